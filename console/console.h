@@ -1,0 +1,117 @@
+// console.h - the PC text console and the BIOS keyboard, over a terminal.
+//
+// The truth is a model of the 80x25 colour text screen: cells of a CP437
+// character and an attribute byte (bits 0-3 foreground, 4-6 background,
+// 7 blink), a window, a cursor and the current and normal attributes.  Every
+// con_ operation works on the model; a renderer sends the cells that changed
+// to the terminal, in one write per flush, before each key read and at exit.
+// Without a terminal the model still works and output goes nowhere.
+//
+// Program-wide state owned here: the one console state (see con_reset),
+// direct_video, and the terminal session opened by con_open.
+//
+// Coordinates are 1-based, column first.  Window corners are absolute screen
+// positions; cursor positions are relative to the current window.
+#pragma once
+
+#include <cstdint>
+
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_ROWS = 25;
+
+// A key as the BIOS delivers it: scan code in the high byte, character in
+// the low byte (0 for function, cursor and Alt keys).
+using KeyCode = std::uint16_t;
+
+constexpr KeyCode KEY_ESC = 0x011B;     // scan 0x01, character 27
+constexpr KeyCode KEY_CTRL_T = 0x1414;  // scan 0x14 (T), character 0x14
+constexpr KeyCode KEY_CTRL_L = 0x260C;  // scan 0x26 (L), character 0x0C
+
+// ---------------------------------------------------------------- the model
+
+// Sets the window and puts the cursor at its top-left; corners off the
+// screen or in the wrong order change nothing.
+void con_window(int left, int top, int right, int bottom);
+
+// Cursor to column x, row y of the window; a position outside it is ignored.
+void con_goto(int x, int y);
+int con_where_x();
+int con_where_y();
+
+// Write at the cursor in the current attribute and advance: past the right
+// edge to column 1 of the next row, past the last row the window scrolls up
+// (so writing the bottom-right cell scrolls).  CR goes to column 1, LF one
+// row down in the same column, backspace one column left (not past 1)
+// without erasing.  con_print takes printf conversions; returns the number
+// of characters written.
+void con_put_char(int c);
+int con_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void con_set_attr(int attr);
+void con_normal_attr();  // back to the attribute captured at start
+
+// Blank the window in the current attribute, cursor to (1, 1).
+void con_clear();
+
+// Copy a screen rectangle (absolute corners, inclusive) to or from buffer:
+// two bytes per cell, character then attribute, row by row, so the buffer
+// holds 2 (right - left + 1) (bottom - top + 1) bytes.  1 on success, 0
+// without copying when the corners are off the screen or in the wrong order.
+int con_save_rect(int left, int top, int right, int bottom, void* buffer);
+int con_restore_rect(int left, int top, int right, int bottom, const void* buffer);
+
+// 1: characters go straight to video memory; 0: through the video BIOS.
+// The screen shows the same either way.
+extern int direct_video;
+
+// Write formatted text to standard output.  When standard output is the
+// console's terminal the text appears at the console cursor, wrapping over
+// the whole screen whatever the window, and the cells keep their
+// attributes; otherwise it goes to standard output only.
+int con_stdout_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// One cell of the model, absolute 1-based position (tests read it).
+struct ConCell {
+    std::uint8_t ch;
+    std::uint8_t attr;
+};
+ConCell con_cell(int column, int row);
+
+// Zero the console state as at program start: whole-screen window, cursor at
+// (1, 1), current and normal attribute 0x07, every cell never written,
+// direct_video 1, no terminal session, no key source.
+void con_reset();
+
+// ---------------------------------------------------------------- keyboard
+
+// Wait for a key and return its KeyCode (Ctrl-C, Ctrl-Z and Ctrl-\ arrive as
+// keys, not signals).  Flushes the screen first.  Ends the program, with the
+// terminal given back, when the terminal goes away.
+KeyCode kbd_read();
+
+// Test double: while set, kbd_read takes its keys from `source` instead of
+// the terminal.  Null puts the terminal back.
+void kbd_set_source(KeyCode (*source)());
+
+// ---------------------------------------------------------------- the terminal
+
+enum class ConMode {
+    ALTERNATE,  // the terminal's alternate screen; the user's screen comes back on close
+    IN_PLACE,   // the normal screen at the top-left, touching only the cells written
+};
+
+// Whether the program has a terminal for screen and keyboard.
+bool con_has_terminal();
+
+// The terminal's size in columns and rows; false without a terminal.
+bool con_terminal_size(int& columns, int& rows);
+
+// Take the terminal for an interactive program: raw keyboard, the screen in
+// `mode`.  False, with nothing changed, when there is no terminal.  The
+// terminal is given back exactly as it was by con_close, at exit, and on
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT.
+bool con_open(ConMode mode);
+void con_close();
+
+// Send the cells that changed since the last flush, and the cursor.
+void con_flush();

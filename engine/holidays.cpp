@@ -1,0 +1,323 @@
+// holidays.cpp - calendar time, name tables, the two holiday calendars and
+// the holiday lookup.
+#include "holidays.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// ================================================================ calendar time
+
+namespace {
+
+// January first; February with 28 days, the leap day is added by is_leap.
+constexpr std::int16_t month_lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Every fourth year is a leap year, centuries included; for 1970-2038 this
+// is the Gregorian calendar (2000 is a leap year under both rules).
+bool is_leap(std::int64_t year) { return year % 4 == 0; }
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// Days from 1970-01-01 to January 1 of `year`; negative before 1970.
+std::int64_t days_before_year(std::int64_t year) {
+    // leap years in [1970, year) by the divisible-by-4 rule
+    std::int64_t leaps = floor_div(year - 1, 4) - floor_div(1969, 4);
+    return (year - 1970) * 365 + leaps;
+}
+
+// Days from 1970-01-01 to the given date; fields count on linearly, as in
+// date_to_caltime.  Months outside 1-12 are a caller's fault: only the real
+// months before `month` are walked.
+std::int64_t days_from_date(std::int64_t year, int month, int day) {
+    std::int64_t days = days_before_year(year);
+    for (int m = 1; m < month && m <= 12; ++m) days += month_lengths[m - 1];
+    days += day - 1;
+    if (month > 2 && is_leap(year)) ++days;
+    return days;
+}
+
+DayParts the_parts;  // the one DayParts of the program
+
+}  // namespace
+
+CalTime date_to_caltime(const DateRec& date, const ClockRec& clock) {
+    std::int64_t days = days_from_date(date.year, date.month, date.day);
+    std::int64_t t = days * SECONDS_PER_DAY + clock.hours * 3600 + clock.minutes * 60 +
+                     clock.seconds;
+    return static_cast<CalTime>(static_cast<std::uint32_t>(t));  // wraps outside the domain
+}
+
+DayParts& caltime_parts(CalTime t) {
+    std::int64_t d = floor_div(t, SECONDS_PER_DAY);  // whole days since 1970-01-01
+    std::int64_t secs = t - d * SECONDS_PER_DAY;      // [0, 86399]
+    DayParts& p = the_parts;
+    p.second = static_cast<std::int16_t>(secs % 60);
+    p.minute = static_cast<std::int16_t>(secs / 60 % 60);
+    p.hour = static_cast<std::int16_t>(secs / 3600);
+    p.weekday = static_cast<std::int16_t>(((d + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+
+    // 1968-01-01 begins a four-year cycle of 1461 days whose first year is leap.
+    std::int64_t since_1968 = d + 731;  // 366 days of 1968, 365 of 1969
+    std::int64_t cycle = floor_div(since_1968, 1461);
+    std::int64_t in_cycle = since_1968 - cycle * 1461;  // [0, 1460]
+    std::int64_t year = 1968 + cycle * 4;
+    if (in_cycle >= 366) {
+        in_cycle -= 366;
+        year += 1 + in_cycle / 365;
+        in_cycle %= 365;
+    }
+    p.year = static_cast<std::int16_t>(year - 1900);
+    p.year_day = static_cast<std::int16_t>(in_cycle);  // [0, 365]
+
+    std::int64_t yd = in_cycle;
+    int month = 0;
+    if (is_leap(year)) {
+        if (yd == 59) {  // February 29
+            p.month = 1;
+            p.day = 29;
+            p.dst = 0;
+            return p;
+        }
+        if (yd > 59) --yd;  // later days shift back onto the common-year walk
+    }
+    while (yd >= month_lengths[month]) yd -= month_lengths[month++];
+    p.month = static_cast<std::int16_t>(month);
+    p.day = static_cast<std::int16_t>(yd + 1);
+    p.dst = 0;
+    return p;
+}
+
+std::int16_t nth_weekday(std::int16_t weekday, std::int16_t month, std::int16_t n,
+                         std::int16_t year) {
+    constexpr ClockRec midnight{};
+    std::int64_t t;
+    if (n >= 0) {
+        t = date_to_caltime(DateRec{year, 1, static_cast<std::int8_t>(month)}, midnight);
+        while (caltime_parts(static_cast<CalTime>(t)).weekday != weekday) t += SECONDS_PER_DAY;
+        t += static_cast<std::int64_t>(n - 1) * 7 * SECONDS_PER_DAY;
+    } else {
+        // the last day of the month: day 1 of the month after, minus one day
+        DateRec next = month >= 12 ? DateRec{static_cast<std::int16_t>(year + 1), 1, 1}
+                                   : DateRec{year, 1, static_cast<std::int8_t>(month + 1)};
+        t = date_to_caltime(next, midnight) - std::int64_t{SECONDS_PER_DAY};
+        while (caltime_parts(static_cast<CalTime>(t)).weekday != weekday) t -= SECONDS_PER_DAY;
+    }
+    return caltime_parts(static_cast<CalTime>(static_cast<std::uint32_t>(t))).day;
+}
+
+// ---------------------------------------------------------------- today
+
+namespace {
+
+std::time_t real_clock() { return std::time(nullptr); }
+
+bool zone_saved = false;       // enter_gmt_zone has run
+bool user_had_tz = false;      // TZ was set when the program started
+std::string user_tz;           // its value then
+
+}  // namespace
+
+std::time_t (*engine_clock)() = real_clock;
+
+void enter_gmt_zone() {
+    if (!zone_saved) {
+        const char* tz = std::getenv("TZ");
+        user_had_tz = tz != nullptr;
+        user_tz = tz ? tz : "";
+        zone_saved = true;
+    }
+    setenv("TZ", "GMT0", 1);
+    tzset();
+}
+
+void get_today(DateRec& today) {
+    std::time_t now = engine_clock();
+    std::tm local{};
+    if (zone_saved) {
+        // Read the date in the user's own zone, then go back to GMT.
+        if (user_had_tz)
+            setenv("TZ", user_tz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        localtime_r(&now, &local);
+        setenv("TZ", "GMT0", 1);
+        tzset();
+    } else {
+        localtime_r(&now, &local);
+    }
+    today.year = static_cast<std::int16_t>(local.tm_year + 1900);
+    today.day = static_cast<std::int8_t>(local.tm_mday);
+    today.month = static_cast<std::int8_t>(local.tm_mon + 1);
+}
+
+// ---------------------------------------------------------------- name tables
+
+const char day_names[7][10] = {
+    " Sunday  ", " Monday  ", " Tuesday ", "Wednesday", "Thursday ", " Friday  ", "Saturday ",
+};
+
+const char month_names[12][10] = {
+    "  January", " February", "    March", "    April", "      May", "     June",
+    "     July", "   August", "September", "  October", " November", " December",
+};
+
+// ================================================================ holiday tables
+
+// One holiday of a calendar.  Either a fixed date (day > 0) or the n-th
+// weekday of the month (day == 0; n = -1 for the last one).  A fixed date
+// with a weekend rule moves by saturday_shift days when it falls on a
+// Saturday and by sunday_shift days when it falls on a Sunday.
+struct HolidayRule {
+    const char* name;
+    std::int8_t month;           // [1:12]
+    std::int8_t day;             // fixed day of the month, or 0 for a weekday rule
+    std::int8_t weekday;         // weekday rule: 1 = Monday, 4 = Thursday, 5 = Friday
+    std::int8_t n;               // weekday rule: 1..4, or -1 for the last
+    bool weekend_rule;           // fixed date that moves off a weekend
+    std::int8_t saturday_shift;  // days to add on a Saturday
+    std::int8_t sunday_shift;    // days to add on a Sunday
+};
+
+struct HolidayCalendar {
+    const HolidayRule* rules;
+    int count;  // holidays a year
+};
+
+namespace {
+
+constexpr int MONDAY = 1, THURSDAY = 4, FRIDAY = 5;
+constexpr int SUNDAY = 0, SATURDAY = 6;
+constexpr int LAST = -1;
+
+constexpr HolidayRule federal_rules[FEDERAL_HOLIDAYS_PER_YEAR] = {
+    {"New Years", 1, 1, 0, 0, false, 0, 0},                  // January 1, even on a weekend
+    {"M.L. King Birthday", 1, 0, MONDAY, 3, false, 0, 0},    // third Monday of January
+    {"Washington Birthday", 2, 0, MONDAY, 3, false, 0, 0},   // third Monday of February
+    {"Memorial Day", 5, 0, MONDAY, LAST, false, 0, 0},       // last Monday of May
+    {"July 4th", 7, 4, 0, 0, false, 0, 0},                   // July 4, even on a weekend
+    {"Labor Day", 9, 0, MONDAY, 1, false, 0, 0},             // first Monday of September
+    {"Columbus Day", 10, 0, MONDAY, 2, false, 0, 0},         // second Monday of October
+    {"Veterans Day", 11, 11, 0, 0, true, +2, +1},            // November 11; weekend: the Monday after
+    {"Thanksgiving", 11, 0, THURSDAY, 4, false, 0, 0},       // fourth Thursday of November
+    {"Day After Thanksgiving", 11, 0, FRIDAY, 4, false, 0, 0},  // fourth Friday, not Thanksgiving + 1
+    {"Christmas", 12, 25, 0, 0, false, 0, 0},                // December 25, even on a weekend
+};
+
+constexpr HolidayRule california_rules[CALIFORNIA_HOLIDAYS_PER_YEAR] = {
+    {"New Years", 1, 1, 0, 0, true, -1, +1},                 // Saturday: December 31 of the year before
+    {"M.L. King Birthday", 1, 0, MONDAY, 3, false, 0, 0},
+    {"Lincoln Day", 2, 12, 0, 0, true, -1, +1},              // February 12; Friday 11th or Monday 13th
+    {"Washington Birthday", 2, 0, MONDAY, 3, false, 0, 0},
+    {"Memorial Day", 5, 0, MONDAY, LAST, false, 0, 0},
+    {"July 4th", 7, 4, 0, 0, true, -1, +1},                  // Friday July 3 or Monday July 5
+    {"Labor Day", 9, 0, MONDAY, 1, false, 0, 0},
+    {"Columbus Day", 10, 0, MONDAY, 2, false, 0, 0},
+    {"Veterans Day", 11, 11, 0, 0, true, -1, +1},            // Friday November 10 or Monday 12
+    {"Thanksgiving", 11, 0, THURSDAY, 4, false, 0, 0},
+    {"Day After Thanksgiving", 11, 0, FRIDAY, 4, false, 0, 0},
+    {"Christmas", 12, 25, 0, 0, true, -1, +1},               // Friday December 24 or Monday 26
+};
+
+constexpr HolidayCalendar federal_calendar{federal_rules, FEDERAL_HOLIDAYS_PER_YEAR};
+constexpr HolidayCalendar california_calendar{california_rules, CALIFORNIA_HOLIDAYS_PER_YEAR};
+
+// The observed midnight of `rule` in `year`, as seconds since 1970 (wider
+// than CalTime: a year after 2037 lies partly outside the CalTime domain).
+std::int64_t observed_time(const HolidayRule& rule, std::int16_t year) {
+    int day = rule.day != 0 ? rule.day : nth_weekday(rule.weekday, rule.month, rule.n, year);
+    std::int64_t t = days_from_date(year, rule.month, day) * SECONDS_PER_DAY;
+    if (rule.weekend_rule) {
+        // one weekday reading; at most one of the two shifts applies
+        int weekday = static_cast<int>(((floor_div(t, SECONDS_PER_DAY) + 4) % 7 + 7) % 7);
+        if (weekday == SATURDAY)
+            t += rule.saturday_shift * std::int64_t{SECONDS_PER_DAY};
+        else if (weekday == SUNDAY)
+            t += rule.sunday_shift * std::int64_t{SECONDS_PER_DAY};
+    }
+    return t;
+}
+
+// The one builder loop behind both calendars.
+std::int16_t build_holidays(std::int16_t year, HolidayTable& table, const HolidayCalendar& cal) {
+    if (year > LAST_FIRST_YEAR) year = LAST_FIRST_YEAR;
+    for (int k = 0; k < TABLE_YEARS; ++k) {
+        auto y = static_cast<std::int16_t>(year + k);
+        for (int j = 0; j < cal.count; ++j) {
+            int slot = k * cal.count + j;
+            std::strncpy(table.names[slot], cal.rules[j].name, HOLIDAY_NAME_SIZE - 1);
+            table.names[slot][HOLIDAY_NAME_SIZE - 1] = '\0';
+            table.times[slot] = static_cast<CalTime>(observed_time(cal.rules[j], y));
+        }
+    }
+    table.first_year = year;
+    table.last_year = static_cast<std::int16_t>(year + TABLE_YEARS - 1);
+    table.calendar = &cal;
+    return 1;
+}
+
+// The calendar a table belongs to: the one it records, or, for a table
+// never built, the one its identity names.
+const HolidayCalendar& calendar_of(const HolidayTable& table) {
+    if (table.calendar) return *table.calendar;
+    return &table == &ca_holidays ? california_calendar : federal_calendar;
+}
+
+// Whether t (a midnight, 0 or later) is the observed day of a holiday of
+// `year` that lies outside every table: a New Years of the year after the
+// table's last year moved back to December 31, or a holiday of 2038, a year
+// no table covers.
+bool observed_outside_table(const HolidayCalendar& cal, std::int16_t year, CalTime t) {
+    for (int j = 0; j < cal.count; ++j)
+        if (observed_time(cal.rules[j], year) == t) return true;
+    return false;
+}
+
+}  // namespace
+
+std::int16_t build_federal_holidays(std::int16_t year, HolidayTable& table) {
+    return build_holidays(year, table, federal_calendar);
+}
+
+std::int16_t build_california_holidays(std::int16_t year, HolidayTable& table) {
+    return build_holidays(year, table, california_calendar);
+}
+
+HolidayTable fed_holidays;
+HolidayTable ca_holidays;
+HolidayTable* active_holidays = &fed_holidays;
+std::int16_t holidays_in_force;
+
+std::int16_t is_holiday(CalTime t, HolidayTable& table) {
+    if (holidays_in_force == 0) return 0;
+    t -= t % SECONDS_PER_DAY;  // the remainder takes the sign of t
+    int year = t < 0 ? 1970 : caltime_parts(t).year + 1900;  // before 1970 counts as 1970
+    const HolidayCalendar& cal = calendar_of(table);
+    if (year < table.first_year || year > table.last_year)
+        build_holidays(static_cast<std::int16_t>(year), table, cal);
+    if (t < 0) return 0;  // nothing before 1970 is a holiday
+    // The entries fill the first 4 * count slots; New Years 1970 is one of
+    // them at instant 0, so the scan goes by the count, not by the end mark.
+    const int entries = TABLE_YEARS * cal.count;
+    for (int slot = 0; slot < entries; ++slot)
+        if (table.times[slot] == t) return 1;
+    // Holidays that no table can hold: see observed_outside_table.
+    if (year == table.last_year && observed_outside_table(cal, static_cast<std::int16_t>(year + 1), t))
+        return 1;
+    if (year > table.last_year && observed_outside_table(cal, static_cast<std::int16_t>(year), t))
+        return 1;
+    return 0;
+}
+
+void engine_reset() {
+    std::memset(&the_parts, 0, sizeof the_parts);
+    std::memset(&fed_holidays, 0, sizeof fed_holidays);
+    std::memset(&ca_holidays, 0, sizeof ca_holidays);
+    active_holidays = &fed_holidays;
+    holidays_in_force = 0;
+    engine_clock = real_clock;
+}

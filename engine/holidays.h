@@ -1,0 +1,125 @@
+// holidays.h - the holiday engine.
+//
+// Calendar time (CalTime, a signed 32-bit count of seconds since
+// 1970-01-01 00:00:00 UTC), the weekday rules, the federal and California
+// holiday calendars kept as four-year tables, and the holiday lookup that
+// rebuilds a table whenever a day leaves its years.
+//
+// Program-wide state owned here (all of it zero at start, see engine_reset):
+// the one DayParts that caltime_parts fills, fed_holidays, ca_holidays,
+// active_holidays and holidays_in_force.
+//
+// Results follow one convention: checks answer 1 (true) or 0 (false), the
+// builders answer 1.  Every conversion is UTC without daylight saving.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+// ---------------------------------------------------------------- calendar time
+
+using CalTime = std::int32_t;  // seconds since 1970-01-01 00:00:00 UTC; [0, INT32_MAX]
+
+constexpr CalTime SECONDS_PER_DAY = 86400;
+
+struct DateRec {
+    std::int16_t year;  // the full year: 1990, not 90
+    std::int8_t day;    // day of the month [1:31]
+    std::int8_t month;  // [1:12], 1 = January (one more than DayParts::month)
+};
+
+struct ClockRec {  // a time of day; always midnight in this system
+    std::uint8_t minutes;     // [0:59]
+    std::uint8_t hours;       // [0:23]
+    std::uint8_t hundredths;  // [0:99], ignored by date_to_caltime
+    std::uint8_t seconds;     // [0:59]
+};
+
+struct DayParts {  // a CalTime broken down
+    std::int16_t second;    // [0:59]
+    std::int16_t minute;    // [0:59]
+    std::int16_t hour;      // [0:23]
+    std::int16_t day;       // day of the month [1:31]
+    std::int16_t month;     // [0:11], 0 = January (one less than DateRec::month)
+    std::int16_t year;      // years since 1900: 1990 gives 90
+    std::int16_t weekday;   // [0:6], 0 = Sunday
+    std::int16_t year_day;  // days since January 1 [0:365]
+    std::int16_t dst;       // always 0
+};
+
+// The CalTime of a date and time of day.  No field is range-checked: day
+// counts on linearly (day 0 is the last day of the month before, February 29
+// of a common year is March 1).  Arithmetic wraps modulo 2^32 outside the
+// CalTime domain instead of overflowing.
+CalTime date_to_caltime(const DateRec& date, const ClockRec& clock);
+
+// Breaks t down into the program's one DayParts and returns it.  The result
+// is valid only until the next call, from any caller.  Negative instants
+// break down by the same rules, counted backwards from 1970.
+DayParts& caltime_parts(CalTime t);
+
+// Day of the month [1:31] of the n-th `weekday` (0 = Sunday) of `month`
+// [1:12] in `year`; any negative n asks for the last one.  weekday must be
+// in [0:6].
+std::int16_t nth_weekday(std::int16_t weekday, std::int16_t month, std::int16_t n,
+                         std::int16_t year);
+
+// Puts "TZ=GMT0" into the environment, so that every C library time
+// conversion of the program is UTC, and remembers the zone the user had
+// before (the TZ value, or the system zone when TZ was unset) for get_today.
+void enter_gmt_zone();
+
+// Fills `today` with the user's calendar date: the local date in the zone
+// remembered by enter_gmt_zone (the current zone when it was never called).
+void get_today(DateRec& today);
+
+// The clock that get_today and the lister read, in whole seconds.  Tests
+// may point it elsewhere; engine_reset puts the real clock back.
+extern std::time_t (*engine_clock)();
+
+// 7 and 12 names of exactly 9 characters plus a NUL, at a stride of 10
+// bytes; weekday names centred (odd blank on the right), month names
+// right-aligned.  Indexed by DayParts::weekday and DayParts::month.
+extern const char day_names[7][10];
+extern const char month_names[12][10];
+
+// ---------------------------------------------------------------- holiday tables
+
+constexpr int HOLIDAY_SLOTS = 80;
+constexpr int HOLIDAY_NAME_SIZE = 25;
+constexpr int TABLE_YEARS = 4;
+constexpr std::int16_t LAST_FIRST_YEAR = 2034;  // a table never starts later
+
+struct HolidayCalendar;  // one calendar's rules, see holidays.cpp
+
+struct HolidayTable {
+    CalTime times[HOLIDAY_SLOTS];                  // observed midnights, year-major; 0 after the entries
+    char names[HOLIDAY_SLOTS][HOLIDAY_NAME_SIZE];  // NUL-terminated, same slot as times
+    std::int16_t first_year;                       // first of the four years covered
+    std::int16_t last_year;                        // first_year + 3
+    const HolidayCalendar* calendar;               // rules it was built from; null until built
+};
+
+// Holidays a year in each calendar.
+constexpr int FEDERAL_HOLIDAYS_PER_YEAR = 11;
+constexpr int CALIFORNIA_HOLIDAYS_PER_YEAR = 12;
+
+// Fill `table` with the federal (California) holidays of the four years
+// from `year` (lowered to LAST_FIRST_YEAR when later).  Return 1.
+std::int16_t build_federal_holidays(std::int16_t year, HolidayTable& table);
+std::int16_t build_california_holidays(std::int16_t year, HolidayTable& table);
+
+// 1 when the day of t is an observed holiday of table's calendar, else 0;
+// always 0 while holidays_in_force is 0.  Rebuilds the table for t's year
+// when t lies outside its years.  The answer never depends on the years the
+// table covered before the call.
+std::int16_t is_holiday(CalTime t, HolidayTable& table);
+
+// The calculator's holiday state.
+extern HolidayTable fed_holidays;
+extern HolidayTable ca_holidays;
+extern HolidayTable* active_holidays;   // &fed_holidays or &ca_holidays
+extern std::int16_t holidays_in_force;  // 1: the active table's holidays are days off
+
+// Zero every piece of program-wide engine state, as at program start.
+void engine_reset();
