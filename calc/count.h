@@ -25,6 +25,11 @@ extern const std::uint8_t workday[7];
 // negative and no date of the calculator.
 CalTime count_days(CalTime start, std::int16_t count, CountFlags flags);
 
+// The same count done the plain way, one calendar day at a time, asking
+// is_holiday about each day stepped onto (working days) or landed on
+// (calendar days).  count_days must always answer as this does.
+CalTime count_days_by_steps(CalTime start, std::int16_t count, CountFlags flags);
+
 // 1 when month/day/year is a date the calculator accepts (1973-01-01 to
 // 2034-12-31), else 0.
 std::int16_t valid_date(std::int16_t month, std::int16_t day, std::int16_t year);

@@ -35,7 +35,7 @@ std::int16_t get_key();
 std::int16_t set_hot_key(KeyCode key, HotKeyHandler handler);
 
 // Read at most `width` (1-4) digits; the number typed, INPUT_ESC or
-// INPUT_HOT_KEY.
+// INPUT_HOT_KEY.  A width below 1 reads 1 digit, above 4 reads 4.
 std::int16_t get_number(std::int16_t width);
 
 // 1 for Y, 0 for N, INPUT_ESC for Esc; Enter answers the low byte of

@@ -1,0 +1,93 @@
+// count.cpp - the day-count engine and the calculator's two checks.
+//
+// Day arithmetic is the 32-bit arithmetic of CalTime: a sum or product
+// that leaves the signed 32-bit range wraps modulo 2^32 (it is formed in 64
+// bits and cut back), never overflows.
+#include "count.h"
+
+const std::uint8_t workday[7] = {0, 1, 1, 1, 1, 1, 0};
+
+namespace {
+
+// t moved by `days` whole days, wrapped as 32-bit arithmetic would wrap.
+CalTime add_days(CalTime t, std::int64_t days) {
+    const std::int64_t moved = static_cast<std::int64_t>(t) + days * SECONDS_PER_DAY;
+    return static_cast<CalTime>(static_cast<std::uint32_t>(moved));
+}
+
+// The weekday one step of `step` (+1 or -1) from w, kept in [0, 6].
+int next_weekday(int w, int step) { return (w + step + 7) % 7; }
+
+// A day off: Saturday, Sunday, or a holiday of the table in force.  The
+// weekday decides first, so the table is asked only about working days.
+bool is_day_off(CalTime t, int w) { return workday[w] == 0 || is_holiday(t, *active_holidays) != 0; }
+
+}  // namespace
+
+CalTime count_days_by_steps(CalTime start, std::int16_t count, CountFlags flags) {
+    const int d = (flags & CF_PLUS) ? 1 : -1;
+    CalTime t = start;
+
+    if (flags & CF_COUNT_DAYS_OFF) {
+        // Every calendar day counts: one jump.  The day offset is a 16-bit
+        // value (-32768 negated stays -32768).
+        const auto offset = static_cast<std::int16_t>(count * d);
+        t = add_days(t, offset);
+        if (flags & CF_LAND_ON_DAY_OFF) return t;
+
+        // Move a day-off result to the nearest working day in the landing
+        // direction, which does not depend on the count's direction.  The
+        // landed day itself is tested first.
+        const int s = (flags & CF_LAND_AFTER) ? 1 : -1;
+        int w = caltime_parts(t).weekday;  // read before any is_holiday call
+        while (is_day_off(t, w)) {
+            t = add_days(t, s);
+            w = next_weekday(w, s);
+        }
+        return t;
+    }
+
+    // Only working days count.  The start is never counted; every day
+    // stepped onto goes to is_holiday, weekends included, before the
+    // weekday decides.  The weekday is carried, never recomputed.
+    int w = caltime_parts(start).weekday;
+    for (int n = 0; n < count;) {
+        t = add_days(t, d);
+        w = next_weekday(w, d);
+        if (is_holiday(t, *active_holidays) == 0 && workday[w] != 0) ++n;
+    }
+    return t;
+}
+
+CalTime count_days(CalTime start, std::int16_t count, CountFlags flags) {
+    return count_days_by_steps(start, count, flags);
+}
+
+std::int16_t valid_date(std::int16_t month, std::int16_t day, std::int16_t year) {
+    // Unsigned 16-bit comparisons: a negative field counts as too large.
+    const auto m = static_cast<std::uint16_t>(month);
+    const auto dd = static_cast<std::uint16_t>(day);
+    const auto y = static_cast<std::uint16_t>(year);
+
+    if (m > 12) return 0;
+    if (dd > 31) return 0;
+    if (y > 2034) return 0;
+    if (m == 2 && dd > 28 && y % 4 != 0) return 0;
+    if (m == 2 && dd > 29) return 0;
+    if (dd > 30 && (m == 4 || m == 6 || m == 9 || m == 11)) return 0;
+    if (y < 1973) return 0;
+    if (m == 0) return 0;
+    if (dd == 0) return 0;
+    return 1;
+}
+
+bool operation_in_range(CalTime start, std::int16_t count, std::int16_t year) {
+    // The start must lie at least count + 350 days after 1970-01-01, so a
+    // backward count stays (mostly) inside the calendar; the limit is a
+    // signed 32-bit value.
+    const CalTime limit = add_days(0, static_cast<std::int64_t>(count) + 350);
+    if (limit > start) return false;
+    // From 2034 on, long counts would run past 2037.
+    if (year > 2033 && count > 500) return false;
+    return true;
+}
