@@ -294,12 +294,15 @@ std::int16_t holidays_in_force;
 
 std::int16_t is_holiday(CalTime t, HolidayTable& table) {
     if (holidays_in_force == 0) return 0;
+    // Tested before the cut: the last second of 1969 would otherwise cut back
+    // to instant 0, New Years 1970.
+    const bool before_1970 = t < 0;
     t -= t % SECONDS_PER_DAY;  // the remainder takes the sign of t
-    int year = t < 0 ? 1970 : caltime_parts(t).year + 1900;  // before 1970 counts as 1970
+    int year = before_1970 ? 1970 : caltime_parts(t).year + 1900;  // before 1970 counts as 1970
     const HolidayCalendar& cal = calendar_of(table);
     if (year < table.first_year || year > table.last_year)
         build_holidays(static_cast<std::int16_t>(year), table, cal);
-    if (t < 0) return 0;  // nothing before 1970 is a holiday
+    if (before_1970) return 0;  // nothing before 1970 is a holiday
     // The entries fill the first 4 * count slots; New Years 1970 is one of
     // them at instant 0, so the scan goes by the count, not by the end mark.
     const int entries = TABLE_YEARS * cal.count;
@@ -320,4 +323,7 @@ void engine_reset() {
     active_holidays = &fed_holidays;
     holidays_in_force = 0;
     engine_clock = real_clock;
+    zone_saved = false;
+    user_had_tz = false;
+    user_tz.clear();
 }

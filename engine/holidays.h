@@ -121,5 +121,7 @@ extern HolidayTable ca_holidays;
 extern HolidayTable* active_holidays;   // &fed_holidays or &ca_holidays
 extern std::int16_t holidays_in_force;  // 1: the active table's holidays are days off
 
-// Zero every piece of program-wide engine state, as at program start.
+// Zero every piece of program-wide engine state, as at program start: the
+// DayParts, both tables, the holiday flag, the clock and the zone that
+// enter_gmt_zone remembered.
 void engine_reset();
