@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# The Debian package: build it, check its control data and contents, run the
+# programs and render the manual pages straight from the unpacked package,
+# then install it with dpkg, use it from PATH and remove it again, leaving
+# nothing of it behind.  Silent on success apart from one line; on failure it
+# says what failed, shows the end of the log and exits non-zero.
+#
+# Run from anywhere; the install half needs root (it is skipped otherwise).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=build-package
+work=$(mktemp -d)
+log=$work/log
+: >"$log"
+installed_here=0
+
+cleanup() {
+  if [ "$installed_here" = 1 ]; then
+    dpkg --purge daycount >>"$log" 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "50-package: FAIL: $*" >&2
+  if [ -s "$log" ]; then
+    echo "---- last lines of the log:" >&2
+    tail -n 30 "$log" >&2
+  fi
+  exit 1
+}
+
+# Run a command with its output in the log; fail with a message if it fails.
+quietly() {
+  local what=$1
+  shift
+  echo "+ $*" >>"$log"
+  "$@" >>"$log" 2>&1 || fail "$what"
+}
+
+# Run a program as a background job would: no terminal at all, so that an
+# interactive program neither takes over the terminal this script runs in
+# nor clears it.
+without_terminal() {
+  setsid -w "$@" </dev/null
+}
+
+# ---------------------------------------------------------------- build
+
+quietly "configure" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DDAYCOUNT_BUILD_TESTS=OFF -DDAYCOUNT_BUILD_BENCH=OFF
+quietly "build" cmake --build "$build" -j"$(nproc)"
+rm -f "$build"/daycount_*.deb
+quietly "cpack" cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build"
+
+debs=("$build"/daycount_*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single daycount_*.deb in $build"
+deb=${debs[0]}
+
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$version" ] || fail "no CPACK_PACKAGE_VERSION in $build/CPackConfig.cmake"
+
+# ---------------------------------------------------------------- control data
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = daycount ] || fail "Package is '$(field Package)', not daycount"
+[ "$(field Version)" = "$version-1" ] || fail "Version is '$(field Version)', not $version-1"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)', not utils"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+depends=$(field Depends)
+# Found by dpkg-shlibdeps in the programs, so it names libc6 with a version.
+[[ $depends == *"libc6 (>="* ]] || fail "Depends '$depends' was not computed from the programs"
+description=$(field Description)
+[ "$(printf '%s\n' "$description" | wc -l)" -ge 3 ] || fail "Description has no long part"
+
+# ---------------------------------------------------------------- contents
+
+expected_files="./usr/bin/daycount
+./usr/bin/daycount_plain
+./usr/bin/hlist
+./usr/share/man/man1/daycount.1.gz
+./usr/share/man/man1/daycount_plain.1.gz
+./usr/share/man/man1/hlist.1.gz"
+actual_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
+[ "$actual_files" = "$expected_files" ] || {
+  echo "expected:" >>"$log"; echo "$expected_files" >>"$log"
+  echo "found:" >>"$log"; echo "$actual_files" >>"$log"
+  fail "the package does not hold exactly the three programs and three pages"
+}
+
+root=$work/root
+quietly "unpack" dpkg-deb -x "$deb" "$root"
+[ "$(readlink "$root/usr/share/man/man1/daycount_plain.1.gz")" = daycount.1.gz ] ||
+  fail "daycount_plain.1.gz is not a link to daycount.1.gz"
+
+# ---------------------------------------------------------------- the report
+
+golden=tests/lister/golden/1990.txt
+[ -f "$golden" ] || golden=$(find tests/lister/golden -type f -name '*1990*' 2>/dev/null | head -n 1)
+[ -n "$golden" ] && [ -f "$golden" ] || fail "no golden report for 1990 under tests/lister/golden/"
+
+# The report of `hlist 1990` in file $1 equals the golden one, byte for byte,
+# except for the elapsed time on the last line, which has no line end.
+check_report() {
+  local report=$1 where=$2
+  cmp -s <(head -n -1 "$report") <(head -n -1 "$golden") ||
+    fail "$where: hlist 1990 differs from $golden: $(cmp <(head -n -1 "$report") <(head -n -1 "$golden") 2>&1 | head -n 1)"
+  tail -n 1 "$report" | grep -Eqx ' Operation required [0-9]+\.000000 seconds' ||
+    fail "$where: the last line of hlist 1990 is '$(tail -n 1 "$report" | od -c | head -n 2)'"
+  [ "$(tail -c 1 "$report" | od -An -c | tr -d ' ')" = s ] ||
+    fail "$where: the report of hlist 1990 does not end right after 'seconds'"
+}
+
+without_terminal "$root/usr/bin/hlist" 1990 >"$work/unpacked.txt" 2>>"$log" ||
+  fail "the unpacked hlist 1990 exited with status $?"
+check_report "$work/unpacked.txt" "unpacked"
+
+# ---------------------------------------------------------------- the manual pages
+
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  name=$(basename "$page")
+  zcat "$page" | grep -q "^\.TH .* \"daycount $version\"" ||
+    fail "$name: its .TH line does not name daycount $version"
+  for locale in C.UTF-8 C; do
+    if ! LC_ALL=$locale MANWIDTH=80 man --warnings=w -l "$page" >"$work/page.txt" 2>"$work/warnings"; then
+      cat "$work/warnings" >>"$log"
+      fail "$name: man -l failed (LC_ALL=$locale)"
+    fi
+    if [ -s "$work/warnings" ]; then
+      cat "$work/warnings" >>"$log"
+      fail "$name: man -l warns (LC_ALL=$locale)"
+    fi
+    [ -s "$work/page.txt" ] || fail "$name: man -l rendered nothing"
+  done
+  if ! zcat "$page" | groff -man -ww -z 2>"$work/warnings" || [ -s "$work/warnings" ]; then
+    cat "$work/warnings" >>"$log"
+    fail "$name: groff -man -ww -z warns"
+  fi
+done
+
+# ---------------------------------------------------------------- install and remove
+
+if [ "$(id -u)" != 0 ]; then
+  echo "50-package: $(basename "$deb") checked unpacked; install check skipped (needs root)"
+  exit 0
+fi
+
+if dpkg-query -W -f='${Status}' daycount 2>/dev/null | grep -q 'ok installed'; then
+  fail "a daycount package is installed already; remove it first (dpkg --purge daycount)"
+fi
+
+# Directories that exist before the install may stay after the removal.
+existed_before() { grep -qxF "$1" "$work/dirs-before"; }
+: >"$work/dirs-before"
+for d in $(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep '/$' | sed 's|^\.||; s|/$||'); do
+  [ -d "$d" ] && echo "$d" >>"$work/dirs-before"
+done
+
+installed_here=1
+quietly "dpkg -i" env DEBIAN_FRONTEND=noninteractive dpkg -i "$deb"
+
+for name in hlist daycount daycount_plain; do
+  # man -w may answer with the page that a link names.
+  found=$(man -w "$name" 2>>"$log") || fail "man -w $name finds no page"
+  [ "$(realpath "$found")" = "$(realpath "/usr/share/man/man1/$name.1.gz")" ] ||
+    fail "man -w $name finds $found, not /usr/share/man/man1/$name.1.gz"
+  [ "$(command -v "$name")" = "/usr/bin/$name" ] ||
+    fail "$name from PATH is '$(command -v "$name" || true)', not /usr/bin/$name"
+done
+
+without_terminal hlist 1990 >"$work/installed.txt" 2>>"$log" ||
+  fail "the installed hlist 1990 exited with status $?"
+check_report "$work/installed.txt" "installed"
+
+# Without a terminal the calculators refuse to start, with a message on
+# standard error: enough to show they load and run.
+for name in daycount daycount_plain; do
+  status=0
+  without_terminal "$name" >"$work/calc.out" 2>"$work/calc.err" || status=$?
+  [ "$status" != 0 ] || fail "the installed $name started without a terminal"
+  [ -s "$work/calc.err" ] || fail "the installed $name refused without a message on standard error"
+done
+
+dpkg -L daycount >"$work/paths" 2>>"$log" || fail "dpkg -L daycount"
+quietly "dpkg --purge" dpkg --purge daycount
+installed_here=0
+
+if dpkg-query -W -f='${Status}' daycount 2>/dev/null | grep -q 'installed'; then
+  fail "daycount is still known to dpkg after the purge"
+fi
+while IFS= read -r path; do
+  [ -n "$path" ] && [ "$path" != /. ] || continue
+  if [ -e "$path" ] || [ -L "$path" ]; then
+    [ -d "$path" ] && existed_before "$path" && continue
+    fail "$path is still there after dpkg --purge daycount"
+  fi
+done <"$work/paths"
+! man -w hlist >/dev/null 2>&1 || fail "man -w hlist still finds a page after the purge"
+
+echo "50-package: $(basename "$deb") built, unpacked, installed and removed: ok"
