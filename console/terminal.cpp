@@ -1,13 +1,452 @@
-// terminal.cpp - the terminal session (placeholder: no terminal yet).
+// terminal.cpp - the console's terminal: finding it, taking it for an
+// interactive program (raw keyboard, alternate or normal screen), giving it
+// back on every way out, sending frames, and reading keys.
+//
+// The terminal is the controlling terminal (/dev/tty), or standard input
+// when that is a terminal; standard output is never drawn on, so that
+// `prog > file` still shows the screen.  Without a terminal (cron, CI) the
+// model works as ever, frames go nowhere and kbd_read answers Esc.
+//
+// Signals.  While a session is open, SIGTERM, SIGHUP, SIGINT and SIGQUIT (and
+// as far as possible SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT) give the
+// terminal back from the handler, with write and tcsetattr only, and then
+// end the program by the signal's default action.  SIGTSTP gives the terminal
+// back and stops; SIGCONT and SIGWINCH only raise a flag and wake kbd_read
+// through a pipe, which takes the terminal again and redraws.  With ISIG off
+// the keyboard raises none of them: Ctrl-C, Ctrl-Z and Ctrl-\ are keys.
+//
+// When the terminal goes away (read gives 0 or EIO, write gives EIO) the
+// program ends at once with status 1.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "console.h"
 #include "console_state.h"
+#include "keys.h"
+#include "render.h"
 
-bool terminal_is_stdout() { return false; }
-bool terminal_read_key(KeyCode&) { return false; }
-void terminal_reset() {}
+namespace {
 
-bool con_has_terminal() { return false; }
-bool con_terminal_size(int&, int&) { return false; }
-bool con_open(ConMode) { return false; }
-void con_close() {}
-void con_flush() {}
+// How long a lone Esc waits for the rest of a sequence before it counts as Esc.
+constexpr int ESC_TIMEOUT_MS = 80;
+
+// The terminal session: the program-wide state of this file.
+struct TerminalSession {
+    bool probed;                  // looked for a terminal yet
+    int fd;                       // the terminal device, or -1
+    bool open;                    // con_open in force: raw keyboard, handlers installed
+    ConMode mode;
+    termios saved;                // the terminal's modes before con_open, put back exactly
+    termios raw;
+    bool gone;                    // the terminal went away
+    ShownScreen shown;            // what the terminal shows of the model
+    int columns, rows;            // its size
+    std::string out;              // the append buffer: one write per flush
+    unsigned char input[64];      // bytes read and not yet decoded
+    std::size_t input_length;
+    int wake[2];                  // self-pipe: signal handlers wake the key wait
+    bool atexit_registered;
+};
+
+TerminalSession session = {false, -1, false, ConMode::IN_PLACE, {}, {}, false, {}, SCREEN_COLUMNS, SCREEN_ROWS,
+                           {}, {}, 0, {-1, -1}, false};
+
+// What the signal handlers may touch: written before a handler can run.
+volatile sig_atomic_t terminal_taken = 0;   // restore_from_signal has work to do
+volatile sig_atomic_t resize_pending = 0;   // SIGWINCH seen
+volatile sig_atomic_t continue_pending = 0; // SIGCONT seen: take the terminal again
+int signal_fd = -1;
+termios signal_saved;
+char restore_bytes[32];
+std::size_t restore_length = 0;
+
+constexpr int DEADLY_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct SavedAction {
+    int signal;
+    struct sigaction action;
+};
+SavedAction previous_actions[sizeof DEADLY_SIGNALS / sizeof(int) + sizeof CRASH_SIGNALS / sizeof(int) + 3];
+std::size_t previous_count = 0;
+alignas(16) char signal_stack[64 * 1024];  // so a stack overflow can still put the terminal back
+
+// ------------------------------------------------------------ low level
+
+// Give the terminal back from any context, signal handlers included: only
+// write, tcsetattr and sigaction.  SIGTTOU is ignored meanwhile, so that a
+// program in the background is not stopped halfway.
+void restore_from_signal() {
+    if (!terminal_taken) return;
+    terminal_taken = 0;
+    const int saved_errno = errno;
+    struct sigaction ignore {}, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGTTOU, &ignore, &old);
+    std::size_t done = 0;
+    while (done < restore_length) {
+        const ssize_t n = write(signal_fd, restore_bytes + done, restore_length - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    tcsetattr(signal_fd, TCSAFLUSH, &signal_saved);
+    sigaction(SIGTTOU, &old, nullptr);
+    errno = saved_errno;
+}
+
+void wake_up() {
+    if (session.wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(session.wake[1], &byte, 1);
+    }
+}
+
+void set_action(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(sig, &action, nullptr);
+}
+
+void on_deadly_signal(int sig) {
+    restore_from_signal();
+    set_action(sig, SIG_DFL, 0);
+    raise(sig);  // delivered, by the default action, once this handler returns
+}
+
+void on_stop_signal(int sig) {
+    const int saved_errno = errno;
+    const bool was_taken = terminal_taken;
+    restore_from_signal();
+    set_action(sig, SIG_DFL, 0);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, sig);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(sig);  // stops here until SIGCONT
+    set_action(sig, on_stop_signal, SA_RESTART);
+    if (was_taken) {
+        continue_pending = 1;
+        wake_up();
+    }
+    errno = saved_errno;
+}
+
+void on_continue_signal(int) {
+    const int saved_errno = errno;
+    continue_pending = 1;
+    wake_up();
+    errno = saved_errno;
+}
+
+void on_resize_signal(int) {
+    const int saved_errno = errno;
+    resize_pending = 1;
+    wake_up();
+    errno = saved_errno;
+}
+
+void remember_and_set(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);  // one handler at a time
+    action.sa_flags = flags;
+    previous_actions[previous_count].signal = sig;
+    sigaction(sig, &action, &previous_actions[previous_count].action);
+    ++previous_count;
+}
+
+void install_handlers() {
+    stack_t stack{};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = sizeof signal_stack;
+    sigaltstack(&stack, nullptr);
+    previous_count = 0;
+    for (int sig : DEADLY_SIGNALS) remember_and_set(sig, on_deadly_signal, 0);
+    for (int sig : CRASH_SIGNALS) remember_and_set(sig, on_deadly_signal, SA_ONSTACK | SA_RESETHAND);
+    remember_and_set(SIGTSTP, on_stop_signal, SA_RESTART);
+    remember_and_set(SIGCONT, on_continue_signal, SA_RESTART);
+    remember_and_set(SIGWINCH, on_resize_signal, SA_RESTART);
+}
+
+void remove_handlers() {
+    for (std::size_t i = 0; i < previous_count; ++i)
+        sigaction(previous_actions[i].signal, &previous_actions[i].action, nullptr);
+    previous_count = 0;
+}
+
+void read_size() {
+    winsize size{};
+    if (ioctl(session.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        session.columns = size.ws_col;
+        session.rows = size.ws_row;
+    } else {
+        session.columns = SCREEN_COLUMNS;
+        session.rows = SCREEN_ROWS;
+    }
+}
+
+// Find the terminal, once.
+bool probe() {
+    if (!session.probed) {
+        session.probed = true;
+        session.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (session.fd < 0 && isatty(STDIN_FILENO)) session.fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (session.fd >= 0 && !isatty(session.fd)) {
+            close(session.fd);
+            session.fd = -1;
+        }
+        if (session.fd >= 0) {
+            read_size();
+            shown_forget(session.shown);
+            if (!session.atexit_registered) {
+                session.atexit_registered = true;
+                std::atexit([] {
+                    if (session.open) {
+                        con_close();
+                    } else {
+                        con_flush();
+                    }
+                });
+            }
+        }
+    }
+    return session.fd >= 0 && !session.gone;
+}
+
+[[noreturn]] void terminal_gone() {
+    session.gone = true;
+    terminal_taken = 0;  // nothing left to give back
+    std::exit(EXIT_FAILURE);
+}
+
+// Send the append buffer in one write (more only if the terminal takes part of it).
+void send_out() {
+    std::size_t done = 0;
+    while (done < session.out.size()) {
+        const ssize_t n = write(session.fd, session.out.data() + done, session.out.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd wait = {session.fd, POLLOUT, 0};
+            poll(&wait, 1, 100);
+        } else {
+            session.out.clear();
+            if (session.open) terminal_gone();
+            session.gone = true;  // no session: the program goes on without a screen
+            return;
+        }
+    }
+    session.out.clear();
+}
+
+void prepare_restore_bytes() {
+    std::string bytes = "\x1b[0m\x1b[?25h";
+    if (session.mode == ConMode::ALTERNATE) bytes += "\x1b[?1049l";
+    restore_length = bytes.size();
+    std::memcpy(restore_bytes, bytes.data(), restore_length);
+    signal_fd = session.fd;
+    signal_saved = session.saved;
+}
+
+// Raw keyboard and our screen: at con_open and again after SIGCONT.  From
+// the background the tcsetattr stops the program (SIGTTOU) until it is
+// brought to the foreground, as job control means it to.
+void take_terminal() {
+    while (tcsetattr(session.fd, TCSADRAIN, &session.raw) != 0 && errno == EINTR) {
+    }
+    if (session.mode == ConMode::ALTERNATE) session.out += "\x1b[?1049h";
+    terminal_taken = 1;
+    shown_forget(session.shown);
+}
+
+// Act on what the signal handlers noted.
+void service_signals() {
+    if (!session.open) return;
+    if (continue_pending) {
+        continue_pending = 0;
+        if (!terminal_taken) {
+            take_terminal();
+        } else {
+            shown_forget(session.shown);  // stopped by SIGSTOP: someone else may have drawn
+        }
+        read_size();
+    }
+    if (resize_pending) {
+        resize_pending = 0;
+        read_size();
+        // Terminals reflow or crop on a resize; start from a clean screen where it is ours.
+        if (session.mode == ConMode::ALTERNATE) session.out += "\x1b[0m\x1b[H\x1b[2J";
+        shown_forget(session.shown);
+    }
+}
+
+void drain_wake_pipe() {
+    char bytes[64];
+    while (read(session.wake[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+void consume_input(std::size_t used) {
+    std::memmove(session.input, session.input + used, session.input_length - used);
+    session.input_length -= used;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ console.cpp's hooks
+
+bool terminal_is_stdout() {
+    if (!probe()) return false;
+    struct stat out{}, term{};
+    if (fstat(STDOUT_FILENO, &out) != 0 || fstat(session.fd, &term) != 0) return false;
+    return S_ISCHR(out.st_mode) && S_ISCHR(term.st_mode) && out.st_rdev == term.st_rdev;
+}
+
+void terminal_reset() {
+    if (session.open) con_close();
+    shown_forget(session.shown);
+    session.input_length = 0;
+}
+
+bool terminal_read_key(KeyCode& key) {
+    if (!probe()) return false;
+    if (!session.open && !con_open(ConMode::IN_PLACE)) return false;
+    bool waited = false;  // the Esc timeout has run out on what the buffer holds
+    for (;;) {
+        if (session.input_length > 0) {
+            const KeyDecode d = decode_key(session.input, session.input_length, waited);
+            if (d.status != KeyDecode::PARTIAL) {
+                consume_input(d.used);
+                waited = false;
+                if (d.status == KeyDecode::KEY) {
+                    key = d.key;
+                    return true;
+                }
+                continue;
+            }
+        }
+        con_flush();
+        pollfd fds[2] = {{session.fd, POLLIN, 0}, {session.wake[0], POLLIN, 0}};
+        const int ready = poll(fds, 2, session.input_length > 0 ? ESC_TIMEOUT_MS : -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            terminal_gone();
+        }
+        if (ready == 0) {
+            waited = true;
+            continue;
+        }
+        if (fds[1].revents & POLLIN) drain_wake_pipe();
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = read(session.fd, session.input + session.input_length,
+                                   sizeof session.input - session.input_length);
+            if (n > 0) {
+                session.input_length += static_cast<std::size_t>(n);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                terminal_gone();  // hung up: 0 or EIO
+            }
+        } else if (fds[0].revents & POLLNVAL) {
+            terminal_gone();
+        }
+    }
+}
+
+// ------------------------------------------------------------ public
+
+bool con_has_terminal() { return probe(); }
+
+bool con_terminal_size(int& columns, int& rows) {
+    if (!probe()) return false;
+    read_size();
+    columns = session.columns;
+    rows = session.rows;
+    return true;
+}
+
+bool con_open(ConMode mode) {
+    if (session.open) return true;
+    if (!probe()) return false;
+    termios saved{};
+    if (tcgetattr(session.fd, &saved) != 0) return false;
+    if (session.wake[0] < 0 && pipe2(session.wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+
+    session.saved = saved;
+    session.raw = saved;
+    // Every key reaches the program as it is typed: no line editing or echo,
+    // no signals from Ctrl-C / Ctrl-Z / Ctrl-\, no flow control on Ctrl-S /
+    // Ctrl-Q, no literal-next on Ctrl-V, Enter as CR, all 8 bits.
+    session.raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | INPCK);
+    // Output exactly as sent (no LF to CR LF).
+    session.raw.c_oflag &= ~OPOST;
+    session.raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    session.raw.c_cflag &= ~(CSIZE | PARENB);
+    session.raw.c_cflag |= CS8;
+    // read() returns as soon as one byte is there; timeouts come from poll().
+    session.raw.c_cc[VMIN] = 1;
+    session.raw.c_cc[VTIME] = 0;
+
+    session.mode = mode;
+    session.open = true;
+    session.input_length = 0;
+    continue_pending = 0;
+    resize_pending = 0;
+    prepare_restore_bytes();
+    install_handlers();
+    read_size();
+    take_terminal();
+    send_out();
+    return true;
+}
+
+void con_close() {
+    if (!session.open) return;
+    con_flush();  // the last frame, with the cursor where the console's is
+    if (!session.gone) {
+        restore_from_signal();  // the same bytes and modes as on a signal
+    }
+    terminal_taken = 0;
+    remove_handlers();
+    session.open = false;
+    shown_forget(session.shown);
+}
+
+void con_flush() {
+    if (!probe()) return;
+    service_signals();
+    RenderTarget target;
+    if (session.open) {
+        target.columns = session.columns;
+        target.rows = session.rows;
+        // On the normal screen a larger terminal shows the user's text beyond our 80x25.
+        target.may_erase_display = session.mode == ConMode::ALTERNATE ||
+                                   (session.columns <= SCREEN_COLUMNS && session.rows <= SCREEN_ROWS);
+    } else {
+        read_size();
+        target.columns = session.columns;
+        target.rows = session.rows;
+        target.may_erase_display = true;  // a program without a session clears like `clear`
+    }
+    render_frame(console.screen, console.left + console.x - 1, console.top + console.y - 1, target,
+                 session.shown, session.out);
+    send_out();
+}

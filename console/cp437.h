@@ -1,0 +1,15 @@
+// cp437.h - the PC's code page 437 as Unicode: what each of the 256
+// character codes looks like on screen, and the way back for typed text.
+#pragma once
+
+#include <cstddef>
+
+// The glyph of each CP437 code; every one is a single column wide.
+extern const char32_t CP437_GLYPHS[256];
+
+// The CP437 code whose glyph is `code_point` (alternative code points for the
+// same glyph included), or -1 when the PC has no such character.
+int cp437_from_unicode(char32_t code_point);
+
+// Write code_point as UTF-8 into out (room for 4 bytes); returns the length.
+std::size_t utf8_encode(char32_t code_point, char* out);
