@@ -1,0 +1,167 @@
+// hlist on a terminal: in an 80x25 tmux pane with text on the screen, the
+// screen is cleared and the report starts at the top; with standard output
+// redirected the screen is still cleared and the file holds the report alone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs a program with `args` (no shell), standard input from /dev/null,
+// collecting its standard output.
+ToolRun run_tool(const std::vector<std::string>& args) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "r", stdin);
+        dup2(fds[1], 1);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    ToolRun run;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    return run;
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& sep) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(sep, from)) != std::string::npos; from = at + sep.size())
+        parts.push_back(text.substr(from, at - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A private tmux server with one 80x25 pane running a shell.
+class Pane : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        server_ = std::string("hlist-") + info->name() + "-" + std::to_string(getpid());
+        ASSERT_EQ(tmux({"-f", "/dev/null", "new-session", "-d", "-s", "pane", "-x", "80", "-y", "25", "exec /bin/sh"}).status, 0);
+        char dir_template[] = "/tmp/hlist_screen.XXXXXX";
+        ASSERT_NE(mkdtemp(dir_template), nullptr);
+        dir_ = dir_template;
+    }
+    void TearDown() override {
+        tmux({"kill-server"});
+        std::remove((dir_ + "/report").c_str());
+        rmdir(dir_.c_str());
+    }
+
+    ToolRun tmux(std::vector<std::string> args) {
+        args.insert(args.begin(), {TMUX_PATH, "-L", server_});
+        return run_tool(args);
+    }
+    void type_line(const std::string& line) {
+        tmux({"send-keys", "-t", "pane", "-l", line});
+        tmux({"send-keys", "-t", "pane", "Enter"});
+    }
+    std::vector<std::string> screen() {
+        std::vector<std::string> rows = split(tmux({"capture-pane", "-p", "-t", "pane"}).out, "\n");
+        for (std::string& r : rows) r = rtrim(r);
+        return rows;
+    }
+    bool shows(const std::vector<std::string>& rows, const std::string& text) {
+        for (const std::string& r : rows)
+            if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // Polls the pane until it shows `text`; the screen then, or empty after the deadline.
+    std::vector<std::string> wait_for(const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::vector<std::string> rows = screen();
+            if (shows(rows, text)) return rows;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the pane never showed \"" << text << "\"";
+        return {};
+    }
+    void fill_screen() {
+        type_line("i=0; while [ $i -lt 30 ]; do i=$((i+1)); echo FILLER $i; done");
+        ASSERT_FALSE(wait_for("FILLER 30").empty());
+    }
+
+    std::string server_, dir_;
+};
+
+// The report's lines as the pane shows them (trailing blanks dropped).
+std::vector<std::string> golden_lines() {
+    std::vector<std::string> lines = split(slurp(std::string(GOLDEN_DIR) + "/1990.txt"), "\r\n");
+    for (std::string& l : lines) l = rtrim(l);
+    return lines;
+}
+
+const std::regex ELAPSED_LINE(" Operation required [01]\\.000000 seconds");
+
+TEST_F(Pane, ReportStartsAtTheTopOfACleanScreen) {
+    fill_screen();
+    type_line(std::string("'") + HLIST_PATH + "' 1990; echo; echo END-$?");
+    const std::vector<std::string> rows = wait_for("END-0");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_FALSE(shows(rows, "FILLER"));
+    const std::vector<std::string> want = golden_lines();
+    ASSERT_GE(rows.size(), want.size() + 1);
+    for (std::size_t i = 0; i + 1 < want.size(); ++i) EXPECT_EQ(rows[i], want[i]) << "row " << i + 1;
+    EXPECT_TRUE(std::regex_match(rows[want.size() - 1], ELAPSED_LINE)) << rows[want.size() - 1];
+    EXPECT_EQ(rows[want.size()], "END-0");
+}
+
+TEST_F(Pane, RedirectedReportStillClearsTheScreen) {
+    fill_screen();
+    const std::string file = dir_ + "/report";
+    type_line(std::string("'") + HLIST_PATH + "' 1990 > '" + file + "'; echo END-$?");
+    const std::vector<std::string> rows = wait_for("END-0");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_FALSE(shows(rows, "FILLER"));
+    EXPECT_FALSE(shows(rows, "HOLIDAYS"));  // the report went to the file only
+    EXPECT_EQ(rows[0], "END-0");            // the shell's next output lands at the top
+
+    const std::string report = slurp(file);
+    const std::string want = slurp(std::string(GOLDEN_DIR) + "/1990.txt");
+    const std::string prefix = "\r\n Operation required ";
+    const std::size_t at = report.rfind(prefix);
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report.substr(0, at), want.substr(0, want.rfind(prefix)));  // no escape sequence in the file
+    EXPECT_TRUE(std::regex_match(report.substr(at + 2), ELAPSED_LINE)) << report.substr(at);
+}
+
+}  // namespace
