@@ -325,7 +325,9 @@ TEST_F(Input, GetNumberTable) {
         EXPECT_EQ(calls_a, c.handler_calls) << c.script;
         // Digits in the current attribute; a blanked digit too.
         for (int i = 0; i < c.width; ++i) {
-            if (c.shown[i] != '.') EXPECT_EQ(window_cell(x + i, y).attr, INK) << c.script << " cell " << i;
+            if (c.shown[i] != '.') {
+                EXPECT_EQ(window_cell(x + i, y).attr, INK) << c.script << " cell " << i;
+            }
         }
     }
 }
