@@ -179,7 +179,12 @@ void install_handlers() {
     stack.ss_size = sizeof signal_stack;
     sigaltstack(&stack, nullptr);
     previous_count = 0;
-    for (int sig : DEADLY_SIGNALS) remember_and_set(sig, on_deadly_signal, 0);
+    for (int sig : DEADLY_SIGNALS) {
+        // A signal ignored from the start (nohup, a shell's background job) stays ignored.
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        remember_and_set(sig, on_deadly_signal, 0);
+    }
     for (int sig : CRASH_SIGNALS) remember_and_set(sig, on_deadly_signal, SA_ONSTACK | SA_RESETHAND);
     remember_and_set(SIGTSTP, on_stop_signal, SA_RESTART);
     remember_and_set(SIGCONT, on_continue_signal, SA_RESTART);
@@ -316,7 +321,12 @@ void consume_input(std::size_t used) {
 // ------------------------------------------------------------ console.cpp's hooks
 
 bool terminal_is_stdout() {
-    if (!probe()) return false;
+    if (!probe() || !isatty(STDOUT_FILENO)) return false;
+    // A terminal that is our controlling terminal answers TIOCGSID; any
+    // other one refuses.  (/dev/tty itself has a device number of its own,
+    // so comparing devices works only for the standard-input fallback.)
+    pid_t session_id = 0;
+    if (ioctl(STDOUT_FILENO, TIOCGSID, &session_id) == 0 && session_id == getsid(0)) return true;
     struct stat out{}, term{};
     if (fstat(STDOUT_FILENO, &out) != 0 || fstat(session.fd, &term) != 0) return false;
     return S_ISCHR(out.st_mode) && S_ISCHR(term.st_mode) && out.st_rdev == term.st_rdev;
@@ -427,7 +437,7 @@ void con_close() {
     terminal_taken = 0;
     remove_handlers();
     session.open = false;
-    shown_forget(session.shown);
+    // What was drawn stays as drawn: a later flush (at exit) sends only new changes.
 }
 
 void con_flush() {
