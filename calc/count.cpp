@@ -5,6 +5,8 @@
 // bits and cut back), never overflows.
 #include "count.h"
 
+#include "count_index.h"
+
 const std::uint8_t workday[7] = {0, 1, 1, 1, 1, 1, 0};
 
 namespace {
@@ -59,7 +61,14 @@ CalTime count_days_by_steps(CalTime start, std::int16_t count, CountFlags flags)
     return t;
 }
 
+// Answered from the day-count index (count_index.h) whenever the start
+// and the result lie inside it, which covers every count the calculator
+// runs; otherwise by the steps.  The index never rebuilds the active table
+// as the steps would: is_holiday's answers do not depend on the years a
+// table covered before, so no later answer changes.
 CalTime count_days(CalTime start, std::int16_t count, CountFlags flags) {
+    CalTime result;
+    if (count_days_indexed(start, count, flags, result)) return result;
     return count_days_by_steps(start, count, flags);
 }
 

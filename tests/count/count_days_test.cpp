@@ -199,17 +199,18 @@ TEST(CountDays, CountsCrossingIntoOtherYears) {
 
 // In the landing loop a weekend day is a day off without asking the table,
 // so landing on Saturday 1994-01-01 and moving back to Friday 1993-12-31
-// never makes a table for 1990-1993 leave its years.
+// never makes a table for 1990-1993 leave its years.  (The stepping rule
+// itself: count_days answers from its index and leaves the table alone.)
 TEST(CountDays, LandingAsksTheTableOnlyAboutWorkingDays) {
     use_calendar(Calendar::FED, 1990);
-    const CalTime got = count_days(midnight({1993, 12, 30}), 2, CF_PLUS | CAL);
+    const CalTime got = count_days_by_steps(midnight({1993, 12, 30}), 2, CF_PLUS | CAL);
     EXPECT_EQ(show(got), show(midnight({1993, 12, 31})));
     EXPECT_EQ(fed_holidays.first_year, 1990) << "the Saturday was put to is_holiday";
 
     // Landing after: Saturday and Sunday pass unasked, Monday 1994-01-03 is
     // the first day the table hears of.
     use_calendar(Calendar::FED, 1990);
-    EXPECT_EQ(show(count_days(midnight({1993, 12, 31}), 1, CF_PLUS | CAL | AFTER)),
+    EXPECT_EQ(show(count_days_by_steps(midnight({1993, 12, 31}), 1, CF_PLUS | CAL | AFTER)),
               show(midnight({1994, 1, 3})));
     EXPECT_EQ(fed_holidays.first_year, 1994);
 }

@@ -1,0 +1,100 @@
+// bench_runs.cpp - whole runs of the programs: hlist from start to exit,
+// daycount from start to its first frame on a terminal.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+#ifdef HLIST_PROGRAM
+// `hlist 1990` with its output to /dev/null and no terminal: spawn, run,
+// wait for its exit.
+void BM_hlist_1990(benchmark::State& state) {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    char program[] = HLIST_PROGRAM;
+    char year[] = "1990";
+    char* argv[] = {program, year, nullptr};
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program, &files, nullptr, argv, environ) != 0) {
+            state.SkipWithError("hlist could not be started");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("hlist failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&files);
+}
+BENCHMARK(BM_hlist_1990)->Unit(benchmark::kMicrosecond)->UseRealTime();
+#endif
+
+#ifdef DAYCOUNT_PROGRAM
+// daycount on a fresh 80x25 pseudo-terminal, timed from the fork to the
+// arrival of the frame's bottom-right corner (the last frame character
+// drawn).  The child is then killed and reaped; that part is not timed.
+void BM_daycount_first_frame(benchmark::State& state) {
+    static const char corner[] = "\xE2\x95\x9D";  // U+255D, the frame's bottom-right corner
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        int master = -1;
+        const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+        if (pid < 0) {
+            state.SkipWithError("no pseudo-terminal");
+            break;
+        }
+        if (pid == 0) {
+            setenv("TERM", "xterm", 1);
+            execl(DAYCOUNT_PROGRAM, DAYCOUNT_PROGRAM, "CA", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::string seen;
+        bool framed = false;
+        const auto deadline = begin + std::chrono::seconds(5);
+        while (!framed && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, static_cast<std::size_t>(n));
+            framed = seen.find(corner) != std::string::npos;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(master);
+        if (!framed) {
+            state.SkipWithError("daycount drew no frame within 5 s");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    }
+}
+BENCHMARK(BM_daycount_first_frame)->Unit(benchmark::kMicrosecond)->UseManualTime();
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,61 @@
+// export_workload - writes the mixed count workload, our answers to it and
+// the holiday lists of both calendars, for the peer comparison
+// (numpy_peer.py).
+//
+//   export_workload DIR
+//
+// DIR/queries.i32: one row of five little-endian int32 per query: start
+// day, count, flags, calendar (0 none, 1 federal, 2 California), result day
+// (days since 1970-01-01; count_days' answer).
+// DIR/holidays_federal.i32, DIR/holidays_california.i32: every day from
+// 1969-01-01 to 2038-01-19 that the engine's lookup calls a holiday.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "workload.h"
+
+namespace {
+
+bool write_file(const std::string& path, const std::vector<std::int32_t>& values) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(values.data(), sizeof(std::int32_t), values.size(), f) == values.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::vector<std::int32_t> holiday_days(CountCalendar cal) {
+    bench::use_calendar(cal);
+    std::vector<std::int32_t> days;
+    for (std::int32_t day = INDEX_FIRST_DAY; day <= INDEX_LAST_DAY; ++day)
+        if (is_holiday(day * SECONDS_PER_DAY, *active_holidays)) days.push_back(day);
+    return days;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: export_workload DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    bench::prepare_engine();
+    std::vector<std::int32_t> rows;
+    const std::vector<bench::Query> queries = bench::mixed_workload();
+    rows.reserve(queries.size() * 5);
+    for (const bench::Query& q : queries) {
+        bench::use_calendar(q.calendar);
+        const CalTime result = count_days(q.start, q.count, q.flags);
+        rows.insert(rows.end(), {q.start / SECONDS_PER_DAY, q.count, q.flags, q.calendar,
+                                 result / SECONDS_PER_DAY});
+    }
+    if (!write_file(dir + "/queries.i32", rows) ||
+        !write_file(dir + "/holidays_federal.i32", holiday_days(COUNT_CAL_FEDERAL)) ||
+        !write_file(dir + "/holidays_california.i32", holiday_days(COUNT_CAL_CALIFORNIA))) {
+        std::perror(dir.c_str());
+        return 1;
+    }
+    std::printf("%zu queries\n", queries.size());
+    return 0;
+}

@@ -1,0 +1,43 @@
+// workload.h - the mixed count workload shared by the benchmarks and the
+// export for the peer comparison.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "count.h"
+#include "count_index.h"
+
+namespace bench {
+
+struct Query {
+    CalTime start;          // a midnight of 1973-01-01 .. 2034-12-31
+    std::int16_t count;     // 0 .. 999
+    CountFlags flags;       // 0 .. 15
+    CountCalendar calendar;
+};
+
+constexpr std::size_t MIXED_QUERIES = 1'000'000;
+constexpr std::uint64_t MIXED_SEED = 20261222;
+
+// Starts uniform over the accepted dates, counts uniform 0-999, flags
+// uniform 0-15, the three calendars uniform; a query that the range check
+// refuses is drawn again.  The same seed gives the same list everywhere.
+std::vector<Query> mixed_workload(std::size_t n = MIXED_QUERIES, std::uint64_t seed = MIXED_SEED);
+
+// Both holiday tables built (for today's year, as the calculator builds
+// the one it uses) and the index built, so that no measurement pays for
+// either.
+void prepare_engine();
+
+// Puts the calendar in force as the calculator's start-up would.
+inline void use_calendar(CountCalendar cal) {
+    holidays_in_force = cal != COUNT_CAL_NONE;
+    active_holidays = cal == COUNT_CAL_CALIFORNIA ? &ca_holidays : &fed_holidays;
+}
+
+// The midnight of a date.
+CalTime midnight(int year, int month, int day);
+
+}  // namespace bench

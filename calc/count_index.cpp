@@ -1,0 +1,174 @@
+// count_index.cpp - the day-count index and the constant-time count_days.
+#include "count_index.h"
+
+#include <cstring>
+
+CountIndex count_index;
+
+namespace {
+
+constexpr CalTime INDEX_FIRST_TIME = INDEX_FIRST_DAY * SECONDS_PER_DAY;  // 1969-01-01
+constexpr std::int32_t FIRST_DAY_2038 = 24837;                          // 2038-01-01
+constexpr int FIRST_TABLE_YEAR = 1970;
+
+// Scratch for a build: the holiday marks of one calendar and a table of
+// its own, so that the calculator's tables are left untouched.
+std::uint8_t holiday_marks[INDEX_DAYS];
+HolidayTable scratch_table;
+
+// 2038 repeats the calendar of 2027 (both common years beginning on a
+// Friday), 4018 days earlier, and every holiday rule looks only at
+// weekdays and dates.
+constexpr std::int32_t DAYS_2027_TO_2038 = 4018;
+
+using Builder = std::int16_t (*)(std::int16_t, HolidayTable&);
+
+// Marks in holiday_marks every day that is_holiday answers 1 for with the
+// calendar of `build`.  The tables for 1970, 1974 ... 2034 hold every
+// observed holiday of 1970-2037; a day of those years is a holiday exactly
+// when one of them falls on it (the lookup's answer does not depend on the
+// years its table covered before).  No table covers the rest: before 1970
+// the lookup answers 0, and in 2038 it applies the rules of the year,
+// which give the holidays of 2027 moved to 2038.
+void mark_holidays(Builder build, int per_year) {
+    std::memset(holiday_marks, 0, sizeof holiday_marks);
+    for (int first = FIRST_TABLE_YEAR; first <= LAST_FIRST_YEAR; first += TABLE_YEARS) {
+        build(static_cast<std::int16_t>(first), scratch_table);
+        for (int slot = 0; slot < TABLE_YEARS * per_year; ++slot) {
+            const CalTime t = scratch_table.times[slot];
+            if (t < 0) continue;
+            const std::int32_t day = t / SECONDS_PER_DAY;
+            if (day < FIRST_DAY_2038) holiday_marks[day - INDEX_FIRST_DAY] = 1;
+            const std::int32_t day_2038 = day + DAYS_2027_TO_2038;
+            if (day_2038 >= FIRST_DAY_2038 && day_2038 <= INDEX_LAST_DAY)
+                holiday_marks[day_2038 - INDEX_FIRST_DAY] = 1;
+        }
+    }
+}
+
+// Weekday of index day i (0 = Sunday); 1970-01-01 was a Thursday.
+int weekday_of(std::int32_t i) {
+    const std::int32_t w = (INDEX_FIRST_DAY + i + 4) % 7;
+    return w < 0 ? w + 7 : w;
+}
+
+// Fills one calendar's counts from holiday_marks.
+void fill_calendar(CalendarIndex& ix) {
+    std::uint16_t n = 0;
+    int w = weekday_of(0);
+    for (std::int32_t i = 0; i < INDEX_DAYS; ++i) {
+        ix.before[i] = n;
+        if (workday[w] != 0 && holiday_marks[i] == 0) ix.nth[n++] = static_cast<std::uint16_t>(i);
+        w = w == 6 ? 0 : w + 1;
+    }
+    ix.before[INDEX_DAYS] = n;
+    ix.working_days = n;
+}
+
+void build_calendar(CountCalendar cal) {
+    CalendarIndex& ix = count_index.calendars[cal];
+    if (cal == COUNT_CAL_NONE) {
+        std::memset(holiday_marks, 0, sizeof holiday_marks);
+    } else if (cal == COUNT_CAL_FEDERAL) {
+        mark_holidays(build_federal_holidays, FEDERAL_HOLIDAYS_PER_YEAR);
+    } else {
+        mark_holidays(build_california_holidays, CALIFORNIA_HOLIDAYS_PER_YEAR);
+    }
+    fill_calendar(ix);
+    count_index.built[cal] = true;
+}
+
+// The rules each builder records, learnt once from one build of each.
+void learn_rules() {
+    build_federal_holidays(FIRST_TABLE_YEAR, scratch_table);
+    count_index.federal_rules = scratch_table.calendar;
+    build_california_holidays(FIRST_TABLE_YEAR, scratch_table);
+    count_index.california_rules = scratch_table.calendar;
+}
+
+}  // namespace
+
+void count_index_build() {
+    if (count_index.california_rules == nullptr) learn_rules();
+    for (int cal = 0; cal < COUNT_CALENDARS; ++cal)
+        if (!count_index.built[cal]) build_calendar(static_cast<CountCalendar>(cal));
+}
+
+void count_index_reset() { std::memset(&count_index, 0, sizeof count_index); }
+
+CountCalendar calendar_in_force() {
+    if (holidays_in_force == 0) return COUNT_CAL_NONE;
+    if (count_index.california_rules == nullptr) learn_rules();
+    const HolidayTable* table = active_holidays;
+    if (table->calendar != nullptr)
+        return table->calendar == count_index.california_rules ? COUNT_CAL_CALIFORNIA
+                                                               : COUNT_CAL_FEDERAL;
+    return table == &ca_holidays ? COUNT_CAL_CALIFORNIA : COUNT_CAL_FEDERAL;
+}
+
+namespace {
+
+// The index day of the midnight t, or -1 when t is no midnight in the index.
+std::int32_t index_day(CalTime t) {
+    // Unsigned: an instant before the index wraps to a large value.
+    const std::uint32_t since_first =
+        static_cast<std::uint32_t>(t) - static_cast<std::uint32_t>(INDEX_FIRST_TIME);
+    const std::uint32_t day = since_first / SECONDS_PER_DAY;
+    if (day >= static_cast<std::uint32_t>(INDEX_DAYS) || since_first % SECONDS_PER_DAY != 0)
+        return -1;
+    return static_cast<std::int32_t>(day);
+}
+
+// The midnight of index day i, which lies in [0, INDEX_DAYS).
+CalTime index_time(std::int32_t i) { return INDEX_FIRST_TIME + i * SECONDS_PER_DAY; }
+
+}  // namespace
+
+int index_day_off(CountCalendar cal, CalTime t) {
+    if (!count_index.built[cal]) count_index_build();
+    const std::int32_t i = index_day(t);
+    if (i < 0) return -1;
+    const CalendarIndex& ix = count_index.calendars[cal];
+    return ix.before[i + 1] == ix.before[i] ? 1 : 0;
+}
+
+bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result) {
+    if (holidays_in_force != 0 && active_holidays == nullptr) return false;
+    const CountCalendar cal = calendar_in_force();
+    if (!count_index.built[cal]) build_calendar(cal);
+    const CalendarIndex& ix = count_index.calendars[cal];
+    const std::int32_t day = index_day(start);
+    if (day < 0) return false;
+
+    std::int32_t k;  // the ordinal of the working day that is the result
+    if (flags & CF_COUNT_DAYS_OFF) {
+        // Every calendar day counts; the offset is formed in 16 bits, as
+        // the stepping rule forms it (-32768 negated stays -32768).
+        const auto offset = static_cast<std::int16_t>((flags & CF_PLUS) ? count : -count);
+        const std::int32_t target = day + offset;
+        if (target < 0 || target >= INDEX_DAYS) return false;
+        if (flags & CF_LAND_ON_DAY_OFF) {
+            result = index_time(target);
+            return true;
+        }
+        if (flags & CF_LAND_AFTER) {
+            k = ix.before[target];  // the first working day on or after target
+        } else {
+            k = ix.before[target + 1] - 1;  // the last working day on or before target
+        }
+    } else {
+        // Only working days count; the start itself never does.
+        if (count <= 0) {
+            result = start;
+            return true;
+        }
+        if (flags & CF_PLUS) {
+            k = ix.before[day + 1] + count - 1;
+        } else {
+            k = ix.before[day] - count;
+        }
+    }
+    if (k < 0 || k >= ix.working_days) return false;  // outside the index: the caller steps
+    result = index_time(ix.nth[k]);
+    return true;
+}

@@ -1,0 +1,85 @@
+// count_index.h - the day-count index: count_days in constant time.
+//
+// For each holiday calendar (none, federal, California) the index holds,
+// over every day from 1969-01-01 to 2038-01-19, the number of working days
+// before that day and the day of each working day by its ordinal.  A count
+// of working days is then two table reads, and so is a count of calendar
+// days that must not land on a day off.  About 86 KB a calendar; flatter
+// layouts with fewer bytes cost more dependent reads and measured slower.
+// The answers are those of the stepping rule (count_days_by_steps) with
+// the engine's holiday answers.
+//
+// Program-wide state: the one CountIndex below, zero at start; each
+// calendar's part is filled by the first count in that calendar (tens of
+// microseconds; see bench/).  It never changes afterwards, so it needs no
+// reset: count_index_reset exists so that tests and benchmarks can repeat
+// the build.
+#pragma once
+
+#include <cstdint>
+
+#include "count.h"
+
+// The calendars the index knows, in the order of CountIndex::calendars.
+enum CountCalendar : std::uint8_t {
+    COUNT_CAL_NONE = 0,        // holidays_in_force is 0: only weekends are off
+    COUNT_CAL_FEDERAL = 1,     // the federal holidays
+    COUNT_CAL_CALIFORNIA = 2,  // the California holidays
+};
+constexpr int COUNT_CALENDARS = 3;
+
+// The days covered, as days since 1970-01-01: 1969-01-01 to 2038-01-19,
+// the last midnight that a CalTime holds.  Every result that the calculator
+// can reach (November 1969 to early 2038) lies inside.
+constexpr std::int32_t INDEX_FIRST_DAY = -365;
+constexpr std::int32_t INDEX_LAST_DAY = 24855;
+constexpr std::int32_t INDEX_DAYS = INDEX_LAST_DAY - INDEX_FIRST_DAY + 1;  // 25221
+// At most 5 working days in any 7 consecutive days.
+constexpr std::int32_t INDEX_MAX_WORKING_DAYS = (INDEX_DAYS / 7 + 1) * 5;
+
+struct CalendarIndex {
+    // before[i]: working days among the index days 0 .. i-1 (day i is
+    // INDEX_FIRST_DAY + i); before[INDEX_DAYS] is the total.
+    std::uint16_t before[INDEX_DAYS + 1];
+    // nth[k]: the index day of working day number k (from 0).
+    std::uint16_t nth[INDEX_MAX_WORKING_DAYS];
+    std::uint16_t working_days;  // the total, before[INDEX_DAYS]
+};
+
+struct CountIndex {
+    CalendarIndex calendars[COUNT_CALENDARS];
+    // The calendar that each builder records in a table it fills, as
+    // HolidayTable::calendar; this is how a table names its rules.
+    const HolidayCalendar* federal_rules;
+    const HolidayCalendar* california_rules;
+    bool built[COUNT_CALENDARS];
+};
+
+extern CountIndex count_index;
+
+// Fills every calendar of count_index not yet built, from the engine's
+// builders run on a table of its own; the calculator's tables and the
+// holiday state are left as they were (the one DayParts is overwritten, as
+// by any conversion).
+void count_index_build();
+
+// Forgets the index (zero, as at program start); the next count rebuilds it.
+void count_index_reset();
+
+// The calendar that count_days consults now: the one of *active_holidays
+// (the rules it was built with, or, never built, the one its identity
+// names, as is_holiday decides), or none while holidays_in_force is 0.
+CountCalendar calendar_in_force();
+
+// 1 when the day of the midnight t is a day off (a weekend day or a
+// holiday) in calendar cal, 0 when it is a working day, -1 when t is no
+// midnight inside the index.  Builds the index when needed.
+int index_day_off(CountCalendar cal, CalTime t);
+
+// count_days answered from the index: true and the result in `result` when
+// start is a midnight inside the index and the stepping rule's result lies
+// inside it too; false otherwise (the caller then steps).  Never rebuilds
+// or reads a holiday table: since is_holiday's answers do not depend on the
+// years a table covered before, skipping the rebuilds that stepping would
+// do changes no later answer.
+bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result);
