@@ -1,0 +1,498 @@
+// daycount and daycount_plain on a real terminal: each test starts a private
+// tmux server with one pane, runs the program there through a small shell
+// wrapper, types with send-keys and reads the screen back with
+// capture-pane, colours included.  Positions below are screen positions,
+// 1-based, column first; tmux reports its cursor 0-based.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr auto DEADLINE = 10s;
+
+struct Proc {
+    int status = -1;  // exit status, or -1 when killed
+    std::string out;  // standard output and standard error
+};
+
+// Run a program with `args` (no shell), standard input from /dev/null.
+Proc run(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    Proc p;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) p.out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus)) p.status = WEXITSTATUS(wstatus);
+    return p;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string quoted(const std::string& s) {  // for sh
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+bool eventually(const std::function<bool()>& ready) {
+    const auto end = std::chrono::steady_clock::now() + DEADLINE;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return ready();
+}
+
+// ---------------------------------------------------------------- the screen as captured
+
+// A cell as a PC would hold it: the glyph (UTF-8) and the attribute byte
+// that the colours shown stand for (the terminal's default colours count
+// as the normal light grey on black).
+struct Cell {
+    std::string glyph;
+    int attr;
+};
+
+int pc_colour(int ansi) { return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
+
+struct Screen {
+    std::vector<std::vector<Cell>> rows;
+
+    // capture-pane -p -e -N: one line per row; SGR state carries across lines.
+    explicit Screen(const std::string& capture) {
+        int fg = -1, bg = -1;  // ANSI colour numbers, -1 default; fg 8-15 bright
+        bool bold = false, blink = false;
+        rows.emplace_back();
+        for (std::size_t i = 0; i < capture.size();) {
+            const unsigned char c = static_cast<unsigned char>(capture[i]);
+            if (c == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
+                std::size_t end = i + 2;
+                while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7E)) ++end;
+                if (end < capture.size() && capture[end] == 'm') {
+                    std::string params = capture.substr(i + 2, end - i - 2);
+                    std::size_t from = 0;
+                    while (true) {
+                        const std::size_t semi = params.find(';', from);
+                        const std::string p = params.substr(from, semi - from);
+                        const int n = p.empty() ? 0 : std::atoi(p.c_str());
+                        if (n == 0) { fg = bg = -1; bold = blink = false; }
+                        else if (n == 1) bold = true;
+                        else if (n == 22) bold = false;
+                        else if (n == 5) blink = true;
+                        else if (n == 25) blink = false;
+                        else if (n >= 30 && n <= 37) fg = n - 30;
+                        else if (n == 39) fg = -1;
+                        else if (n >= 40 && n <= 47) bg = n - 40;
+                        else if (n == 49) bg = -1;
+                        else if (n >= 90 && n <= 97) fg = 8 + n - 90;
+                        if (semi == std::string::npos) break;
+                        from = semi + 1;
+                    }
+                }
+                i = end + 1;
+                continue;
+            }
+            if (c == '\n') {
+                rows.emplace_back();
+                ++i;
+                continue;
+            }
+            const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            int f = fg < 0 ? 7 : fg < 8 ? pc_colour(fg) : 8 + pc_colour(fg - 8);
+            if (bold && f < 8) f += 8;
+            const int b = bg < 0 ? 0 : pc_colour(bg);
+            rows.back().push_back({capture.substr(i, len), f | b << 4 | (blink ? 0x80 : 0)});
+            i += len;
+        }
+    }
+
+    const Cell* cell(int column, int row) const {
+        if (row < 1 || row > static_cast<int>(rows.size())) return nullptr;
+        const auto& r = rows[row - 1];
+        return column >= 1 && column <= static_cast<int>(r.size()) ? &r[column - 1] : nullptr;
+    }
+    // `length` cells from (column, row); cells past the captured line are blanks.
+    std::string text(int column, int row, int length) const {
+        std::string t;
+        for (int x = column; x < column + length; ++x) {
+            const Cell* c = cell(x, row);
+            t += c ? c->glyph : " ";
+        }
+        return t;
+    }
+    int attr(int column, int row) const {
+        const Cell* c = cell(column, row);
+        return c ? c->attr : 0x07;
+    }
+    // The attribute shared by `length` cells from (column, row), or -1.
+    int attr_of(int column, int row, int length) const {
+        const int a = attr(column, row);
+        for (int x = column + 1; x < column + length; ++x)
+            if (attr(x, row) != a) return -1;
+        return a;
+    }
+};
+
+// ---------------------------------------------------------------- a pane
+
+class Pane {
+public:
+    // A pane of columns x rows; nothing runs in it before start().
+    Pane(int columns, int rows) : columns_(columns), rows_(rows) {
+        static int panes = 0;
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        server_ = "daycount-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes) + "-" + info->name();
+        char dir[] = "/tmp/daycount-e2e.XXXXXX";
+        if (mkdtemp(dir)) dir_ = dir;
+    }
+    // Run `script` (sh) in the pane, then record its exit status in rc and
+    // stay open, the screen as the script left it.
+    bool start(const std::string& script) {
+        if (dir_.empty()) return false;
+        const std::string wrapped =
+            "export LC_ALL=C.UTF-8; " + script + "; echo $? > " + quoted(file("rc")) + "; exec sleep 600";
+        return tmux({"-f", "/dev/null", "new-session", "-d", "-s", "S", "-x", std::to_string(columns_), "-y",
+                     std::to_string(rows_), wrapped})
+                   .status == 0;
+    }
+    ~Pane() {
+        tmux({"kill-server"});
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    std::string file(const std::string& name) const { return dir_ + "/" + name; }
+    // A shell line that waits until the test calls go().
+    std::string wait_for_go() const { return "while [ ! -e " + quoted(file("go")) + " ]; do sleep 0.02; done"; }
+    void go() const { std::ofstream(file("go")).put('\n'); }
+
+    void type(const std::string& text) const { tmux({"send-keys", "-t", "=S:", "-l", text}); }
+    void key(const std::string& name) const { tmux({"send-keys", "-t", "=S:", name}); }
+
+    Screen screen() const { return Screen(tmux({"capture-pane", "-p", "-e", "-N", "-t", "=S:"}).out); }
+    std::string plain_row(int row) const {
+        const std::string r = std::to_string(row - 1);
+        std::string t = tmux({"capture-pane", "-p", "-t", "=S:", "-S", r, "-E", r}).out;
+        if (!t.empty() && t.back() == '\n') t.pop_back();
+        return t;
+    }
+    // The cursor as a screen position, 1-based.
+    std::pair<int, int> cursor() const {
+        const std::string s = tmux({"display", "-p", "-t", "=S:", "#{cursor_x},#{cursor_y}"}).out;
+        const std::size_t comma = s.find(',');
+        if (comma == std::string::npos) return {0, 0};
+        return {std::atoi(s.c_str()) + 1, std::atoi(s.c_str() + comma + 1) + 1};
+    }
+
+    // Wait until `text` stands at (column, row).
+    bool shows(int column, int row, const std::string& text) const {
+        return eventually([&] { return screen().text(column, row, static_cast<int>(text.size())) == text; });
+    }
+    bool shows_anywhere(const std::string& text) const {
+        return eventually([&] { return tmux({"capture-pane", "-p", "-t", "=S:"}).out.find(text) != std::string::npos; });
+    }
+    // The wrapped program's exit status, once it has ended; -1 on timeout.
+    int status() const {
+        int rc = -1;
+        eventually([&] {
+            const std::string s = slurp(file("rc"));
+            if (s.empty() || s.back() != '\n') return false;
+            rc = std::atoi(s.c_str());
+            return true;
+        });
+        return rc;
+    }
+
+private:
+    Proc tmux(std::vector<std::string> args) const {
+        args.insert(args.begin(), {TMUX_PATH, "-u", "-L", server_});
+        return run(args);
+    }
+    int columns_, rows_;
+    std::string server_;
+    std::string dir_;
+};
+
+const std::string DAYCOUNT = quoted(DAYCOUNT_PATH);
+const std::string PLAIN = quoted(DAYCOUNT_PLAIN_PATH);
+
+// The window's position (x, y) on the screen.
+constexpr int WX = 9, WY = 6;
+
+// ---------------------------------------------------------------- the tests
+
+TEST(Daycount, WindowAndFrameAsSeen) {
+    Pane pane(80, 25);
+    ASSERT_TRUE(pane.start(DAYCOUNT));
+    ASSERT_TRUE(pane.shows(WX + 2, WY + 2, "  ( FED  Holidays Used)"));
+    const Screen s = pane.screen();
+    EXPECT_EQ(s.text(10, 7, 29), "╔════ Tolmerancivoxel ══════╗");
+    for (int row = 8; row <= 13; ++row) {
+        EXPECT_EQ(s.text(10, row, 1), "║") << "row " << row;
+        EXPECT_EQ(s.text(38, row, 1), "║") << "row " << row;
+    }
+    EXPECT_EQ(s.text(10, 14, 29), "╚═══════════════════════════╝");
+    EXPECT_EQ(s.attr_of(15, 7, 17), 3);   // cyan title
+    EXPECT_EQ(s.attr_of(11, 8, 23), 14);  // yellow label
+    EXPECT_EQ(s.text(11, 9, 27), "  /  /                     ");
+    EXPECT_EQ(s.text(11, 10, 27), "Enter starting date        ");
+    EXPECT_EQ(s.attr_of(11, 9, 27), 0x07);
+    EXPECT_EQ(pane.cursor(), std::make_pair(11, 9));  // the month field
+    // Nothing outside the frame: the alternate screen is otherwise blank.
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            if (column >= 10 && column <= 38 && row >= 7 && row <= 14) continue;
+            ASSERT_EQ(s.text(column, row, 1), " ") << "(" << column << ", " << row << ")";
+        }
+
+    pane.key("Escape");
+    ASSERT_TRUE(pane.shows(11, 11, "Any other key to start over"));
+    EXPECT_EQ(pane.screen().attr_of(11, 10, 27), 15);
+    EXPECT_EQ(pane.cursor(), std::make_pair(38, 11));
+    pane.key("Escape");
+    EXPECT_EQ(pane.status(), 0);
+}
+
+TEST(Daycount, CalculationFromKeysToResult) {
+    Pane pane(80, 25);
+    ASSERT_TRUE(pane.start(DAYCOUNT + " ca"));
+    ASSERT_TRUE(pane.shows(11, 8, "  ( CA  Holidays Used)"));
+    pane.type("12/24/1990");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.shows(11, 10, "Plus (+) or Minus (-)"));
+    EXPECT_EQ(pane.screen().text(11, 9, 10), "12/24/1990");  // the echoes, on the terminal
+    EXPECT_EQ(pane.cursor(), std::make_pair(22, 9));
+    pane.type("+1");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.shows(11, 11, "Count days off (Y/N)?"));
+    const Screen q = pane.screen();
+    EXPECT_EQ(q.attr(27, 11), 12);  // the default answer in light red
+    EXPECT_EQ(q.attr_of(11, 11, 16), 0x07);
+    EXPECT_EQ(pane.cursor(), std::make_pair(32, 11));
+    pane.type("n");
+    ASSERT_TRUE(pane.shows(11, 10, "Wednesday  December 26 1990"));
+    const Screen r = pane.screen();
+    EXPECT_EQ(r.attr_of(11, 10, 27), 112);  // black on light grey
+    EXPECT_EQ(r.text(11, 9, 16), "12/24/1990 +   1");
+    EXPECT_EQ(r.text(11, 11, 27), "Days off are not counted.  ");
+    EXPECT_EQ(pane.cursor(), std::make_pair(11, 9));
+    pane.key("Escape");
+    EXPECT_EQ(pane.status(), 0);
+}
+
+TEST(Daycount, CtrlTFillsTodaysDate) {
+    Pane pane(80, 25);
+    ASSERT_TRUE(pane.start(DAYCOUNT + " none"));
+    ASSERT_TRUE(pane.shows(11, 8, "  ( NO  Holidays Used)"));
+    char before[16], after[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(before, sizeof before, "%m/%d/%Y", std::localtime(&now));
+    pane.key("C-t");
+    ASSERT_TRUE(pane.shows(11, 10, "Plus (+) or Minus (-)"));
+    now = std::time(nullptr);
+    std::strftime(after, sizeof after, "%m/%d/%Y", std::localtime(&now));
+    const std::string shown = pane.screen().text(11, 9, 10);
+    EXPECT_TRUE(shown == before || shown == after) << shown;
+    pane.key("Escape");
+    ASSERT_TRUE(pane.shows(11, 10, "Press ESC to Exit"));
+    pane.key("Escape");
+    EXPECT_EQ(pane.status(), 0);
+}
+
+TEST(Daycount, EchoesLandInRedirectedStandardOutput) {
+    Pane pane(80, 25);
+    ASSERT_TRUE(pane.start(DAYCOUNT + " none > " + quoted(pane.file("out"))));
+    ASSERT_TRUE(pane.shows(11, 8, "  ( NO  Holidays Used)"));
+    pane.type("6/1/1990");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.shows(11, 10, "Plus (+) or Minus (-)"));
+    pane.type("+0");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.shows(11, 11, "Count days off"));
+    pane.type("n");
+    ASSERT_TRUE(pane.shows(11, 10, " Friday        June 1 1990"));
+    // Only the digits typed are on the screen; the two-digit echoes are not.
+    EXPECT_EQ(pane.screen().text(11, 9, 16), "6 /1 /1990 +   0");
+    pane.key("Escape");
+    EXPECT_EQ(pane.status(), 0);
+    EXPECT_EQ(slurp(pane.file("out")), "06011990");
+}
+
+TEST(Daycount, UsersScreenComesBackWithTheCursor) {
+    Pane pane(80, 25);
+    ASSERT_TRUE(pane.start("printf 'the user was here\\n\\033[1;31min red\\033[0m, \\033[44mon blue\\033[0m\\n$ '; " +
+                           pane.wait_for_go() + "; " + DAYCOUNT));
+    ASSERT_TRUE(pane.shows(1, 3, "$ "));
+    const auto capture = [&] {
+        std::string all;
+        for (const auto& row : pane.screen().rows)
+            for (const Cell& c : row) all += c.glyph + static_cast<char>(c.attr);
+        return all;
+    };
+    const std::string screen_before = capture();
+    const auto cursor_before = pane.cursor();
+    EXPECT_EQ(cursor_before, std::make_pair(3, 3));
+    pane.go();
+    ASSERT_TRUE(pane.shows(11, 8, "  ( FED  Holidays Used)"));
+    pane.type("06/01/1990");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.shows(11, 10, "Plus (+) or Minus (-)"));
+    pane.key("Escape");
+    ASSERT_TRUE(pane.shows(11, 10, "Press ESC to Exit"));
+    pane.key("Escape");
+    EXPECT_EQ(pane.status(), 0);
+    EXPECT_EQ(capture(), screen_before);
+    EXPECT_EQ(pane.plain_row(1), "the user was here");
+    EXPECT_EQ(pane.cursor(), cursor_before);
+}
+
+// A screen full of text, some of it in colour, as `cat` of a file puts it
+// there: 25 rows, the last without a line end.
+std::string full_screen_text() {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) {
+        std::string line = "row " + std::to_string(100 + row).substr(1) + ":";
+        for (int column = static_cast<int>(line.size()) + 1; column <= 80; ++column)
+            line += static_cast<char>('A' + (row + column) % 26);
+        if (row % 3 == 0) line = "\033[32;45m" + line.substr(0, 40) + "\033[0m" + line.substr(40);
+        text += line;
+        if (row < 25) text += "\n";
+    }
+    return text;
+}
+
+TEST(DaycountPlain, ChangesOnlyItsOwnCellsAndLeavesTheCursor) {
+    Pane pane(80, 25);
+    std::ofstream(pane.file("screen")) << full_screen_text();
+    ASSERT_TRUE(pane.start("cat " + quoted(pane.file("screen")) + "; " + pane.wait_for_go() + "; " + PLAIN));
+    ASSERT_TRUE(pane.shows(1, 25, "row 25:"));
+    const Screen before = pane.screen();
+    pane.go();
+    ASSERT_TRUE(pane.shows(2, 2, "  ( FED  Holidays Used)"));
+
+    const auto only_own_cells_changed = [&](const Screen& now) {
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column) {
+                if (column >= 2 && column <= 28 && row >= 2 && row <= 7) continue;
+                const Cell* was = before.cell(column, row);
+                const Cell* is = now.cell(column, row);
+                if (!was || !is) {
+                    ADD_FAILURE() << "(" << column << ", " << row << ") not captured";
+                    return;
+                }
+                if (was->glyph != is->glyph || was->attr != is->attr) {
+                    ADD_FAILURE() << "(" << column << ", " << row << ") was " << was->glyph << " " << was->attr
+                                  << ", is " << is->glyph << " " << is->attr;
+                    return;
+                }
+            }
+    };
+    pane.type("06/01/1990");
+    pane.key("Enter");
+    pane.type("+1");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.shows(2, 5, "Count days off"));
+    pane.type("y");
+    ASSERT_TRUE(pane.shows(2, 6, "Land on Day Off"));
+    pane.type("n");
+    ASSERT_TRUE(pane.shows(2, 7, "Land After Day Off"));
+    pane.type("y");
+    ASSERT_TRUE(pane.shows(2, 4, " Monday        June 4 1990"));
+    const Screen result = pane.screen();
+    EXPECT_EQ(result.text(2, 3, 16), "06/01/1990 +   1");
+    EXPECT_EQ(result.attr_of(2, 4, 26), 112);
+    EXPECT_EQ(result.text(2, 7, 27), "Land After Day Off.        ");
+    EXPECT_EQ(pane.cursor(), std::make_pair(2, 3));
+    only_own_cells_changed(result);
+
+    pane.type("x");
+    ASSERT_TRUE(pane.shows(2, 4, "Enter starting date"));
+    pane.key("Escape");
+    ASSERT_TRUE(pane.shows(2, 5, "Any other key to start over"));
+    pane.key("Escape");
+    EXPECT_EQ(pane.status(), 0);
+    const Screen after = pane.screen();
+    EXPECT_EQ(after.text(2, 4, 27), "Press ESC to Exit          ");
+    EXPECT_EQ(after.attr_of(2, 4, 27), 15);
+    EXPECT_EQ(after.attr_of(2, 5, 27), 15);
+    EXPECT_EQ(pane.cursor(), std::make_pair(29, 5));
+    only_own_cells_changed(after);
+}
+
+// Without a terminal, or with one too small, each program says why on
+// standard error and leaves at once with a failure status.
+TEST(Calculators, RefuseWithoutATerminal) {
+    for (const std::string program : {DAYCOUNT_PATH, DAYCOUNT_PLAIN_PATH}) {
+        SCOPED_TRACE(program);
+        char dir[] = "/tmp/daycount-e2e.XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        const std::string out = std::string(dir) + "/out";
+        // A new session has no controlling terminal; stdin is /dev/null.
+        const Proc p = run({"/usr/bin/setsid", "-w", "/bin/sh", "-c", quoted(program) + " > " + quoted(out)});
+        EXPECT_NE(p.status, 0);
+        EXPECT_NE(p.out.find("terminal"), std::string::npos) << p.out;
+        EXPECT_EQ(slurp(out), "");
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(Calculators, RefuseATerminalTooSmall) {
+    struct Case {
+        std::string program;
+        int columns, rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {DAYCOUNT, 37, 25, "at least 38 columns and 15 rows"},
+        {DAYCOUNT, 80, 14, "at least 38 columns and 15 rows"},
+        {PLAIN, 28, 25, "at least 29 columns and 7 rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + " in " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        Pane pane(c.columns, c.rows);
+        ASSERT_TRUE(pane.start(c.program + " 2> " + quoted(pane.file("err"))));
+        EXPECT_NE(pane.status(), 0);
+        EXPECT_NE(slurp(pane.file("err")).find(c.message), std::string::npos) << slurp(pane.file("err"));
+        for (const auto& row : pane.screen().rows)  // nothing drawn
+            for (const Cell& cell : row) ASSERT_EQ(cell.glyph, " ");
+    }
+}
+
+}  // namespace
