@@ -85,12 +85,15 @@ void con_reset();
 // ---------------------------------------------------------------- keyboard
 
 // Wait for a key and return its KeyCode (Ctrl-C, Ctrl-Z and Ctrl-\ arrive as
-// keys, not signals).  Flushes the screen first.  Ends the program, with the
-// terminal given back, when the terminal goes away.
+// keys, not signals).  Flushes the screen first.  Ends the program (status
+// 1) when the terminal goes away.  Without a session it opens one in place
+// (con_open(IN_PLACE)); without any terminal it answers KEY_ESC, so that
+// every loop waiting for keys comes to an end.
 KeyCode kbd_read();
 
 // Test double: while set, kbd_read takes its keys from `source` instead of
-// the terminal.  Null puts the terminal back.
+// the terminal, and con_flush sends nothing, so a test run from a terminal
+// leaves that terminal alone.  Null puts the terminal back.
 void kbd_set_source(KeyCode (*source)());
 
 // ---------------------------------------------------------------- the terminal
@@ -100,7 +103,9 @@ enum class ConMode {
     IN_PLACE,   // the normal screen at the top-left, touching only the cells written
 };
 
-// Whether the program has a terminal for screen and keyboard.
+// Whether the program has a terminal for screen and keyboard: the
+// controlling terminal, or a terminal on standard input.  Standard output
+// plays no part: the screen reaches the terminal when it is redirected.
 bool con_has_terminal();
 
 // The terminal's size in columns and rows; false without a terminal.
@@ -108,10 +113,19 @@ bool con_terminal_size(int& columns, int& rows);
 
 // Take the terminal for an interactive program: raw keyboard, the screen in
 // `mode`.  False, with nothing changed, when there is no terminal.  The
-// terminal is given back exactly as it was by con_close, at exit, and on
-// SIGTERM, SIGHUP, SIGINT and SIGQUIT.
+// terminal is given back exactly as it was by con_close, at exit, on
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT (then the program dies of the signal)
+// and, as far as can be, on a crash.  SIGTSTP gives it back and stops;
+// SIGCONT takes it again and redraws; SIGWINCH redraws.  True at once when
+// a session is already open.
 bool con_open(ConMode mode);
+
+// Send the last frame and give the terminal back; the cursor stays where
+// the console's is (IN_PLACE) or returns with the user's screen (ALTERNATE).
 void con_close();
 
-// Send the cells that changed since the last flush, and the cursor.
+// Send the cells that changed since the last flush, and the cursor, in one
+// write.  Works without a session too, on the normal screen without raw
+// mode: a whole-screen clear in the normal attribute then blanks the visible
+// terminal and homes its cursor.  Does nothing without a terminal.
 void con_flush();

@@ -9,6 +9,7 @@
 #include "keys.h"
 
 #include <array>
+#include <cstring>
 
 #include "cp437.h"
 
@@ -177,8 +178,8 @@ KeyDecode key(KeyCode code, std::size_t used) {
 }
 KeyDecode drop(std::size_t used) { return {KeyDecode::DROP, 0, used}; }
 KeyDecode partial(std::size_t length, bool final) {
-    // Cut off by the timeout (or grown too long to be a key): drop what there is.
-    if (final || length > LONGEST_KEY_SEQUENCE) return drop(length);
+    // Cut off by the timeout: drop what there is.
+    if (final) return drop(length);
     return {KeyDecode::PARTIAL, 0, 0};
 }
 
@@ -191,9 +192,14 @@ struct Sequence {
     KeyCode direct;       // a key without modifier variants (Shift-Tab, keypad)
     int modifiers;
     std::size_t used;
+    bool unfinished = false;
 };
 
 Sequence no_key(std::size_t used) { return {KeyDecode::DROP, nullptr, 0, 0, used}; }
+
+// A sequence still open after more bytes than any key has: drop them now
+// and the rest as it comes.
+Sequence overlong(std::size_t used) { return {KeyDecode::DROP, nullptr, 0, 0, used, true}; }
 
 // bytes[0] is ESC, bytes[1] is '['.
 Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
@@ -213,7 +219,8 @@ Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
     bool only_digits = true;   // for rxvt's CSI n $
     std::size_t i = 2;
     for (;; ++i) {
-        if (i >= length) return (final || i > LONGEST_KEY_SEQUENCE) ? no_key(length) : waiting;
+        if (i > LONGEST_KEY_SEQUENCE) return overlong(i);
+        if (i >= length) return final ? no_key(length) : waiting;
         const unsigned char b = bytes[i];
         if (b >= '0' && b <= '9') {
             if (count == 0) count = 1;
@@ -277,7 +284,10 @@ Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
 Sequence parse_ss3(const unsigned char* bytes, std::size_t length, bool final) {
     std::size_t i = 2;
     int modifier = 0;
-    while (i < length && bytes[i] >= '0' && bytes[i] <= '9') modifier = modifier * 10 + (bytes[i++] - '0');
+    while (i < length && bytes[i] >= '0' && bytes[i] <= '9') {
+        if (modifier < 100) modifier = modifier * 10 + (bytes[i] - '0');
+        if (++i > LONGEST_KEY_SEQUENCE) return overlong(i);
+    }
     if (i >= length) {
         if (!final) return {KeyDecode::PARTIAL, nullptr, 0, 0, 0};
         // ESC O alone after the timeout is Alt-O.
@@ -301,6 +311,7 @@ Sequence parse_sequence(const unsigned char* bytes, std::size_t length, bool fin
 
 KeyDecode resolve(const Sequence& s, bool alt) {
     if (s.status == KeyDecode::PARTIAL) return {KeyDecode::PARTIAL, 0, 0};
+    if (s.unfinished) return {KeyDecode::DROP, 0, s.used, true};
     if (s.key == nullptr) return key(alt ? 0 : s.direct, s.used);
     return key(with_modifiers(*s.key, s.modifiers | (alt ? MOD_ALT : 0)), s.used);
 }
@@ -369,4 +380,35 @@ KeyDecode decode_key(const unsigned char* bytes, std::size_t length, bool final)
     }
     if (second < 0x20 || second == 0x7F) return drop(2);  // Alt-Enter, Alt-Backspace, Alt-Tab ...
     return key(alt_key(second), 2);
+}
+
+StreamResult key_stream_next(KeyStream& stream, bool timed_out, KeyCode& key) {
+    auto consume = [&](std::size_t used) {
+        std::memmove(stream.bytes, stream.bytes + used, stream.length - used);
+        stream.length -= used;
+    };
+    for (;;) {
+        if (stream.skipping) {
+            // The rest of an overlong sequence: parameter and intermediate
+            // bytes, then its final byte.  Any other byte ends it unread.
+            std::size_t i = 0;
+            while (i < stream.length && stream.bytes[i] >= 0x20 && stream.bytes[i] <= 0x3F) ++i;
+            if (i < stream.length) {
+                stream.skipping = false;
+                if (stream.bytes[i] >= 0x40 && stream.bytes[i] <= 0x7E) ++i;
+            }
+            consume(i);
+        }
+        if (stream.length == 0) return StreamResult::EMPTY;
+        // A full buffer cannot wait for more.
+        const bool final = timed_out || stream.room() == 0;
+        const KeyDecode d = decode_key(stream.bytes, stream.length, final);
+        if (d.status == KeyDecode::PARTIAL) return StreamResult::PARTIAL;
+        consume(d.used);
+        if (d.unfinished) stream.skipping = true;
+        if (d.status == KeyDecode::KEY) {
+            key = d.key;
+            return StreamResult::KEY;
+        }
+    }
 }

@@ -15,6 +15,7 @@ struct KeyDecode {
     Status status;
     KeyCode key;
     std::size_t used;
+    bool unfinished = false;  // DROP of a sequence grown too long: its rest is still to come
 };
 
 // Decode the first key in bytes[0, length).  `final` says that no more bytes
@@ -23,6 +24,29 @@ struct KeyDecode {
 // length must be at least 1.
 KeyDecode decode_key(const unsigned char* bytes, std::size_t length, bool final);
 
-// The longest sequence worth holding while waiting for its end; a run of
-// bytes longer than this that is still partial is dropped.
+// The longest sequence worth holding while waiting for its end; a sequence
+// longer than this is dropped as `unfinished`.
 constexpr std::size_t LONGEST_KEY_SEQUENCE = 32;
+
+// The bytes read from a terminal and not yet taken as keys.  What the
+// terminal session reads goes in at end(); keys come out of key_stream_next.
+struct KeyStream {
+    static constexpr std::size_t CAPACITY = 64;  // more than LONGEST_KEY_SEQUENCE
+    unsigned char bytes[CAPACITY];
+    std::size_t length = 0;
+    bool skipping = false;  // inside the rest of an overlong sequence: up to its final byte
+
+    unsigned char* end() { return bytes + length; }
+    std::size_t room() const { return CAPACITY - length; }
+    void added(std::size_t n) { length += n; }
+};
+
+enum class StreamResult {
+    KEY,      // a key was taken out
+    PARTIAL,  // the bytes left begin a key: read more, or wait for the Esc timeout
+    EMPTY,    // nothing left
+};
+
+// Take the next key out of the stream, skipping what is no key.  `timed_out`
+// says the Esc timeout has passed since the last bytes came in.
+StreamResult key_stream_next(KeyStream& stream, bool timed_out, KeyCode& key);

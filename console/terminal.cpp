@@ -53,14 +53,14 @@ struct TerminalSession {
     ShownScreen shown;            // what the terminal shows of the model
     int columns, rows;            // its size
     std::string out;              // the append buffer: one write per flush
-    unsigned char input[64];      // bytes read and not yet decoded
-    std::size_t input_length;
+    KeyStream input;              // bytes read and not yet taken as keys
     int wake[2];                  // self-pipe: signal handlers wake the key wait
     bool atexit_registered;
+    bool exiting;                 // in the exit hook: the program is ending anyway
 };
 
 TerminalSession session = {false, -1, false, ConMode::IN_PLACE, {}, {}, false, {}, SCREEN_COLUMNS, SCREEN_ROWS,
-                           {}, {}, 0, {-1, -1}, false};
+                           {}, {}, {-1, -1}, false, false};
 
 // What the signal handlers may touch: written before a handler can run.
 volatile sig_atomic_t terminal_taken = 0;   // restore_from_signal has work to do
@@ -224,6 +224,7 @@ bool probe() {
             if (!session.atexit_registered) {
                 session.atexit_registered = true;
                 std::atexit([] {
+                    session.exiting = true;
                     if (session.open) {
                         con_close();
                     } else {
@@ -236,10 +237,11 @@ bool probe() {
     return session.fd >= 0 && !session.gone;
 }
 
-[[noreturn]] void terminal_gone() {
+// The terminal went away: nothing is left to give back or to draw on.
+void terminal_gone() {
     session.gone = true;
-    terminal_taken = 0;  // nothing left to give back
-    std::exit(EXIT_FAILURE);
+    terminal_taken = 0;
+    if (!session.exiting) std::exit(EXIT_FAILURE);
 }
 
 // Send the append buffer in one write (more only if the terminal takes part of it).
@@ -257,7 +259,7 @@ void send_out() {
         } else {
             session.out.clear();
             if (session.open) terminal_gone();
-            session.gone = true;  // no session: the program goes on without a screen
+            session.gone = true;  // without a session the program goes on without a screen
             return;
         }
     }
@@ -311,11 +313,6 @@ void drain_wake_pipe() {
     }
 }
 
-void consume_input(std::size_t used) {
-    std::memmove(session.input, session.input + used, session.input_length - used);
-    session.input_length -= used;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ console.cpp's hooks
@@ -335,48 +332,41 @@ bool terminal_is_stdout() {
 void terminal_reset() {
     if (session.open) con_close();
     shown_forget(session.shown);
-    session.input_length = 0;
+    session.input = KeyStream{};
 }
 
 bool terminal_read_key(KeyCode& key) {
     if (!probe()) return false;
     if (!session.open && !con_open(ConMode::IN_PLACE)) return false;
-    bool waited = false;  // the Esc timeout has run out on what the buffer holds
+    bool timed_out = false;  // the Esc timeout has passed on what the stream holds
     for (;;) {
-        if (session.input_length > 0) {
-            const KeyDecode d = decode_key(session.input, session.input_length, waited);
-            if (d.status != KeyDecode::PARTIAL) {
-                consume_input(d.used);
-                waited = false;
-                if (d.status == KeyDecode::KEY) {
-                    key = d.key;
-                    return true;
-                }
-                continue;
-            }
-        }
+        const StreamResult result = key_stream_next(session.input, timed_out, key);
+        if (result == StreamResult::KEY) return true;
+        timed_out = false;
         con_flush();
         pollfd fds[2] = {{session.fd, POLLIN, 0}, {session.wake[0], POLLIN, 0}};
-        const int ready = poll(fds, 2, session.input_length > 0 ? ESC_TIMEOUT_MS : -1);
+        const int ready = poll(fds, 2, result == StreamResult::PARTIAL ? ESC_TIMEOUT_MS : -1);
         if (ready < 0) {
             if (errno == EINTR) continue;
             terminal_gone();
+            return false;
         }
         if (ready == 0) {
-            waited = true;
+            timed_out = true;
             continue;
         }
         if (fds[1].revents & POLLIN) drain_wake_pipe();
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t n = read(session.fd, session.input + session.input_length,
-                                   sizeof session.input - session.input_length);
+            const ssize_t n = read(session.fd, session.input.end(), session.input.room());
             if (n > 0) {
-                session.input_length += static_cast<std::size_t>(n);
+                session.input.added(static_cast<std::size_t>(n));
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 terminal_gone();  // hung up: 0 or EIO
+                return false;
             }
         } else if (fds[0].revents & POLLNVAL) {
             terminal_gone();
+            return false;
         }
     }
 }
@@ -417,7 +407,7 @@ bool con_open(ConMode mode) {
 
     session.mode = mode;
     session.open = true;
-    session.input_length = 0;
+    session.input = KeyStream{};
     continue_pending = 0;
     resize_pending = 0;
     prepare_restore_bytes();
@@ -441,7 +431,8 @@ void con_close() {
 }
 
 void con_flush() {
-    if (!probe()) return;
+    // A program under a test keyboard keeps its screen to itself as well.
+    if (console.key_source != nullptr || !probe()) return;
     service_signals();
     RenderTarget target;
     if (session.open) {

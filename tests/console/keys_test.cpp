@@ -1,7 +1,10 @@
 // The keyboard decoder: terminal bytes to BIOS key codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keys.h"
@@ -11,29 +14,40 @@ namespace {
 
 using Keys = std::vector<KeyCode>;
 
-// Run the decoder as the terminal session does over a series of reads.
-// `pause` says whether the Esc timeout runs out between reads (slow typing)
-// or the next read follows at once (a sequence split by the system).  The
-// timeout always runs out after the last read.
+// Run the key stream as the terminal session does over a series of reads.
+// `pause` says whether the Esc timeout runs out after each read (slow
+// typing) or the next read follows at once (a sequence split by the
+// system).  The timeout always runs out after the last read.  A read larger
+// than the stream's room goes in as the room allows, as read() would take it.
 Keys decode_reads(const std::vector<std::string>& reads, bool pause) {
     Keys keys;
-    std::string buffer;
-    for (std::size_t r = 0; r < reads.size(); ++r) {
-        buffer += reads[r];
-        const bool timed_out = pause || r + 1 == reads.size();
-        while (!buffer.empty()) {
-            auto d = decode_key(reinterpret_cast<const unsigned char*>(buffer.data()), buffer.size(), false);
-            if (d.status == KeyDecode::PARTIAL) {
-                if (!timed_out) break;
-                d = decode_key(reinterpret_cast<const unsigned char*>(buffer.data()), buffer.size(), true);
-                EXPECT_NE(d.status, KeyDecode::PARTIAL) << "still partial after the timeout";
-                if (d.status == KeyDecode::PARTIAL) return keys;
+    KeyStream stream;
+    auto take = [&](bool timed_out) {
+        KeyCode key = 0;
+        for (int guard = 0; guard < 100000; ++guard) {
+            const StreamResult r = key_stream_next(stream, timed_out, key);
+            if (r != StreamResult::KEY) {
+                if (timed_out) {
+                    EXPECT_NE(r, StreamResult::PARTIAL) << "still partial after the timeout";
+                }
+                return;
             }
-            EXPECT_GE(d.used, 1u);
-            EXPECT_LE(d.used, buffer.size());
-            if (d.status == KeyDecode::KEY) keys.push_back(d.key);
-            buffer.erase(0, d.used);
+            keys.push_back(key);
         }
+        ADD_FAILURE() << "the stream does not run dry";
+    };
+    for (std::size_t r = 0; r < reads.size(); ++r) {
+        std::string_view rest = reads[r];
+        while (!rest.empty()) {
+            const std::size_t n = std::min(rest.size(), stream.room());
+            EXPECT_GT(n, 0u) << "no room to read into";
+            if (n == 0) return keys;
+            std::memcpy(stream.end(), rest.data(), n);
+            stream.added(n);
+            rest.remove_prefix(n);
+            take(false);
+        }
+        if (pause || r + 1 == reads.size()) take(true);
     }
     return keys;
 }
@@ -168,16 +182,19 @@ TEST(Decoder, LoneEscIsDecidedByTheTimeout) {
     EXPECT_EQ(decided.used, 1u);
 }
 
-TEST(Decoder, AnEndlessSequenceIsDroppedNotHeld) {
-    const std::string endless = "\x1b[" + std::string(100, '1');
-    const KeyDecode d = decode_key(reinterpret_cast<const unsigned char*>(endless.data()), endless.size(), false);
-    EXPECT_EQ(d.status, KeyDecode::DROP);
-    EXPECT_EQ(d.used, endless.size());
-    // Arriving a byte at a time, the decoder gives up once the sequence is
-    // longer than any key, and the keyboard goes on working.
-    const Keys keys = decode_bytewise(endless + "~q");
-    ASSERT_FALSE(keys.empty());
-    EXPECT_EQ(keys.back(), 0x1071);
+TEST(Decoder, OverlongSequencesAreSwallowedWholeAndNeverStallTheStream) {
+    const std::string digits(100, '1');
+    const std::string cases[] = {
+        "\x1b[" + digits + "~",  "\x1b[" + digits + "A",  "\x1bO" + digits + "P",
+        "\x1b\x1b[" + digits + "~", "\x1b[?" + digits + ";" + digits + "$y",
+    };
+    for (const std::string& c : cases) {
+        EXPECT_EQ(hex(decode_all(c + "q")), hex({0x1071})) << c.substr(0, 4);
+        EXPECT_EQ(hex(decode_bytewise(c + "q")), hex({0x1071})) << c.substr(0, 4);
+        EXPECT_EQ(hex(decode_reads({c.substr(0, 50), c.substr(50), "q"}, true)), hex({0x1071})) << c.substr(0, 4);
+    }
+    // An overlong run ended by a byte that cannot be in a sequence: that byte is a key again.
+    EXPECT_EQ(hex(decode_all("\x1b[" + digits + "\r")), hex({0x1C0D}));
 }
 
 TEST(Decoder, EveryPrintableCharacterMatchesTheScriptedKeyboard) {
