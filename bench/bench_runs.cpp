@@ -18,32 +18,38 @@ extern char** environ;
 
 namespace {
 
-#ifdef HLIST_PROGRAM
-// `hlist 1990` with its output to /dev/null and no terminal: spawn, run,
-// wait for its exit.
-void BM_hlist_1990(benchmark::State& state) {
+// Spawns `program arg` with standard input, output and error on /dev/null
+// (no terminal) and waits for its exit, once per iteration.
+void run_to_exit(benchmark::State& state, const char* program, const char* arg) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     for (int fd = 0; fd <= 2; ++fd)
         posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    char program[] = HLIST_PROGRAM;
-    char year[] = "1990";
-    char* argv[] = {program, year, nullptr};
+    std::string name = program, argument = arg;
+    char* argv[] = {name.data(), argument.data(), nullptr};
     for (auto _ : state) {
         pid_t pid = 0;
         if (posix_spawn(&pid, program, &files, nullptr, argv, environ) != 0) {
-            state.SkipWithError("hlist could not be started");
+            state.SkipWithError("the program could not be started");
             break;
         }
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("hlist failed");
+            state.SkipWithError("the program failed");
             break;
         }
     }
     posix_spawn_file_actions_destroy(&files);
 }
+
+// The floor: a process start of the system's own `true`, dynamically
+// linked against the C library only.
+void BM_true(benchmark::State& state) { run_to_exit(state, "/bin/true", ""); }
+BENCHMARK(BM_true)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+#ifdef HLIST_PROGRAM
+void BM_hlist_1990(benchmark::State& state) { run_to_exit(state, HLIST_PROGRAM, "1990"); }
 BENCHMARK(BM_hlist_1990)->Unit(benchmark::kMicrosecond)->UseRealTime();
 #endif
 

@@ -65,7 +65,16 @@ void fill_calendar(CalendarIndex& ix) {
     ix.working_days = n;
 }
 
+// The rules each builder records, learnt once from one build of each.
+void learn_rules() {
+    build_federal_holidays(FIRST_TABLE_YEAR, scratch_table);
+    count_index.federal_rules = scratch_table.calendar;
+    build_california_holidays(FIRST_TABLE_YEAR, scratch_table);
+    count_index.california_rules = scratch_table.calendar;
+}
+
 void build_calendar(CountCalendar cal) {
+    if (count_index.california_rules == nullptr) learn_rules();
     CalendarIndex& ix = count_index.calendars[cal];
     if (cal == COUNT_CAL_NONE) {
         std::memset(holiday_marks, 0, sizeof holiday_marks);
@@ -78,32 +87,33 @@ void build_calendar(CountCalendar cal) {
     count_index.built[cal] = true;
 }
 
-// The rules each builder records, learnt once from one build of each.
-void learn_rules() {
-    build_federal_holidays(FIRST_TABLE_YEAR, scratch_table);
-    count_index.federal_rules = scratch_table.calendar;
-    build_california_holidays(FIRST_TABLE_YEAR, scratch_table);
-    count_index.california_rules = scratch_table.calendar;
-}
-
 }  // namespace
 
 void count_index_build() {
-    if (count_index.california_rules == nullptr) learn_rules();
     for (int cal = 0; cal < COUNT_CALENDARS; ++cal)
         if (!count_index.built[cal]) build_calendar(static_cast<CountCalendar>(cal));
 }
 
 void count_index_reset() { std::memset(&count_index, 0, sizeof count_index); }
 
-CountCalendar calendar_in_force() {
+namespace {
+
+// The calendar of the holiday state; exact once the rules are learnt,
+// which every build does first, so a calendar found built is exact.
+CountCalendar calendar_of_state() {
     if (holidays_in_force == 0) return COUNT_CAL_NONE;
-    if (count_index.california_rules == nullptr) learn_rules();
     const HolidayTable* table = active_holidays;
     if (table->calendar != nullptr)
         return table->calendar == count_index.california_rules ? COUNT_CAL_CALIFORNIA
                                                                : COUNT_CAL_FEDERAL;
     return table == &ca_holidays ? COUNT_CAL_CALIFORNIA : COUNT_CAL_FEDERAL;
+}
+
+}  // namespace
+
+CountCalendar calendar_in_force() {
+    if (count_index.california_rules == nullptr) learn_rules();
+    return calendar_of_state();
 }
 
 namespace {
@@ -132,10 +142,22 @@ int index_day_off(CountCalendar cal, CalTime t) {
     return ix.before[i + 1] == ix.before[i] ? 1 : 0;
 }
 
+namespace {
+
+// The first count in a calendar builds its part of the index (kept out of
+// line, so that the counts after it run without the call's set-up).
+[[gnu::noinline, gnu::cold]] bool build_and_count(CalTime start, std::int16_t count,
+                                                  CountFlags flags, CalTime& result) {
+    build_calendar(calendar_in_force());
+    return count_days_indexed(start, count, flags, result);
+}
+
+}  // namespace
+
 bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result) {
     if (holidays_in_force != 0 && active_holidays == nullptr) return false;
-    const CountCalendar cal = calendar_in_force();
-    if (!count_index.built[cal]) build_calendar(cal);
+    const CountCalendar cal = calendar_of_state();
+    if (!count_index.built[cal]) return build_and_count(start, count, flags, result);
     const CalendarIndex& ix = count_index.calendars[cal];
     const std::int32_t day = index_day(start);
     if (day < 0) return false;
