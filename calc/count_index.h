@@ -4,14 +4,15 @@
 // over every day from 1969-01-01 to 2038-01-19, the number of working days
 // before that day and the day of each working day by its ordinal.  A count
 // of working days is then two table reads, and so is a count of calendar
-// days that must not land on a day off.  About 86 KB a calendar; flatter
-// layouts with fewer bytes cost more dependent reads and measured slower.
+// days that must not land on a day off.  About 86 KB a calendar; smaller
+// layouts (a word a week and a select table) cost more dependent reads and
+// measured slower, on a single count and on a mixed workload alike.
 // The answers are those of the stepping rule (count_days_by_steps) with
 // the engine's holiday answers.
 //
 // Program-wide state: the one CountIndex below, zero at start; each
-// calendar's part is filled by the first count in that calendar (tens of
-// microseconds; see bench/).  It never changes afterwards, so it needs no
+// calendar's part is filled by the first count in that calendar (about
+// 0.1 ms for a calendar with holidays; bench/ measures it).  It never changes afterwards, so it needs no
 // reset: count_index_reset exists so that tests and benchmarks can repeat
 // the build.
 #pragma once
@@ -79,7 +80,8 @@ int index_day_off(CountCalendar cal, CalTime t);
 // count_days answered from the index: true and the result in `result` when
 // start is a midnight inside the index and the stepping rule's result lies
 // inside it too; false otherwise (the caller then steps).  Never rebuilds
-// or reads a holiday table: since is_holiday's answers do not depend on the
-// years a table covered before, skipping the rebuilds that stepping would
-// do changes no later answer.
+// or scans a holiday table (it reads only which calendar the active table
+// has): since is_holiday's answers do not depend on the years a table
+// covered before, skipping the rebuilds that stepping would do changes no
+// later answer.
 bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result);
