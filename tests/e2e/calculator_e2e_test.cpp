@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +69,12 @@ std::string quoted(const std::string& s) {  // for sh
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
+}
+
+// A new directory for one test's files; empty when none could be made.
+std::string temporary_directory() {
+    std::string path = (std::filesystem::temp_directory_path() / "daycount-e2e.XXXXXX").string();
+    return mkdtemp(path.data()) ? path : std::string();
 }
 
 bool eventually(const std::function<bool()>& ready) {
@@ -180,8 +185,7 @@ public:
         static int panes = 0;
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         server_ = "daycount-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes) + "-" + info->name();
-        char dir[] = "/tmp/daycount-e2e.XXXXXX";
-        if (mkdtemp(dir)) dir_ = dir;
+        dir_ = temporary_directory();
     }
     // Run `script` (sh) in the pane, then record its exit status in rc and
     // stay open, the screen as the script left it.
@@ -253,15 +257,12 @@ private:
 const std::string DAYCOUNT = quoted(DAYCOUNT_PATH);
 const std::string PLAIN = quoted(DAYCOUNT_PLAIN_PATH);
 
-// The window's position (x, y) on the screen.
-constexpr int WX = 9, WY = 6;
-
 // ---------------------------------------------------------------- the tests
 
 TEST(Daycount, WindowAndFrameAsSeen) {
     Pane pane(80, 25);
     ASSERT_TRUE(pane.start(DAYCOUNT));
-    ASSERT_TRUE(pane.shows(WX + 2, WY + 2, "  ( FED  Holidays Used)"));
+    ASSERT_TRUE(pane.shows(11, 8, "  ( FED  Holidays Used)"));
     const Screen s = pane.screen();
     EXPECT_EQ(s.text(10, 7, 29), "╔════ Tolmerancivoxel ══════╗");
     for (int row = 8; row <= 13; ++row) {
@@ -297,7 +298,7 @@ TEST(Daycount, CalculationFromKeysToResult) {
     pane.type("12/24/1990");
     pane.key("Enter");
     ASSERT_TRUE(pane.shows(11, 10, "Plus (+) or Minus (-)"));
-    EXPECT_EQ(pane.screen().text(11, 9, 10), "12/24/1990");  // the echoes, on the terminal
+    EXPECT_EQ(pane.screen().text(11, 9, 10), "12/24/1990");
     EXPECT_EQ(pane.cursor(), std::make_pair(22, 9));
     pane.type("+1");
     pane.key("Enter");
@@ -328,7 +329,7 @@ TEST(Daycount, CtrlTFillsTodaysDate) {
     ASSERT_TRUE(pane.shows(11, 10, "Plus (+) or Minus (-)"));
     now = std::time(nullptr);
     std::strftime(after, sizeof after, "%m/%d/%Y", std::localtime(&now));
-    const std::string shown = pane.screen().text(11, 9, 10);
+    const std::string shown = pane.screen().text(11, 9, 10);  // the echoes alone, on the terminal
     EXPECT_TRUE(shown == before || shown == after) << shown;
     pane.key("Escape");
     ASSERT_TRUE(pane.shows(11, 10, "Press ESC to Exit"));
@@ -461,11 +462,11 @@ TEST(DaycountPlain, ChangesOnlyItsOwnCellsAndLeavesTheCursor) {
 TEST(Calculators, RefuseWithoutATerminal) {
     for (const std::string program : {DAYCOUNT_PATH, DAYCOUNT_PLAIN_PATH}) {
         SCOPED_TRACE(program);
-        char dir[] = "/tmp/daycount-e2e.XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        const std::string out = std::string(dir) + "/out";
+        const std::string dir = temporary_directory();
+        ASSERT_FALSE(dir.empty());
+        const std::string out = dir + "/out";
         // A new session has no controlling terminal; stdin is /dev/null.
-        const Proc p = run({"/usr/bin/setsid", "-w", "/bin/sh", "-c", quoted(program) + " > " + quoted(out)});
+        const Proc p = run({SETSID_PATH, "-w", "/bin/sh", "-c", quoted(program) + " > " + quoted(out)});
         EXPECT_NE(p.status, 0);
         EXPECT_NE(p.out.find("terminal"), std::string::npos) << p.out;
         EXPECT_EQ(slurp(out), "");
