@@ -92,13 +92,15 @@ std::string format_text(const char* format, va_list args) {
     return text;
 }
 
-// Standard output on the console's screen, as the video BIOS teletype
-// writes it: at the cursor, over the whole screen whatever the window; a
-// cell keeps its attribute, a new row scrolled in takes the normal one.
-void teletype_write(const std::string& text) {
+}  // namespace
+
+// At the cursor, over the whole screen whatever the window; a cell keeps its
+// attribute, a new row scrolled in takes the normal one.
+void teletype_write(const char* text, std::size_t length) {
     int column = console.left + console.x - 1;
     int row = console.top + console.y - 1;
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
             case '\r': column = 1; break;
             case '\n': column = 1; ++row; break;  // text mode: a line feed is CR LF
@@ -123,8 +125,6 @@ void teletype_write(const std::string& text) {
     console.x = x < 1 ? 1 : x > window_width() ? window_width() : x;
     console.y = y < 1 ? 1 : y > window_height() ? window_height() : y;
 }
-
-}  // namespace
 
 void con_reset() {
     terminal_reset();
@@ -219,7 +219,7 @@ int con_stdout_print(const char* format, ...) {
     const std::string text = format_text(format, args);
     va_end(args);
     if (terminal_is_stdout()) {
-        teletype_write(text);
+        teletype_write(text.data(), text.size());
     } else {
         std::fwrite(text.data(), 1, text.size(), stdout);
     }

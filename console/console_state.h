@@ -3,6 +3,7 @@
 // (terminal.cpp).  Not part of the public interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console.h"
@@ -29,6 +30,10 @@ extern ConsoleState console;
 
 // What a cell holds before anything is written to it.
 constexpr ConCell BLANK_CELL = {' ', 0x07};
+
+// Standard output's text on the screen, as the video BIOS teletype writes
+// it: what con_stdout_print does when standard output is the terminal.
+void teletype_write(const char* text, std::size_t length);
 
 // ------------------------------------------------ provided by terminal.cpp
 

@@ -12,10 +12,17 @@
 //                      5 blink (bit 7), f = 30-37 or bright 90-97 (bits 0-3),
 //                      b = 40-47 (bits 4-6); PC colours are B-G-R from bit 0,
 //                      ANSI ones R-G-B, so bits 0 and 2 trade places
-//   CSI 2 J            erase the display, only for a screen that is all blank
-//                      in the normal attribute (coloured blanks are sent as
-//                      blanks, which every terminal shows alike)
+//   CSI 2 J            erase the display: for a screen that is all blank in
+//                      the normal attribute, and on the alternate screen
+//                      before the redraw after a resize (coloured blanks are
+//                      sent as blanks, which every terminal shows alike)
 //   UTF-8 text         each cell's CP437 glyph, one column wide
+//
+// A frame is: CSI ?25l, then for each run of changed cells a CUP, an SGR
+// where the attribute changes and the glyphs, then CSI 0m, a CUP to the
+// console's cursor and CSI ?25h.  A frame with nothing changed is empty.
+// Giving the terminal back sends CSI 0m, CSI ?25h and, for the alternate
+// screen, CSI ?1049l.
 //
 // Nothing else: no EL, no scrolling regions, no auto-wrap changes, no
 // cursor-key or keypad modes, no bracketed paste, no queries.
@@ -141,7 +148,11 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
             pen_row = column < columns ? row : 0;
         }
 
-    if (drawing || shown.cursor_column != cursor_column || shown.cursor_row != cursor_row) {
+    // The cursor goes to the console's once there is something of ours on
+    // the screen; until then it stays where the terminal had it.
+    const bool cursor_moved = shown.cursor_column != 0 &&
+                              (shown.cursor_column != cursor_column || shown.cursor_row != cursor_row);
+    if (drawing || cursor_moved) {
         if (pen_attr != -1 && pen_attr != 0x07) out += "\x1b[0m";
         if (pen_column != cursor_column || pen_row != cursor_row) append_cup(out, cursor_column, cursor_row);
         if (drawing) out += "\x1b[?25h";

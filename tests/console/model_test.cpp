@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console.h"
+#include "console_state.h"
 #include "scripted_keyboard.h"
 
 namespace {
@@ -245,6 +246,36 @@ TEST_F(Model, StdoutPrintWithoutATerminalGoesToStandardOutputOnly) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "07\n");
     EXPECT_EQ(row_text(5, 1, 10), std::string(10, ' '));
     EXPECT_EQ(con_where_x(), 5);
+}
+
+// Standard output on the screen (con_stdout_print when it is the terminal).
+TEST_F(Model, TeletypeWritesAtTheCursorOverTheWholeScreenKeepingAttributes) {
+    con_window(10, 7, 38, 15);
+    con_set_attr(0x1E);
+    con_clear();
+    con_goto(2, 3);  // screen (11, 9)
+    con_set_attr(0x84);
+    teletype_write("12", 2);
+    EXPECT_EQ(row_text(9, 11, 12), "12");
+    EXPECT_EQ(con_cell(11, 9).attr, 0x1E);  // the cell's attribute, not the current one
+    EXPECT_EQ(con_where_x(), 4);
+    EXPECT_EQ(con_where_y(), 3);
+
+    con_goto(28, 3);  // screen (37, 9): the text runs on past the window's edge
+    teletype_write("abcd", 4);
+    EXPECT_EQ(row_text(9, 37, 40), "abcd");
+    EXPECT_EQ(con_cell(39, 9).attr, 0x07);
+    EXPECT_EQ(con_where_x(), 29);  // the window keeps the cursor within it
+    EXPECT_EQ(con_where_y(), 3);
+
+    con_window(1, 1, 80, 25);
+    con_goto(79, 25);
+    teletype_write("xyz\nw", 5);  // wraps at the screen's edge and scrolls the whole screen
+    EXPECT_EQ(row_text(23, 79, 80), "xy");
+    EXPECT_EQ(row_text(24, 1, 1), "z");
+    EXPECT_EQ(row_text(25, 1, 2), "w ");
+    EXPECT_EQ(con_cell(1, 25).attr, 0x07);
+    EXPECT_EQ(row_text(7, 11, 12), "12");  // everything moved up two rows
 }
 
 TEST(Keyboard, ScriptedSourceAndEscWithoutAnyKeyboard) {

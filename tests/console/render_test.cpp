@@ -188,11 +188,8 @@ TEST(Sgr, EveryAttributeIsSetInFullAndTheNormalOneIsTheTerminalDefault) {
 }
 
 TEST_F(Render, NothingWrittenSendsNoCellAndNothingChangedSendsNothing) {
-    const std::string first = frame();
-    Emulator term;
-    term.play(first);
-    expect_screen_matches(term);
-    EXPECT_LE(first.size(), 8u);  // the cursor only
+    EXPECT_EQ(frame(), "");  // not even the cursor: it stays where the terminal had it
+    con_goto(5, 5);
     EXPECT_EQ(frame(), "");
 }
 
