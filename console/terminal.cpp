@@ -10,7 +10,8 @@
 // Signals.  While a session is open, SIGTERM, SIGHUP, SIGINT and SIGQUIT (and
 // as far as possible SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT) give the
 // terminal back from the handler, with write and tcsetattr only, and then
-// end the program by the signal's default action.  SIGTSTP gives the terminal
+// end the program by the signal's default action (one that was ignored when
+// the session opened, as under nohup, stays ignored).  SIGTSTP gives the terminal
 // back and stops; SIGCONT and SIGWINCH only raise a flag and wake kbd_read
 // through a pipe, which takes the terminal again and redraws.  With ISIG off
 // the keyboard raises none of them: Ctrl-C, Ctrl-Z and Ctrl-\ are keys.
@@ -421,11 +422,15 @@ bool con_open(ConMode mode) {
 void con_close() {
     if (!session.open) return;
     con_flush();  // the last frame, with the cursor where the console's is
-    if (!session.gone) {
-        restore_from_signal();  // the same bytes and modes as on a signal
-    }
+    // The same bytes and modes as on a signal, with signals held back so
+    // that none cuts the restore short.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    if (!session.gone) restore_from_signal();
     terminal_taken = 0;
     remove_handlers();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     session.open = false;
     // What was drawn stays as drawn: a later flush (at exit) sends only new changes.
 }
