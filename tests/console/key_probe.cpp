@@ -7,10 +7,11 @@
 // --in-place     draw on the normal screen, only a few cells, instead of the
 //                full chart on the alternate screen
 // --pid-file F   write the process id to F once the terminal is taken
-// --crash        dereference a null pointer at the first key
+// --crash        store through a null pointer at the first key
 // --clear-only   as the lister: clear the whole screen, flush, print a line
 //                to standard output and end, without taking the terminal
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -84,8 +85,12 @@ int main(int argc, char** argv) {
     for (int count = 1;; ++count) {
         const KeyCode key = kbd_read();
         if (crash) {
+#if defined(__SANITIZE_ADDRESS__)
+            raise(SIGSEGV);  // a sanitizer would report the null store itself and exit
+#else
             volatile int* nowhere = nullptr;
             *nowhere = key;
+#endif
         }
         if (in_place) {
             con_goto(30, 6);
