@@ -1,10 +1,11 @@
 // key_decoder.cpp - fuzz target: the keyboard decoder on arbitrary bytes.
 //
-// The bytes are fed the way the terminal session feeds them: into a buffer
-// of 64 bytes, decoded from the front, more read when the decoder asks to
-// wait, and decided with the timeout only when nothing more is coming.
-// They are fed three times, with different read sizes; the keys must come
-// out the same, since a terminal may split what it sends anywhere.
+// decode_key is tried at every byte; then the bytes go through a KeyStream
+// the way the terminal session feeds it (reads appended, keys taken out, the
+// Esc timeout passing only when nothing more is coming), three times with
+// different read sizes.  The keys must come out the same, since a terminal
+// may split what it sends anywhere.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -13,13 +14,6 @@
 #include "keys.h"
 
 namespace {
-
-constexpr std::size_t SESSION_BUFFER = 64;  // what the terminal session holds
-
-struct Decoded {
-    KeyCode key;        // 0 for dropped bytes
-    std::size_t bytes;  // how many bytes the key or drop took
-};
 
 // One decode, with the checks that hold for every buffer.
 KeyDecode checked_decode(const unsigned char* bytes, std::size_t length, bool final) {
@@ -38,7 +32,8 @@ KeyDecode checked_decode(const unsigned char* bytes, std::size_t length, bool fi
             break;
         case KeyDecode::PARTIAL:
             FUZZ_CHECK(!final, "still partial after the timeout (%zu bytes)", length);
-            FUZZ_CHECK(length <= LONGEST_KEY_SEQUENCE, "partial with %zu bytes held (longest %zu)", length,
+            // An Alt prefix (ESC before a sequence) may hold one byte more.
+            FUZZ_CHECK(length <= LONGEST_KEY_SEQUENCE + 1, "partial with %zu bytes held (longest %zu)", length,
                        LONGEST_KEY_SEQUENCE);
             break;
         default:
@@ -47,74 +42,58 @@ KeyDecode checked_decode(const unsigned char* bytes, std::size_t length, bool fi
     return d;
 }
 
-// Feed `stream` through the session buffer, reading at most `read_size(i)`
-// bytes at the i-th read.
+// The bytes through a KeyStream the way the terminal session reads them,
+// at most `read_size(i)` bytes at the i-th read, without pauses; when the
+// bytes are used up the Esc timeout passes.  The keys that come out.
 template <typename ReadSize>
-std::vector<Decoded> feed(const std::uint8_t* stream, std::size_t size, ReadSize read_size) {
-    std::vector<Decoded> keys;
-    unsigned char buffer[SESSION_BUFFER];
-    std::size_t held = 0, next = 0;
+std::vector<KeyCode> feed(const std::uint8_t* stream, std::size_t size, ReadSize read_size) {
+    std::vector<KeyCode> keys;
+    KeyStream in;
+    std::size_t next = 0;
     int reads = 0;
     for (;;) {
-        bool waited = false;
-        for (;;) {
-            if (held > 0) {
-                const KeyDecode d = checked_decode(buffer, held, waited);
-                if (d.status != KeyDecode::PARTIAL) {
-                    keys.push_back({d.status == KeyDecode::KEY ? d.key : KeyCode{0}, d.used});
-                    std::memmove(buffer, buffer + d.used, held - d.used);
-                    held -= d.used;
-                    waited = false;
-                    continue;
-                }
-            }
-            break;  // empty, or waiting for more
-        }
-        if (next >= size) {
-            if (held == 0) return keys;
-            // Nothing more comes: the timeout decides what is held.
-            const KeyDecode d = checked_decode(buffer, held, true);
-            keys.push_back({d.status == KeyDecode::KEY ? d.key : KeyCode{0}, d.used});
-            std::memmove(buffer, buffer + d.used, held - d.used);
-            held -= d.used;
+        const bool timed_out = next >= size;
+        KeyCode key = 0;
+        const StreamResult result = key_stream_next(in, timed_out, key);
+        if (result == StreamResult::KEY) {
+            FUZZ_CHECK(key != 0, "a key without a code");
+            FUZZ_CHECK((key & 0xFF) != 0xFF, "key %#06x has the character of a hot key's answer", key);
+            keys.push_back(key);
             continue;
         }
-        FUZZ_CHECK(held < SESSION_BUFFER, "the decoder waits on a full buffer");
+        if (result == StreamResult::PARTIAL) {
+            FUZZ_CHECK(!timed_out, "still partial after the timeout (%zu bytes)", in.length);
+            FUZZ_CHECK(in.length <= LONGEST_KEY_SEQUENCE + 1 && in.room() > 0, "waiting on %zu bytes", in.length);
+        }
+        if (timed_out) {
+            if (result == StreamResult::EMPTY) return keys;
+            continue;
+        }
+        FUZZ_CHECK(in.room() > 0, "no room to read into (%zu bytes held)", in.length);
         std::size_t n = read_size(reads++);
         if (n < 1) n = 1;
-        if (n > SESSION_BUFFER - held) n = SESSION_BUFFER - held;
+        if (n > in.room()) n = in.room();
         if (n > size - next) n = size - next;
-        std::memcpy(buffer + held, stream + next, n);
-        held += n;
+        std::memcpy(in.end(), stream + next, n);
+        in.added(n);
         next += n;
     }
 }
 
-// Merge runs of dropped bytes: where a drop ends may depend on the reads,
-// but not what is dropped in all.
-std::vector<Decoded> merged(const std::vector<Decoded>& keys) {
-    std::vector<Decoded> out;
-    for (const Decoded& k : keys) {
-        if (k.key == 0 && !out.empty() && out.back().key == 0)
-            out.back().bytes += k.bytes;
-        else
-            out.push_back(k);
+// decode_key itself from every place a key could start, decided now or
+// still waiting.
+void check_every_start(const std::uint8_t* stream, std::size_t size, unsigned shape) {
+    for (std::size_t at = 0; at < size; ++at) {
+        const std::size_t length = std::min<std::size_t>(size - at, KeyStream::CAPACITY);
+        checked_decode(stream + at, length, ((at + shape) & 3) == 0);
     }
-    return out;
 }
 
-void compare(const std::vector<Decoded>& a, const std::vector<Decoded>& b, const char* how) {
-    const std::vector<Decoded> x = merged(a), y = merged(b);
-    const std::size_t n = x.size() < y.size() ? x.size() : y.size();
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        FUZZ_CHECK(x[i].key == y[i].key && x[i].bytes == y[i].bytes,
-                   "at byte %zu, reading %s: %#06x (%zu bytes) against %#06x (%zu bytes)", offset, how,
-                   y[i].key, y[i].bytes, x[i].key, x[i].bytes);
-        offset += x[i].bytes;
-    }
-    FUZZ_CHECK(x.size() == y.size(), "reading %s gives %zu keys and drops against %zu", how, y.size(),
-               x.size());
+void compare(const std::vector<KeyCode>& a, const std::vector<KeyCode>& b, const char* how) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        FUZZ_CHECK(a[i] == b[i], "key %zu, reading %s: %#06x, all at once: %#06x", i, how, b[i], a[i]);
+    FUZZ_CHECK(a.size() == b.size(), "reading %s gives %zu keys, all at once %zu", how, b.size(), a.size());
 }
 
 }  // namespace
@@ -126,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* stream = data + 1;
     const std::size_t length = size - 1;
 
-    const auto whole = feed(stream, length, [](int) { return SESSION_BUFFER; });
+    check_every_start(stream, length, shape);
+    const auto whole = feed(stream, length, [](int) { return KeyStream::CAPACITY; });
     const auto bytewise = feed(stream, length, [](int) { return std::size_t{1}; });
     const auto uneven = feed(stream, length, [shape](int i) {
         return std::size_t{1} + (static_cast<unsigned>(i) * 7u + shape) % (shape % 13u + 1u);
