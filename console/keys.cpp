@@ -361,16 +361,19 @@ KeyDecode decode_key(const unsigned char* bytes, std::size_t length, bool final)
     const unsigned char second = bytes[1];
     if (second == '[' || second == 'O') return resolve(parse_sequence(bytes, length, final), false);
     if (second == ESC) {
-        // Alt with a key that sends a sequence (rxvt: ESC CSI 11~ is Alt-F1), or Alt-Esc.
-        if (length == 2) return partial(length, final);
-        if (bytes[2] == '[' || bytes[2] == 'O') {
+        // Alt with a key that sends a sequence (rxvt: ESC CSI 11~ is Alt-F1).
+        // Otherwise this is Esc pressed twice in quick succession, which the
+        // calculator's exit depends on: the first one is an Esc of its own
+        // (rather than an Alt-Esc, which few terminals send this way).
+        if (length == 2 && !final) return {KeyDecode::PARTIAL, 0, 0};
+        if (length > 2 && (bytes[2] == '[' || bytes[2] == 'O')) {
             if (length == 3 && !final) return {KeyDecode::PARTIAL, 0, 0};
             KeyDecode inner = resolve(parse_sequence(bytes + 1, length - 1, final), true);
             if (inner.status == KeyDecode::PARTIAL) return inner;
             inner.used += 1;
             return inner;
         }
-        return drop(2);
+        return key(KEY_ESC, 1);
     }
     if (second >= 0x80) {
         // Alt with a character beyond ASCII: no PC key; drop the whole character.

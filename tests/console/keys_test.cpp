@@ -124,7 +124,8 @@ const Case CASES[] = {
     // Alt as an Esc prefix
     {"Alt-letters", "\x1b" "a\x1b" "A\x1bz\x1bO", {0x1E00, 0x1E00, 0x2C00, 0x1800}},
     {"Alt-digits, minus, equals", "\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b=", {0x7800, 0x8000, 0x8100, 0x8200, 0x8300}},
-    {"Alt with keys 00h discards", "\x1b;\x1b[\x1b\r\x1b\x7f\x1b\t\x1b\x1b", {}},
+    {"Alt with keys 00h discards", "\x1b;\x1b[\x1b\r\x1b\x7f\x1b\t", {}},
+    {"Esc pressed twice quickly", "\x1b\x1b", {0x011B, 0x011B}},
     {"Alt with a cursor key", "\x1b\x1b[A" "x", {0x2D78}},
 
     // what is no key at all
