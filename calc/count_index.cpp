@@ -130,7 +130,7 @@ std::int32_t index_day(CalTime t) {
 }
 
 // The midnight of index day i, which lies in [0, INDEX_DAYS).
-CalTime index_time(std::int32_t i) { return INDEX_FIRST_TIME + i * SECONDS_PER_DAY; }
+CalTime index_time(std::int32_t i) { return (INDEX_FIRST_DAY + i) * SECONDS_PER_DAY; }
 
 }  // namespace
 
