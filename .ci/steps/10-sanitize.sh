@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The whole test suite again, built and run under AddressSanitizer and
-# UndefinedBehaviorSanitizer (the asan preset).  Every sanitizer report,
-# including those of programs run inside tmux panes by the end-to-end
-# tests, is written to build-asan/sanitizer-reports/ (see the preset's
-# ASAN_OPTIONS and UBSAN_OPTIONS); any report fails this step.
+# UndefinedBehaviorSanitizer (the asan preset), every failure fatal
+# (halt_on_error, -fno-sanitize-recover=all), leaks included.  AddressSanitizer
+# and LeakSanitizer reports, including those of programs run inside tmux panes
+# by the end-to-end tests, are written to build-asan/sanitizer-reports/ (the
+# preset's ASAN_OPTIONS); any report there fails this step, even when the
+# test that ran the program passed.  UndefinedBehaviorSanitizer reports go to
+# standard error (GCC's runtime has no log file for them) and end the
+# program, which fails its test.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
