@@ -9,12 +9,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
 
 #include "count.h"
 #include "count_index.h"
+
+// Test parameters name their calendar.
+void PrintTo(CountCalendar cal, std::ostream* os) {
+    *os << (cal == COUNT_CAL_NONE ? "none" : cal == COUNT_CAL_FEDERAL ? "federal" : "California");
+}
 
 namespace {
 
