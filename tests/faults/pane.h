@@ -194,9 +194,10 @@ struct Pane {
     // showed its first pass.
     // With `shell_survives_hangup` the pane's sh outlives the loss of its
     // terminal, so that the kernel sends the program no SIGHUP and only its
-    // reads tell it that the terminal is gone.
+    // reads tell it that the terminal is gone.  With `orphaned` the program
+    // shares the process group of the session leader (fault_launcher).
     bool start(const std::string& program, const std::string& argument, const std::string& name,
-               bool shell_survives_hangup = false) {
+               bool shell_survives_hangup = false, bool orphaned = false) {
         char pattern[] = "/tmp/daycount-faults-XXXXXX";
         const char* made = mkdtemp(pattern);
         if (!made) return false;
@@ -209,7 +210,7 @@ struct Pane {
             "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$PWD/sanitizer\"\n"
             "export UBSAN_OPTIONS=\"${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$PWD/sanitizer\"\n"
             "stty -g > stty.before\n"
-            + sh_quoted(FAULT_LAUNCHER_PATH) + " \"$PWD\" " + sh_quoted(program) + " " + sh_quoted(argument) + "\n"
+            + sh_quoted(FAULT_LAUNCHER_PATH) + (orphaned ? " --orphaned" : "") + " \"$PWD\" " + sh_quoted(program) + " " + sh_quoted(argument) + "\n"
             "stty -g > stty.after.new && mv stty.after.new stty.after\n"
             "printf '%s\\n' " + std::string(MARKER) + "\n"
             "touch finished\n"

@@ -150,6 +150,25 @@ TEST_P(TerminalFault, SuspendedAndContinued) {
     expect_clean_run(p);
 }
 
+// Run straight from a terminal (its process group is the session leader's,
+// which no job-control shell watches), SIGTSTP cannot stop the program: the
+// kernel discards the stop.  The program must then carry on as it was, not
+// in the cooked mode it restored for the stop.
+TEST_P(TerminalFault, SuspendWithoutJobControlCarriesOn) {
+    Pane p;
+    ASSERT_TRUE(p.start(GetParam().path, "FED", "orphan", false, true)) << p.screen();
+    const std::string before = pane::trimmed(pane::slurp(p.dir + "/stty.before"));
+    ASSERT_EQ(kill(p.pid, SIGTSTP), 0);
+    ASSERT_TRUE(p.settled());
+    EXPECT_NE(pane::process_state(p.pid), 'T');
+    EXPECT_TRUE(p.screen_shows("Enter starting date")) << p.screen();
+    EXPECT_NE(p.stty_now(), before) << "the keyboard was left cooked";
+    expect_calculation_works(p);
+    leave(p);
+    expect_terminal_given_back(p);
+    expect_clean_run(p);
+}
+
 // Resized larger and smaller while waiting for a key, then back: the
 // screen is whole again and the program answers as ever.
 TEST_P(TerminalFault, ResizedWhileRunning) {
