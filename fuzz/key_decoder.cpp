@@ -51,24 +51,27 @@ std::vector<KeyCode> feed(const std::uint8_t* stream, std::size_t size, ReadSize
     KeyStream in;
     std::size_t next = 0;
     int reads = 0;
+    bool timed_out = false;  // as in the session: for one call, after a wait in which nothing came
     for (;;) {
-        const bool timed_out = next >= size;
         KeyCode key = 0;
         const StreamResult result = key_stream_next(in, timed_out, key);
         if (result == StreamResult::KEY) {
             FUZZ_CHECK(key != 0, "a key without a code");
             FUZZ_CHECK((key & 0xFF) != 0xFF, "key %#06x has the character of a hot key's answer", key);
             keys.push_back(key);
+            timed_out = false;
             continue;
         }
         if (result == StreamResult::PARTIAL) {
             FUZZ_CHECK(!timed_out, "still partial after the timeout (%zu bytes)", in.length);
             FUZZ_CHECK(in.length <= LONGEST_KEY_SEQUENCE + 1 && in.room() > 0, "waiting on %zu bytes", in.length);
         }
-        if (timed_out) {
+        if (next >= size) {
             if (result == StreamResult::EMPTY) return keys;
+            timed_out = true;  // nothing more comes
             continue;
         }
+        timed_out = false;
         FUZZ_CHECK(in.room() > 0, "no room to read into (%zu bytes held)", in.length);
         std::size_t n = read_size(reads++);
         if (n < 1) n = 1;

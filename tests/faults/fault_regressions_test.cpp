@@ -17,18 +17,21 @@ std::vector<KeyCode> keys_of(const std::string& bytes, std::size_t piece) {
     std::vector<KeyCode> keys;
     KeyStream stream;
     std::size_t next = 0;
+    bool timed_out = false;  // for one call, after a wait in which nothing came
     for (;;) {
-        const bool timed_out = next >= bytes.size();
         KeyCode key = 0;
         const StreamResult result = key_stream_next(stream, timed_out, key);
         if (result == StreamResult::KEY) {
             keys.push_back(key);
+            timed_out = false;
             continue;
         }
-        if (timed_out) {
-            if (result == StreamResult::EMPTY) return keys;
+        if (next >= bytes.size()) {
+            if (result == StreamResult::EMPTY || timed_out) return keys;
+            timed_out = true;
             continue;
         }
+        timed_out = false;
         EXPECT_GT(stream.room(), 0u) << "waiting for more bytes with a full buffer";
         if (stream.room() == 0) return keys;
         std::size_t n = std::min({piece, stream.room(), bytes.size() - next});
