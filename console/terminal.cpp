@@ -241,7 +241,9 @@ bool probe() {
 // The terminal went away: nothing is left to give back or to draw on.
 void terminal_gone() {
     session.gone = true;
-    terminal_taken = 0;
+    // Try the restore anyway: it fails at once on a terminal that is really
+    // gone, and gives the terminal back should it be there after all.
+    restore_from_signal();
     if (!session.exiting) std::exit(EXIT_FAILURE);
 }
 
