@@ -5,6 +5,8 @@
 // 1-based, column first; tmux reports its cursor 0-based.
 #include <gtest/gtest.h>
 
+#include "run_program.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,39 +28,10 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto DEADLINE = 10s;
 
-struct Proc {
-    int status = -1;  // exit status, or -1 when killed
-    std::string out;  // standard output and standard error
-};
+using Proc = ProgramRun;
 
-// Run a program with `args` (no shell), standard input from /dev/null.
-Proc run(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    Proc p;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) p.out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus)) p.status = WEXITSTATUS(wstatus);
-    return p;
-}
+// Run a program with `args`, standard error merged into the output.
+Proc run(const std::vector<std::string>& args) { return run_program(args, StderrTo::MERGED); }
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -9,6 +9,8 @@
 // TMUX_PATH and FAULT_LAUNCHER_PATH come from CMake.
 #pragma once
 
+#include "run_program.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -54,31 +56,9 @@ inline std::string sh_quoted(const std::string& s) {
 
 // Run a program (no shell) with stdin from /dev/null; its standard output.
 inline std::string run(const std::vector<std::string>& args, int* status = nullptr) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(fds[1], 1);
-        dup2(null, 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (status) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return out;
+    ProgramRun r = run_program(args, StderrTo::DISCARDED);
+    if (status) *status = r.status;
+    return r.out;
 }
 
 inline bool eventually(const std::function<bool()>& ready, Clock::duration deadline = DEADLINE) {

@@ -3,6 +3,8 @@
 // redirected the screen is still cleared and the file holds the report alone.
 #include <gtest/gtest.h>
 
+#include "run_program.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,38 +19,9 @@
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
+using ToolRun = ProgramRun;
 
-// Runs a program with `args` (no shell), standard input from /dev/null,
-// collecting its standard output.
-ToolRun run_tool(const std::vector<std::string>& args) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "r", stdin);
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    ToolRun run;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-    return run;
-}
+ToolRun run_tool(const std::vector<std::string>& args) { return run_program(args); }
 
 std::vector<std::string> split(const std::string& text, const std::string& sep) {
     std::vector<std::string> parts;
