@@ -267,13 +267,21 @@ const HolidayCalendar& calendar_of(const HolidayTable& table) {
     return &table == &ca_holidays ? california_calendar : federal_calendar;
 }
 
+// Whether a holiday's observed day can fall in the year before its own: a
+// fixed date in early January that a Saturday moves back past January 1.
+bool moves_into_year_before(const HolidayRule& rule) {
+    return rule.weekend_rule && rule.month == 1 && rule.day > 0 && rule.day + rule.saturday_shift < 1;
+}
+
 // Whether t (a midnight, 0 or later) is the observed day of a holiday of
 // `year` that lies outside every table: a New Years of the year after the
-// table's last year moved back to December 31, or a holiday of 2038, a year
-// no table covers.
-bool observed_outside_table(const HolidayCalendar& cal, std::int16_t year, CalTime t) {
-    for (int j = 0; j < cal.count; ++j)
+// table's last year moved back to December 31 (only_moved_back), or a
+// holiday of 2038, a year no table covers.
+bool observed_outside_table(const HolidayCalendar& cal, std::int16_t year, CalTime t, bool only_moved_back) {
+    for (int j = 0; j < cal.count; ++j) {
+        if (only_moved_back && !moves_into_year_before(cal.rules[j])) continue;
         if (observed_time(cal.rules[j], year) == t) return true;
+    }
     return false;
 }
 
@@ -309,9 +317,9 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table) {
     for (int slot = 0; slot < entries; ++slot)
         if (table.times[slot] == t) return 1;
     // Holidays that no table can hold: see observed_outside_table.
-    if (year == table.last_year && observed_outside_table(cal, static_cast<std::int16_t>(year + 1), t))
+    if (year == table.last_year && observed_outside_table(cal, static_cast<std::int16_t>(year + 1), t, true))
         return 1;
-    if (year > table.last_year && observed_outside_table(cal, static_cast<std::int16_t>(year), t))
+    if (year > table.last_year && observed_outside_table(cal, static_cast<std::int16_t>(year), t, false))
         return 1;
     return 0;
 }
