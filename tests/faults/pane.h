@@ -33,7 +33,9 @@
 namespace pane {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
+constexpr auto DEADLINE = eventually_defaults::DEADLINE;  // for anything the program should do promptly
 constexpr const char* MARKER = "AFTER-THE-CALCULATOR";
 
 using ::cpu_ticks;
@@ -106,8 +108,7 @@ struct Pane {
     std::string pane_format(const std::string& format) const { return pane ? trimmed(pane->display(format)) : ""; }
     std::string tty() const { return pane_format("#{pane_tty}"); }
 
-    bool screen_shows(const std::string& text,
-                      std::chrono::steady_clock::duration deadline = eventually_defaults::DEADLINE) const {
+    bool screen_shows(const std::string& text, Clock::duration deadline = DEADLINE) const {
         return pane && pane->shows(text, deadline);
     }
 

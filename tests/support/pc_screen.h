@@ -35,7 +35,7 @@ struct ScreenCell {
     bool blink() const { return (attr & 0x80) != 0; }
     // Drawn with no graphic rendition at all, as plain text after `SGR 0`.
     bool plain() const { return default_fg && default_bg && !bold && !blink() && other.empty(); }
-    // The rendition in force, for messages ("fg 3 bg default bold 4 ").
+    // The rendition in force, for messages ("attr 30 bg default bold other 4 ").
     std::string rendition() const {
         std::string r = "attr " + std::to_string(attr);
         r += default_fg ? " fg default" : "";
