@@ -277,3 +277,7 @@ void engine_reset() {
     user_had_tz = false;
     user_tz.clear();
 }
+
+static_assert(std::size(FEDERAL_RULES) == FEDERAL_HOLIDAYS_PER_YEAR);
+static_assert(std::size(CALIFORNIA_RULES) == CALIFORNIA_HOLIDAYS_PER_YEAR);
+static_assert(CALIFORNIA_HOLIDAYS_PER_YEAR * TABLE_YEARS <= HOLIDAY_SLOTS);
