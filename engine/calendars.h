@@ -64,7 +64,7 @@ constexpr WeekdayMask ALL_WEEKDAYS = 0b1111111;
 
 // ---------------------------------------------------------------- the built-in calendars
 //
-// Adding one: a name in CalendarId (before NONE, CALENDAR_COUNT after it), a
+// Adding one: a name at the end of CalendarId (and CALENDAR_COUNT one more), a
 // rules table below and its row in CALENDARS, here in this file.
 
 // The built-in calendars.  FEDERAL is 0, so a HolidayTable that was never
