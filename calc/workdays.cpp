@@ -1,0 +1,141 @@
+// workdays.cpp - the wide day count.
+//
+// For now every query runs the stepping reference; the fast index comes next.
+#include "workdays.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+struct WorkdayIndexData {};
+
+WorkdayIndex::WorkdayIndex() = default;
+WorkdayIndex::WorkdayIndex(const WorkCalendar& cal)
+    : calendar(&cal), first_day(calendar_first_day(cal)), last_day(calendar_last_day(cal)) {}
+WorkdayIndex::WorkdayIndex(WorkdayIndex&&) noexcept = default;
+WorkdayIndex& WorkdayIndex::operator=(WorkdayIndex&&) noexcept = default;
+WorkdayIndex::~WorkdayIndex() = default;
+
+namespace {
+
+// The observed holidays of a calendar, a year at a time, as they are asked for.
+class HolidayOracle {
+public:
+    explicit HolidayOracle(const WorkCalendar& cal)
+        : cal_(cal), first_(calendar_first_day(cal)), last_(calendar_last_day(cal)) {}
+
+    bool inside(std::int64_t day) const { return day >= first_ && day <= last_; }
+
+    // The holidays observed on `day`, which lies inside the calendar.
+    const std::vector<ObservedHoliday>& year_of(Days day) {
+        const int year = civil_from_days(day).year;
+        auto found = years_.find(year);
+        if (found == years_.end()) {
+            std::vector<ObservedHoliday> list;
+            observed_holidays(cal_, year, list);
+            found = years_.emplace(year, std::move(list)).first;
+        }
+        return found->second;
+    }
+
+    bool is_holiday(Days day) {
+        for (const ObservedHoliday& h : year_of(day))
+            if (h.day == day) return true;
+        return false;
+    }
+
+    bool is_weekend(Days day) const { return (cal_.weekend >> weekday_of_day(day)) & 1; }
+
+    // A working day: no weekend day, no holiday observed.
+    bool is_working(Days day) { return !is_weekend(day) && !is_holiday(day); }
+
+private:
+    const WorkCalendar& cal_;
+    Days first_, last_;
+    std::unordered_map<int, std::vector<ObservedHoliday>> years_;
+};
+
+}  // namespace
+
+DayResult add_working_days_by_steps(const WorkCalendar& cal, Days start, std::int64_t n) {
+    HolidayOracle oracle(cal);
+    if (!oracle.inside(start)) return {CountStatus::START_OUTSIDE, 0};
+    // Beyond any range a count can reach: no overflow below.
+    if (n > CIVIL_LAST_DAY - CIVIL_FIRST_DAY || n < CIVIL_FIRST_DAY - CIVIL_LAST_DAY)
+        return {CountStatus::RESULT_OUTSIDE, 0};
+    const int step = n < 0 ? -1 : 1;
+    std::int64_t left = n < 0 ? -n : n;
+    std::int64_t t = start;
+    while (left > 0) {
+        t += step;
+        if (!oracle.inside(t)) return {CountStatus::RESULT_OUTSIDE, 0};
+        if (oracle.is_working(static_cast<Days>(t))) --left;
+    }
+    return {CountStatus::OK, static_cast<Days>(t)};
+}
+
+DayResult add_calendar_days_by_steps(const WorkCalendar& cal, Days start, std::int64_t n, Land land) {
+    HolidayOracle oracle(cal);
+    if (!oracle.inside(start)) return {CountStatus::START_OUTSIDE, 0};
+    // Beyond any range a count can reach: no overflow below.
+    if (n > CIVIL_LAST_DAY - CIVIL_FIRST_DAY || n < CIVIL_FIRST_DAY - CIVIL_LAST_DAY)
+        return {CountStatus::RESULT_OUTSIDE, 0};
+    std::int64_t t = start + n;
+    if (!oracle.inside(t)) return {CountStatus::RESULT_OUTSIDE, 0};
+    if (land == Land::ANY) return {CountStatus::OK, static_cast<Days>(t)};
+    const int step = land == Land::AFTER ? 1 : -1;
+    while (!oracle.is_working(static_cast<Days>(t))) {
+        t += step;
+        if (!oracle.inside(t)) return {CountStatus::RESULT_OUTSIDE, 0};
+    }
+    return {CountStatus::OK, static_cast<Days>(t)};
+}
+
+CountResult working_days_between_by_steps(const WorkCalendar& cal, Days from, Days to) {
+    HolidayOracle oracle(cal);
+    if (!oracle.inside(from) || !oracle.inside(to)) return {CountStatus::START_OUTSIDE, 0};
+    std::int64_t count = 0;
+    if (to >= from) {
+        for (Days d = from + 1; d <= to; ++d) count += oracle.is_working(d);
+        return {CountStatus::OK, count};
+    }
+    for (Days d = to; d < from; ++d) count += oracle.is_working(d);
+    return {CountStatus::OK, -count};
+}
+
+DayCheck check_day_by_steps(const WorkCalendar& cal, Days day) {
+    HolidayOracle oracle(cal);
+    if (!oracle.inside(day)) return {CountStatus::START_OUTSIDE, DayKind::WORKING, {}};
+    DayCheck check{CountStatus::OK, DayKind::WORKING, {}};
+    for (const ObservedHoliday& h : oracle.year_of(day)) {
+        if (h.day != day) continue;
+        const std::string name(h.name);
+        if (check.kind == DayKind::HOLIDAY) {
+            if (check.holidays == name || check.holidays.find(", " + name) != std::string::npos ||
+                check.holidays.rfind(name + ", ", 0) == 0)
+                continue;  // the same name twice on one day
+            check.holidays += ", ";
+        }
+        check.kind = DayKind::HOLIDAY;
+        check.holidays += name;
+    }
+    if (check.kind != DayKind::HOLIDAY && oracle.is_weekend(day)) check.kind = DayKind::WEEKEND;
+    return check;
+}
+
+// ---------------------------------------------------------------- the queries
+
+void workday_index_build(WorkdayIndex&) {}
+
+DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t n) {
+    return add_working_days_by_steps(*index.calendar, start, n);
+}
+
+DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int64_t n, Land land) {
+    return add_calendar_days_by_steps(*index.calendar, start, n, land);
+}
+
+CountResult working_days_between(WorkdayIndex& index, Days from, Days to) {
+    return working_days_between_by_steps(*index.calendar, from, to);
+}
+
+DayCheck check_day(WorkdayIndex& index, Days day) { return check_day_by_steps(*index.calendar, day); }

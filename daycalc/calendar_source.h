@@ -1,0 +1,34 @@
+// calendar_source.h - finding the calendar that daycalc's --cal names.
+//
+// The built-in calendars (fed, ca, none, in any letter case) come first;
+// then calendar files: NAME.toml in the user's calendar folder
+// ($XDG_CONFIG_HOME/daycount/calendars/, by default ~/.config/daycount/calendars/),
+// then in the installed share/daycount/calendars/; a NAME with a '/' or
+// ending in ".toml" is a path to read.
+//
+// Owns no program-wide state.  Failures answer false with a message for the
+// user (without the "daycalc: " prefix) that says what is wrong and, for an
+// unknown name, lists the known ones.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "calendars.h"
+
+// The calendar `name` names, into `out`.
+bool find_calendar(const std::string& name, WorkCalendar& out, std::string& error);
+
+struct CalendarListing {
+    std::string name;
+    std::string description;
+    int first_year;
+    int last_year;
+    std::string origin;  // "built in", or the file it is read from
+};
+
+// Every calendar find_calendar can find by name, built-in ones first, then
+// by folder in search order, each folder's files by name; a name found twice
+// is listed where it is found first.  Files that do not load are listed with
+// the error as their description.
+std::vector<CalendarListing> list_calendars();
