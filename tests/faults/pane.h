@@ -43,6 +43,7 @@ using ::eventually;
 using ::process_gone;
 using ::process_state;
 using ::read_file;
+using ::sh_quoted;
 using ::trimmed;
 
 // ---------------------------------------------------------------- the pane
