@@ -7,7 +7,6 @@
 
 #include <ctime>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto DEADLINE = 10s;
 
-std::string quoted(const std::string& s) { return sh_quoted(s); }
-
 // ---------------------------------------------------------------- a pane
 
 class Pane {
@@ -38,13 +35,13 @@ public:
     bool start(const std::string& script) {
         if (dir_.path.empty()) return false;
         const std::string wrapped =
-            "export LC_ALL=C.UTF-8; " + script + "; echo $? > " + quoted(file("rc")) + "; exec sleep 600";
+            "export LC_ALL=C.UTF-8; " + script + "; echo $? > " + sh_quoted(file("rc")) + "; exec sleep 600";
         return pane_.start(wrapped, columns_, rows_);
     }
 
     std::string file(const std::string& name) const { return dir_.file(name); }
     // A shell line that waits until the test calls go().
-    std::string wait_for_go() const { return "while [ ! -e " + quoted(file("go")) + " ]; do sleep 0.02; done"; }
+    std::string wait_for_go() const { return "while [ ! -e " + sh_quoted(file("go")) + " ]; do sleep 0.02; done"; }
     void go() const { std::ofstream(file("go")).put('\n'); }
 
     void type(const std::string& text) const { pane_.type(text); }
@@ -80,8 +77,8 @@ private:
     TempDir dir_{"daycount-e2e"};
 };
 
-const std::string DAYCOUNT = quoted(DAYCOUNT_PATH);
-const std::string PLAIN = quoted(DAYCOUNT_PLAIN_PATH);
+const std::string DAYCOUNT = sh_quoted(DAYCOUNT_PATH);
+const std::string PLAIN = sh_quoted(DAYCOUNT_PLAIN_PATH);
 
 // ---------------------------------------------------------------- the tests
 
@@ -165,7 +162,7 @@ TEST(Daycount, CtrlTFillsTodaysDate) {
 
 TEST(Daycount, EchoesLandInRedirectedStandardOutput) {
     Pane pane(80, 25);
-    ASSERT_TRUE(pane.start(DAYCOUNT + " none > " + quoted(pane.file("out"))));
+    ASSERT_TRUE(pane.start(DAYCOUNT + " none > " + sh_quoted(pane.file("out"))));
     ASSERT_TRUE(pane.shows(11, 8, "  ( NO  Holidays Used)"));
     pane.type("6/1/1990");
     pane.key("Enter");
@@ -228,7 +225,7 @@ std::string full_screen_text() {
 TEST(DaycountPlain, ChangesOnlyItsOwnCellsAndLeavesTheCursor) {
     Pane pane(80, 25);
     std::ofstream(pane.file("screen")) << full_screen_text();
-    ASSERT_TRUE(pane.start("cat " + quoted(pane.file("screen")) + "; " + pane.wait_for_go() + "; " + PLAIN));
+    ASSERT_TRUE(pane.start("cat " + sh_quoted(pane.file("screen")) + "; " + pane.wait_for_go() + "; " + PLAIN));
     ASSERT_TRUE(pane.shows(1, 25, "row 25:"));
     const Screen before = pane.screen();
     pane.go();
@@ -313,7 +310,7 @@ TEST(Calculators, RefuseATerminalTooSmall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " in " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
         Pane pane(c.columns, c.rows);
-        ASSERT_TRUE(pane.start(c.program + " 2> " + quoted(pane.file("err"))));
+        ASSERT_TRUE(pane.start(c.program + " 2> " + sh_quoted(pane.file("err"))));
         EXPECT_NE(pane.status(), 0);
         EXPECT_NE(read_file(pane.file("err")).find(c.message), std::string::npos) << read_file(pane.file("err"));
         for (const auto& row : pane.screen().rows)  // nothing drawn
