@@ -396,6 +396,71 @@ int run_calendars() {
     return out_finish(0);
 }
 
+// The operands and options of one command, as CLI11 knows them.
+struct CommandLine {
+    CLI::App* sub = nullptr;
+    CLI::Option* a = nullptr;  // the first operand (DATE, DATE1, YEAR)
+    CLI::Option* b = nullptr;  // the second (N, DATE2, LAST_YEAR), or none
+    CLI::Option* cal = nullptr;
+};
+
+// The options of the command `c.sub`, bound to `s`.
+void add_command_options(CommandLine& c, Settings& s) {
+    CLI::App* sub = c.sub;
+    const std::string name = sub->get_name();
+    if (name == "calendars") {
+        sub->footer("Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs.");
+        return;
+    }
+    c.cal = sub->add_option("--cal", s.cal, CAL_HELP);
+    if (name == "holidays") {
+        c.a = sub->add_option("YEAR", s.a, "First year")->required();
+        c.b = sub->add_option("LAST_YEAR", s.b, "Last year (YEAR when not given)");
+        sub->add_option("--format", s.format, "Output format")->check(CLI::IsMember({"text", "csv", "json", "ics"}));
+        sub->footer(
+            "Examples:\n"
+            "  daycalc holidays 2026\n"
+            "  daycalc holidays --cal ca --format csv 2026 2030\n"
+            "  daycalc holidays --format ics 2026 > holidays.ics");
+        return;
+    }
+    if (name == "add") {
+        c.a = sub->add_option("DATE", s.a, "Start: YYYY-MM-DD, MM/DD/YYYY, today, or - for lines from standard input");
+        c.b = sub->add_option("N", s.b, "Days to count: 10, +10 or -10");
+        CLI::Option* days = sub->add_flag("--calendar-days", s.calendar_days, "Count calendar days, not working days");
+        sub->add_option("--land", s.land, "Where a calendar-day count ending on a day off lands")
+            ->check(CLI::IsMember({"any", "after", "before"}))
+            ->needs(days);
+        sub->footer(
+            "Examples:\n"
+            "  daycalc add 2026-01-05 10                   2026-01-20 (Martin Luther King Day skipped)\n"
+            "  daycalc add 2026-01-05 -3                   2025-12-30\n"
+            "  daycalc add --calendar-days --land after 2026-01-05 26   2026-02-02\n"
+            "  daycalc add --cal ca - < lines.txt          'DATE N' lines, one answer each\n"
+            "  daycalc add --csv --date-column start --count-column days < in.csv > out.csv");
+    } else if (name == "between") {
+        c.a = sub->add_option("DATE1", s.a, "From: YYYY-MM-DD, MM/DD/YYYY, today, or -");
+        c.b = sub->add_option("DATE2", s.b, "To: YYYY-MM-DD, MM/DD/YYYY or today");
+        sub->footer(
+            "Examples:\n"
+            "  daycalc between 2026-01-05 2026-01-20       10\n"
+            "  daycalc between 2026-01-20 2026-01-05       -10\n"
+            "  daycalc between - < pairs.txt               'DATE1 DATE2' lines");
+    } else {
+        c.a = sub->add_option("DATE", s.a, "YYYY-MM-DD, MM/DD/YYYY, today, or -");
+        sub->footer(
+            "Examples:\n"
+            "  daycalc check 2026-12-25                    Christmas (exit status 1)\n"
+            "  daycalc check --cal none 2026-12-25         working day (exit status 0)\n"
+            "  daycalc check - < dates.txt                 one line for each date");
+    }
+    sub->add_flag("--csv", s.csv, "Read CSV with a header from standard input, write it with a result column");
+    sub->add_option("--date-column", s.date_column, "--csv: the column of the dates (a header name or a number from 1)");
+    if (name == "add") sub->add_option("--count-column", s.count_column, "--csv: the column of the counts N");
+    if (name == "between") sub->add_option("--end-column", s.end_column, "--csv: the column of the dates DATE2");
+    sub->add_option("--result-column", s.result_column, "--csv: the name of the result column (default: result)");
+}
+
 }  // namespace
 
 int run_daycalc(int argc, const char* const* argv, int in) {
@@ -418,51 +483,14 @@ int run_daycalc(int argc, const char* const* argv, int in) {
     CLI::App* holidays = app.add_subcommand("holidays", "The holidays observed in YEAR (to LAST_YEAR)");
     CLI::App* calendars = app.add_subcommand("calendars", "The calendars that --cal can name");
 
-    std::vector<CLI::Option*> cal_options;
-    for (CLI::App* sub : {add, between, check, holidays}) cal_options.push_back(sub->add_option("--cal", s.cal, CAL_HELP));
-    CLI::Option* add_a = add->add_option("DATE", s.a, "Start: YYYY-MM-DD, MM/DD/YYYY, today, or - for lines from standard input");
-    CLI::Option* add_b = add->add_option("N", s.b, "Days to count: 10, +10 or -10");
-    CLI::Option* days_flag = add->add_flag("--calendar-days", s.calendar_days, "Count calendar days, not working days");
-    add->add_option("--land", s.land, "Where a calendar-day count ending on a day off lands")
-        ->check(CLI::IsMember({"any", "after", "before"}))
-        ->needs(days_flag);
-    CLI::Option* between_a = between->add_option("DATE1", s.a, "From: YYYY-MM-DD, MM/DD/YYYY, today, or -");
-    CLI::Option* between_b = between->add_option("DATE2", s.b, "To: YYYY-MM-DD, MM/DD/YYYY or today");
-    CLI::Option* check_a = check->add_option("DATE", s.a, "YYYY-MM-DD, MM/DD/YYYY, today, or -");
-    holidays->add_option("YEAR", s.a, "First year")->required();
-    CLI::Option* holidays_b = holidays->add_option("LAST_YEAR", s.b, "Last year (YEAR when not given)");
-    holidays->add_option("--format", s.format, "Output format")->check(CLI::IsMember({"text", "csv", "json", "ics"}));
-    for (CLI::App* sub : {add, between, check}) {
-        sub->add_flag("--csv", s.csv, "Read CSV with a header from standard input, write it with a result column");
-        sub->add_option("--date-column", s.date_column, "--csv: the column of the dates (a header name or a number from 1)");
-        sub->add_option("--result-column", s.result_column, "--csv: the name of the result column (default: result)");
-    }
-    add->add_option("--count-column", s.count_column, "--csv: the column of the counts N");
-    between->add_option("--end-column", s.end_column, "--csv: the column of the dates DATE2");
-
-    add->footer(
-        "Examples:\n"
-        "  daycalc add 2026-01-05 10                   2026-01-20 (Martin Luther King Day skipped)\n"
-        "  daycalc add 2026-01-05 -3                   2025-12-30\n"
-        "  daycalc add --calendar-days --land after 2026-01-05 26   2026-02-02\n"
-        "  daycalc add --cal ca - < lines.txt          'DATE N' lines, one answer each\n"
-        "  daycalc add --csv --date-column start --count-column days < in.csv > out.csv");
-    between->footer(
-        "Examples:\n"
-        "  daycalc between 2026-01-05 2026-01-20       10\n"
-        "  daycalc between 2026-01-20 2026-01-05       -10\n"
-        "  daycalc between - < pairs.txt               'DATE1 DATE2' lines");
-    check->footer(
-        "Examples:\n"
-        "  daycalc check 2026-12-25                    Christmas (exit status 1)\n"
-        "  daycalc check --cal none 2026-12-25         working day (exit status 0)\n"
-        "  daycalc check - < dates.txt                 one line for each date");
-    holidays->footer(
-        "Examples:\n"
-        "  daycalc holidays 2026\n"
-        "  daycalc holidays --cal ca --format csv 2026 2030\n"
-        "  daycalc holidays --format ics 2026 > holidays.ics");
-    calendars->footer("Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs.");
+    // Only the command that the first argument names gets its options: a
+    // one-shot run does not pay for setting up the others.  (The command
+    // word comes first; before it stand only --help and --version, which
+    // need no command's options.)
+    CommandLine line;
+    for (CLI::App* sub : {add, between, check, holidays, calendars})
+        if (argc > 1 && sub->get_name() == argv[1]) line.sub = sub;
+    if (line.sub) add_command_options(line, s);
 
     try {
         app.parse(argc, argv);
@@ -476,6 +504,10 @@ int run_daycalc(int argc, const char* const* argv, int in) {
         out_put(std::string(e.what()) + "\n");
         return out_finish(0);
     } catch (const CLI::ParseError& e) {
+        if (!line.sub && argc > 1 && argv[1][0] != '-')
+            return usage_error(std::string("unknown command '") + argv[1] +
+                                   "' (commands: add, between, check, holidays, calendars)",
+                               "");
         std::string command;
         for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();
         return usage_error(e.what(), command);
@@ -486,9 +518,8 @@ int run_daycalc(int argc, const char* const* argv, int in) {
     CLI::App* sub = app.get_subcommands().front();
     const std::string name = sub->get_name();
     WorkCalendar cal;
-    const CLI::Option* cal_option = sub->get_option_no_throw("--cal");
-    if (!load_calendar(cal_option, s, cal)) return 2;
-    if (holidays->parsed()) return run_holidays(cal, s, holidays_b->count() > 0);
+    if (!load_calendar(line.cal, s, cal)) return 2;
+    if (holidays->parsed()) return run_holidays(cal, s, line.b->count() > 0);
 
     WorkdayIndex index(cal);
     Query q;
@@ -497,10 +528,9 @@ int run_daycalc(int argc, const char* const* argv, int in) {
     q.index = &index;
     q.calendar_days = s.calendar_days;
     q.land = s.land == "after" ? Land::AFTER : s.land == "before" ? Land::BEFORE : Land::ANY;
-    const CLI::Option* first = q.command == Command::ADD ? add_a : q.command == Command::BETWEEN ? between_a : check_a;
-    const CLI::Option* second = q.command == Command::ADD ? add_b : q.command == Command::BETWEEN ? between_b : nullptr;
-    const bool has_a = first->count() > 0;
-    const bool has_b = second && second->count() > 0;
+    const bool has_a = line.a->count() > 0;
+    const bool has_b = line.b && line.b->count() > 0;
+    const bool wants_b = line.b != nullptr;
 
     if (s.csv) {
         if ((has_a && s.a != "-") || has_b) return usage_error("--csv reads standard input: no operand but -", name);
@@ -518,7 +548,7 @@ int run_daycalc(int argc, const char* const* argv, int in) {
         if (has_b) return usage_error("'-' reads the operands from standard input: no other operand", name);
         return run_batch(q, in);
     }
-    if (!has_a || (second && !has_b))
+    if (!has_a || (wants_b && !has_b))
         return usage_error(std::string("expected the operands ") + operand_names(q.command), name);
 
     std::string result, error;

@@ -101,6 +101,7 @@ TEST(Add, Table) {
         {{"add", "--frobnicate", "2026-01-05", "1"}, "", "", 2, "--frobnicate"},
         {{"add", "-", "1"}, "", "", 2, "no other operand"},
         {{}, "", "", 2, "subcommand"},
+        {{"ad", "2026-01-05", "1"}, "", "", 2, "unknown command 'ad' (commands: add, between"},
     });
 }
 
