@@ -409,7 +409,11 @@ void add_command_options(CommandLine& c, Settings& s) {
     CLI::App* sub = c.sub;
     const std::string name = sub->get_name();
     if (name == "calendars") {
-        sub->footer("Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs.");
+        sub->footer(
+            "Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs.\n\n"
+            "Examples:\n"
+            "  daycalc calendars\n"
+            "  daycalc calendars | cut -f1                 the names alone");
         return;
     }
     c.cal = sub->add_option("--cal", s.cal, CAL_HELP);

@@ -340,7 +340,7 @@ TEST(Help, EveryCommandHasHelpWithExamples) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out.find("Usage: daycalc " + command), std::string::npos) << r.out;
-        if (command != "calendars") { EXPECT_NE(r.out.find("Examples:"), std::string::npos) << r.out; }
+        EXPECT_NE(r.out.find("Examples:"), std::string::npos) << r.out;
     }
     const ProcessRun v = daycalc({"--version"});
     EXPECT_EQ(v.out, "daycalc 2.0.0\n");
