@@ -6,6 +6,7 @@
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -184,7 +185,9 @@ bool batch_line(const Query& q, std::string_view line, long number) {
     } else if (f.count == 0) {
         error = "empty line, expected " + std::string(operand_names(q.command));
     } else {
-        error = "expected " + std::string(operand_names(q.command)) + ", found '" + std::string(line) + "'";
+        constexpr std::size_t SHOWN = 60;  // bytes of a long line repeated in the message
+        error = "expected " + std::string(operand_names(q.command)) + ", found '" +
+                std::string(line.substr(0, SHOWN)) + (line.size() > SHOWN ? "...'" : "'");
     }
     out += '\n';
     if (!ok) say_error("line " + std::to_string(number) + ": " + error);
@@ -250,7 +253,7 @@ struct CsvColumns {
 
 int run_csv(const Query& q, const CsvColumns& spec, int in) {
     std::string text;
-    if (!read_all(in, text)) return out_finish(0) == 0 ? 2 : 2;
+    if (!read_all(in, text)) return 2;
     CsvReader reader = csv_reader(text);
     CsvRecord row;
     if (!csv_next(reader, row)) {
