@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     // descriptor and receive the answers: hold it with /dev/null, and fail
     // the first write as a closed standard output would.
     if (fcntl(1, F_GETFD) == -1 && errno == EBADF) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0 && null != 1) close(null);
+        const int null = open("/dev/null", O_WRONLY);  // 1, or 0 when standard input is closed too
+        if (null >= 0 && null != 1) dup2(null, 1);
         out_state.error = EBADF;
     }
     return run_daycalc(argc, argv, 0);
