@@ -153,6 +153,16 @@ TEST(Holidays, Table) {
     });
 }
 
+TEST(Holidays, ANewYearsDayObservedOnDecember31BelongsToTheOldYear) {
+    // California: January 1, 2022 is a Saturday, observed on Friday, December 31, 2021.
+    const ProcessRun old_year = daycalc({"holidays", "--cal", "ca", "2021"});
+    EXPECT_EQ(old_year.out.substr(old_year.out.size() - 27), "2021-12-31  Fri  New Years\n");
+    const ProcessRun new_year = daycalc({"holidays", "--cal", "ca", "2022"});
+    EXPECT_EQ(new_year.out.substr(0, 36), "2022-01-17  Mon  M.L. King Birthday\n");
+    const ProcessRun both = daycalc({"holidays", "--cal", "ca", "2021", "2022"});
+    EXPECT_EQ(both.out, old_year.out + new_year.out);
+}
+
 TEST(Holidays, CsvAndJson) {
     ProcessRun r = daycalc({"holidays", "--format", "csv", "2026"});
     EXPECT_EQ(r.status, 0);
