@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dates.h"
-#include "run.h"
+#include "run_program.h"
 
 namespace {
 
@@ -19,11 +19,11 @@ struct Case {
     std::string err;  // a part of standard error ("" : it must be empty)
 };
 
-ProcessRun daycalc(const std::vector<std::string>& args, RunOptions opt = {}) {
+ProgramRun daycalc(const std::vector<std::string>& args, RunOptions opt = {}) {
     std::vector<std::string> argv{DAYCALC_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    opt.env.emplace_back("DAYCALC_CAL", "");
-    return run_process(argv, opt);
+    opt.unset.push_back("DAYCALC_CAL");
+    return run_program(argv, opt);
 }
 
 RunOptions with_input(std::string input) {
@@ -42,7 +42,7 @@ void check_cases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         RunOptions opt;
         opt.input = c.input;
-        const ProcessRun r = daycalc(c.args, opt);
+        const ProgramRun r = daycalc(c.args, opt);
         SCOPED_TRACE("daycalc" + joined(c.args));
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, c.status);
@@ -155,16 +155,16 @@ TEST(Holidays, Table) {
 
 TEST(Holidays, ANewYearsDayObservedOnDecember31BelongsToTheOldYear) {
     // California: January 1, 2022 is a Saturday, observed on Friday, December 31, 2021.
-    const ProcessRun old_year = daycalc({"holidays", "--cal", "ca", "2021"});
+    const ProgramRun old_year = daycalc({"holidays", "--cal", "ca", "2021"});
     EXPECT_EQ(old_year.out.substr(old_year.out.size() - 27), "2021-12-31  Fri  New Years\n");
-    const ProcessRun new_year = daycalc({"holidays", "--cal", "ca", "2022"});
+    const ProgramRun new_year = daycalc({"holidays", "--cal", "ca", "2022"});
     EXPECT_EQ(new_year.out.substr(0, 36), "2022-01-17  Mon  M.L. King Birthday\n");
-    const ProcessRun both = daycalc({"holidays", "--cal", "ca", "2021", "2022"});
+    const ProgramRun both = daycalc({"holidays", "--cal", "ca", "2021", "2022"});
     EXPECT_EQ(both.out, old_year.out + new_year.out);
 }
 
 TEST(Holidays, CsvAndJson) {
-    ProcessRun r = daycalc({"holidays", "--format", "csv", "2026"});
+    ProgramRun r = daycalc({"holidays", "--format", "csv", "2026"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 50), "date,weekday,name\r\n2026-01-01,Thursday,New Years\r\n");
     r = daycalc({"holidays", "--format", "json", "--cal", "ca", "2026"});
@@ -173,7 +173,7 @@ TEST(Holidays, CsvAndJson) {
 }
 
 TEST(Holidays, TheWholeRangeInOrder) {
-    const ProcessRun r = daycalc({"holidays", "--cal", "ca", "1583", "9999"});
+    const ProgramRun r = daycalc({"holidays", "--cal", "ca", "1583", "9999"});
     ASSERT_EQ(r.status, 0);
     std::string previous;
     std::size_t lines = 0;
@@ -187,7 +187,7 @@ TEST(Holidays, TheWholeRangeInOrder) {
 }
 
 TEST(Calendars, ListsTheBuiltInOnes) {
-    const ProcessRun r = daycalc({"calendars"});
+    const ProgramRun r = daycalc({"calendars"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("fed\t1583-9999\t"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ca\t1583-9999\t"), std::string::npos);
@@ -208,7 +208,7 @@ TEST(Batch, AddLinesStayInStep) {
         {{"add", "-"}, "\n", "\n", 1, "line 1: empty line"},
         {{"add", "-"}, "9999-12-31 1\n2026-01-05 1\n", "\n2026-01-06\n", 1, "line 1: the result"},
     });
-    const ProcessRun r = daycalc({"add", "-"}, with_input("2026-01-05 x\n2026-01-05 1\n2026-13-01 1\n"));
+    const ProgramRun r = daycalc({"add", "-"}, with_input("2026-01-05 x\n2026-01-05 1\n2026-13-01 1\n"));
     EXPECT_EQ(r.err, "daycalc: line 1: N 'x': not a whole number of days\n"
                      "daycalc: line 3: DATE '2026-13-01': there is no month 13\n");
 }
@@ -231,7 +231,7 @@ TEST(Batch, ManyLinesInBlocks) {
         expected += i % 1000 == 500 ? "\n" : std::vector<std::string>{"2026-01-05", "2026-01-06", "2026-01-07",
                                                                        "2026-01-08", "2026-01-09"}[i % 5] + "\n";
     }
-    const ProcessRun r = daycalc({"add", "-", "--cal", "none"}, with_input(input));
+    const ProgramRun r = daycalc({"add", "-", "--cal", "none"}, with_input(input));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out == expected);
     EXPECT_NE(r.err.find("daycalc: line 59501: DATE 'bad'"), std::string::npos);
@@ -276,16 +276,16 @@ TEST(Environment, DaycalcCalSetsTheDefault) {
     RunOptions opt;
     opt.env = {{"DAYCALC_CAL", "ca"}};
     std::vector<std::string> args{DAYCALC_PATH, "check", "2026-02-12"};
-    ProcessRun r = run_process(args, opt);
+    ProgramRun r = run_program(args, opt);
     EXPECT_EQ(r.out, "Lincoln Day\n");
     args = {DAYCALC_PATH, "check", "--cal", "fed", "2026-02-12"};
-    r = run_process(args, opt);  // --cal wins
+    r = run_program(args, opt);  // --cal wins
     EXPECT_EQ(r.out, "working day\n");
     opt.env = {{"DAYCALC_CAL", "atlantis"}};
-    r = run_process({DAYCALC_PATH, "check", "2026-02-12"}, opt);
+    r = run_program({DAYCALC_PATH, "check", "2026-02-12"}, opt);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("daycalc: DAYCALC_CAL: unknown calendar 'atlantis'"), std::string::npos) << r.err;
-    r = run_process({DAYCALC_PATH, "check", "--cal", "none", "2026-02-12"}, opt);  // not read when --cal is given
+    r = run_program({DAYCALC_PATH, "check", "--cal", "none", "2026-02-12"}, opt);  // not read when --cal is given
     EXPECT_EQ(r.status, 0);
 }
 
@@ -293,8 +293,9 @@ TEST(Today, IsTheLocalDate) {
     // Under a zone far east of UTC the local date is checked through `add today 0`
     // against the date the test itself reads for that zone.
     RunOptions opt;
-    opt.env = {{"TZ", "Pacific/Kiritimati"}, {"DAYCALC_CAL", ""}};
-    const ProcessRun r = run_process({DAYCALC_PATH, "add", "today", "0"}, opt);
+    opt.env = {{"TZ", "Pacific/Kiritimati"}};
+    opt.unset = {"DAYCALC_CAL"};
+    const ProgramRun r = run_program({DAYCALC_PATH, "add", "today", "0"}, opt);
     ASSERT_EQ(r.status, 0) << r.err;
     setenv("TZ", "Pacific/Kiritimati", 1);
     tzset();
@@ -310,27 +311,27 @@ TEST(Output, FailedWritesAreReported) {
     struct Case {
         std::vector<std::string> args;
         std::string input;
-        Stdout to;
+        StdoutTo to;
         std::string err;  // "" : silent
     };
     std::string many;
     for (int i = 0; i < 200000; ++i) many += "2026-01-05 1\n";
     const Case cases[] = {
-        {{"add", "2026-01-05", "1"}, "", Stdout::DEV_FULL, "cannot write to standard output: No space left"},
-        {{"add", "-"}, many, Stdout::DEV_FULL, "cannot write to standard output: No space left"},
-        {{"holidays", "1583", "9999"}, "", Stdout::DEV_FULL, "cannot write to standard output: No space left"},
-        {{"--help"}, "", Stdout::DEV_FULL, "cannot write to standard output: No space left"},
-        {{"add", "2026-01-05", "1"}, "", Stdout::CLOSED, "cannot write to standard output: Bad file descriptor"},
-        {{"check", "-"}, "2026-01-05\n", Stdout::CLOSED, "cannot write to standard output: Bad file descriptor"},
+        {{"add", "2026-01-05", "1"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"add", "-"}, many, StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"holidays", "1583", "9999"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"--help"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"add", "2026-01-05", "1"}, "", StdoutTo::CLOSED, "cannot write to standard output: Bad file descriptor"},
+        {{"check", "-"}, "2026-01-05\n", StdoutTo::CLOSED, "cannot write to standard output: Bad file descriptor"},
         // A closed pipe ends the run quietly, with status 2.
-        {{"add", "-"}, many, Stdout::BROKEN_PIPE, ""},
-        {{"holidays", "1583", "9999"}, "", Stdout::BROKEN_PIPE, ""},
+        {{"add", "-"}, many, StdoutTo::BROKEN_PIPE, ""},
+        {{"holidays", "1583", "9999"}, "", StdoutTo::BROKEN_PIPE, ""},
     };
     for (const Case& c : cases) {
         RunOptions opt;
         opt.input = c.input;
         opt.stdout_to = c.to;
-        const ProcessRun r = daycalc(c.args, opt);
+        const ProgramRun r = daycalc(c.args, opt);
         SCOPED_TRACE("daycalc" + joined(c.args) + " with stdout " + std::to_string(static_cast<int>(c.to)));
         EXPECT_EQ(r.status, 2);
         if (c.err.empty())
@@ -345,14 +346,14 @@ TEST(Help, EveryCommandHasHelpWithExamples) {
         std::vector<std::string> args;
         if (!command.empty()) args.push_back(command);
         args.push_back("--help");
-        const ProcessRun r = daycalc(args);
+        const ProgramRun r = daycalc(args);
         SCOPED_TRACE(command);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out.find("Usage: daycalc " + command), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("Examples:"), std::string::npos) << r.out;
     }
-    const ProcessRun v = daycalc({"--version"});
+    const ProgramRun v = daycalc({"--version"});
     EXPECT_EQ(v.out, "daycalc 2.0.0\n");
     EXPECT_EQ(v.status, 0);
 }
