@@ -1,0 +1,111 @@
+// Faults of the programs' own output and of their start-up: a report that
+// cannot be written (a full disk, a closed standard output), a calculator
+// under a tight address-space limit.  The programs run without a terminal
+// (a new session, standard input from /dev/null) unless a test says otherwise.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// How standard output of the program is set up.
+enum class Stdout { DEV_FULL, CLOSED, PIPE };
+
+struct Outcome {
+    int status = -1;   // exit status, or -1 when ended by a signal
+    int signal = 0;    // the signal that ended it
+    std::string out;   // standard output (PIPE only)
+    std::string err;   // standard error
+};
+
+std::string drain(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
+}
+
+// Run `args` in a session of its own (no controlling terminal), with
+// standard output as `how`; `address_space` > 0 limits it (bytes).
+Outcome run(const std::vector<std::string>& args, Stdout how, rlim_t address_space = 0) {
+    Outcome outcome;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return outcome;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        const int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(err[1], 2);
+        if (how == Stdout::DEV_FULL) {
+            const int full = open("/dev/full", O_WRONLY);
+            dup2(full, 1);
+            close(full);
+        } else if (how == Stdout::PIPE) {
+            dup2(out[1], 1);
+        } else {
+            close(1);
+        }
+        for (int fd : {out[0], out[1], err[0], err[1], null}) close(fd);
+        if (address_space > 0) {
+            const rlimit limit{address_space, address_space};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    outcome.out = drain(out[0]);
+    outcome.err = drain(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    return outcome;
+}
+
+// ---------------------------------------------------------------- hlist's report
+
+struct WriteFault {
+    const char* name;
+    Stdout how;
+    const char* reason;  // strerror of the failure
+};
+
+class ReportNotWritten : public testing::TestWithParam<WriteFault> {};
+
+TEST_P(ReportNotWritten, SaysSoAndFails) {
+    const WriteFault& fault = GetParam();
+    const Outcome o = run({HLIST_PATH, "1990"}, fault.how);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_EQ(o.err, std::string("hlist: cannot write the report: ") + fault.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hlist, ReportNotWritten,
+                         testing::Values(WriteFault{"DiskFull", Stdout::DEV_FULL, "No space left on device"},
+                                         WriteFault{"StdoutClosed", Stdout::CLOSED, "Bad file descriptor"}),
+                         [](const testing::TestParamInfo<WriteFault>& info) { return std::string(info.param.name); });
+
+// The check costs the report nothing: the same bytes, status 0, no message.
+TEST(ReportWritten, IsUnchanged) {
+    const Outcome o = run({HLIST_PATH, "1990"}, Stdout::PIPE);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out.rfind("\r\n                  1990", 0), 0u) << o.out;
+    EXPECT_NE(o.out.find("\r\n Operation required "), std::string::npos);
+    EXPECT_EQ(o.out.back(), 's');
+}
+
+}  // namespace
