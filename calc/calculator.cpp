@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <unistd.h>
 
 #include "console.h"
 #include "count.h"
@@ -358,7 +361,7 @@ int run_calculator(int argc, char** argv, bool framed) {
         if (!calculator_reserve_screen()) {
             std::fprintf(stderr, "daycount: cannot allocate the %zu bytes to save the screen under its window\n",
                          CALC_SAVE_BYTES);
-            return 1;
+            return CALC_FAILED;
         }
         con_save_rect(CALC_LEFT, CALC_TOP, CALC_RIGHT, CALC_BOTTOM, screen_save);
         con_window(CALC_LEFT, CALC_TOP, CALC_RIGHT, CALC_BOTTOM);
@@ -388,14 +391,15 @@ int run_calculator(int argc, char** argv, bool framed) {
         std::free(screen_save);
         screen_save = nullptr;
     }
-    return 0;
+    return CALC_OK;
 }
 
-int calculator_main(int argc, char** argv, bool framed) {
-    const char* program = framed ? "daycount" : "daycount_plain";
+namespace {
+
+int calculator_program(int argc, char** argv, bool framed, const char* program) {
     if (!con_has_terminal()) {
         std::fprintf(stderr, "%s: needs a terminal for its screen and keyboard\n", program);
-        return 2;
+        return CALC_CANNOT_START;
     }
     const int need_columns = framed ? CALC_FRAMED_COLUMNS : CALC_PLAIN_COLUMNS;
     const int need_rows = framed ? CALC_FRAMED_ROWS : CALC_PLAIN_ROWS;
@@ -404,20 +408,58 @@ int calculator_main(int argc, char** argv, bool framed) {
     if (!con_terminal_size(columns, rows) || columns < need_columns || rows < need_rows) {
         std::fprintf(stderr, "%s: the terminal is %dx%d; it needs at least %d columns and %d rows\n", program,
                      columns, rows, need_columns, need_rows);
-        return 2;
+        return CALC_CANNOT_START;
     }
     if (framed && !calculator_reserve_screen()) {
         std::fprintf(stderr, "%s: cannot allocate the %zu bytes to save the screen under its window\n", program,
                      CALC_SAVE_BYTES);
-        return 1;
+        return CALC_FAILED;
     }
     if (!con_open(framed ? ConMode::ALTERNATE : ConMode::IN_PLACE)) {
         std::fprintf(stderr, "%s: cannot take the terminal\n", program);
-        return 2;
+        return CALC_CANNOT_START;
     }
     const int status = run_calculator(argc, argv, framed);
     con_close();
     return status;
+}
+
+// The program's name for the memory message, set before anything can run short.
+const char* program_name = "daycount";
+
+// Memory ran out.  Short of memory the C++ run-time may have no room left
+// even to throw std::bad_alloc (it ends the program with SIGABRT instead),
+// so the program ends here, before a throw: the terminal back, a message,
+// CALC_FAILED.  Allocates nothing.
+[[noreturn]] void out_of_memory() {
+    con_abandon();
+    char message[64];
+    const int length = std::snprintf(message, sizeof message, "%s: out of memory\n", program_name);
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message, static_cast<std::size_t>(length));
+    }
+    _exit(CALC_FAILED);
+}
+
+}  // namespace
+
+int calculator_main(int argc, char** argv, bool framed) {
+    const char* program = framed ? "daycount" : "daycount_plain";
+    program_name = program;
+    std::set_new_handler(out_of_memory);
+    // Nothing may escape main: the terminal is given back and the program
+    // says why it ends.
+    try {
+        return calculator_program(argc, argv, framed, program);
+    } catch (const std::bad_alloc&) {
+        con_abandon();
+        std::fprintf(stderr, "%s: out of memory\n", program);
+        return CALC_FAILED;
+    } catch (...) {
+        con_abandon();
+        std::fprintf(stderr, "%s: internal error\n", program);
+        return CALC_FAILED;
+    }
 }
 
 void calculator_reset() {

@@ -124,6 +124,10 @@ bool con_open(ConMode mode);
 // the console's is (IN_PLACE) or returns with the user's screen (ALTERNATE).
 void con_close();
 
+// Give the terminal back at once, sending nothing more of the screen: for a
+// program ending on a failure (memory run out).  Allocates nothing.
+void con_abandon();
+
 // Send the cells that changed since the last flush, and the cursor, in one
 // write.  Works without a session too, on the normal screen without raw
 // mode: a whole-screen clear in the normal attribute then blanks the visible

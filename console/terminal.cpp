@@ -226,10 +226,16 @@ bool probe() {
                 session.atexit_registered = true;
                 std::atexit([] {
                     session.exiting = true;
-                    if (session.open) {
-                        con_close();
-                    } else {
-                        con_flush();
+                    // An exception cannot leave an exit hook: short of
+                    // memory, the terminal is given back without the last frame.
+                    try {
+                        if (session.open) {
+                            con_close();
+                        } else {
+                            con_flush();
+                        }
+                    } catch (...) {
+                        con_abandon();
                     }
                 });
             }
@@ -308,6 +314,19 @@ void service_signals() {
         if (session.mode == ConMode::ALTERNATE) session.out += "\x1b[0m\x1b[H\x1b[2J";
         shown_forget(session.shown);
     }
+}
+
+// End the session: the same bytes and modes as on a signal, with signals
+// held back so that none cuts the restore short.
+void give_back() {
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    if (!session.gone) restore_from_signal();
+    terminal_taken = 0;
+    remove_handlers();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    session.open = false;
 }
 
 void drain_wake_pipe() {
@@ -424,17 +443,14 @@ bool con_open(ConMode mode) {
 void con_close() {
     if (!session.open) return;
     con_flush();  // the last frame, with the cursor where the console's is
-    // The same bytes and modes as on a signal, with signals held back so
-    // that none cuts the restore short.
-    sigset_t all, before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
-    if (!session.gone) restore_from_signal();
-    terminal_taken = 0;
-    remove_handlers();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    session.open = false;
+    give_back();
     // What was drawn stays as drawn: a later flush (at exit) sends only new changes.
+}
+
+void con_abandon() {
+    if (!session.open) return;
+    give_back();
+    session.gone = true;  // nothing more is drawn, at exit either
 }
 
 void con_flush() {

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,6 +81,66 @@ Outcome run(const std::vector<std::string>& args, Stdout how, rlim_t address_spa
     return outcome;
 }
 
+// Run `args` on a terminal of its own (80x25, standard input and output, a
+// new session with it as the controlling terminal) under an address-space
+// limit.  Once it has drawn for a while, two Esc keys end a calculator that
+// started; a program still running after that is killed (status -1).
+Outcome run_on_terminal(const std::vector<std::string>& args, rlim_t address_space) {
+    Outcome outcome;
+    int err[2];
+    if (pipe(err) != 0) return outcome;
+    int master = -1;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        dup2(err[1], 2);
+        close(err[0]);
+        close(err[1]);
+        setenv("TERM", "xterm", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        const rlimit limit{address_space, address_space};
+        setrlimit(RLIMIT_AS, &limit);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(err[1]);
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    int escapes = 0;
+    for (;;) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, 50) > 0) {
+            char buffer[4096];
+            if (read(master, buffer, sizeof buffer) <= 0) {
+                // the terminal's far side is closed: the program has ended
+            }
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (waited > std::chrono::milliseconds(300 * (escapes + 1)) && escapes < 2) {
+            [[maybe_unused]] const ssize_t n = write(master, "\x1b", 1);
+            ++escapes;
+        }
+        if (waited > std::chrono::seconds(10)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            close(master);
+            close(err[0]);
+            return outcome;
+        }
+    }
+    outcome.err = drain(err[0]);
+    close(master);
+    if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+    return outcome;
+}
+
 // ---------------------------------------------------------------- hlist's report
 
 struct WriteFault {
@@ -106,6 +172,32 @@ TEST(ReportWritten, IsUnchanged) {
     EXPECT_EQ(o.out.rfind("\r\n                  1990", 0), 0u) << o.out;
     EXPECT_NE(o.out.find("\r\n Operation required "), std::string::npos);
     EXPECT_EQ(o.out.back(), 's');
+}
+
+// ---------------------------------------------------------------- memory
+
+// Under a tight address-space limit each program either cannot load at all,
+// runs, or ends with a message and status 1: never a signal (the C++
+// run-time, short of memory, cannot even throw and aborts).  The limits
+// walk across the edges where loading, the screen-save buffer and the first
+// frames stop fitting.
+TEST(ShortOfMemory, EndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs far more address space than the limits here";
+#endif
+    for (const char* path : {DAYCOUNT_PATH, DAYCOUNT_PLAIN_PATH}) {
+        const std::string program = std::string(path).substr(std::string(path).rfind('/') + 1);
+        for (rlim_t limit = 2'900'000; limit <= 3'500'000; limit += 50'000) {
+            const Outcome o = run_on_terminal({path, "FED"}, limit);
+            SCOPED_TRACE(program + " under " + std::to_string(limit) + " bytes: " + o.err);
+            EXPECT_EQ(o.signal, 0);
+            if (o.status == 127 || o.status == 0) continue;  // cannot load, or ran and ended by Esc
+            EXPECT_EQ(o.status, 1);
+            const bool said_so = o.err == program + ": out of memory\n" ||
+                                 o.err.rfind(program + ": cannot allocate the 522 bytes", 0) == 0;
+            EXPECT_TRUE(said_so);
+        }
+    }
 }
 
 }  // namespace
