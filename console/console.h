@@ -113,11 +113,13 @@ bool con_terminal_size(int& columns, int& rows);
 
 // Take the terminal for an interactive program: raw keyboard, the screen in
 // `mode`.  False, with nothing changed, when there is no terminal.  The
-// terminal is given back exactly as it was by con_close, at exit, on
-// SIGTERM, SIGHUP, SIGINT and SIGQUIT (then the program dies of the signal)
-// and, as far as can be, on a crash.  SIGTSTP gives it back and stops;
-// SIGCONT takes it again and redraws; SIGWINCH redraws.  True at once when
-// a session is already open.
+// terminal is given back exactly as it was by con_close, at exit, on every
+// signal that ends the process and can be caught (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, the real-time signals ...; then the
+// program dies of the signal) and, as far as can be, on a crash.  SIGTSTP
+// gives it back and stops; every SIGCONT takes it again (raw keyboard, the
+// alternate screen) and redraws, whatever stopped the program; SIGWINCH
+// redraws.  True at once when a session is already open.
 bool con_open(ConMode mode);
 
 // Send the last frame and give the terminal back; the cursor stays where

@@ -7,11 +7,14 @@
 // `prog > file` still shows the screen.  Without a terminal (cron, CI) the
 // model works as ever, frames go nowhere and kbd_read answers Esc.
 //
-// Signals.  While a session is open, SIGTERM, SIGHUP, SIGINT and SIGQUIT (and
-// as far as possible SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT) give the
-// terminal back from the handler, with write and tcsetattr only, and then
-// end the program by the signal's default action (one that was ignored when
-// the session opened, as under nohup, stays ignored).  SIGTSTP gives the terminal
+// Signals.  While a session is open, every signal whose default action ends
+// the process and that can be caught (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// SIGUSR1, SIGPIPE, SIGALRM, the real-time signals ..., see ENDING_SIGNALS;
+// and as far as possible the crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL and
+// SIGABRT) gives the terminal back from the handler, with write and
+// tcsetattr only, and then ends the program by the signal's default action
+// (one that was ignored when the session opened, as under nohup, stays
+// ignored).  SIGTSTP gives the terminal
 // back and stops; SIGCONT and SIGWINCH only raise a flag and wake kbd_read
 // through a pipe, which takes the terminal again and redraws.  With ISIG off
 // the keyboard raises none of them: Ctrl-C, Ctrl-Z and Ctrl-\ are keys.
@@ -72,13 +75,21 @@ termios signal_saved;
 char restore_bytes[32];
 std::size_t restore_length = 0;
 
-constexpr int DEADLY_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The signals whose default action ends the process, crashes apart; the
+// real-time signals SIGRTMIN..SIGRTMAX (numbers known only at run time) too.
+constexpr int ENDING_SIGNALS[] = {
+    SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXFSZ, SIGXCPU, SIGSYS, SIGTRAP, SIGIO, SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct SavedAction {
     int signal;
     struct sigaction action;
 };
-SavedAction previous_actions[sizeof DEADLY_SIGNALS / sizeof(int) + sizeof CRASH_SIGNALS / sizeof(int) + 3];
+SavedAction previous_actions[NSIG];  // at most one for each signal
 std::size_t previous_count = 0;
 alignas(16) char signal_stack[64 * 1024];  // so a stack overflow can still put the terminal back
 
@@ -126,23 +137,22 @@ void set_action(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &action, nullptr);
 }
 
-void on_deadly_signal(int sig) {
-    restore_from_signal();
-    set_action(sig, SIG_DFL, 0);
-    raise(sig);  // delivered, by the default action, once this handler returns
-}
-
-void on_stop_signal(int sig) {
+// A signal that ends or stops the program: the terminal back, then the
+// signal's default action, at once.  Only a stop comes back here (on
+// SIGCONT, or at once when the kernel discards the stop of an orphaned
+// process group); the handler is then put back and the terminal is taken
+// again by the key wait.
+void on_leaving_signal(int sig) {
     const int saved_errno = errno;
     const bool was_taken = terminal_taken;
     restore_from_signal();
     set_action(sig, SIG_DFL, 0);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, sig);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(sig);  // stops here until SIGCONT
-    set_action(sig, on_stop_signal, SA_RESTART);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, sig);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(sig);
+    set_action(sig, on_leaving_signal, SA_RESTART);
     if (was_taken) {
         continue_pending = 1;
         wake_up();
@@ -180,14 +190,16 @@ void install_handlers() {
     stack.ss_size = sizeof signal_stack;
     sigaltstack(&stack, nullptr);
     previous_count = 0;
-    for (int sig : DEADLY_SIGNALS) {
+    auto unless_ignored = [](int sig) {
         // A signal ignored from the start (nohup, a shell's background job) stays ignored.
         struct sigaction current {};
-        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        remember_and_set(sig, on_deadly_signal, 0);
-    }
-    for (int sig : CRASH_SIGNALS) remember_and_set(sig, on_deadly_signal, SA_ONSTACK | SA_RESETHAND);
-    remember_and_set(SIGTSTP, on_stop_signal, SA_RESTART);
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+        remember_and_set(sig, on_leaving_signal, 0);
+    };
+    for (int sig : ENDING_SIGNALS) unless_ignored(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) unless_ignored(sig);
+    for (int sig : CRASH_SIGNALS) remember_and_set(sig, on_leaving_signal, SA_ONSTACK | SA_RESETHAND);
+    remember_and_set(SIGTSTP, on_leaving_signal, SA_RESTART);
     remember_and_set(SIGCONT, on_continue_signal, SA_RESTART);
     remember_and_set(SIGWINCH, on_resize_signal, SA_RESTART);
 }
@@ -284,7 +296,7 @@ void prepare_restore_bytes() {
     signal_saved = session.saved;
 }
 
-// Raw keyboard and our screen: at con_open and again after SIGCONT.  From
+// Raw keyboard and our screen: at con_open and again after every SIGCONT.  From
 // the background the tcsetattr stops the program (SIGTTOU) until it is
 // brought to the foreground, as job control means it to.
 void take_terminal() {
@@ -295,16 +307,31 @@ void take_terminal() {
     shown_forget(session.shown);
 }
 
+// SIGTSTP held back while it lives: a stop then comes between frames, never
+// between the terminal's screen being taken and the bytes meant for it.
+struct StopsHeld {
+    sigset_t before;
+    StopsHeld() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        sigprocmask(SIG_BLOCK, &stop, &before);
+    }
+    ~StopsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
+};
+
 // Act on what the signal handlers noted.
 void service_signals() {
     if (!session.open) return;
     if (continue_pending) {
         continue_pending = 0;
-        if (!terminal_taken) {
-            take_terminal();
-        } else {
-            shown_forget(session.shown);  // stopped by SIGSTOP: someone else may have drawn
-        }
+        // Whatever stopped the program (SIGTSTP gave the terminal back;
+        // SIGSTOP could not, and the shell has since reset the modes and
+        // perhaps left the alternate screen), the terminal is taken afresh
+        // and redrawn from the model.
+        take_terminal();
         read_size();
     }
     if (resize_pending) {
@@ -433,6 +460,7 @@ bool con_open(ConMode mode) {
     continue_pending = 0;
     resize_pending = 0;
     prepare_restore_bytes();
+    const StopsHeld held;
     install_handlers();
     read_size();
     take_terminal();
@@ -456,6 +484,10 @@ void con_abandon() {
 void con_flush() {
     // A program under a test keyboard keeps its screen to itself as well.
     if (console.key_source != nullptr || !probe()) return;
+    // A stop between taking the terminal and sending the frame would put
+    // the terminal back on the user's screen with the frame still to come:
+    // the stop waits until the frame is out.
+    const StopsHeld held;
     service_signals();
     RenderTarget target;
     if (session.open) {
