@@ -16,6 +16,10 @@
 namespace {
 
 constexpr unsigned char ESC = 0x1B;
+constexpr unsigned char BEL = 0x07;  // ends a terminal string, as xterm accepts it
+constexpr unsigned char CAN = 0x18;  // cancels a sequence or string
+constexpr unsigned char SUB = 0x1A;  // cancels it too
+constexpr unsigned char STRING_TERMINATOR = '\\';  // ST is ESC then this
 
 // ------------------------------------------------------------ single bytes
 
@@ -316,6 +320,47 @@ KeyDecode resolve(const Sequence& s, bool alt) {
     return key(with_modifiers(*s.key, s.modifiers | (alt ? MOD_ALT : 0)), s.used);
 }
 
+// ------------------------------------------------------- terminal strings
+
+// The byte after ESC that opens a terminal string: OSC, DCS, APC, PM, SOS.
+bool opens_string(unsigned char second) {
+    return second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X';
+}
+
+// Where a terminal string's terminator ends within bytes[from, length):
+// the length up to and including it, or up to an ESC that begins something
+// else; 0 when no end has come yet (an ESC as the last byte may be ST's
+// first half).
+std::size_t string_end(const unsigned char* bytes, std::size_t from, std::size_t length) {
+    for (std::size_t i = from; i < length; ++i) {
+        const unsigned char b = bytes[i];
+        if (b == BEL || b == CAN || b == SUB) return i + 1;
+        if (b == ESC) {
+            if (i + 1 >= length) return 0;
+            return bytes[i + 1] == STRING_TERMINATOR ? i + 2 : i;
+        }
+    }
+    return 0;
+}
+
+// bytes[0] is ESC, bytes[1] opens a string.
+KeyDecode decode_string(const unsigned char* bytes, std::size_t length, bool final) {
+    const std::size_t held = length < LONGEST_KEY_SEQUENCE ? length : LONGEST_KEY_SEQUENCE;
+    if (const std::size_t end = string_end(bytes, 2, held)) return drop(end);
+    if (length > LONGEST_KEY_SEQUENCE) {
+        // Too long to hold: drop what there is, the rest as it comes.
+        KeyDecode d = drop(LONGEST_KEY_SEQUENCE);
+        d.unfinished = true;
+        d.in_string = true;
+        return d;
+    }
+    if (!final) return {KeyDecode::PARTIAL, 0, 0};
+    // The timeout passed: ESC P alone is Alt-P as ever; a string cut off
+    // (the rest, if any, would have come with it) is dropped.
+    if (length == 2) return key(alt_key(bytes[1]), 2);
+    return drop(length);
+}
+
 // ------------------------------------------------------------------ UTF-8
 
 // The length of the UTF-8 character that starts with `lead`, 0 if none does.
@@ -360,6 +405,7 @@ KeyDecode decode_key(const unsigned char* bytes, std::size_t length, bool final)
     if (length == 1) return final ? key(KEY_ESC, 1) : KeyDecode{KeyDecode::PARTIAL, 0, 0};
     const unsigned char second = bytes[1];
     if (second == '[' || second == 'O') return resolve(parse_sequence(bytes, length, final), false);
+    if (opens_string(second)) return decode_string(bytes, length, final);
     if (second == ESC) {
         // Alt with a key that sends a sequence (rxvt: ESC CSI 11~ is Alt-F1).
         // Otherwise this is Esc pressed twice in quick succession, which the
@@ -391,6 +437,27 @@ StreamResult key_stream_next(KeyStream& stream, bool timed_out, KeyCode& key) {
         stream.length -= used;
     };
     for (;;) {
+        if (stream.skipping_string) {
+            // The rest of an overlong terminal string, up to its end.  A
+            // string still open when the Esc timeout passes has ended as
+            // far as anything will come: skipping stops there.
+            std::size_t skip = string_end(stream.bytes, 0, stream.length);
+            bool ended = skip > 0;
+            if (!ended) {
+                const bool esc_last = stream.length > 0 && stream.bytes[stream.length - 1] == ESC;
+                skip = esc_last && !timed_out ? stream.length - 1 : stream.length;  // ST may be half here
+                ended = timed_out;
+            }
+            if (stream.string_skipped + skip > LONGEST_TERMINAL_STRING) {
+                // No string runs this long: what follows the bound is read as keys.
+                skip = LONGEST_TERMINAL_STRING - stream.string_skipped;
+                ended = true;
+            }
+            stream.string_skipped += skip;
+            consume(skip);
+            if (!ended) return StreamResult::PARTIAL;  // the Esc timeout, not an endless wait, decides
+            stream.skipping_string = false;
+        }
         if (stream.skipping) {
             // The rest of an overlong sequence: parameter and intermediate
             // bytes, then its final byte.  Any other byte ends it unread.
@@ -408,7 +475,12 @@ StreamResult key_stream_next(KeyStream& stream, bool timed_out, KeyCode& key) {
         const KeyDecode d = decode_key(stream.bytes, stream.length, final);
         if (d.status == KeyDecode::PARTIAL) return StreamResult::PARTIAL;
         consume(d.used);
-        if (d.unfinished) stream.skipping = true;
+        if (d.unfinished && d.in_string) {
+            stream.skipping_string = true;
+            stream.string_skipped = d.used;
+        } else if (d.unfinished) {
+            stream.skipping = true;
+        }
         if (d.status == KeyDecode::KEY) {
             key = d.key;
             return StreamResult::KEY;
