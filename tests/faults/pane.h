@@ -159,6 +159,10 @@ struct Pane {
     pid_t pid = -1;      // the program
     pid_t launcher = -1;
     pid_t shell = -1;    // the pane's sh
+    // Shell lines run before the program, after the default environment
+    // (LC_ALL=C.UTF-8: the pane inherits the tmux server's, not the test's);
+    // set before start().
+    std::string environment;
 
     std::vector<std::string> tmux_args(std::initializer_list<std::string> args) const {
         std::vector<std::string> all = {TMUX_PATH, "-L", server};
@@ -189,6 +193,8 @@ struct Pane {
             "cd " + sh_quoted(dir) + " || exit 1\n"
             "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$PWD/sanitizer\"\n"
             "export UBSAN_OPTIONS=\"${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$PWD/sanitizer\"\n"
+            "export LC_ALL=C.UTF-8\n"
+            + environment + "\n"
             "stty -g > stty.before\n"
             + sh_quoted(FAULT_LAUNCHER_PATH) + (orphaned ? " --orphaned" : "") + " \"$PWD\" " + sh_quoted(program) + " " + sh_quoted(argument) + "\n"
             "stty -g > stty.after.new && mv stty.after.new stty.after\n"
