@@ -401,6 +401,12 @@ int calculator_program(int argc, char** argv, bool framed, const char* program) 
         std::fprintf(stderr, "%s: needs a terminal for its screen and keyboard\n", program);
         return CALC_CANNOT_START;
     }
+    if (!con_terminal_can_draw()) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "%s: the terminal type (TERM=%s) cannot place the cursor; set TERM to the terminal's type\n",
+                     program, term ? term : "");
+        return CALC_CANNOT_START;
+    }
     const int need_columns = framed ? CALC_FRAMED_COLUMNS : CALC_PLAIN_COLUMNS;
     const int need_rows = framed ? CALC_FRAMED_ROWS : CALC_PLAIN_ROWS;
     int columns = 0;

@@ -108,6 +108,13 @@ enum class ConMode {
 // plays no part: the screen reaches the terminal when it is redirected.
 bool con_has_terminal();
 
+// Whether the terminal type (TERM) can address the cursor: false when TERM
+// is unset, empty or a type without cursor movement ("dumb" ...).  Every
+// other type gets ANSI sequences.  Outside a UTF-8 locale (the user's
+// LC_ALL / LC_CTYPE / LANG) the CP437 characters are drawn with the
+// terminal's line-drawing set and ASCII instead of UTF-8.
+bool con_terminal_can_draw();
+
 // The terminal's size in columns and rows; false without a terminal.
 bool con_terminal_size(int& columns, int& rows);
 

@@ -23,9 +23,12 @@
 // program ends at once with status 1.
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -61,10 +64,11 @@ struct TerminalSession {
     int wake[2];                  // self-pipe: signal handlers wake the key wait
     bool atexit_registered;
     bool exiting;                 // in the exit hook: the program is ending anyway
+    Glyphs glyphs;                // UTF-8 in a UTF-8 locale, else the line-drawing set
 };
 
 TerminalSession session = {false, -1, false, ConMode::IN_PLACE, {}, {}, false, {}, SCREEN_COLUMNS, SCREEN_ROWS,
-                           {}, {}, {-1, -1}, false, false};
+                           {}, {}, {-1, -1}, false, false, Glyphs::UTF8};
 
 // What the signal handlers may touch: written before a handler can run.
 volatile sig_atomic_t terminal_taken = 0;   // restore_from_signal has work to do
@@ -221,10 +225,23 @@ void read_size() {
     }
 }
 
+// How the user's locale (LC_ALL, LC_CTYPE, LANG) has text encoded, as the
+// terminal is expected to show it: UTF-8 or not.  The program's own locale
+// stays "C".
+Glyphs locale_glyphs() {
+    const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr)) return Glyphs::LINE_DRAWING;  // a locale not installed: C
+    const char* codeset = nl_langinfo_l(CODESET, user);
+    const bool utf8 = codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+    freelocale(user);
+    return utf8 ? Glyphs::UTF8 : Glyphs::LINE_DRAWING;
+}
+
 // Find the terminal, once.
 bool probe() {
     if (!session.probed) {
         session.probed = true;
+        session.glyphs = locale_glyphs();
         session.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (session.fd < 0 && isatty(STDIN_FILENO)) session.fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
         if (session.fd >= 0 && !isatty(session.fd)) {
@@ -289,6 +306,8 @@ void send_out() {
 
 void prepare_restore_bytes() {
     std::string bytes = "\x1b[0m\x1b[?25h";
+    // A signal may land inside a frame, with the line-drawing set selected.
+    if (session.glyphs == Glyphs::LINE_DRAWING) bytes += "\x1b(B";
     if (session.mode == ConMode::ALTERNATE) bytes += "\x1b[?1049l";
     restore_length = bytes.size();
     std::memcpy(restore_bytes, bytes.data(), restore_length);
@@ -424,6 +443,16 @@ bool terminal_read_key(KeyCode& key) {
 
 bool con_has_terminal() { return probe(); }
 
+bool con_terminal_can_draw() {
+    // Terminal types known to have no cursor addressing; an unset or empty
+    // TERM says nothing about the terminal, so nothing is assumed.
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return false;
+    for (const char* blind : {"dumb", "unknown", "network", "dialup", "lpr", "printer"})
+        if (std::strcmp(term, blind) == 0) return false;
+    return true;
+}
+
 bool con_terminal_size(int& columns, int& rows) {
     if (!probe()) return false;
     read_size();
@@ -502,6 +531,7 @@ void con_flush() {
         target.rows = session.rows;
         target.may_erase_display = true;  // a program without a session clears like `clear`
     }
+    target.glyphs = session.glyphs;
     render_frame(console.screen, console.left + console.x - 1, console.top + console.y - 1, target,
                  session.shown, session.out);
     send_out();

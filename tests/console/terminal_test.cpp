@@ -90,8 +90,10 @@ public:
 
     std::string tmux(const std::string& args) const { return run("tmux -L " + server + " " + args + " 2>&1"); }
 
+    // The pane inherits the tmux server's environment, not the test's: the
+    // console draws UTF-8 only in a UTF-8 locale.
     void start(const std::string& command) const {
-        tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " + shell_quote(command));
+        tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " + shell_quote("export LC_ALL=C.UTF-8; " + command));
     }
 
     // The probe inside a shell that records the terminal's modes before and

@@ -163,6 +163,9 @@ struct Pane {
     // (LC_ALL=C.UTF-8: the pane inherits the tmux server's, not the test's);
     // set before start().
     std::string environment;
+    // What start() waits to see on the screen: the first pass, unless a
+    // test expects something else.
+    std::string ready_text = "Enter starting date";
 
     std::vector<std::string> tmux_args(std::initializer_list<std::string> args) const {
         std::vector<std::string> all = {TMUX_PATH, "-L", server};
@@ -175,7 +178,7 @@ struct Pane {
     std::string target() const { return "=calc:"; }
 
     // Start `program` with `argument` in an 80x25 pane; false if it never
-    // showed its first pass.
+    // showed its first pass (ready_text).
     // With `shell_survives_hangup` the pane's sh outlives the loss of its
     // terminal, so that the kernel sends the program no SIGHUP and only its
     // reads tell it that the terminal is gone.  With `orphaned` the program
@@ -210,7 +213,7 @@ struct Pane {
         pid = std::atoi(slurp(dir + "/pid").c_str());
         launcher = std::atoi(slurp(dir + "/launcher.pid").c_str());
         shell = std::atoi(pane_format("#{pane_pid}").c_str());
-        return eventually([&] { return screen().find("Enter starting date") != std::string::npos; });
+        return eventually([&] { return screen().find(ready_text) != std::string::npos; });
     }
 
     ~Pane() {

@@ -64,6 +64,52 @@ TEST_P(TerminalInput, TzNamingTheTerminalNeitherHangsNorBlocksCtrlT) {
     expect_clean_run(p);
 }
 
+// Outside a UTF-8 locale the frame is drawn with the terminal's line-drawing
+// set and nothing but 7-bit text reaches the terminal; the terminal is left
+// in ASCII for what comes after.
+TEST_P(TerminalInput, OutsideUtf8TheFrameUsesTheLineDrawingSet) {
+    const Program& program = GetParam();
+    Pane p;
+    p.environment = "export LC_ALL=C";
+    ASSERT_TRUE(p.start(program.path, "FED", "ascii")) << p.screen();
+    ASSERT_TRUE(p.settled());
+    const std::string screen = p.screen();
+    for (unsigned char c : screen) ASSERT_LT(c, 0x80) << "UTF-8 on a terminal outside UTF-8:\n" << screen;
+    if (program.framed) {
+        EXPECT_NE(screen.find("         lqqqq Tolmerancivoxel qqqqqqk\n"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("         mqqqqqqqqqqqqqqqqqqqqqqqqqqqj\n"), std::string::npos) << screen;
+        EXPECT_NE(p.screen_with_colours().find("\x0elqqqq"), std::string::npos) << "not in the line-drawing set";
+    }
+    pane::expect_calculation_works(p);
+    p.keys({"Escape"});
+    pane::expect_terminal_given_back(p);
+    EXPECT_EQ(p.status(), "exit 0");
+    const std::string after = p.screen_with_colours();
+    const std::size_t marker = after.find(pane::MARKER);
+    ASSERT_NE(marker, std::string::npos);
+    const std::size_t line = after.rfind('\n', marker);
+    EXPECT_EQ(after.substr(line + 1, marker - line - 1).find('\x0e'), std::string::npos)
+        << "text after the program in the line-drawing set";
+    expect_clean_run(p);
+}
+
+// A terminal type that cannot place the cursor: refused with a message and
+// status 2, the terminal untouched.
+TEST_P(TerminalInput, ATerminalThatCannotDrawIsRefused) {
+    for (const char* setting : {"export TERM=dumb", "unset TERM"}) {
+        SCOPED_TRACE(setting);
+        Pane p;
+        p.environment = setting;
+        p.ready_text = "cannot place the cursor";
+        ASSERT_TRUE(p.start(GetParam().path, "FED", "dumb")) << p.screen();
+        ASSERT_TRUE(p.finished()) << p.screen();
+        EXPECT_EQ(p.status(), "exit 2");
+        EXPECT_EQ(pane::slurp(p.dir + "/stty.before"), pane::slurp(p.dir + "/stty.after"));
+        EXPECT_EQ(p.screen().find("Business-Day"), std::string::npos) << p.screen();
+        expect_clean_run(p);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Calculators, TerminalInput, testing::Values(pane::DAYCOUNT, pane::DAYCOUNT_PLAIN),
                          pane::program_name);
 
