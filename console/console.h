@@ -23,6 +23,11 @@ constexpr int SCREEN_ROWS = 25;
 // the low byte (0 for function, cursor and Alt keys).
 using KeyCode = std::uint16_t;
 
+// The PC's normal attribute: light grey on black.  A terminal cannot report
+// the colours under its cursor, so this is assumed at start and drawn in
+// the terminal's own colours.
+constexpr std::uint8_t ATTR_NORMAL = 0x07;
+
 constexpr KeyCode KEY_ESC = 0x011B;     // scan 0x01, character 27
 constexpr KeyCode KEY_CTRL_T = 0x1414;  // scan 0x14 (T), character 0x14
 constexpr KeyCode KEY_CTRL_L = 0x260C;  // scan 0x26 (L), character 0x0C
@@ -61,7 +66,9 @@ int con_save_rect(int left, int top, int right, int bottom, void* buffer);
 int con_restore_rect(int left, int top, int right, int bottom, const void* buffer);
 
 // 1: characters go straight to video memory; 0: through the video BIOS.
-// The screen shows the same either way.
+// Accepted and kept, but it changes nothing: every write goes into the
+// screen model and reaches the terminal the same way, so the screen shows
+// the same either way (programs set it as they would on the PC).
 extern int direct_video;
 
 // Write formatted text to standard output.  When standard output is the
@@ -78,7 +85,7 @@ struct ConCell {
 ConCell con_cell(int column, int row);
 
 // Zero the console state as at program start: whole-screen window, cursor at
-// (1, 1), current and normal attribute 0x07, every cell never written,
+// (1, 1), current and normal attribute ATTR_NORMAL, every cell never written,
 // direct_video 1, no terminal session, no key source.
 void con_reset();
 

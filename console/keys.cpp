@@ -143,11 +143,63 @@ constexpr FinalKey SS3_ONLY_KEYS[] = {
     {'y', {0x4939, 0, 0, 0}}, {'c', {0x7400, 0, 0, 0}}, {'d', {0x7300, 0, 0, 0}},
 };
 
-// rxvt's Shift-arrows: CSI a-d.
-constexpr FinalKey RXVT_SHIFT_KEYS[] = {{'a', UP}, {'b', DOWN}, {'c', RIGHT}, {'d', LEFT}};
-
 // Modifier bits, as xterm counts them in its parameter m: m - 1.
 constexpr int MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4, MOD_META = 8;
+
+// What a CSI sequence's final byte makes of its parameters.
+enum class CsiKind {
+    NUMBERED,  // CSI n [; m] X: the key numbered n in TILDE_KEYS
+    NAMED,     // CSI [1 ; m] X: `key`
+    DIRECT,    // `direct` without parameters (Shift-Tab); with any, no key
+    MOUSE,     // an X10 mouse report without parameters: three bytes follow
+};
+
+// Which parameters a NAMED key accepts.
+enum class CsiParams {
+    PLAIN_OR_MODIFIED,  // none, 1, or any first one with a modifier
+    MODIFIED_ONLY,      // exactly 1 ; m (without, P Q R S are other keys: the
+                        // Linux console's Pause is CSI P, CSI r ; c R a cursor report)
+    NONE,               // none at all
+};
+
+struct CsiFinal {
+    unsigned char final;
+    CsiKind kind;
+    const NamedKey* key;  // NAMED
+    KeyCode direct;       // DIRECT
+    int modifiers;        // added to the sequence's own: the rxvt variants
+    CsiParams params;     // NAMED
+};
+
+constexpr NamedKey F1 = function_key(1), F2 = function_key(2), F3 = function_key(3), F4 = function_key(4);
+
+constexpr CsiFinal CSI_FINALS[] = {
+    {'~', CsiKind::NUMBERED, nullptr, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'^', CsiKind::NUMBERED, nullptr, 0, MOD_CTRL, CsiParams::PLAIN_OR_MODIFIED},   // rxvt: Ctrl
+    {'$', CsiKind::NUMBERED, nullptr, 0, MOD_SHIFT, CsiParams::PLAIN_OR_MODIFIED},  // rxvt: Shift
+    {'A', CsiKind::NAMED, &UP, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'B', CsiKind::NAMED, &DOWN, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'C', CsiKind::NAMED, &RIGHT, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'D', CsiKind::NAMED, &LEFT, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'H', CsiKind::NAMED, &HOME, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'F', CsiKind::NAMED, &END, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'P', CsiKind::NAMED, &F1, 0, 0, CsiParams::MODIFIED_ONLY},
+    {'Q', CsiKind::NAMED, &F2, 0, 0, CsiParams::MODIFIED_ONLY},
+    {'R', CsiKind::NAMED, &F3, 0, 0, CsiParams::MODIFIED_ONLY},
+    {'S', CsiKind::NAMED, &F4, 0, 0, CsiParams::MODIFIED_ONLY},
+    {'a', CsiKind::NAMED, &UP, 0, MOD_SHIFT, CsiParams::NONE},  // rxvt's Shift-arrows
+    {'b', CsiKind::NAMED, &DOWN, 0, MOD_SHIFT, CsiParams::NONE},
+    {'c', CsiKind::NAMED, &RIGHT, 0, MOD_SHIFT, CsiParams::NONE},
+    {'d', CsiKind::NAMED, &LEFT, 0, MOD_SHIFT, CsiParams::NONE},
+    {'Z', CsiKind::DIRECT, nullptr, 0x0F00, 0, CsiParams::NONE},  // Shift-Tab
+    {'M', CsiKind::MOUSE, nullptr, 0, 0, CsiParams::NONE},
+};
+
+const CsiFinal* find_csi_final(unsigned char final) {
+    for (const CsiFinal& f : CSI_FINALS)
+        if (f.final == final) return &f;
+    return nullptr;
+}
 
 KeyCode with_modifiers(const NamedKey& key, int modifiers) {
     switch (modifiers) {
@@ -244,12 +296,14 @@ Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
             return no_key(i);  // broken off by a byte that cannot be in a sequence
         }
     }
-    const unsigned char last = bytes[i];
     const std::size_t used = i + 1;
+    const CsiFinal* rule = find_csi_final(bytes[i]);
+    if (rule == nullptr) return no_key(used);
 
     // X10 mouse report: CSI M and three bytes.  Never asked for, but a program
     // that died with mouse reporting on leaves them behind.
-    if (last == 'M' && count == 0 && !odd) {
+    if (rule->kind == CsiKind::MOUSE) {
+        if (count != 0 || odd) return no_key(used);
         if (length < used + 3) return final ? no_key(length) : waiting;
         return no_key(used + 3);
     }
@@ -257,30 +311,24 @@ Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
 
     const int modifiers = count == 2 ? (params[1] > 0 ? params[1] - 1 : 0) : 0;
     if (modifiers & MOD_META) return no_key(used);
-    switch (last) {
-        case '~':
-        case '^':
-        case '$': {
+    switch (rule->kind) {
+        case CsiKind::NUMBERED: {
             const NamedKey* named = find_tilde(params[0]);
             if (named == nullptr) return no_key(used);
-            const int extra = last == '^' ? MOD_CTRL : last == '$' ? MOD_SHIFT : 0;
-            return {KeyDecode::KEY, named, 0, modifiers | extra, used};
+            return {KeyDecode::KEY, named, 0, modifiers | rule->modifiers, used};
         }
-        case 'Z':
-            return {KeyDecode::KEY, nullptr, count == 0 ? KeyCode{0x0F00} : KeyCode{0}, 0, used};
-        case 'P': case 'Q': case 'R': case 'S':
-            // Without parameters these are other keys (the Linux console's Pause is CSI P);
-            // CSI r;c R is a cursor position report.
-            if (count != 2 || params[0] != 1) return no_key(used);
+        case CsiKind::DIRECT:
+            return {KeyDecode::KEY, nullptr, count == 0 ? rule->direct : KeyCode{0}, 0, used};
+        case CsiKind::NAMED: {
+            const bool accepted = rule->params == CsiParams::NONE            ? count == 0
+                                  : rule->params == CsiParams::MODIFIED_ONLY ? count == 2 && params[0] == 1
+                                                                             : !(count == 1 && params[0] > 1);
+            if (!accepted) return no_key(used);
+            return {KeyDecode::KEY, rule->key, 0, modifiers | rule->modifiers, used};
+        }
+        case CsiKind::MOUSE:
             break;
     }
-    if (const NamedKey* named = find_final(FINAL_KEYS, last)) {
-        if (count == 1 && params[0] > 1) return no_key(used);
-        return {KeyDecode::KEY, named, 0, modifiers, used};
-    }
-    if (count == 0)
-        if (const NamedKey* named = find_final(RXVT_SHIFT_KEYS, last))
-            return {KeyDecode::KEY, named, 0, MOD_SHIFT, used};
     return no_key(used);
 }
 

@@ -80,7 +80,7 @@ bool same(ConCell a, ConCell b) { return a.ch == b.ch && a.attr == b.attr; }
 
 // A 0x00, a space and a 0xFF all look blank; only the attribute shows.
 bool blank_normal(ConCell cell) {
-    return (cell.ch == 0x00 || cell.ch == ' ' || cell.ch == 0xFF) && cell.attr == 0x07;
+    return (cell.ch == 0x00 || cell.ch == ' ' || cell.ch == 0xFF) && cell.attr == ATTR_NORMAL;
 }
 
 // True when every cell is written and blank in the normal attribute while
@@ -99,7 +99,7 @@ bool whole_screen_blanked(const ScreenModel& model, const ShownScreen& shown) {
 }  // namespace
 
 std::string attr_sgr(std::uint8_t attr) {
-    if (attr == 0x07) return "\x1b[0m";
+    if (attr == ATTR_NORMAL) return "\x1b[0m";
     std::string sgr = "\x1b[0;";
     if (attr & 0x80) sgr += "5;";
     append_number(sgr, (attr & 0x08 ? 90 : 30) + ansi_colour(attr & 7));
@@ -135,7 +135,7 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
     if (target.may_erase_display && whole_screen_blanked(model, shown)) {
         begin_drawing();
         out += "\x1b[0m\x1b[H\x1b[2J";
-        pen_attr = 0x07;
+        pen_attr = ATTR_NORMAL;
         for (int row = 0; row < SCREEN_ROWS; ++row)
             for (int column = 0; column < SCREEN_COLUMNS; ++column) {
                 shown.cells[row][column] = model.cells[row][column];
@@ -174,7 +174,7 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
                               (shown.cursor_column != cursor_column || shown.cursor_row != cursor_row);
     if (graphics) out += LINE_DRAWING_OFF;
     if (drawing || cursor_moved) {
-        if (pen_attr != -1 && pen_attr != 0x07) out += "\x1b[0m";
+        if (pen_attr != -1 && pen_attr != ATTR_NORMAL) out += "\x1b[0m";
         if (pen_column != cursor_column || pen_row != cursor_row) append_cup(out, cursor_column, cursor_row);
         if (drawing) out += "\x1b[?25h";
         shown.cursor_column = cursor_column;

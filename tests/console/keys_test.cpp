@@ -137,6 +137,9 @@ const Case CASES[] = {
     {"X10 mouse", "\x1b[M !!q", {0x1071}},
     {"unknown SS3", "\x1bOz\x1bOX", {}},
     {"focus events", "\x1b[I\x1b[O", {}},
+    {"CSI P-S without 1;m: Pause, reports", "\x1b[P\x1b[2R\x1b[1R\x1b[2;5S", {}},
+    {"Shift-Tab, rxvt Shift-arrows and rxvt $ with parameters", "\x1b[1;2Z\x1b[1a\x1b[3;5$\x1b[1;2M", {}},
+    {"rxvt Ctrl and Shift on a modified key", "\x1b[5;2^\x1b[6;5$", {}},
     {"sequence broken by a new one", "\x1b[1;\x1b[B", {0x5000}},
     {"sequence broken by a control byte", "\x1b[12\r", {0x1C0D}},
 
