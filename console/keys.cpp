@@ -375,26 +375,31 @@ bool opens_string(unsigned char second) {
     return second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X';
 }
 
-// Where a terminal string's terminator ends within bytes[from, length):
-// the length up to and including it, or up to an ESC that begins something
-// else; 0 when no end has come yet (an ESC as the last byte may be ST's
-// first half).
-std::size_t string_end(const unsigned char* bytes, std::size_t from, std::size_t length) {
+// Whether a terminal string ends within bytes[from, length), and where:
+// `end` is the length up to and including its terminator, or up to an ESC
+// that begins something else.  False when no end has come yet (an ESC as
+// the last byte may be ST's first half).
+bool string_end(const unsigned char* bytes, std::size_t from, std::size_t length, std::size_t& end) {
     for (std::size_t i = from; i < length; ++i) {
         const unsigned char b = bytes[i];
-        if (b == BEL || b == CAN || b == SUB) return i + 1;
+        if (b == BEL || b == CAN || b == SUB) {
+            end = i + 1;
+            return true;
+        }
         if (b == ESC) {
-            if (i + 1 >= length) return 0;
-            return bytes[i + 1] == STRING_TERMINATOR ? i + 2 : i;
+            if (i + 1 >= length) return false;
+            end = bytes[i + 1] == STRING_TERMINATOR ? i + 2 : i;
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
 // bytes[0] is ESC, bytes[1] opens a string.
 KeyDecode decode_string(const unsigned char* bytes, std::size_t length, bool final) {
     const std::size_t held = length < LONGEST_KEY_SEQUENCE ? length : LONGEST_KEY_SEQUENCE;
-    if (const std::size_t end = string_end(bytes, 2, held)) return drop(end);
+    std::size_t end = 0;
+    if (string_end(bytes, 2, held, end)) return drop(end);
     if (length > LONGEST_KEY_SEQUENCE) {
         // Too long to hold: drop what there is, the rest as it comes.
         KeyDecode d = drop(LONGEST_KEY_SEQUENCE);
@@ -489,8 +494,8 @@ StreamResult key_stream_next(KeyStream& stream, bool timed_out, KeyCode& key) {
             // The rest of an overlong terminal string, up to its end.  A
             // string still open when the Esc timeout passes has ended as
             // far as anything will come: skipping stops there.
-            std::size_t skip = string_end(stream.bytes, 0, stream.length);
-            bool ended = skip > 0;
+            std::size_t skip = 0;
+            bool ended = string_end(stream.bytes, 0, stream.length, skip);
             if (!ended) {
                 const bool esc_last = stream.length > 0 && stream.bytes[stream.length - 1] == ESC;
                 skip = esc_last && !timed_out ? stream.length - 1 : stream.length;  // ST may be half here

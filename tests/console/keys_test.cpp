@@ -223,6 +223,10 @@ TEST(Decoder, LongTerminalStringsAreSwallowedWholeUpToABound) {
         EXPECT_EQ(hex(decode_bytewise(reply)), hex({0x1071}));
         EXPECT_EQ(hex(decode_reads({reply.substr(0, 500), reply.substr(500)}, false)), hex({0x1071}));
     }
+    // An overlong string broken off by a new sequence, however the bytes come.
+    const std::string broken = "\x1b]" + std::string(40, 'x') + "\x1b" "a";
+    EXPECT_EQ(hex(decode_all(broken)), hex({0x1E00}));
+    EXPECT_EQ(hex(decode_bytewise(broken)), hex({0x1E00}));
     // ESC \ split between two reads still ends the string.
     EXPECT_EQ(hex(decode_reads({"\x1b]52;c;" + payload + "\x1b", "\\q"}, false)), hex({0x1071}));
 
