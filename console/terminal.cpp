@@ -243,6 +243,13 @@ bool probe() {
         session.probed = true;
         session.glyphs = locale_glyphs();
         session.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (session.fd >= 0 && session.fd <= STDERR_FILENO) {
+            // A closed standard stream's number: the terminal must not
+            // become standard output (or input, or error) by the back door.
+            const int above = fcntl(session.fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            close(session.fd);
+            session.fd = above;
+        }
         if (session.fd < 0 && isatty(STDIN_FILENO)) session.fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
         if (session.fd >= 0 && !isatty(session.fd)) {
             close(session.fd);

@@ -83,9 +83,10 @@ Outcome run(const std::vector<std::string>& args, Stdout how, rlim_t address_spa
 
 // Run `args` on a terminal of its own (80x25, standard input and output, a
 // new session with it as the controlling terminal) under an address-space
-// limit.  Once it has drawn for a while, two Esc keys end a calculator that
-// started; a program still running after that is killed (status -1).
-Outcome run_on_terminal(const std::vector<std::string>& args, rlim_t address_space) {
+// limit (0: none), standard output closed if asked.  Once it has drawn for
+// a while, two Esc keys end a calculator that started; a program still
+// running after that is killed (status -1).
+Outcome run_on_terminal(const std::vector<std::string>& args, rlim_t address_space, bool close_stdout = false) {
     Outcome outcome;
     int err[2];
     if (pipe(err) != 0) return outcome;
@@ -100,8 +101,11 @@ Outcome run_on_terminal(const std::vector<std::string>& args, rlim_t address_spa
         close(err[1]);
         setenv("TERM", "xterm", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
-        const rlimit limit{address_space, address_space};
-        setrlimit(RLIMIT_AS, &limit);
+        if (address_space > 0) {
+            const rlimit limit{address_space, address_space};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        if (close_stdout) close(1);
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -163,6 +167,15 @@ INSTANTIATE_TEST_SUITE_P(Hlist, ReportNotWritten,
                          testing::Values(WriteFault{"DiskFull", Stdout::DEV_FULL, "No space left on device"},
                                          WriteFault{"StdoutClosed", Stdout::CLOSED, "Bad file descriptor"}),
                          [](const testing::TestParamInfo<WriteFault>& info) { return std::string(info.param.name); });
+
+// From a terminal, the console opens the terminal for itself; with standard
+// output closed that must not become standard output in its place.
+TEST(ReportNotWritten, StdoutClosedOnATerminal) {
+    const Outcome o = run_on_terminal({HLIST_PATH, "1990"}, 0, true);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, "hlist: cannot write the report: Bad file descriptor\n");
+}
 
 // The check costs the report nothing: the same bytes, status 0, no message.
 TEST(ReportWritten, IsUnchanged) {
