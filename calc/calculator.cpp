@@ -415,6 +415,7 @@ int run_calculator(int argc, char** argv, bool framed) {
 
 namespace {
 
+// calculator_main without its guard: the checks, the terminal, the run.
 int calculator_program(int argc, char** argv, bool framed, const char* program) {
     if (!con_has_terminal()) {
         std::fprintf(stderr, "%s: needs a terminal for its screen and keyboard\n", program);

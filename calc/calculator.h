@@ -35,6 +35,7 @@ constexpr int CALC_PLAIN_ROWS = 7;
 // Exit statuses of the programs.
 constexpr int CALC_OK = 0;            // ended by the user with Esc
 constexpr int CALC_FAILED = 1;        // the terminal went away, or memory ran out (with a message)
+                                      // or, never meant to happen, an exception (with a message)
 constexpr int CALC_CANNOT_START = 2;  // no terminal, too small, or one that cannot draw (with a message)
 
 // The date being entered: cleared before every pass, filled field by field
