@@ -26,7 +26,7 @@ enum class Stdout { DEV_FULL, CLOSED, PIPE };
 struct Outcome {
     int status = -1;   // exit status, or -1 when ended by a signal
     int signal = 0;    // the signal that ended it
-    std::string out;   // standard output (PIPE only)
+    std::string out;   // standard output (PIPE), or all the terminal got (on a terminal)
     std::string err;   // standard error
 };
 
@@ -86,7 +86,8 @@ Outcome run(const std::vector<std::string>& args, Stdout how, rlim_t address_spa
 // limit (0: none), standard output closed if asked.  Once it has drawn for
 // a while, two Esc keys end a calculator that started; a program still
 // running after that is killed (status -1).
-Outcome run_on_terminal(const std::vector<std::string>& args, rlim_t address_space, bool close_stdout = false) {
+Outcome run_on_terminal(const std::vector<std::string>& args, rlim_t address_space, bool close_stdout = false,
+                        const char* term = "xterm") {
     Outcome outcome;
     int err[2];
     if (pipe(err) != 0) return outcome;
@@ -99,7 +100,11 @@ Outcome run_on_terminal(const std::vector<std::string>& args, rlim_t address_spa
         dup2(err[1], 2);
         close(err[0]);
         close(err[1]);
-        setenv("TERM", "xterm", 1);
+        if (term != nullptr) {
+            setenv("TERM", term, 1);
+        } else {
+            unsetenv("TERM");
+        }
         setenv("LC_ALL", "C.UTF-8", 1);
         if (address_space > 0) {
             const rlimit limit{address_space, address_space};
@@ -120,9 +125,8 @@ Outcome run_on_terminal(const std::vector<std::string>& args, rlim_t address_spa
         pollfd fd{master, POLLIN, 0};
         if (poll(&fd, 1, 50) > 0) {
             char buffer[4096];
-            if (read(master, buffer, sizeof buffer) <= 0) {
-                // the terminal's far side is closed: the program has ended
-            }
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n > 0) outcome.out.append(buffer, static_cast<std::size_t>(n));  // what the terminal got
         }
         if (waitpid(pid, &status, WNOHANG) == pid) break;
         const auto waited = std::chrono::steady_clock::now() - started;
@@ -137,6 +141,13 @@ Outcome run_on_terminal(const std::vector<std::string>& args, rlim_t address_spa
             close(err[0]);
             return outcome;
         }
+    }
+    // What the program wrote just before it ended.
+    for (pollfd fd{master, POLLIN, 0}; poll(&fd, 1, 0) > 0;) {
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        outcome.out.append(buffer, static_cast<std::size_t>(n));
     }
     outcome.err = drain(err[0]);
     close(master);
@@ -175,6 +186,17 @@ TEST(ReportNotWritten, StdoutClosedOnATerminal) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, 3);
     EXPECT_EQ(o.err, "hlist: cannot write the report: Bad file descriptor\n");
+}
+
+// A terminal that cannot place the cursor gets the report and no sequences.
+TEST(ReportWritten, ADumbTerminalIsNotCleared) {
+    for (const char* term : {"dumb", static_cast<const char*>(nullptr)}) {
+        const Outcome o = run_on_terminal({HLIST_PATH, "1990"}, 0, false, term);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out.find('\x1b'), std::string::npos) << (term ? term : "TERM unset");
+        EXPECT_NE(o.out.find("FEDERAL HOLIDAYS"), std::string::npos);
+    }
+    EXPECT_NE(run_on_terminal({HLIST_PATH, "1990"}, 0).out.find("\x1b[2J"), std::string::npos);
 }
 
 // The check costs the report nothing: the same bytes, status 0, no message.
