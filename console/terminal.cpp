@@ -14,9 +14,9 @@
 // SIGABRT) gives the terminal back from the handler, with write and
 // tcsetattr only, and then ends the program by the signal's default action
 // (one that was ignored when the session opened, as under nohup, stays
-// ignored).  SIGTSTP gives the terminal
-// back and stops; SIGCONT and SIGWINCH only raise a flag and wake kbd_read
-// through a pipe, which takes the terminal again and redraws.  With ISIG off
+// ignored).  SIGTSTP gives the terminal back and stops; SIGCONT and SIGWINCH
+// only raise a flag and wake kbd_read through a pipe, which takes the
+// terminal again and redraws.  SIGTSTP waits while a frame is sent.  With ISIG off
 // the keyboard raises none of them: Ctrl-C, Ctrl-Z and Ctrl-\ are keys.
 //
 // When the terminal goes away (read gives 0 or EIO, write gives EIO) the
@@ -230,7 +230,17 @@ void read_size() {
 // stays "C".
 Glyphs locale_glyphs() {
     const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (user == static_cast<locale_t>(nullptr)) return Glyphs::LINE_DRAWING;  // a locale not installed: C
+    if (user == static_cast<locale_t>(nullptr)) {
+        // A locale that is not installed here: its name still tells what
+        // the user's terminal speaks (en_US.UTF-8).
+        const char* name = nullptr;
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            name = std::getenv(variable);
+            if (name != nullptr && *name != '\0') break;
+        }
+        const bool utf8 = name != nullptr && (strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "UTF8") != nullptr);
+        return utf8 ? Glyphs::UTF8 : Glyphs::LINE_DRAWING;
+    }
     const char* codeset = nl_langinfo_l(CODESET, user);
     const bool utf8 = codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
     freelocale(user);
