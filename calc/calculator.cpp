@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <unistd.h>
 
 #include "console.h"
 #include "count.h"
@@ -82,8 +85,27 @@ constexpr int ATTR_RESULT = 112;         // black on light grey
 constexpr int ATTR_EXIT_PROMPT = 15;     // bright white on black
 
 constexpr int TEXT_COLUMN = 2;
-constexpr int DATE_ROW = 3;     // month at columns 2-3, day 5-6, year 8-11
-constexpr int MESSAGE_ROW = 4;  // prompts, messages and the result
+constexpr int TITLE_COLUMN = 6;  // on the top border (row 1) of the framed window
+constexpr int BANNER_ROW = 2;    // the banner's three rows from here; later the calendar label
+constexpr int LABEL_ROW = 2;
+constexpr int DATE_ROW = 3;      // the date, sign and count fields
+constexpr int MONTH_COLUMN = 2;  // [2:3]
+constexpr int DAY_COLUMN = 5;    // [5:6]
+constexpr int YEAR_COLUMN = 8;   // [8:11]
+constexpr int SIGN_COLUMN = 13;
+constexpr int COUNT_COLUMN = 15;  // [15:17]
+constexpr int MESSAGE_ROW = 4;   // prompts, messages and the result
+constexpr int EXIT_PROMPT_ROW = MESSAGE_ROW;  // and the row under it
+
+// The three questions, a row each, and where the cursor waits for the
+// answer to the first two (the third waits where its text ends).
+constexpr int DAYS_OFF_ROW = 5;
+constexpr int LAND_ON_ROW = 6;
+constexpr int LAND_AFTER_ROW = 7;
+constexpr int DAYS_OFF_WAIT_COLUMN = 23;
+constexpr int LAND_ON_WAIT_COLUMN = 24;
+
+constexpr int CHAR_ESC = 27;  // Esc's character, as get_key returns it
 
 // ---------------------------------------------------------------- writing
 
@@ -135,7 +157,7 @@ void use_calendar(const Calendar& calendar) {
 
 void write_banner() {
     con_set_attr(ATTR_BANNER);
-    for (int i = 0; i < 3; ++i) write_row(2 + i, BANNER[i]);
+    for (int i = 0; i < 3; ++i) write_row(BANNER_ROW + i, BANNER[i]);
     con_normal_attr();
     con_flush();  // shown while the holiday table is built
 }
@@ -144,14 +166,14 @@ void write_banner() {
 
 // Rows 2-7 as every pass starts, and the month field's hot keys.
 void start_pass(const char* label) {
-    write_row(2, CLEARING_LINE);
+    write_row(LABEL_ROW, CLEARING_LINE);
     con_set_attr(ATTR_LABEL);
-    con_goto(TEXT_COLUMN, 2);
+    con_goto(TEXT_COLUMN, LABEL_ROW);
     con_print(LABEL_FORMAT, label);
     con_normal_attr();
     write_row(DATE_ROW, DATE_MASK);
     write_row(MESSAGE_ROW, ENTER_DATE);
-    for (int row = 5; row <= 7; ++row) write_row(row, CLEARING_LINE);
+    for (int row = DAYS_OFF_ROW; row <= LAND_AFTER_ROW; ++row) write_row(row, CLEARING_LINE);
     if (last_date.year > 0) set_hot_key(KEY_CTRL_L, hot_last);
     set_hot_key(KEY_CTRL_T, hot_today);
 }
@@ -176,23 +198,23 @@ bool read_field(Field& field, std::int16_t width) {
 // The date, field by field, each echoed as "%02d" on standard output at
 // its place.  False on Esc in a field.
 bool read_date() {
-    con_goto(2, DATE_ROW);
+    con_goto(MONTH_COLUMN, DATE_ROW);
     std::int16_t month = get_number(2);
     if (month == INPUT_ESC) return false;
     if (month >= 0) entry_date.month = static_cast<std::int8_t>(month);  // else a hot key set it
-    con_goto(2, DATE_ROW);
+    con_goto(MONTH_COLUMN, DATE_ROW);
     con_stdout_print("%02d", entry_date.month);
     set_hot_key(KEY_CTRL_L, nullptr);
     set_hot_key(KEY_CTRL_T, nullptr);
 
-    con_goto(5, DATE_ROW);
+    con_goto(DAY_COLUMN, DATE_ROW);
     if (!read_field(entry_date.day, 2)) return false;
-    con_goto(5, DATE_ROW);
+    con_goto(DAY_COLUMN, DATE_ROW);
     con_stdout_print("%02d", entry_date.day);
 
-    con_goto(8, DATE_ROW);
+    con_goto(YEAR_COLUMN, DATE_ROW);
     if (!read_field(entry_date.year, 4)) return false;
-    con_goto(8, DATE_ROW);
+    con_goto(YEAR_COLUMN, DATE_ROW);
     con_stdout_print("%02d", entry_date.year);
     return true;
 }
@@ -201,11 +223,11 @@ bool read_date() {
 // field ends by a hot key.
 bool read_sign_and_count(CountFlags& flags, std::int16_t& count) {
     write_row(MESSAGE_ROW, SIGN_PROMPT);
-    con_goto(13, DATE_ROW);
+    con_goto(SIGN_COLUMN, DATE_ROW);
     std::int16_t sign;
     do {
         sign = get_key();
-        if (sign == 27) return false;
+        if (sign == CHAR_ESC) return false;
     } while (sign != '+' && sign != '-');
     con_put_char(sign);
     if (sign == '+')
@@ -214,10 +236,10 @@ bool read_sign_and_count(CountFlags& flags, std::int16_t& count) {
         flags &= ~CF_PLUS;
 
     write_row(MESSAGE_ROW, COUNT_PROMPT);
-    con_goto(15, DATE_ROW);
+    con_goto(COUNT_COLUMN, DATE_ROW);
     count = get_number(3);
     if (count == INPUT_ESC || count == INPUT_HOT_KEY) return false;
-    con_goto(15, DATE_ROW);
+    con_goto(COUNT_COLUMN, DATE_ROW);
     con_print("%3d", count);
     write_row(MESSAGE_ROW, CLEARING_LINE);
     return true;
@@ -239,37 +261,37 @@ std::int16_t ask(int row, const char* before, const char* after, int wait_column
 // The three questions; each answer writes only its own bit, and only the
 // bits that count_days will read on this pass.
 void ask_questions(CountFlags& flags) {
-    std::int16_t answer = ask(5, "Count days off (", "/N)?      ", 23);
+    std::int16_t answer = ask(DAYS_OFF_ROW, "Count days off (", "/N)?      ", DAYS_OFF_WAIT_COLUMN);
     if (answer == INPUT_ESC) {  // every day counts and may be the result
         flags |= CF_COUNT_DAYS_OFF | CF_LAND_ON_DAY_OFF;
-        write_row(5, ALL_DAYS_COUNTED);
-        write_row(6, MAY_LAND_ON_DAY_OFF);
+        write_row(DAYS_OFF_ROW, ALL_DAYS_COUNTED);
+        write_row(LAND_ON_ROW, MAY_LAND_ON_DAY_OFF);
         return;
     }
     if (answer == 0) {
         flags &= ~CF_COUNT_DAYS_OFF;
-        write_row(5, DAYS_OFF_NOT_COUNTED);
+        write_row(DAYS_OFF_ROW, DAYS_OFF_NOT_COUNTED);
         return;
     }
     flags |= CF_COUNT_DAYS_OFF;
-    write_row(5, ALL_DAYS_COUNTED);
+    write_row(DAYS_OFF_ROW, ALL_DAYS_COUNTED);
 
-    answer = ask(6, "Land on Day Off (", "/N)?     ", 24);
+    answer = ask(LAND_ON_ROW, "Land on Day Off (", "/N)?     ", LAND_ON_WAIT_COLUMN);
     if (answer != 0) {  // Y or Esc
         flags |= CF_LAND_ON_DAY_OFF;
-        write_row(6, MAY_LAND_ON_DAY_OFF);
+        write_row(LAND_ON_ROW, MAY_LAND_ON_DAY_OFF);
         return;
     }
     flags &= ~CF_LAND_ON_DAY_OFF;
-    write_row(6, NOT_ON_DAY_OFF);
+    write_row(LAND_ON_ROW, NOT_ON_DAY_OFF);
 
-    answer = ask(7, "Land After Day Off (", "/N)?  ", 0);  // waits at (29, 7)
+    answer = ask(LAND_AFTER_ROW, "Land After Day Off (", "/N)?  ", 0);  // waits at (29, 7)
     if (answer != 0) {
         flags |= CF_LAND_AFTER;
-        write_row(7, LAND_AFTER);
+        write_row(LAND_AFTER_ROW, LAND_AFTER);
     } else {
         flags &= ~CF_LAND_AFTER;
-        write_row(7, LAND_BEFORE);
+        write_row(LAND_AFTER_ROW, LAND_BEFORE);
     }
 }
 
@@ -284,8 +306,8 @@ KeyCode refuse(const char* message) {  // cursor after the message: (25, 4) or (
 KeyCode exit_prompt() {  // cursor after the second line: (29, 5)
     set_hot_key(KEY_CTRL_L, nullptr);
     con_set_attr(ATTR_EXIT_PROMPT);
-    write_row(MESSAGE_ROW, EXIT_PROMPT[0]);
-    write_row(MESSAGE_ROW + 1, EXIT_PROMPT[1]);
+    write_row(EXIT_PROMPT_ROW, EXIT_PROMPT[0]);
+    write_row(EXIT_PROMPT_ROW + 1, EXIT_PROMPT[1]);
     con_normal_attr();
     clear_date();
     return kbd_read();
@@ -318,7 +340,7 @@ KeyCode run_pass(const char* label, CountFlags& flags) {
     con_goto(TEXT_COLUMN, MESSAGE_ROW);
     con_print(RESULT_FORMAT, day_names[parts.weekday], month_names[parts.month], parts.day, shown.year);
     con_normal_attr();
-    con_goto(2, DATE_ROW);
+    con_goto(MONTH_COLUMN, DATE_ROW);
     KeyCode key = kbd_read();
     last_date = shown;
     clear_date();
@@ -358,12 +380,12 @@ int run_calculator(int argc, char** argv, bool framed) {
         if (!calculator_reserve_screen()) {
             std::fprintf(stderr, "daycount: cannot allocate the %zu bytes to save the screen under its window\n",
                          CALC_SAVE_BYTES);
-            return 1;
+            return CALC_FAILED;
         }
         con_save_rect(CALC_LEFT, CALC_TOP, CALC_RIGHT, CALC_BOTTOM, screen_save);
         con_window(CALC_LEFT, CALC_TOP, CALC_RIGHT, CALC_BOTTOM);
         draw_frame(CALC_LEFT, CALC_TOP, CALC_RIGHT, CALC_BOTTOM);
-        con_goto(6, 1);
+        con_goto(TITLE_COLUMN, 1);
         con_set_attr(ATTR_TITLE);
         con_print("%s", TITLE);  // the banner's attribute follows directly
     } else {
@@ -388,14 +410,22 @@ int run_calculator(int argc, char** argv, bool framed) {
         std::free(screen_save);
         screen_save = nullptr;
     }
-    return 0;
+    return CALC_OK;
 }
 
-int calculator_main(int argc, char** argv, bool framed) {
-    const char* program = framed ? "daycount" : "daycount_plain";
+namespace {
+
+// calculator_main without its guard: the checks, the terminal, the run.
+int calculator_program(int argc, char** argv, bool framed, const char* program) {
     if (!con_has_terminal()) {
         std::fprintf(stderr, "%s: needs a terminal for its screen and keyboard\n", program);
-        return 2;
+        return CALC_CANNOT_START;
+    }
+    if (!con_terminal_can_draw()) {
+        const char* term = std::getenv("TERM");
+        std::fprintf(stderr, "%s: the terminal type (TERM=%s) cannot place the cursor; set TERM to the terminal's type\n",
+                     program, term ? term : "");
+        return CALC_CANNOT_START;
     }
     const int need_columns = framed ? CALC_FRAMED_COLUMNS : CALC_PLAIN_COLUMNS;
     const int need_rows = framed ? CALC_FRAMED_ROWS : CALC_PLAIN_ROWS;
@@ -404,20 +434,59 @@ int calculator_main(int argc, char** argv, bool framed) {
     if (!con_terminal_size(columns, rows) || columns < need_columns || rows < need_rows) {
         std::fprintf(stderr, "%s: the terminal is %dx%d; it needs at least %d columns and %d rows\n", program,
                      columns, rows, need_columns, need_rows);
-        return 2;
+        return CALC_CANNOT_START;
     }
     if (framed && !calculator_reserve_screen()) {
         std::fprintf(stderr, "%s: cannot allocate the %zu bytes to save the screen under its window\n", program,
                      CALC_SAVE_BYTES);
-        return 1;
+        return CALC_FAILED;
     }
+    enter_gmt_zone();  // the user's zone is read now, never while the terminal is raw
     if (!con_open(framed ? ConMode::ALTERNATE : ConMode::IN_PLACE)) {
         std::fprintf(stderr, "%s: cannot take the terminal\n", program);
-        return 2;
+        return CALC_CANNOT_START;
     }
     const int status = run_calculator(argc, argv, framed);
     con_close();
     return status;
+}
+
+// The program's name for the memory message, set before anything can run short.
+const char* program_name = "daycount";
+
+// Memory ran out.  Short of memory the C++ run-time may have no room left
+// even to throw std::bad_alloc (it ends the program with SIGABRT instead),
+// so the program ends here, before a throw: the terminal back, a message,
+// CALC_FAILED.  Allocates nothing.
+[[noreturn]] void out_of_memory() {
+    con_abandon();
+    char message[64];
+    const int length = std::snprintf(message, sizeof message, "%s: out of memory\n", program_name);
+    if (length > 0) {
+        [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, message, static_cast<std::size_t>(length));
+    }
+    _exit(CALC_FAILED);
+}
+
+}  // namespace
+
+int calculator_main(int argc, char** argv, bool framed) {
+    const char* program = framed ? "daycount" : "daycount_plain";
+    program_name = program;
+    std::set_new_handler(out_of_memory);
+    // Nothing may escape main: the terminal is given back and the program
+    // says why it ends.
+    try {
+        return calculator_program(argc, argv, framed, program);
+    } catch (const std::bad_alloc&) {
+        con_abandon();
+        std::fprintf(stderr, "%s: out of memory\n", program);
+        return CALC_FAILED;
+    } catch (...) {
+        con_abandon();
+        std::fprintf(stderr, "%s: internal error\n", program);
+        return CALC_FAILED;
+    }
 }
 
 void calculator_reset() {

@@ -32,6 +32,12 @@ constexpr int CALC_FRAMED_ROWS = CALC_BOTTOM;
 constexpr int CALC_PLAIN_COLUMNS = 29;
 constexpr int CALC_PLAIN_ROWS = 7;
 
+// Exit statuses of the programs.
+constexpr int CALC_OK = 0;            // ended by the user with Esc
+constexpr int CALC_FAILED = 1;        // the terminal went away, or memory ran out (with a message)
+                                      // or, never meant to happen, an exception (with a message)
+constexpr int CALC_CANNOT_START = 2;  // no terminal, too small, or one that cannot draw (with a message)
+
 // The date being entered: cleared before every pass, filled field by field
 // or all at once by a hot key.  At start-up it briefly holds today's date.
 extern DateRec entry_date;
@@ -60,16 +66,18 @@ bool calculator_reserve_screen();
 // The calculator: start-up, then one calculation per pass until Esc at a
 // point where a key is awaited.  argv[1], when present, chooses the holiday
 // calendar (FED, CA or NONE in any case; anything else means FED) and is
-// upper-cased in place.  Returns 0 after the final Esc; 1, with a message on
-// standard error and nothing written to the screen, when the framed build
-// cannot allocate its screen-save buffer.
+// upper-cased in place.  Returns CALC_OK after the final Esc; CALC_FAILED,
+// with a message on standard error and nothing written to the screen, when
+// the framed build cannot allocate its screen-save buffer.
 int run_calculator(int argc, char** argv, bool framed);
 
-// The whole program: refuses, with a message on standard error and status 2
-// and the terminal untouched, when there is no terminal or it is smaller
+// The whole program: refuses, with a message on standard error and
+// CALC_CANNOT_START and the terminal untouched, when there is no terminal or it is smaller
 // than CALC_*_COLUMNS x CALC_*_ROWS; otherwise takes the terminal (the
 // alternate screen for the framed build, the screen in place for the
-// unframed one), runs the calculator and gives the terminal back.
+// unframed one), runs the calculator and gives the terminal back.  No
+// exception leaves it: on one (memory running out) the terminal is given
+// back, a message goes to standard error and the status is CALC_FAILED.
 int calculator_main(int argc, char** argv, bool framed);
 
 // Zero the calculator's program-wide state, as at program start, and free

@@ -23,17 +23,15 @@ constexpr ConsoleState initial_console() {
     state.bottom = SCREEN_ROWS;
     state.x = 1;
     state.y = 1;
-    // A terminal cannot report the attribute under its cursor; the PC's
-    // usual light grey on black is assumed (drawn in the terminal's own colours).
-    state.attr = 0x07;
-    state.normal_attr = 0x07;
+    state.attr = ATTR_NORMAL;
+    state.normal_attr = ATTR_NORMAL;
     return state;
 }
 
 }  // namespace
 
 constinit ConsoleState console = initial_console();
-int direct_video = 1;
+int direct_video = 1;  // a no-op: see console.h
 
 namespace {
 

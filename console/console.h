@@ -23,6 +23,11 @@ constexpr int SCREEN_ROWS = 25;
 // the low byte (0 for function, cursor and Alt keys).
 using KeyCode = std::uint16_t;
 
+// The PC's normal attribute: light grey on black.  A terminal cannot report
+// the colours under its cursor, so this is assumed at start and drawn in
+// the terminal's own colours.
+constexpr std::uint8_t ATTR_NORMAL = 0x07;
+
 constexpr KeyCode KEY_ESC = 0x011B;     // scan 0x01, character 27
 constexpr KeyCode KEY_CTRL_T = 0x1414;  // scan 0x14 (T), character 0x14
 constexpr KeyCode KEY_CTRL_L = 0x260C;  // scan 0x26 (L), character 0x0C
@@ -61,7 +66,9 @@ int con_save_rect(int left, int top, int right, int bottom, void* buffer);
 int con_restore_rect(int left, int top, int right, int bottom, const void* buffer);
 
 // 1: characters go straight to video memory; 0: through the video BIOS.
-// The screen shows the same either way.
+// Accepted and kept, but it changes nothing: every write goes into the
+// screen model and reaches the terminal the same way, so the screen shows
+// the same either way (programs set it as they would on the PC).
 extern int direct_video;
 
 // Write formatted text to standard output.  When standard output is the
@@ -78,7 +85,7 @@ struct ConCell {
 ConCell con_cell(int column, int row);
 
 // Zero the console state as at program start: whole-screen window, cursor at
-// (1, 1), current and normal attribute 0x07, every cell never written,
+// (1, 1), current and normal attribute ATTR_NORMAL, every cell never written,
 // direct_video 1, no terminal session, no key source.
 void con_reset();
 
@@ -108,21 +115,34 @@ enum class ConMode {
 // plays no part: the screen reaches the terminal when it is redirected.
 bool con_has_terminal();
 
+// Whether the terminal type (TERM) can address the cursor: false when TERM
+// is unset, empty or a type without cursor movement ("dumb" ...).  Every
+// other type gets ANSI sequences.  Outside a UTF-8 locale (the user's
+// LC_ALL / LC_CTYPE / LANG) the CP437 characters are drawn with the
+// terminal's line-drawing set and ASCII instead of UTF-8.
+bool con_terminal_can_draw();
+
 // The terminal's size in columns and rows; false without a terminal.
 bool con_terminal_size(int& columns, int& rows);
 
 // Take the terminal for an interactive program: raw keyboard, the screen in
 // `mode`.  False, with nothing changed, when there is no terminal.  The
-// terminal is given back exactly as it was by con_close, at exit, on
-// SIGTERM, SIGHUP, SIGINT and SIGQUIT (then the program dies of the signal)
-// and, as far as can be, on a crash.  SIGTSTP gives it back and stops;
-// SIGCONT takes it again and redraws; SIGWINCH redraws.  True at once when
-// a session is already open.
+// terminal is given back exactly as it was by con_close, at exit, on every
+// signal that ends the process and can be caught (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, the real-time signals ...; then the
+// program dies of the signal) and, as far as can be, on a crash.  SIGTSTP
+// gives it back and stops; every SIGCONT takes it again (raw keyboard, the
+// alternate screen) and redraws, whatever stopped the program; SIGWINCH
+// redraws.  True at once when a session is already open.
 bool con_open(ConMode mode);
 
 // Send the last frame and give the terminal back; the cursor stays where
 // the console's is (IN_PLACE) or returns with the user's screen (ALTERNATE).
 void con_close();
+
+// Give the terminal back at once, sending nothing more of the screen: for a
+// program ending on a failure (memory run out).  Allocates nothing.
+void con_abandon();
 
 // Send the cells that changed since the last flush, and the cursor, in one
 // write.  Works without a session too, on the normal screen without raw

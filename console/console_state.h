@@ -21,7 +21,7 @@ struct ConsoleState {
     int left, top, right, bottom;  // the window, absolute and inclusive [1:80] x [1:25]
     int x, y;                      // the cursor, relative to the window, from 1
     std::uint8_t attr;             // current attribute
-    std::uint8_t normal_attr;      // the attribute captured at start (0x07)
+    std::uint8_t normal_attr;      // the attribute captured at start (ATTR_NORMAL)
     KeyCode (*key_source)();       // test double for kbd_read, or null
 };
 
@@ -29,7 +29,7 @@ struct ConsoleState {
 extern ConsoleState console;
 
 // What a cell holds before anything is written to it.
-constexpr ConCell BLANK_CELL = {' ', 0x07};
+constexpr ConCell BLANK_CELL = {' ', ATTR_NORMAL};
 
 // Standard output's text on the screen, as the video BIOS teletype writes
 // it: what con_stdout_print does when standard output is the terminal.

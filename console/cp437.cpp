@@ -63,3 +63,75 @@ std::size_t utf8_encode(char32_t code_point, char* out) {
     out[3] = static_cast<char>(0x80 | (code_point & 0x3F));
     return 4;
 }
+
+namespace {
+
+// Lines from the middle of a cell: up, down, left, right.
+constexpr int UP = 1, DOWN = 2, LEFT = 4, RIGHT = 8;
+
+// The box-drawing codes 0xB3-0xDA by their lines, single and double alike.
+constexpr int BOX_LINES[0xDA - 0xB3 + 1] = {
+    UP | DOWN, UP | DOWN | LEFT, UP | DOWN | LEFT, UP | DOWN | LEFT,            // B3 B4 B5 B6
+    DOWN | LEFT, DOWN | LEFT, UP | DOWN | LEFT, UP | DOWN,                      // B7 B8 B9 BA
+    DOWN | LEFT, UP | LEFT, UP | LEFT, UP | LEFT, DOWN | LEFT,                  // BB BC BD BE BF
+    UP | RIGHT, UP | LEFT | RIGHT, DOWN | LEFT | RIGHT, UP | DOWN | RIGHT,      // C0 C1 C2 C3
+    LEFT | RIGHT, UP | DOWN | LEFT | RIGHT, UP | DOWN | RIGHT, UP | DOWN | RIGHT,  // C4 C5 C6 C7
+    UP | RIGHT, DOWN | RIGHT, UP | LEFT | RIGHT, DOWN | LEFT | RIGHT,           // C8 C9 CA CB
+    UP | DOWN | RIGHT, LEFT | RIGHT, UP | DOWN | LEFT | RIGHT, UP | LEFT | RIGHT,  // CC CD CE CF
+    UP | LEFT | RIGHT, DOWN | LEFT | RIGHT, DOWN | LEFT | RIGHT, UP | RIGHT,    // D0 D1 D2 D3
+    UP | RIGHT, DOWN | RIGHT, DOWN | RIGHT, UP | DOWN | LEFT | RIGHT,           // D4 D5 D6 D7
+    UP | DOWN | LEFT | RIGHT, UP | LEFT, DOWN | RIGHT,                          // D8 D9 DA
+};
+
+// The DEC special graphics byte with those lines.
+char line_byte(int lines) {
+    switch (lines) {
+        case UP | DOWN: return 'x';
+        case LEFT | RIGHT: return 'q';
+        case DOWN | RIGHT: return 'l';
+        case DOWN | LEFT: return 'k';
+        case UP | RIGHT: return 'm';
+        case UP | LEFT: return 'j';
+        case UP | DOWN | RIGHT: return 't';
+        case UP | DOWN | LEFT: return 'u';
+        case UP | LEFT | RIGHT: return 'v';
+        case DOWN | LEFT | RIGHT: return 'w';
+    }
+    return 'n';  // all four
+}
+
+// The nearest ASCII of the codes outside 0x20-0x7E and the box characters;
+// '#' marks a code drawn from the line-drawing set instead (see below).
+constexpr char LOW_ASCII[33] = " ???#??o?o?????*><|!??_|^v><?-^v";              // 00-1F
+constexpr char HIGH_ASCII[129] =
+    "CueaaaaceeeiiiAAEaAooouuyOUc#YPfaiounNao?--?" "?!<>"  // 80-AF
+    "################################################"  // B0-DF: graphics
+    "aBG#SsutFOOd?fen=###?" "?/~###vn2#?";              // E0-FF
+
+// Codes other than the box characters drawn from the line-drawing set.
+char graphics_byte(std::uint8_t code) {
+    switch (code) {
+        case 0x04: return '`';                                            // diamond
+        case 0x9C: return '}';                                            // pound sign
+        case 0xB0: case 0xB1: case 0xB2: return 'a';                      // shades: the checkerboard
+        case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return '0';  // blocks
+        case 0xE3: return '{';                                            // pi
+        case 0xF1: return 'g';                                            // plus-minus
+        case 0xF2: return 'z';                                            // greater-or-equal
+        case 0xF3: return 'y';                                            // less-or-equal
+        case 0xF8: return 'f';                                            // degree
+        case 0xF9: case 0xFA: return '~';                                 // centred dots
+    }
+    return 0;
+}
+
+}  // namespace
+
+LineDrawingGlyph cp437_line_drawing(std::uint8_t code) {
+    if (code >= 0xB3 && code <= 0xDA) return {line_byte(BOX_LINES[code - 0xB3]), true};
+    if (const char byte = graphics_byte(code)) return {byte, true};
+    if (code >= 0x20 && code <= 0x7E) return {static_cast<char>(code), false};
+    if (code == 0x7F) return {'?', false};
+    if (code == 0xFF) return {' ', false};
+    return {code < 0x20 ? LOW_ASCII[code] : HIGH_ASCII[code - 0x80], false};
+}

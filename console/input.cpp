@@ -72,16 +72,17 @@ std::int16_t get_number(std::int16_t width) {
 
     char field[6] = {};  // digits typed, then the ending key
     int n = 0;           // digits held
-    int b = 0;
+    int b = 0;           // the last key's character
 
-    for (;;) {
-        // Typing: digits go in until the field is full.
-        do {
-            b = low_byte(get_key());
+    for (bool ended = false; !ended;) {
+        b = low_byte(get_key());
+        if (n < width) {
+            // Typing: digits go in until the field is full.
             if (b == CHAR_ESC) return INPUT_ESC;
             if (b == CHAR_HOT_KEY) return INPUT_HOT_KEY;
-            if ((b == '/' || b == CHAR_ENTER) && n >= 1) goto ended;
-            if (b == CHAR_BACKSPACE && n >= 1) {
+            if ((b == '/' || b == CHAR_ENTER) && n >= 1) {
+                ended = true;
+            } else if (b == CHAR_BACKSPACE && n >= 1) {
                 back_space();
                 field[--n] = 0;
             } else if (b >= '0' && b <= '9') {
@@ -90,22 +91,18 @@ std::int16_t get_number(std::int16_t width) {
             }
             // Anything else, and '/', Enter or backspace on an empty field,
             // is ignored.
-        } while (n < width);
-
-        // Full: only backspace, '/' and Enter count.  Esc and hot keys are
-        // ignored here, though a hot key's handler has already run.
-        for (;;) {
-            b = low_byte(get_key());
-            if (b == '/' || b == CHAR_ENTER) goto ended;
-            if (b == CHAR_BACKSPACE) {
+        } else {
+            // Full: only backspace, '/' and Enter count.  Esc and hot keys are
+            // ignored here, though a hot key's handler has already run.
+            if (b == '/' || b == CHAR_ENTER) {
+                ended = true;
+            } else if (b == CHAR_BACKSPACE) {
                 back_space();
-                field[--n] = 0;
-                break;  // back to typing
+                field[--n] = 0;  // back to typing
             }
         }
     }
 
-ended:
     field[n] = static_cast<char>(b);  // the ending key is kept, not shown
     int value = 0;
     for (int i = 0; i < n; ++i) value = value * 10 + (field[i] - '0');
@@ -139,21 +136,21 @@ void draw_frame(int left, int top, int right, int bottom) {
     const int h = bottom - top;  // and h rows high, one less than the window
 
     con_goto(1, 1);
-    con_put_char(201);
-    for (int i = 1; i < w; ++i) con_put_char(205);
-    con_put_char(187);
+    con_put_char(FRAME_TOP_LEFT);
+    for (int i = 1; i < w; ++i) con_put_char(FRAME_HORIZONTAL);
+    con_put_char(FRAME_TOP_RIGHT);
 
     con_goto(1, h);
-    con_put_char(200);
-    for (int i = 1; i < w; ++i) con_put_char(205);
-    con_put_char(188);
+    con_put_char(FRAME_BOTTOM_LEFT);
+    for (int i = 1; i < w; ++i) con_put_char(FRAME_HORIZONTAL);
+    con_put_char(FRAME_BOTTOM_RIGHT);
 
     // The last cell of each border row wraps the cursor to the next row but
     // never past the window's last row, so nothing scrolls.
     for (int r = 2; r <= h - 1; ++r) {
         con_goto(1, r);
-        con_put_char(186);
+        con_put_char(FRAME_VERTICAL);
         con_goto(w + 1, r);
-        con_put_char(186);
+        con_put_char(FRAME_VERTICAL);
     }
 }

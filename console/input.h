@@ -45,6 +45,14 @@ std::int16_t get_yes_no(std::int16_t default_answer);
 // Erase the character left of the cursor and move onto it.
 void back_space();
 
+// The CP437 characters of the double-line frame.
+constexpr int FRAME_TOP_LEFT = 201;      // 0xC9
+constexpr int FRAME_TOP_RIGHT = 187;     // 0xBB
+constexpr int FRAME_BOTTOM_LEFT = 200;   // 0xC8
+constexpr int FRAME_BOTTOM_RIGHT = 188;  // 0xBC
+constexpr int FRAME_HORIZONTAL = 205;    // 0xCD
+constexpr int FRAME_VERTICAL = 186;      // 0xBA
+
 // The double-line frame inside the current window, whose absolute corners
 // are given: as wide as the window, one row less high.
 void draw_frame(int left, int top, int right, int bottom);

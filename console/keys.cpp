@@ -16,6 +16,10 @@
 namespace {
 
 constexpr unsigned char ESC = 0x1B;
+constexpr unsigned char BEL = 0x07;  // ends a terminal string, as xterm accepts it
+constexpr unsigned char CAN = 0x18;  // cancels a sequence or string
+constexpr unsigned char SUB = 0x1A;  // cancels it too
+constexpr unsigned char STRING_TERMINATOR = '\\';  // ST is ESC then this
 
 // ------------------------------------------------------------ single bytes
 
@@ -139,11 +143,63 @@ constexpr FinalKey SS3_ONLY_KEYS[] = {
     {'y', {0x4939, 0, 0, 0}}, {'c', {0x7400, 0, 0, 0}}, {'d', {0x7300, 0, 0, 0}},
 };
 
-// rxvt's Shift-arrows: CSI a-d.
-constexpr FinalKey RXVT_SHIFT_KEYS[] = {{'a', UP}, {'b', DOWN}, {'c', RIGHT}, {'d', LEFT}};
-
 // Modifier bits, as xterm counts them in its parameter m: m - 1.
 constexpr int MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4, MOD_META = 8;
+
+// What a CSI sequence's final byte makes of its parameters.
+enum class CsiKind {
+    NUMBERED,  // CSI n [; m] X: the key numbered n in TILDE_KEYS
+    NAMED,     // CSI [1 ; m] X: `key`
+    DIRECT,    // `direct` without parameters (Shift-Tab); with any, no key
+    MOUSE,     // an X10 mouse report without parameters: three bytes follow
+};
+
+// Which parameters a NAMED key accepts.
+enum class CsiParams {
+    PLAIN_OR_MODIFIED,  // none, 1, or any first one with a modifier
+    MODIFIED_ONLY,      // exactly 1 ; m (without, P Q R S are other keys: the
+                        // Linux console's Pause is CSI P, CSI r ; c R a cursor report)
+    NONE,               // none at all
+};
+
+struct CsiFinal {
+    unsigned char final;
+    CsiKind kind;
+    const NamedKey* key;  // NAMED
+    KeyCode direct;       // DIRECT
+    int modifiers;        // added to the sequence's own: the rxvt variants
+    CsiParams params;     // NAMED
+};
+
+constexpr NamedKey F1 = function_key(1), F2 = function_key(2), F3 = function_key(3), F4 = function_key(4);
+
+constexpr CsiFinal CSI_FINALS[] = {
+    {'~', CsiKind::NUMBERED, nullptr, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'^', CsiKind::NUMBERED, nullptr, 0, MOD_CTRL, CsiParams::PLAIN_OR_MODIFIED},   // rxvt: Ctrl
+    {'$', CsiKind::NUMBERED, nullptr, 0, MOD_SHIFT, CsiParams::PLAIN_OR_MODIFIED},  // rxvt: Shift
+    {'A', CsiKind::NAMED, &UP, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'B', CsiKind::NAMED, &DOWN, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'C', CsiKind::NAMED, &RIGHT, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'D', CsiKind::NAMED, &LEFT, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'H', CsiKind::NAMED, &HOME, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'F', CsiKind::NAMED, &END, 0, 0, CsiParams::PLAIN_OR_MODIFIED},
+    {'P', CsiKind::NAMED, &F1, 0, 0, CsiParams::MODIFIED_ONLY},
+    {'Q', CsiKind::NAMED, &F2, 0, 0, CsiParams::MODIFIED_ONLY},
+    {'R', CsiKind::NAMED, &F3, 0, 0, CsiParams::MODIFIED_ONLY},
+    {'S', CsiKind::NAMED, &F4, 0, 0, CsiParams::MODIFIED_ONLY},
+    {'a', CsiKind::NAMED, &UP, 0, MOD_SHIFT, CsiParams::NONE},  // rxvt's Shift-arrows
+    {'b', CsiKind::NAMED, &DOWN, 0, MOD_SHIFT, CsiParams::NONE},
+    {'c', CsiKind::NAMED, &RIGHT, 0, MOD_SHIFT, CsiParams::NONE},
+    {'d', CsiKind::NAMED, &LEFT, 0, MOD_SHIFT, CsiParams::NONE},
+    {'Z', CsiKind::DIRECT, nullptr, 0x0F00, 0, CsiParams::NONE},  // Shift-Tab
+    {'M', CsiKind::MOUSE, nullptr, 0, 0, CsiParams::NONE},
+};
+
+const CsiFinal* find_csi_final(unsigned char final) {
+    for (const CsiFinal& f : CSI_FINALS)
+        if (f.final == final) return &f;
+    return nullptr;
+}
 
 KeyCode with_modifiers(const NamedKey& key, int modifiers) {
     switch (modifiers) {
@@ -240,12 +296,14 @@ Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
             return no_key(i);  // broken off by a byte that cannot be in a sequence
         }
     }
-    const unsigned char last = bytes[i];
     const std::size_t used = i + 1;
+    const CsiFinal* rule = find_csi_final(bytes[i]);
+    if (rule == nullptr) return no_key(used);
 
     // X10 mouse report: CSI M and three bytes.  Never asked for, but a program
     // that died with mouse reporting on leaves them behind.
-    if (last == 'M' && count == 0 && !odd) {
+    if (rule->kind == CsiKind::MOUSE) {
+        if (count != 0 || odd) return no_key(used);
         if (length < used + 3) return final ? no_key(length) : waiting;
         return no_key(used + 3);
     }
@@ -253,30 +311,24 @@ Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
 
     const int modifiers = count == 2 ? (params[1] > 0 ? params[1] - 1 : 0) : 0;
     if (modifiers & MOD_META) return no_key(used);
-    switch (last) {
-        case '~':
-        case '^':
-        case '$': {
+    switch (rule->kind) {
+        case CsiKind::NUMBERED: {
             const NamedKey* named = find_tilde(params[0]);
             if (named == nullptr) return no_key(used);
-            const int extra = last == '^' ? MOD_CTRL : last == '$' ? MOD_SHIFT : 0;
-            return {KeyDecode::KEY, named, 0, modifiers | extra, used};
+            return {KeyDecode::KEY, named, 0, modifiers | rule->modifiers, used};
         }
-        case 'Z':
-            return {KeyDecode::KEY, nullptr, count == 0 ? KeyCode{0x0F00} : KeyCode{0}, 0, used};
-        case 'P': case 'Q': case 'R': case 'S':
-            // Without parameters these are other keys (the Linux console's Pause is CSI P);
-            // CSI r;c R is a cursor position report.
-            if (count != 2 || params[0] != 1) return no_key(used);
+        case CsiKind::DIRECT:
+            return {KeyDecode::KEY, nullptr, count == 0 ? rule->direct : KeyCode{0}, 0, used};
+        case CsiKind::NAMED: {
+            const bool accepted = rule->params == CsiParams::NONE            ? count == 0
+                                  : rule->params == CsiParams::MODIFIED_ONLY ? count == 2 && params[0] == 1
+                                                                             : !(count == 1 && params[0] > 1);
+            if (!accepted) return no_key(used);
+            return {KeyDecode::KEY, rule->key, 0, modifiers | rule->modifiers, used};
+        }
+        case CsiKind::MOUSE:
             break;
     }
-    if (const NamedKey* named = find_final(FINAL_KEYS, last)) {
-        if (count == 1 && params[0] > 1) return no_key(used);
-        return {KeyDecode::KEY, named, 0, modifiers, used};
-    }
-    if (count == 0)
-        if (const NamedKey* named = find_final(RXVT_SHIFT_KEYS, last))
-            return {KeyDecode::KEY, named, 0, MOD_SHIFT, used};
     return no_key(used);
 }
 
@@ -314,6 +366,52 @@ KeyDecode resolve(const Sequence& s, bool alt) {
     if (s.unfinished) return {KeyDecode::DROP, 0, s.used, true};
     if (s.key == nullptr) return key(alt ? 0 : s.direct, s.used);
     return key(with_modifiers(*s.key, s.modifiers | (alt ? MOD_ALT : 0)), s.used);
+}
+
+// ------------------------------------------------------- terminal strings
+
+// The byte after ESC that opens a terminal string: OSC, DCS, APC, PM, SOS.
+bool opens_string(unsigned char second) {
+    return second == ']' || second == 'P' || second == '_' || second == '^' || second == 'X';
+}
+
+// Whether a terminal string ends within bytes[from, length), and where:
+// `end` is the length up to and including its terminator, or up to an ESC
+// that begins something else.  False when no end has come yet (an ESC as
+// the last byte may be ST's first half).
+bool string_end(const unsigned char* bytes, std::size_t from, std::size_t length, std::size_t& end) {
+    for (std::size_t i = from; i < length; ++i) {
+        const unsigned char b = bytes[i];
+        if (b == BEL || b == CAN || b == SUB) {
+            end = i + 1;
+            return true;
+        }
+        if (b == ESC) {
+            if (i + 1 >= length) return false;
+            end = bytes[i + 1] == STRING_TERMINATOR ? i + 2 : i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// bytes[0] is ESC, bytes[1] opens a string.
+KeyDecode decode_string(const unsigned char* bytes, std::size_t length, bool final) {
+    const std::size_t held = length < LONGEST_KEY_SEQUENCE ? length : LONGEST_KEY_SEQUENCE;
+    std::size_t end = 0;
+    if (string_end(bytes, 2, held, end)) return drop(end);
+    if (length > LONGEST_KEY_SEQUENCE) {
+        // Too long to hold: drop what there is, the rest as it comes.
+        KeyDecode d = drop(LONGEST_KEY_SEQUENCE);
+        d.unfinished = true;
+        d.in_string = true;
+        return d;
+    }
+    if (!final) return {KeyDecode::PARTIAL, 0, 0};
+    // The timeout passed: ESC P alone is Alt-P as ever; a string cut off
+    // (the rest, if any, would have come with it) is dropped.
+    if (length == 2) return key(alt_key(bytes[1]), 2);
+    return drop(length);
 }
 
 // ------------------------------------------------------------------ UTF-8
@@ -360,6 +458,7 @@ KeyDecode decode_key(const unsigned char* bytes, std::size_t length, bool final)
     if (length == 1) return final ? key(KEY_ESC, 1) : KeyDecode{KeyDecode::PARTIAL, 0, 0};
     const unsigned char second = bytes[1];
     if (second == '[' || second == 'O') return resolve(parse_sequence(bytes, length, final), false);
+    if (opens_string(second)) return decode_string(bytes, length, final);
     if (second == ESC) {
         // Alt with a key that sends a sequence (rxvt: ESC CSI 11~ is Alt-F1).
         // Otherwise this is Esc pressed twice in quick succession, which the
@@ -391,6 +490,27 @@ StreamResult key_stream_next(KeyStream& stream, bool timed_out, KeyCode& key) {
         stream.length -= used;
     };
     for (;;) {
+        if (stream.skipping_string) {
+            // The rest of an overlong terminal string, up to its end.  A
+            // string still open when the Esc timeout passes has ended as
+            // far as anything will come: skipping stops there.
+            std::size_t skip = 0;
+            bool ended = string_end(stream.bytes, 0, stream.length, skip);
+            if (!ended) {
+                const bool esc_last = stream.length > 0 && stream.bytes[stream.length - 1] == ESC;
+                skip = esc_last && !timed_out ? stream.length - 1 : stream.length;  // ST may be half here
+                ended = timed_out;
+            }
+            if (stream.string_skipped + skip > LONGEST_TERMINAL_STRING) {
+                // No string runs this long: what follows the bound is read as keys.
+                skip = LONGEST_TERMINAL_STRING - stream.string_skipped;
+                ended = true;
+            }
+            stream.string_skipped += skip;
+            consume(skip);
+            if (!ended) return StreamResult::PARTIAL;  // the Esc timeout, not an endless wait, decides
+            stream.skipping_string = false;
+        }
         if (stream.skipping) {
             // The rest of an overlong sequence: parameter and intermediate
             // bytes, then its final byte.  Any other byte ends it unread.
@@ -408,7 +528,12 @@ StreamResult key_stream_next(KeyStream& stream, bool timed_out, KeyCode& key) {
         const KeyDecode d = decode_key(stream.bytes, stream.length, final);
         if (d.status == KeyDecode::PARTIAL) return StreamResult::PARTIAL;
         consume(d.used);
-        if (d.unfinished) stream.skipping = true;
+        if (d.unfinished && d.in_string) {
+            stream.skipping_string = true;
+            stream.string_skipped = d.used;
+        } else if (d.unfinished) {
+            stream.skipping = true;
+        }
         if (d.status == KeyDecode::KEY) {
             key = d.key;
             return StreamResult::KEY;

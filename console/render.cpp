@@ -17,6 +17,10 @@
 //                      before the redraw after a resize (coloured blanks are
 //                      sent as blanks, which every terminal shows alike)
 //   UTF-8 text         each cell's CP437 glyph, one column wide
+//   ESC ( 0 / ESC ( B  outside a UTF-8 locale: the line-drawing set on and
+//                      off around the box and block characters, and 7-bit
+//                      text, the nearest ASCII (Glyphs::LINE_DRAWING); every
+//                      frame ends with ASCII selected
 //
 // A frame is: CSI ?25l, then for each run of changed cells a CUP, an SGR
 // where the attribute changes and the glyphs, then CSI 0m, a CUP to the
@@ -61,11 +65,22 @@ void append_glyph(std::string& out, std::uint8_t ch) {
     out.append(bytes, utf8_encode(CP437_GLYPHS[ch], bytes));
 }
 
+constexpr const char* LINE_DRAWING_ON = "\x1b(0";  // G0 = DEC special graphics
+constexpr const char* LINE_DRAWING_OFF = "\x1b(B"; // G0 = ASCII
+
+// The glyph in the line-drawing set or ASCII, switching the set as needed.
+void append_line_drawing(std::string& out, std::uint8_t ch, bool& graphics) {
+    const LineDrawingGlyph glyph = cp437_line_drawing(ch);
+    if (glyph.graphics != graphics) out += glyph.graphics ? LINE_DRAWING_ON : LINE_DRAWING_OFF;
+    graphics = glyph.graphics;
+    out += glyph.byte;
+}
+
 bool same(ConCell a, ConCell b) { return a.ch == b.ch && a.attr == b.attr; }
 
 // A 0x00, a space and a 0xFF all look blank; only the attribute shows.
 bool blank_normal(ConCell cell) {
-    return (cell.ch == 0x00 || cell.ch == ' ' || cell.ch == 0xFF) && cell.attr == 0x07;
+    return (cell.ch == 0x00 || cell.ch == ' ' || cell.ch == 0xFF) && cell.attr == ATTR_NORMAL;
 }
 
 // True when every cell is written and blank in the normal attribute while
@@ -84,7 +99,7 @@ bool whole_screen_blanked(const ScreenModel& model, const ShownScreen& shown) {
 }  // namespace
 
 std::string attr_sgr(std::uint8_t attr) {
-    if (attr == 0x07) return "\x1b[0m";
+    if (attr == ATTR_NORMAL) return "\x1b[0m";
     std::string sgr = "\x1b[0;";
     if (attr & 0x80) sgr += "5;";
     append_number(sgr, (attr & 0x08 ? 90 : 30) + ansi_colour(attr & 7));
@@ -110,6 +125,7 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
 
     int pen_column = 0, pen_row = 0;  // where the next glyph lands; 0 = not known
     int pen_attr = -1;                // the terminal's attribute; -1 = not known
+    bool graphics = false;            // the line-drawing set is selected
     bool drawing = false;
     auto begin_drawing = [&] {
         if (!drawing) out += "\x1b[?25l";
@@ -119,7 +135,7 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
     if (target.may_erase_display && whole_screen_blanked(model, shown)) {
         begin_drawing();
         out += "\x1b[0m\x1b[H\x1b[2J";
-        pen_attr = 0x07;
+        pen_attr = ATTR_NORMAL;
         for (int row = 0; row < SCREEN_ROWS; ++row)
             for (int column = 0; column < SCREEN_COLUMNS; ++column) {
                 shown.cells[row][column] = model.cells[row][column];
@@ -139,7 +155,11 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
                 out += attr_sgr(cell.attr);
                 pen_attr = cell.attr;
             }
-            append_glyph(out, cell.ch);
+            if (target.glyphs == Glyphs::UTF8) {
+                append_glyph(out, cell.ch);
+            } else {
+                append_line_drawing(out, cell.ch, graphics);
+            }
             shown.cells[row - 1][column - 1] = cell;
             shown.known[row - 1][column - 1] = true;
             // After the last column the terminal holds a pending wrap; place
@@ -152,8 +172,9 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
     // the screen; until then it stays where the terminal had it.
     const bool cursor_moved = shown.cursor_column != 0 &&
                               (shown.cursor_column != cursor_column || shown.cursor_row != cursor_row);
+    if (graphics) out += LINE_DRAWING_OFF;
     if (drawing || cursor_moved) {
-        if (pen_attr != -1 && pen_attr != 0x07) out += "\x1b[0m";
+        if (pen_attr != -1 && pen_attr != ATTR_NORMAL) out += "\x1b[0m";
         if (pen_column != cursor_column || pen_row != cursor_row) append_cup(out, cursor_column, cursor_row);
         if (drawing) out += "\x1b[?25h";
         shown.cursor_column = cursor_column;

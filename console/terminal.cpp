@@ -7,22 +7,28 @@
 // `prog > file` still shows the screen.  Without a terminal (cron, CI) the
 // model works as ever, frames go nowhere and kbd_read answers Esc.
 //
-// Signals.  While a session is open, SIGTERM, SIGHUP, SIGINT and SIGQUIT (and
-// as far as possible SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT) give the
-// terminal back from the handler, with write and tcsetattr only, and then
-// end the program by the signal's default action (one that was ignored when
-// the session opened, as under nohup, stays ignored).  SIGTSTP gives the terminal
-// back and stops; SIGCONT and SIGWINCH only raise a flag and wake kbd_read
-// through a pipe, which takes the terminal again and redraws.  With ISIG off
+// Signals.  While a session is open, every signal whose default action ends
+// the process and that can be caught (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// SIGUSR1, SIGPIPE, SIGALRM, the real-time signals ..., see ENDING_SIGNALS;
+// and as far as possible the crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL and
+// SIGABRT) gives the terminal back from the handler, with write and
+// tcsetattr only, and then ends the program by the signal's default action
+// (one that was ignored when the session opened, as under nohup, stays
+// ignored).  SIGTSTP gives the terminal back and stops; SIGCONT and SIGWINCH
+// only raise a flag and wake kbd_read through a pipe, which takes the
+// terminal again and redraws.  SIGTSTP waits while a frame is sent.  With ISIG off
 // the keyboard raises none of them: Ctrl-C, Ctrl-Z and Ctrl-\ are keys.
 //
 // When the terminal goes away (read gives 0 or EIO, write gives EIO) the
 // program ends at once with status 1.
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,10 +64,11 @@ struct TerminalSession {
     int wake[2];                  // self-pipe: signal handlers wake the key wait
     bool atexit_registered;
     bool exiting;                 // in the exit hook: the program is ending anyway
+    Glyphs glyphs;                // UTF-8 in a UTF-8 locale, else the line-drawing set
 };
 
 TerminalSession session = {false, -1, false, ConMode::IN_PLACE, {}, {}, false, {}, SCREEN_COLUMNS, SCREEN_ROWS,
-                           {}, {}, {-1, -1}, false, false};
+                           {}, {}, {-1, -1}, false, false, Glyphs::UTF8};
 
 // What the signal handlers may touch: written before a handler can run.
 volatile sig_atomic_t terminal_taken = 0;   // restore_from_signal has work to do
@@ -72,13 +79,21 @@ termios signal_saved;
 char restore_bytes[32];
 std::size_t restore_length = 0;
 
-constexpr int DEADLY_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The signals whose default action ends the process, crashes apart; the
+// real-time signals SIGRTMIN..SIGRTMAX (numbers known only at run time) too.
+constexpr int ENDING_SIGNALS[] = {
+    SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGXFSZ, SIGXCPU, SIGSYS, SIGTRAP, SIGIO, SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct SavedAction {
     int signal;
     struct sigaction action;
 };
-SavedAction previous_actions[sizeof DEADLY_SIGNALS / sizeof(int) + sizeof CRASH_SIGNALS / sizeof(int) + 3];
+SavedAction previous_actions[NSIG];  // at most one for each signal
 std::size_t previous_count = 0;
 alignas(16) char signal_stack[64 * 1024];  // so a stack overflow can still put the terminal back
 
@@ -126,23 +141,22 @@ void set_action(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &action, nullptr);
 }
 
-void on_deadly_signal(int sig) {
-    restore_from_signal();
-    set_action(sig, SIG_DFL, 0);
-    raise(sig);  // delivered, by the default action, once this handler returns
-}
-
-void on_stop_signal(int sig) {
+// A signal that ends or stops the program: the terminal back, then the
+// signal's default action, at once.  Only a stop comes back here (on
+// SIGCONT, or at once when the kernel discards the stop of an orphaned
+// process group); the handler is then put back and the terminal is taken
+// again by the key wait.
+void on_leaving_signal(int sig) {
     const int saved_errno = errno;
     const bool was_taken = terminal_taken;
     restore_from_signal();
     set_action(sig, SIG_DFL, 0);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, sig);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(sig);  // stops here until SIGCONT
-    set_action(sig, on_stop_signal, SA_RESTART);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, sig);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(sig);
+    set_action(sig, on_leaving_signal, SA_RESTART);
     if (was_taken) {
         continue_pending = 1;
         wake_up();
@@ -180,14 +194,16 @@ void install_handlers() {
     stack.ss_size = sizeof signal_stack;
     sigaltstack(&stack, nullptr);
     previous_count = 0;
-    for (int sig : DEADLY_SIGNALS) {
+    auto unless_ignored = [](int sig) {
         // A signal ignored from the start (nohup, a shell's background job) stays ignored.
         struct sigaction current {};
-        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-        remember_and_set(sig, on_deadly_signal, 0);
-    }
-    for (int sig : CRASH_SIGNALS) remember_and_set(sig, on_deadly_signal, SA_ONSTACK | SA_RESETHAND);
-    remember_and_set(SIGTSTP, on_stop_signal, SA_RESTART);
+        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+        remember_and_set(sig, on_leaving_signal, 0);
+    };
+    for (int sig : ENDING_SIGNALS) unless_ignored(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) unless_ignored(sig);
+    for (int sig : CRASH_SIGNALS) remember_and_set(sig, on_leaving_signal, SA_ONSTACK | SA_RESETHAND);
+    remember_and_set(SIGTSTP, on_leaving_signal, SA_RESTART);
     remember_and_set(SIGCONT, on_continue_signal, SA_RESTART);
     remember_and_set(SIGWINCH, on_resize_signal, SA_RESTART);
 }
@@ -209,11 +225,41 @@ void read_size() {
     }
 }
 
+// How the user's locale (LC_ALL, LC_CTYPE, LANG) has text encoded, as the
+// terminal is expected to show it: UTF-8 or not.  The program's own locale
+// stays "C".
+Glyphs locale_glyphs() {
+    const locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr)) {
+        // A locale that is not installed here: its name still tells what
+        // the user's terminal speaks (en_US.UTF-8).
+        const char* name = nullptr;
+        for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            name = std::getenv(variable);
+            if (name != nullptr && *name != '\0') break;
+        }
+        const bool utf8 = name != nullptr && (strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "UTF8") != nullptr);
+        return utf8 ? Glyphs::UTF8 : Glyphs::LINE_DRAWING;
+    }
+    const char* codeset = nl_langinfo_l(CODESET, user);
+    const bool utf8 = codeset != nullptr && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
+    freelocale(user);
+    return utf8 ? Glyphs::UTF8 : Glyphs::LINE_DRAWING;
+}
+
 // Find the terminal, once.
 bool probe() {
     if (!session.probed) {
         session.probed = true;
+        session.glyphs = locale_glyphs();
         session.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (session.fd >= 0 && session.fd <= STDERR_FILENO) {
+            // A closed standard stream's number: the terminal must not
+            // become standard output (or input, or error) by the back door.
+            const int above = fcntl(session.fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            close(session.fd);
+            session.fd = above;
+        }
         if (session.fd < 0 && isatty(STDIN_FILENO)) session.fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
         if (session.fd >= 0 && !isatty(session.fd)) {
             close(session.fd);
@@ -226,10 +272,16 @@ bool probe() {
                 session.atexit_registered = true;
                 std::atexit([] {
                     session.exiting = true;
-                    if (session.open) {
-                        con_close();
-                    } else {
-                        con_flush();
+                    // An exception cannot leave an exit hook: short of
+                    // memory, the terminal is given back without the last frame.
+                    try {
+                        if (session.open) {
+                            con_close();
+                        } else {
+                            con_flush();
+                        }
+                    } catch (...) {
+                        con_abandon();
                     }
                 });
             }
@@ -271,6 +323,8 @@ void send_out() {
 
 void prepare_restore_bytes() {
     std::string bytes = "\x1b[0m\x1b[?25h";
+    // A signal may land inside a frame, with the line-drawing set selected.
+    if (session.glyphs == Glyphs::LINE_DRAWING) bytes += "\x1b(B";
     if (session.mode == ConMode::ALTERNATE) bytes += "\x1b[?1049l";
     restore_length = bytes.size();
     std::memcpy(restore_bytes, bytes.data(), restore_length);
@@ -278,7 +332,7 @@ void prepare_restore_bytes() {
     signal_saved = session.saved;
 }
 
-// Raw keyboard and our screen: at con_open and again after SIGCONT.  From
+// Raw keyboard and our screen: at con_open and again after every SIGCONT.  From
 // the background the tcsetattr stops the program (SIGTTOU) until it is
 // brought to the foreground, as job control means it to.
 void take_terminal() {
@@ -289,16 +343,31 @@ void take_terminal() {
     shown_forget(session.shown);
 }
 
+// SIGTSTP held back while it lives: a stop then comes between frames, never
+// between the terminal's screen being taken and the bytes meant for it.
+struct StopsHeld {
+    sigset_t before;
+    StopsHeld() {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        sigprocmask(SIG_BLOCK, &stop, &before);
+    }
+    ~StopsHeld() { sigprocmask(SIG_SETMASK, &before, nullptr); }
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
+};
+
 // Act on what the signal handlers noted.
 void service_signals() {
     if (!session.open) return;
     if (continue_pending) {
         continue_pending = 0;
-        if (!terminal_taken) {
-            take_terminal();
-        } else {
-            shown_forget(session.shown);  // stopped by SIGSTOP: someone else may have drawn
-        }
+        // Whatever stopped the program (SIGTSTP gave the terminal back;
+        // SIGSTOP could not, and the shell has since reset the modes and
+        // perhaps left the alternate screen), the terminal is taken afresh
+        // and redrawn from the model.
+        take_terminal();
         read_size();
     }
     if (resize_pending) {
@@ -308,6 +377,19 @@ void service_signals() {
         if (session.mode == ConMode::ALTERNATE) session.out += "\x1b[0m\x1b[H\x1b[2J";
         shown_forget(session.shown);
     }
+}
+
+// End the session: the same bytes and modes as on a signal, with signals
+// held back so that none cuts the restore short.
+void give_back() {
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    if (!session.gone) restore_from_signal();
+    terminal_taken = 0;
+    remove_handlers();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    session.open = false;
 }
 
 void drain_wake_pipe() {
@@ -378,6 +460,16 @@ bool terminal_read_key(KeyCode& key) {
 
 bool con_has_terminal() { return probe(); }
 
+bool con_terminal_can_draw() {
+    // Terminal types known to have no cursor addressing; an unset or empty
+    // TERM says nothing about the terminal, so nothing is assumed.
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') return false;
+    for (const char* blind : {"dumb", "unknown", "network", "dialup", "lpr", "printer"})
+        if (std::strcmp(term, blind) == 0) return false;
+    return true;
+}
+
 bool con_terminal_size(int& columns, int& rows) {
     if (!probe()) return false;
     read_size();
@@ -414,6 +506,7 @@ bool con_open(ConMode mode) {
     continue_pending = 0;
     resize_pending = 0;
     prepare_restore_bytes();
+    const StopsHeld held;
     install_handlers();
     read_size();
     take_terminal();
@@ -424,22 +517,23 @@ bool con_open(ConMode mode) {
 void con_close() {
     if (!session.open) return;
     con_flush();  // the last frame, with the cursor where the console's is
-    // The same bytes and modes as on a signal, with signals held back so
-    // that none cuts the restore short.
-    sigset_t all, before;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &before);
-    if (!session.gone) restore_from_signal();
-    terminal_taken = 0;
-    remove_handlers();
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    session.open = false;
+    give_back();
     // What was drawn stays as drawn: a later flush (at exit) sends only new changes.
+}
+
+void con_abandon() {
+    if (!session.open) return;
+    give_back();
+    session.gone = true;  // nothing more is drawn, at exit either
 }
 
 void con_flush() {
     // A program under a test keyboard keeps its screen to itself as well.
     if (console.key_source != nullptr || !probe()) return;
+    // A stop between taking the terminal and sending the frame would put
+    // the terminal back on the user's screen with the frame still to come:
+    // the stop waits until the frame is out.
+    const StopsHeld held;
     service_signals();
     RenderTarget target;
     if (session.open) {
@@ -454,6 +548,7 @@ void con_flush() {
         target.rows = session.rows;
         target.may_erase_display = true;  // a program without a session clears like `clear`
     }
+    target.glyphs = session.glyphs;
     render_frame(console.screen, console.left + console.x - 1, console.top + console.y - 1, target,
                  session.shown, session.out);
     send_out();

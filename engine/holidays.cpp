@@ -2,6 +2,8 @@
 // the holiday lookup.
 #include "holidays.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
@@ -117,41 +119,136 @@ namespace {
 
 std::time_t real_clock() { return std::time(nullptr); }
 
-bool zone_saved = false;       // enter_gmt_zone has run
-bool user_had_tz = false;      // TZ was set when the program started
-std::string user_tz;           // its value then
+// The user's zone as UTC offsets, worked out once by enter_gmt_zone: the
+// offset at `first` and each change after it, in order.  Reading the zone
+// again later would switch TZ back and forth, and every switch makes the C
+// library read the zone file anew, from wherever TZ points (a terminal in
+// raw mode blocks it).
+struct ZoneShift {
+    std::time_t from;  // the first second of the new offset
+    long offset;       // seconds east of UTC
+};
+constexpr std::time_t ZONE_SPAN = 400LL * 86400;  // the changes recorded: a year and more ahead
+constexpr std::time_t ZONE_STEP = 3600;  // no zone changes its offset twice within an hour
+constexpr int ZONE_SHIFTS = 16;
+
+struct UserZone {
+    bool captured;       // enter_gmt_zone has run
+    bool had_tz;         // TZ was set when the program started
+    std::string tz;      // its value then ("UTC0" for a zone file that is no regular file)
+    std::time_t first;   // the offsets are known for [first, last]
+    std::time_t last;
+    long first_offset;
+    ZoneShift shifts[ZONE_SHIFTS];
+    int count;
+};
+
+UserZone user_zone{};
+
+long offset_at(std::time_t t) {
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) return 0;
+    return local.tm_gmtoff;
+}
+
+// A zone "file" the C library would read but that is no regular file (a
+// terminal, a FIFO) could block the read; the library would find no zone in
+// it and use UTC, so UTC is what it gives here, unread.
+bool zone_file_unreadable(const char* tz) {
+    if (tz == nullptr) return false;
+    if (*tz == ':') ++tz;
+    if (*tz != '/') return false;
+    struct stat status {};
+    return stat(tz, &status) != 0 || !S_ISREG(status.st_mode);
+}
+
+// Record the offsets of the current zone (the user's) from a day before
+// `now` to ZONE_SPAN after it; each change is found to the second.
+void record_offsets(std::time_t now) {
+    user_zone.first = now - 86400;
+    user_zone.last = now + ZONE_SPAN;
+    user_zone.first_offset = offset_at(user_zone.first);
+    user_zone.count = 0;
+    long last = user_zone.first_offset;
+    for (std::time_t t = user_zone.first + ZONE_STEP; t <= user_zone.last && user_zone.count < ZONE_SHIFTS;
+         t += ZONE_STEP) {
+        const long offset = offset_at(t);
+        if (offset == last) continue;
+        std::time_t low = t - ZONE_STEP, high = t;  // the old offset at low, the new one at high
+        while (high - low > 1) {
+            const std::time_t middle = low + (high - low) / 2;
+            (offset_at(middle) == last ? low : high) = middle;
+        }
+        user_zone.shifts[user_zone.count++] = ZoneShift{high, offset};
+        last = offset;
+    }
+    if (user_zone.count == ZONE_SHIFTS) user_zone.last = user_zone.shifts[ZONE_SHIFTS - 1].from;
+}
+
+// Into the user's zone, record its offsets around `now`, back to GMT.
+void record_user_zone(std::time_t now) {
+    if (user_zone.had_tz)
+        setenv("TZ", user_zone.tz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    record_offsets(now);
+    setenv("TZ", "GMT0", 1);
+    tzset();
+}
+
+long user_offset(std::time_t t) {
+    long offset = user_zone.first_offset;
+    for (int i = 0; i < user_zone.count && user_zone.shifts[i].from <= t; ++i) offset = user_zone.shifts[i].offset;
+    return offset;
+}
+
+// The civil date of a count of days since 1970-01-01 (proleptic Gregorian).
+DateRec date_of_days(std::int64_t days) {
+    days += 719468;  // from 0000-03-01
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t day_of_era = days - era * 146097;                                        // [0, 146096]
+    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);  // from March 1
+    const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;                             // [0, 11], 0 = March
+    const std::int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;                   // [1, 31]
+    const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;      // [1, 12]
+    const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+    return DateRec{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day), static_cast<std::int8_t>(month)};
+}
 
 }  // namespace
 
 std::time_t (*engine_clock)() = real_clock;
 
 void enter_gmt_zone() {
-    if (!zone_saved) {
+    if (!user_zone.captured) {
+        // The user's zone is read here, once; an unreadable zone file is
+        // UTC, as the C library would take it, without reading it.
         const char* tz = std::getenv("TZ");
-        user_had_tz = tz != nullptr;
-        user_tz = tz ? tz : "";
-        zone_saved = true;
+        user_zone.captured = true;
+        user_zone.had_tz = tz != nullptr;
+        user_zone.tz = zone_file_unreadable(tz) ? "UTC0" : tz ? tz : "";
+        // Around the real time: the engine clock is read only where the
+        // program reads the time.
+        record_user_zone(std::time(nullptr));
     }
     setenv("TZ", "GMT0", 1);
     tzset();
 }
 
 void get_today(DateRec& today) {
-    std::time_t now = engine_clock();
-    std::tm local{};
-    if (zone_saved) {
-        // Read the date in the user's own zone, then go back to GMT.
-        if (user_had_tz)
-            setenv("TZ", user_tz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        localtime_r(&now, &local);
-        setenv("TZ", "GMT0", 1);
-        tzset();
-    } else {
-        localtime_r(&now, &local);
+    const std::time_t now = engine_clock();
+    if (user_zone.captured) {
+        // Past the offsets recorded (a clock set far off, a program running
+        // for more than a year) the zone is read again around the new time.
+        if (now < user_zone.first || now > user_zone.last) record_user_zone(now);
+        const std::time_t local = now + user_offset(now);
+        today = date_of_days(local >= 0 ? local / 86400 : -((-local + 86399) / 86400));
+        return;
     }
+    std::tm local{};
+    localtime_r(&now, &local);
     today.year = static_cast<std::int16_t>(local.tm_year + 1900);
     today.day = static_cast<std::int8_t>(local.tm_mday);
     today.month = static_cast<std::int8_t>(local.tm_mon + 1);
@@ -273,9 +370,7 @@ void engine_reset() {
     active_holidays = &fed_holidays;
     holidays_in_force = 0;
     engine_clock = real_clock;
-    zone_saved = false;
-    user_had_tz = false;
-    user_tz.clear();
+    user_zone = UserZone{};
 }
 
 static_assert(std::size(FEDERAL_RULES) == FEDERAL_HOLIDAYS_PER_YEAR);

@@ -1,6 +1,7 @@
 // lister.cpp - the holiday lister: reading the year, the run, the report.
 #include "lister.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <span>
@@ -115,7 +116,14 @@ int run_lister(int argc, const char* const* argv, std::FILE* out, const ListerSe
 
     std::fflush(out);
     services.clear_screen();
+    errno = 0;
     write_report(out, first_year, lister_federal, lister_california, static_cast<double>(finished - started));
-    std::fflush(out);
+    // A full disk or a closed standard output shows only here: stdio keeps
+    // the failure in the stream's error state, and errno says which it was.
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        const int failure = errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "hlist: cannot write the report: %s\n", std::strerror(failure));
+        return LISTER_WRITE_FAILED;
+    }
     return LISTER_OK;
 }

@@ -10,7 +10,8 @@
 //
 // Exit statuses: LISTER_OK after a report, LISTER_BUILD_FAILED after a
 // FAILURE message, LISTER_BAD_ARGUMENT after "No year was entered" or
-// "Invalid Year".
+// "Invalid Year", LISTER_WRITE_FAILED when the report could not be written
+// (a message on standard error names the failure).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 constexpr int LISTER_OK = 0;
 constexpr int LISTER_BUILD_FAILED = 1;
 constexpr int LISTER_BAD_ARGUMENT = 2;
+constexpr int LISTER_WRITE_FAILED = 3;
 
 constexpr int LISTER_FIRST_YEAR = 1970;
 constexpr int LISTER_LAST_YEAR = 2034;

@@ -8,8 +8,11 @@
 namespace {
 
 // The screen clear goes through the console, so it reaches the screen even
-// when standard output is redirected to a file.
+// when standard output is redirected to a file.  A terminal that cannot
+// place the cursor (TERM=dumb) is left alone rather than sent sequences it
+// would print.
 void clear_screen() {
+    if (!con_terminal_can_draw()) return;
     con_clear();
     con_flush();
 }

@@ -137,8 +137,23 @@ const Case CASES[] = {
     {"X10 mouse", "\x1b[M !!q", {0x1071}},
     {"unknown SS3", "\x1bOz\x1bOX", {}},
     {"focus events", "\x1b[I\x1b[O", {}},
+    {"CSI P-S without 1;m: Pause, reports", "\x1b[P\x1b[2R\x1b[1R\x1b[2;5S", {}},
+    {"Shift-Tab, rxvt Shift-arrows and rxvt $ with parameters", "\x1b[1;2Z\x1b[1a\x1b[3;5$\x1b[1;2M", {}},
+    {"rxvt Ctrl and Shift on a modified key", "\x1b[5;2^\x1b[6;5$", {}},
     {"sequence broken by a new one", "\x1b[1;\x1b[B", {0x5000}},
     {"sequence broken by a control byte", "\x1b[12\r", {0x1C0D}},
+
+    // terminal strings, as terminals answer queries: swallowed whole
+    {"OSC colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07" "5", {0x0635}},
+    {"OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "5", {0x0635}},
+    {"DCS reply", "\x1bP1$r0m\x1b\\" "y", {0x1579}},
+    {"APC, PM and SOS", "\x1b_Gi=1;OK\x1b\\\x1b^note\x1b\\\x1bXsos\x1b\\" "n", {0x316E}},
+    {"string cancelled by CAN and SUB", "\x1b]0;title\x18" "7\x1bPq#0\x1a" "8", {0x0837, 0x0938}},
+    {"string broken off by a new sequence", "\x1b]11;rgb:00\x1b[B", {0x5000}},
+    {"string broken off by Esc and a letter", "\x1b]11;rgb\x1b" "a", {0x1E00}},
+    {"Alt-P alone", "\x1bP", {0x1900}},
+    {"Alt-X alone", "\x1bX", {0x2D00}},
+    {"Alt-] alone", "\x1b]", {}},
 
     // text beyond ASCII
     {"accented letters in CP437", "\xc3\xa9\xc3\x87\xc2\xb1\xc3\xa1", {0x0082, 0x0080, 0x00F1, 0x00A0}},
@@ -196,6 +211,31 @@ TEST(Decoder, OverlongSequencesAreSwallowedWholeAndNeverStallTheStream) {
     }
     // An overlong run ended by a byte that cannot be in a sequence: that byte is a key again.
     EXPECT_EQ(hex(decode_all("\x1b[" + digits + "\r")), hex({0x1C0D}));
+}
+
+TEST(Decoder, LongTerminalStringsAreSwallowedWholeUpToABound) {
+    // A clipboard reply far longer than the stream holds, read at once, byte
+    // by byte, and in chunks that come together.
+    const std::string payload(1000, 'A');
+    for (const std::string& end : {std::string("\x07"), std::string("\x1b\\")}) {
+        const std::string reply = "\x1b]52;c;" + payload + end + "q";
+        EXPECT_EQ(hex(decode_all(reply)), hex({0x1071}));
+        EXPECT_EQ(hex(decode_bytewise(reply)), hex({0x1071}));
+        EXPECT_EQ(hex(decode_reads({reply.substr(0, 500), reply.substr(500)}, false)), hex({0x1071}));
+    }
+    // An overlong string broken off by a new sequence, however the bytes come.
+    const std::string broken = "\x1b]" + std::string(40, 'x') + "\x1b" "a";
+    EXPECT_EQ(hex(decode_all(broken)), hex({0x1E00}));
+    EXPECT_EQ(hex(decode_bytewise(broken)), hex({0x1E00}));
+    // ESC \ split between two reads still ends the string.
+    EXPECT_EQ(hex(decode_reads({"\x1b]52;c;" + payload + "\x1b", "\\q"}, false)), hex({0x1071}));
+
+    // No terminator: past LONGEST_TERMINAL_STRING bytes what comes is keys
+    // again, so a stray ESC ] cannot swallow the keyboard for good.
+    const std::string endless = "\x1b]" + std::string(LONGEST_TERMINAL_STRING + 10, 'a');
+    EXPECT_EQ(decode_all(endless), Keys(12, 0x1E61));
+    // Nor can it outlast a pause in the typing: the Esc timeout ends it.
+    EXPECT_EQ(hex(decode_reads({"\x1b]" + std::string(100, '1'), "q"}, true)), hex({0x1071}));
 }
 
 TEST(Decoder, EveryPrintableCharacterMatchesTheScriptedKeyboard) {

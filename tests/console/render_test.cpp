@@ -14,7 +14,7 @@
 namespace {
 
 // Just enough of a terminal to play the renderer's output: CUP, SGR, ED 2,
-// cursor visibility and UTF-8 text.  Anything else fails the test.
+// cursor visibility, G0 designation and UTF-8 text.  Anything else fails the test.
 struct Emulator {
     int columns, rows;
     std::vector<char32_t> glyph;
@@ -23,6 +23,8 @@ struct Emulator {
     bool cursor_visible = true;
     int fg = 7, bg = 0;
     bool bright = false, blink = false, default_colours = true;
+    bool line_drawing = false;  // G0 is the line-drawing set: its glyphs are kept as LINE_DRAWING_BASE + byte
+    static constexpr char32_t LINE_DRAWING_BASE = 0xE000;
     int pen_attr() const {
         if (default_colours) return 0x07;
         auto pc = [](int ansi) { return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); };
@@ -58,6 +60,13 @@ struct Emulator {
             const auto b = static_cast<unsigned char>(bytes[i]);
             if (b == 0x1B) {
                 ASSERT_LT(i + 1, bytes.size());
+                if (bytes[i + 1] == '(') {  // G0: DEC special graphics or ASCII
+                    ASSERT_LT(i + 2, bytes.size());
+                    ASSERT_TRUE(bytes[i + 2] == '0' || bytes[i + 2] == 'B') << bytes[i + 2];
+                    line_drawing = bytes[i + 2] == '0';
+                    i += 3;
+                    continue;
+                }
                 ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are sent";
                 std::size_t j = i + 2;
                 bool private_mode = false;
@@ -101,6 +110,7 @@ struct Emulator {
             }
             ASSERT_GE(b, 0x20) << "control byte sent";
             char32_t cp = b;
+            if (line_drawing) cp = LINE_DRAWING_BASE + b;
             std::size_t len = 1;
             if (b >= 0xF0) cp = b & 7, len = 4;
             else if (b >= 0xE0) cp = b & 15, len = 3;
@@ -323,6 +333,74 @@ TEST_F(Render, ForgettingTheTerminalRedrawsEveryWrittenCell) {
     expect_screen_matches(after);
     EXPECT_EQ(before.glyph, after.glyph);
     EXPECT_EQ(before.attr, after.attr);
+}
+
+// Outside a UTF-8 locale: 7-bit bytes only, the frame in the line-drawing
+// set (double lines as single ones), text as ASCII, and every frame leaves
+// the terminal in ASCII.
+TEST_F(Render, OutsideUtf8TheFrameUsesTheLineDrawingSetAndTextIsAscii) {
+    target.glyphs = Glyphs::LINE_DRAWING;
+    draw_calculator();
+    con_goto(2, 5);
+    con_print("d\x82j\x85 vu \xe1 \xf8 \xb1\xdb");  // e acute, a grave, sharp s, degree, shade, block
+    const std::string first = frame();
+    for (unsigned char b : first) ASSERT_LT(b, 0x80) << "an 8-bit byte sent";
+    Emulator term;
+    term.play(first);
+    EXPECT_FALSE(term.line_drawing) << "the frame leaves the line-drawing set selected";
+    auto graphic = [](char c) { return Emulator::LINE_DRAWING_BASE + static_cast<unsigned char>(c); };
+    EXPECT_EQ(term.at(10, 7), graphic('l'));
+    EXPECT_EQ(term.at(11, 7), graphic('q'));
+    EXPECT_EQ(term.at(38, 7), graphic('k'));
+    EXPECT_EQ(term.at(10, 10), graphic('x'));
+    EXPECT_EQ(term.at(38, 10), graphic('x'));
+    EXPECT_EQ(term.at(10, 14), graphic('m'));
+    EXPECT_EQ(term.at(38, 14), graphic('j'));
+    std::u32string title, text;
+    for (int column = 15; column <= 31; ++column) title += term.at(column, 7);
+    for (int column = 11; column <= 25; ++column) text += term.at(column, 11);
+    EXPECT_EQ(title, U" Tolmerancivoxel ");
+    EXPECT_EQ(text.substr(0, 10), U"deja vu B ");
+    EXPECT_EQ(text[10], graphic('f'));
+    EXPECT_EQ(text[12], graphic('a'));
+    EXPECT_EQ(text[13], graphic('0'));
+    EXPECT_EQ(term.attr_at(16, 7), 3);
+
+    // Every code comes out as one 7-bit cell, whatever the set before it.
+    for (int c = 0; c < 256; ++c) {
+        con_goto(1 + c % 27, 1 + c % 7);
+        con_put_char(c);
+        term.play(frame());
+        EXPECT_FALSE(term.line_drawing) << c;
+    }
+}
+
+// Every box character goes to the line-drawing character with its lines;
+// double and single lines alike.
+TEST(LineDrawing, BoxCharactersKeepTheirShape) {
+    const struct { std::uint8_t code; char byte; } boxes[] = {
+        {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'}, {0xDA, 'l'}, {0xC9, 'l'}, {0xD6, 'l'},
+        {0xBF, 'k'}, {0xBB, 'k'}, {0xB8, 'k'}, {0xC0, 'm'}, {0xC8, 'm'}, {0xD3, 'm'}, {0xD9, 'j'},
+        {0xBC, 'j'}, {0xBE, 'j'}, {0xC3, 't'}, {0xCC, 't'}, {0xC6, 't'}, {0xB4, 'u'}, {0xB9, 'u'},
+        {0xB6, 'u'}, {0xC1, 'v'}, {0xCA, 'v'}, {0xD0, 'v'}, {0xC2, 'w'}, {0xCB, 'w'}, {0xD1, 'w'},
+        {0xC5, 'n'}, {0xCE, 'n'}, {0xD7, 'n'}, {0xD8, 'n'},
+    };
+    for (const auto& box : boxes) {
+        const LineDrawingGlyph glyph = cp437_line_drawing(box.code);
+        EXPECT_TRUE(glyph.graphics) << int(box.code);
+        EXPECT_EQ(glyph.byte, box.byte) << int(box.code);
+    }
+    for (int c = 0; c < 256; ++c) {
+        const LineDrawingGlyph glyph = cp437_line_drawing(static_cast<std::uint8_t>(c));
+        EXPECT_GE(glyph.byte, 0x20) << c;
+        EXPECT_LE(glyph.byte, 0x7E) << c;
+        if (glyph.graphics) {
+            EXPECT_GE(glyph.byte, '0') << c;
+        }
+        if (c >= 0x20 && c < 0x7F) {
+            EXPECT_EQ(glyph.byte, c) << "ASCII stays itself";
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -295,6 +297,61 @@ TEST_F(TodayTest, EnteringGmtTwiceKeepsTheUsersZone) {
     EXPECT_EQ(today.year, 2022);
     EXPECT_EQ(today.month, 1);
     EXPECT_EQ(today.day, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The zone is worked out once: daylight-saving changes up to a year later
+// still move the date, and TZ is never switched again (a later change of TZ
+// goes unnoticed).  The C library, in the same zone, is the oracle.
+TEST_F(TodayTest, FollowsTheUsersDaylightSavingWithoutReadingTheZoneAgain) {
+    const char* zone = "EST5EDT,M3.2.0,M11.1.0";  // UTC-5, and UTC-4 from March to November
+    setenv("TZ", zone, 1);
+    tzset();
+    const std::time_t start = std::time(nullptr);
+    fixed_now = start;
+    engine_clock = fixed_clock;
+    enter_gmt_zone();
+    setenv("TZ", "XYZ-14", 1);
+    std::vector<std::pair<std::time_t, DateRec>> seen;
+    // Every 7 days and 1 hour, so that each hour of the day comes round.
+    for (std::time_t t = start; t < start + 380LL * 86400; t += 7 * 86400 + 3600) {
+        fixed_now = t;
+        DateRec today{};
+        get_today(today);
+        seen.emplace_back(t, today);
+    }
+    EXPECT_STREQ(std::getenv("TZ"), "XYZ-14");
+    setenv("TZ", zone, 1);
+    tzset();
+    for (const auto& [t, today] : seen) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        SCOPED_TRACE(std::asctime(&local));
+        EXPECT_EQ(today.year, local.tm_year + 1900);
+        EXPECT_EQ(today.month, local.tm_mon + 1);
+        EXPECT_EQ(today.day, local.tm_mday);
+    }
+}
+
+// A zone "file" that is a terminal or a FIFO is not read (the read could
+// block); the zone is UTC, as the C library makes of a file without a zone.
+TEST_F(TodayTest, AZoneFileThatIsNoRegularFileIsUtcUnread) {
+    for (const char* zone : {":/dev/null", "/dev/zero", ":/nonexistent/zone"}) {
+        SCOPED_TRACE(zone);
+        engine_reset();
+        setenv("TZ", zone, 1);
+        fixed_now = date_to_caltime(date(2021, 12, 31), ClockRec{0, 23, 0, 0});
+        engine_clock = fixed_clock;
+        enter_gmt_zone();
+        DateRec today{};
+        get_today(today);
+        EXPECT_EQ(today.year, 2021);
+        EXPECT_EQ(today.month, 12);
+        EXPECT_EQ(today.day, 31);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ struct Pane {
     pid_t pid = -1;      // the program
     pid_t launcher = -1;
     pid_t shell = -1;    // the pane's sh
+    // Shell lines run before the program, after the default environment
+    // (LC_ALL=C.UTF-8: the pane inherits the tmux server's, not the test's);
+    // set before start().
+    std::string environment;
+    // What start() waits to see on the screen: the first pass, unless a
+    // test expects something else.
+    std::string ready_text = "Enter starting date";
 
     // A tmux command against the pane's server; its standard output.
     std::string tmux(std::initializer_list<std::string> args) const {
@@ -63,7 +70,7 @@ struct Pane {
     std::string target() const { return TmuxPane::target(); }
 
     // Start `program` with `argument` in an 80x25 pane; false if it never
-    // showed its first pass.
+    // showed its first pass (ready_text).
     // With `shell_survives_hangup` the pane's sh outlives the loss of its
     // terminal, so that the kernel sends the program no SIGHUP and only its
     // reads tell it that the terminal is gone.  With `orphaned` the program
@@ -80,6 +87,8 @@ struct Pane {
             "cd " + sh_quoted(dir) + " || exit 1\n"
             "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$PWD/sanitizer\"\n"
             "export UBSAN_OPTIONS=\"${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$PWD/sanitizer\"\n"
+            "export LC_ALL=C.UTF-8\n"
+            + environment + "\n"
             "stty -g > stty.before\n"
             + sh_quoted(FAULT_LAUNCHER_PATH) + (orphaned ? " --orphaned" : "") + " \"$PWD\" " + sh_quoted(program) + " " + sh_quoted(argument) + "\n"
             "stty -g > stty.after.new && mv stty.after.new stty.after\n"
@@ -92,7 +101,7 @@ struct Pane {
         pid = std::atoi(read_file(dir + "/pid").c_str());
         launcher = std::atoi(read_file(dir + "/launcher.pid").c_str());
         shell = std::atoi(pane_format("#{pane_pid}").c_str());
-        return eventually([&] { return screen().find("Enter starting date") != std::string::npos; });
+        return eventually([&] { return screen().find(ready_text) != std::string::npos; });
     }
 
     ~Pane() {

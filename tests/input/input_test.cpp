@@ -416,9 +416,9 @@ TEST_F(Input, BackSpaceBlanksTheCellLeftOfTheCursor) {
 // high: 0 for a cell it does not touch.
 int frame_char(int column, int row, int w, int h) {
     const bool edge = column == 1 || column == w + 1;
-    if (row == 1) return column == 1 ? 201 : column == w + 1 ? 187 : 205;
-    if (row == h) return column == 1 ? 200 : column == w + 1 ? 188 : 205;
-    if (row < h && edge) return 186;
+    if (row == 1) return column == 1 ? FRAME_TOP_LEFT : column == w + 1 ? FRAME_TOP_RIGHT : FRAME_HORIZONTAL;
+    if (row == h) return column == 1 ? FRAME_BOTTOM_LEFT : column == w + 1 ? FRAME_BOTTOM_RIGHT : FRAME_HORIZONTAL;
+    if (row < h && edge) return FRAME_VERTICAL;
     return 0;
 }
 
@@ -443,16 +443,16 @@ void check_frame(int left, int top, int right, int bottom) {
 TEST_F(Input, DrawFrameOnTheCalculatorWindow) {
     draw_frame(LEFT, TOP, RIGHT, BOTTOM);
     // Spelled out for this window: columns 1-29 of rows 1-8, row 9 untouched.
-    EXPECT_EQ(window_cell(1, 1).ch, 201);
-    EXPECT_EQ(window_text(1, 2, 28), std::string(27, static_cast<char>(205)));
-    EXPECT_EQ(window_cell(29, 1).ch, 187);
-    EXPECT_EQ(window_cell(1, 8).ch, 200);
-    EXPECT_EQ(window_text(8, 2, 28), std::string(27, static_cast<char>(205)));
-    EXPECT_EQ(window_cell(29, 8).ch, 188);
+    EXPECT_EQ(window_cell(1, 1).ch, FRAME_TOP_LEFT);
+    EXPECT_EQ(window_text(1, 2, 28), std::string(27, static_cast<char>(FRAME_HORIZONTAL)));
+    EXPECT_EQ(window_cell(29, 1).ch, FRAME_TOP_RIGHT);
+    EXPECT_EQ(window_cell(1, 8).ch, FRAME_BOTTOM_LEFT);
+    EXPECT_EQ(window_text(8, 2, 28), std::string(27, static_cast<char>(FRAME_HORIZONTAL)));
+    EXPECT_EQ(window_cell(29, 8).ch, FRAME_BOTTOM_RIGHT);
     for (int row = 2; row <= 7; ++row) {
-        EXPECT_EQ(window_cell(1, row).ch, 186) << row;
+        EXPECT_EQ(window_cell(1, row).ch, FRAME_VERTICAL) << row;
         EXPECT_EQ(window_text(row, 2, 28), std::string(27, '.')) << row;
-        EXPECT_EQ(window_cell(29, row).ch, 186) << row;
+        EXPECT_EQ(window_cell(29, row).ch, FRAME_VERTICAL) << row;
     }
     EXPECT_EQ(window_text(9, 1, 29), std::string(29, '.'));
     // And every cell of the screen, inside the window and out.

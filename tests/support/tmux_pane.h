@@ -40,10 +40,13 @@ public:
     TmuxPane& operator=(const TmuxPane&) = delete;
 
     // Runs `command` (a shell command line) in a new detached session of
-    // columns x rows; false when tmux refused.
+    // columns x rows; false when tmux refused.  The pane gets its
+    // environment from the server, not from the test: LC_ALL=C.UTF-8 is set
+    // there, so that the programs draw UTF-8 as in any UTF-8 terminal (a
+    // command that tests another locale exports its own).
     bool start(const std::string& command, int columns = 80, int rows = 25) const {
-        return tmux({"-f", "/dev/null", "new-session", "-d", "-s", "pane", "-x", std::to_string(columns), "-y",
-                     std::to_string(rows), command})
+        return tmux({"-f", "/dev/null", "new-session", "-d", "-s", "pane", "-e", "LC_ALL=C.UTF-8", "-x",
+                     std::to_string(columns), "-y", std::to_string(rows), command})
                    .status == 0;
     }
 
