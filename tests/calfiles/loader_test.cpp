@@ -124,6 +124,15 @@ date = 2025-01-09
     EXPECT_EQ(moved.rules[3].name, "Once");
 }
 
+// Names are UTF-8 text: letters with accents, after a line-ending backslash too.
+TEST(CalendarFileKeys, NamesInUtf8) {
+    const Loaded r = parse("name = \"\"\"\\\n  \xc3\x81ngel\"\"\"\ndescription = \"Fiestas\"\nweekend = []\n"
+                           "[[holiday]]\nname = \"D\xc3\xad" "a de la Raza\"\nmonth = 10\nday = 12\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.cal.name, "\xc3\x81ngel");
+    EXPECT_EQ(r.cal.rules.at(0).name, "D\xc3\xad" "a de la Raza");
+}
+
 // Only the name, the description and the weekend are needed.
 TEST(CalendarFileKeys, Defaults) {
     const Loaded r = parse(std::string(HEAD) + "[[holiday]]\nname = \"X\"\nmonth = 1\nday = 1\n");
@@ -246,6 +255,10 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
         {"same key twice", "name = \"t\"\nname = \"u\"\n", "t.toml:2: Error while parsing key-value pair: cannot redefine existing string 'name'"},
         {"invalid date", holiday("name = \"x\"\ndate = 2025-02-30\n"),
          "t.toml:7: Error while parsing date: expected day between 1 and 28 (inclusive), saw 30"},
+        // A letter with an accent outside a string (toml++ 3.3.0 would have
+        // reached undefined behaviour here, asking whether it is white space).
+        {"accented letter in a key", with_head("ke\xc4\x9a = 1\n"),
+         "t.toml:4: Error while parsing key-value pair: expected '=', saw '\xc4\x9a'"},
         // The head.
         {"unknown key", with_head("colour = \"red\"\n"),
          "t.toml:4: unknown key 'colour' (keys: name, description, weekend, first_year, last_year, holiday)"},
@@ -435,3 +448,38 @@ TEST_F(CalendarFileRead, FilesThatCannotBeRead) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ the manual page
+
+// The complete example of daycalc-calendar(5) loads and means what the page
+// says of it.
+TEST(CalendarFileManual, ExampleLoads) {
+    std::ifstream in(MANUAL_PAGE);
+    ASSERT_TRUE(in) << MANUAL_PAGE;
+    std::string line, text;
+    bool seen = false, inside = false;
+    while (std::getline(in, line)) {
+        if (line == "A complete calendar file:") seen = true;
+        if (seen && line == ".EX") { inside = true; continue; }
+        if (inside && line == ".EE") break;
+        if (!inside) continue;
+        // The page's escapes: \(aq a quote, \- a minus.
+        for (std::size_t at; (at = line.find("\\(aq")) != std::string::npos;) line.replace(at, 4, "'");
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+        text += line + "\n";
+    }
+    ASSERT_FALSE(text.empty()) << "no example in " << MANUAL_PAGE;
+    const Loaded r = parse(text);
+    ASSERT_TRUE(r.ok) << r.error << "\n" << text;
+    EXPECT_EQ(r.cal.name, "example");
+    EXPECT_EQ(r.cal.weekend, 0b1100001);  // Friday, Saturday, Sunday
+    EXPECT_EQ(r.cal.first_year, 2000);
+    ASSERT_EQ(r.cal.rules.size(), 7u);
+    // 2022-01-01 is a Saturday: New Year's Day observed on Monday, January 3
+    // (nearest, with Friday off too); 2025: Good Friday April 18, Memorial Day
+    // May 26, the day after Thanksgiving November 28, Founders' Day (a Friday)
+    // on Monday, September 15.
+    EXPECT_EQ(observed(r.cal, 2022).front(), day(2022, 1, 3));
+    EXPECT_EQ(observed(r.cal, 2025), (std::vector<Days>{day(2025, 1, 1), day(2025, 1, 9), day(2025, 4, 18),
+                                                        day(2025, 5, 26), day(2025, 9, 15), day(2025, 11, 28)}));
+}
