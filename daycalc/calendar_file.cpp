@@ -45,6 +45,17 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+// 'text', for a message.  (Appended piece by piece: a quote put in front of
+// a temporary string sets off a false -Wrestrict of g++ 12 at -O3.)
+std::string quote(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
 // What a value of this TOML type is called in a message.
 const char* type_name(toml::node_type type) {
     switch (type) {
@@ -75,7 +86,7 @@ struct Reader {
     bool fail(const toml::node& node, const std::string& what) { return fail(node.source().begin.line, what); }
 
     bool wrong_type(const toml::node& node, std::string_view key, const char* wanted) {
-        return fail(node, "'" + std::string(key) + "' must be " + wanted + ", not " + type_name(node.type()));
+        return fail(node, quote(key) + " must be " + wanted + ", not " + type_name(node.type()));
     }
 
     // An integer value in [lo, hi]; `range` says which values are allowed.
@@ -99,12 +110,12 @@ struct Reader {
         const auto* value = node.as_string();
         if (!value) return wrong_type(node, key, "a string");
         const std::string& s = value->get();
-        if (s.empty()) return fail(node, "'" + std::string(key) + "' is empty");
+        if (s.empty()) return fail(node, quote(key) + " is empty");
         if (s.size() > max)
-            return fail(node, "'" + std::string(key) + "' is longer than " + std::to_string(max) + " bytes");
+            return fail(node, quote(key) + " is longer than " + std::to_string(max) + " bytes");
         for (const char c : s)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                return fail(node, "'" + std::string(key) + "' holds a control character");
+                return fail(node, quote(key) + " holds a control character");
         out = s;
         return true;
     }
@@ -209,7 +220,7 @@ bool Reader::holiday(const toml::table& table, WorkCalendar& cal) {
                     quoted + " has no date: give month and day, month, weekday and nth, easter, or date");
     // Keys that do not go with the kind found.
     const auto refuse = [&](const toml::node* node, const char* key, const char* why) {
-        return fail(*node, "'" + std::string(key) + "' does not go with '" + kind_keys[kind] + "' in " + quoted +
+        return fail(*node, quote(key) + " does not go with '" + kind_keys[kind] + "' in " + quoted +
                                why);
     };
     if (keys.month && (kind == 2 || kind == 3)) return refuse(keys.month, "month", "");
