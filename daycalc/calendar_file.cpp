@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* WEEKDAY_NAMES[7] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+constexpr const char* WEEKDAY_NAMES[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                           "Thursday", "Friday", "Saturday"};
 constexpr const char* MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
@@ -90,8 +90,8 @@ struct Reader {
     }
 
     // An integer value in [lo, hi]; `range` says which values are allowed.
-    bool integer(const toml::node& node, std::string_view key, std::int64_t lo, std::int64_t hi,
-                 const char* range, int& out) {
+    bool integer(const toml::node& node, std::string_view key, std::int64_t lo, std::int64_t hi, const char* range,
+                 int& out) {
         const auto* value = node.as_integer();
         if (!value) return wrong_type(node, key, "an integer");
         const std::int64_t v = value->get();
@@ -111,8 +111,7 @@ struct Reader {
         if (!value) return wrong_type(node, key, "a string");
         const std::string& s = value->get();
         if (s.empty()) return fail(node, quote(key) + " is empty");
-        if (s.size() > max)
-            return fail(node, quote(key) + " is longer than " + std::to_string(max) + " bytes");
+        if (s.size() > max) return fail(node, quote(key) + " is longer than " + std::to_string(max) + " bytes");
         for (const char c : s)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
                 return fail(node, quote(key) + " holds a control character");
@@ -124,8 +123,7 @@ struct Reader {
         const auto* value = node.as_string();
         if (!value) return wrong_type(node, key, "a weekday's name");
         out = weekday_by_name(value->get());
-        if (out < 0)
-            return fail(node, "'" + value->get() + "' is not a weekday (Sunday to Saturday, or Sun to Sat)");
+        if (out < 0) return fail(node, "'" + value->get() + "' is not a weekday (Sunday to Saturday, or Sun to Sat)");
         return true;
     }
 
@@ -146,9 +144,10 @@ struct Reader {
     bool observe(const toml::node& node, Observe& out) {
         const auto* value = node.as_string();
         if (!value) return wrong_type(node, "observe", "a string");
-        constexpr std::pair<const char*, Observe> ways[] = {
-            {"none", Observe::NONE}, {"nearest", Observe::NEAREST}, {"next", Observe::NEXT},
-            {"previous", Observe::PREVIOUS}};
+        constexpr std::pair<const char*, Observe> ways[] = {{"none", Observe::NONE},
+                                                            {"nearest", Observe::NEAREST},
+                                                            {"next", Observe::NEXT},
+                                                            {"previous", Observe::PREVIOUS}};
         for (const auto& [word, way] : ways) {
             if (equal_ignoring_case(value->get(), word)) {
                 out = way;
@@ -204,50 +203,52 @@ bool Reader::holiday(const toml::table& table, WorkCalendar& cal) {
     const std::string quoted = "the holiday '" + name + "'";
 
     HolidayRule rule;
-    // Which kind of date: exactly one of day, weekday/nth, easter, date.
+    // Which kind of date: exactly one of day, weekday/nth, easter, date, in
+    // RuleKind order.
+    static_assert(static_cast<int>(RuleKind::FIXED_DATE) == 0 && static_cast<int>(RuleKind::NTH_WEEKDAY) == 1 &&
+                  static_cast<int>(RuleKind::EASTER) == 2 && static_cast<int>(RuleKind::ONE_DAY) == 3);
     const toml::node* kinds[4] = {keys.day, keys.weekday ? keys.weekday : keys.nth, keys.easter, keys.date};
     const char* kind_keys[4] = {"day", keys.weekday ? "weekday" : "nth", "easter", "date"};
     int kind = -1;
     for (int k = 0; k < 4; ++k) {
         if (!kinds[k]) continue;
         if (kind >= 0)
-            return fail(*kinds[k], quoted + " has two kinds of date: '" + kind_keys[kind] + "' and '" +
-                                       kind_keys[k] + "'");
+            return fail(*kinds[k],
+                        quoted + " has two kinds of date: '" + kind_keys[kind] + "' and '" + kind_keys[k] + "'");
         kind = k;
     }
     if (kind < 0)
         return fail(keys.month ? keys.month->source().begin.line : line,
                     quoted + " has no date: give month and day, month, weekday and nth, easter, or date");
+    rule.kind = static_cast<RuleKind>(kind);
+    const bool easter = rule.kind == RuleKind::EASTER, one_day = rule.kind == RuleKind::ONE_DAY;
     // Keys that do not go with the kind found.
     const auto refuse = [&](const toml::node* node, const char* key, const char* why) {
-        return fail(*node, quote(key) + " does not go with '" + kind_keys[kind] + "' in " + quoted +
-                               why);
+        return fail(*node, quote(key) + " does not go with '" + kind_keys[kind] + "' in " + quoted + why);
     };
-    if (keys.month && (kind == 2 || kind == 3)) return refuse(keys.month, "month", "");
-    if (keys.offset && kind == 2) return refuse(keys.offset, "offset", " (easter gives the days from Easter)");
-    if (keys.from && kind == 3) return refuse(keys.from, "from", " (a holiday of one day)");
-    if (keys.to && kind == 3) return refuse(keys.to, "to", " (a holiday of one day)");
+    if (keys.month && (easter || one_day)) return refuse(keys.month, "month", "");
+    if (keys.offset && easter) return refuse(keys.offset, "offset", " (easter gives the days from Easter)");
+    if (keys.from && one_day) return refuse(keys.from, "from", " (a holiday of one day)");
+    if (keys.to && one_day) return refuse(keys.to, "to", " (a holiday of one day)");
 
     int value = 0;
-    if (kind == 0 || kind == 1) {
+    if (!easter && !one_day) {
         if (!keys.month) return fail(*kinds[kind], quoted + " has no 'month'");
         if (!integer(*keys.month, "month", 1, 12, "is not a month (1 to 12)", value)) return false;
         rule.month = static_cast<std::int8_t>(value);
     }
     const char* offset_range = "is beyond 180 days either way";
     static_assert(RULE_MAX_OFFSET == 180);
-    switch (kind) {
-        case 0: {  // a fixed date; February 29 gives no holiday in a common year
-            rule.kind = RuleKind::FIXED_DATE;
+    switch (rule.kind) {
+        case RuleKind::FIXED_DATE: {  // February 29 gives no holiday in a common year
             if (!integer(*keys.day, "day", 1, 31, "is not a day of a month (1 to 31)", value)) return false;
             if (value > days_in_month(2000, rule.month))  // 2000: a leap year
-                return fail(*keys.day, std::string(MONTH_NAMES[rule.month - 1]) + " has no day " +
-                                           std::to_string(value));
+                return fail(*keys.day,
+                            std::string(MONTH_NAMES[rule.month - 1]) + " has no day " + std::to_string(value));
             rule.day = static_cast<std::int8_t>(value);
             break;
         }
-        case 1: {
-            rule.kind = RuleKind::NTH_WEEKDAY;
+        case RuleKind::NTH_WEEKDAY: {
             if (!keys.weekday) return fail(*keys.nth, quoted + " has an 'nth' but no 'weekday'");
             if (!keys.nth) return fail(*keys.weekday, quoted + " has a 'weekday' but no 'nth'");
             if (!weekday(*keys.weekday, "weekday", value)) return false;
@@ -257,15 +258,13 @@ bool Reader::holiday(const toml::table& table, WorkCalendar& cal) {
             rule.nth = static_cast<std::int8_t>(value);
             break;
         }
-        case 2: {
-            rule.kind = RuleKind::EASTER;
+        case RuleKind::EASTER: {
             if (!integer(*keys.easter, "easter", -RULE_MAX_OFFSET, RULE_MAX_OFFSET, offset_range, value))
                 return false;
             rule.offset = static_cast<std::int16_t>(value);
             break;
         }
-        case 3: {
-            rule.kind = RuleKind::ONE_DAY;
+        case RuleKind::ONE_DAY: {
             const auto* date = keys.date->as_date();
             if (!date) return wrong_type(*keys.date, "date", "a date (like 2025-01-09)");
             const toml::date d = date->get();
@@ -278,8 +277,7 @@ bool Reader::holiday(const toml::table& table, WorkCalendar& cal) {
                 return fail(*keys.date, std::string("date ") + shown + " is no real date");
             if (d.year < cal.first_year || d.year > cal.last_year)
                 return fail(*keys.date, std::string("date ") + shown + " is outside the calendar's years " +
-                                            std::to_string(cal.first_year) + " to " +
-                                            std::to_string(cal.last_year));
+                                            std::to_string(cal.first_year) + " to " + std::to_string(cal.last_year));
             rule.year = static_cast<std::int16_t>(d.year);
             rule.month = static_cast<std::int8_t>(d.month);
             rule.day = static_cast<std::int8_t>(d.day);
@@ -292,7 +290,7 @@ bool Reader::holiday(const toml::table& table, WorkCalendar& cal) {
         rule.offset = static_cast<std::int16_t>(value);
     }
     if (keys.observe && !observe(*keys.observe, rule.observe)) return false;
-    if (kind != 3) {
+    if (!one_day) {
         int from = cal.first_year, to = cal.last_year;
         if (keys.from && !year(*keys.from, "from", from)) return false;
         if (keys.to && !year(*keys.to, "to", to)) return false;
@@ -320,7 +318,8 @@ bool read_calendar(Reader& in, const toml::table& root, WorkCalendar& cal) {
                                   : k == "last_year"   ? &last_year
                                   : k == "holiday"     ? &holidays
                                                        : nullptr;
-        if (!slot) return in.fail(key.source().begin.line, "unknown key '" + std::string(k) + "' (keys: " + ROOT_KEYS + ")");
+        if (!slot)
+            return in.fail(key.source().begin.line, "unknown key '" + std::string(k) + "' (keys: " + ROOT_KEYS + ")");
         *slot = &node;
     }
     if (!name) return in.fail(1, "no 'name' of the calendar");
@@ -332,9 +331,9 @@ bool read_calendar(Reader& in, const toml::table& root, WorkCalendar& cal) {
     if (first_year && !in.year(*first_year, "first_year", cal.first_year)) return false;
     if (last_year && !in.year(*last_year, "last_year", cal.last_year)) return false;
     if (cal.first_year > cal.last_year)
-        return in.fail(first_year ? *first_year : *last_year,
-                       "first_year " + std::to_string(cal.first_year) + " is after last_year " +
-                           std::to_string(cal.last_year));
+        return in.fail(
+            first_year ? *first_year : *last_year,
+            "first_year " + std::to_string(cal.first_year) + " is after last_year " + std::to_string(cal.last_year));
     if (!holidays) return true;
     const auto* list = holidays->as_array();
     if (!list) return in.wrong_type(*holidays, "holiday", "an array of tables ([[holiday]])");

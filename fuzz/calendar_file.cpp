@@ -4,6 +4,8 @@
 // "f.toml:LINE: ..." with a line inside the text; a loaded one must hold only
 // rule rows in their ranges, and its holidays must be observed inside the
 // calendar's years, in order, in its first, last and a middle year.
+#include "calendar_file.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "calendar_file.h"
 #include "fuzz_data.h"
 
 namespace {
@@ -28,13 +29,13 @@ void check_rule(const WorkCalendar& cal, const HolidayRule& rule) {
     FUZZ_CHECK(!rule.name.empty() && rule.name.size() <= CALENDAR_NAME_MAX, "holiday name of %zu bytes",
                rule.name.size());
     FUZZ_CHECK(rule.offset >= -RULE_MAX_OFFSET && rule.offset <= RULE_MAX_OFFSET, "offset %d", rule.offset);
-    FUZZ_CHECK(rule.from >= RULE_FIRST_YEAR && rule.to <= RULE_LAST_YEAR && rule.from <= rule.to,
-               "years %d to %d", rule.from, rule.to);
+    FUZZ_CHECK(rule.from >= RULE_FIRST_YEAR && rule.to <= RULE_LAST_YEAR && rule.from <= rule.to, "years %d to %d",
+               rule.from, rule.to);
     switch (rule.kind) {
         case RuleKind::FIXED_DATE:
-            FUZZ_CHECK(rule.month >= 1 && rule.month <= 12 && rule.day >= 1 &&
-                           rule.day <= days_in_month(2000, rule.month),
-                       "fixed date %d-%d", rule.month, rule.day);
+            FUZZ_CHECK(
+                rule.month >= 1 && rule.month <= 12 && rule.day >= 1 && rule.day <= days_in_month(2000, rule.month),
+                "fixed date %d-%d", rule.month, rule.day);
             break;
         case RuleKind::NTH_WEEKDAY:
             FUZZ_CHECK(rule.month >= 1 && rule.month <= 12 && rule.weekday >= 0 && rule.weekday <= 6 &&
@@ -51,9 +52,9 @@ void check_rule(const WorkCalendar& cal, const HolidayRule& rule) {
 }
 
 void check_loaded(const WorkCalendar& cal) {
-    FUZZ_CHECK(cal.first_year >= RULE_FIRST_YEAR && cal.last_year <= RULE_LAST_YEAR &&
-                   cal.first_year <= cal.last_year,
-               "calendar years %d to %d", cal.first_year, cal.last_year);
+    FUZZ_CHECK(
+        cal.first_year >= RULE_FIRST_YEAR && cal.last_year <= RULE_LAST_YEAR && cal.first_year <= cal.last_year,
+        "calendar years %d to %d", cal.first_year, cal.last_year);
     FUZZ_CHECK((cal.weekend & ALL_WEEKDAYS) != ALL_WEEKDAYS && cal.weekend <= ALL_WEEKDAYS, "weekend %d",
                cal.weekend);
     FUZZ_CHECK(!cal.name.empty() && cal.name.size() <= CALENDAR_NAME_MAX, "name of %zu bytes", cal.name.size());
@@ -67,8 +68,8 @@ void check_loaded(const WorkCalendar& cal) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             FUZZ_CHECK(list[i].day >= first && list[i].day <= last && civil_from_days(list[i].day).year == year,
                        "holiday of %d on day %d", year, list[i].day);
-            FUZZ_CHECK(list[i].rule >= 0 && static_cast<std::size_t>(list[i].rule) < cal.rules.size(),
-                       "rule %d", list[i].rule);
+            FUZZ_CHECK(list[i].rule >= 0 && static_cast<std::size_t>(list[i].rule) < cal.rules.size(), "rule %d",
+                       list[i].rule);
             FUZZ_CHECK(list[i].name == cal.rules[list[i].rule].name, "name of rule %d", list[i].rule);
             if (i > 0) FUZZ_CHECK(list[i - 1].day <= list[i].day, "holidays of %d out of order", year);
         }

@@ -1,7 +1,5 @@
 // The calendar file loader: what each key gives, the defaults, the weekend
 // forms, and a message naming the line for every kind of fault.
-#include "calendar_file.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "calendar_file.h"
 
 namespace {
 
@@ -126,11 +126,12 @@ date = 2025-01-09
 
 // Names are UTF-8 text: letters with accents, after a line-ending backslash too.
 TEST(CalendarFileKeys, NamesInUtf8) {
-    const Loaded r = parse("name = \"\"\"\\\n  \xc3\x81ngel\"\"\"\ndescription = \"Fiestas\"\nweekend = []\n"
-                           "[[holiday]]\nname = \"D\xc3\xad" "a de la Raza\"\nmonth = 10\nday = 12\n");
+    const Loaded r = parse(
+        "name = \"\"\"\\\n  \u00c1ngel\"\"\"\ndescription = \"Fiestas\"\nweekend = []\n"
+        "[[holiday]]\nname = \"D\u00eda de la Raza\"\nmonth = 10\nday = 12\n");
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.cal.name, "\xc3\x81ngel");
-    EXPECT_EQ(r.cal.rules.at(0).name, "D\xc3\xad" "a de la Raza");
+    EXPECT_EQ(r.cal.name, "\u00c1ngel");
+    EXPECT_EQ(r.cal.rules.at(0).name, "D\u00eda de la Raza");
 }
 
 // Only the name, the description and the weekend are needed.
@@ -252,13 +253,14 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
         // TOML itself, as toml++ reports it.
         {"syntax", "name = \"t\"\ndescription = \n",
          "t.toml:2: Error while parsing key-value pair: expected value, saw '\\n'"},
-        {"same key twice", "name = \"t\"\nname = \"u\"\n", "t.toml:2: Error while parsing key-value pair: cannot redefine existing string 'name'"},
+        {"same key twice", "name = \"t\"\nname = \"u\"\n",
+         "t.toml:2: Error while parsing key-value pair: cannot redefine existing string 'name'"},
         {"invalid date", holiday("name = \"x\"\ndate = 2025-02-30\n"),
          "t.toml:7: Error while parsing date: expected day between 1 and 28 (inclusive), saw 30"},
         // A letter with an accent outside a string (toml++ 3.3.0 would have
         // reached undefined behaviour here, asking whether it is white space).
-        {"accented letter in a key", with_head("ke\xc4\x9a = 1\n"),
-         "t.toml:4: Error while parsing key-value pair: expected '=', saw '\xc4\x9a'"},
+        {"accented letter in a key", with_head("ke\u011a = 1\n"),
+         "t.toml:4: Error while parsing key-value pair: expected '=', saw '\u011a'"},
         // The head.
         {"unknown key", with_head("colour = \"red\"\n"),
          "t.toml:4: unknown key 'colour' (keys: name, description, weekend, first_year, last_year, holiday)"},
@@ -279,7 +281,9 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          "t.toml:4: 'Sonday' is not a weekday (Sunday to Saturday, or Sun to Sat)"},
         {"weekend number", "name = \"t\"\ndescription = \"d\"\nweekend = [6]\n",
          "t.toml:3: 'weekend' must be a weekday's name, not an integer"},
-        {"all seven", "name = \"t\"\ndescription = \"d\"\nweekend = [\"mon\", \"tue\", \"wed\", \"thu\", \"fri\", \"sat\", \"sun\"]\n",
+        {"all seven",
+         "name = \"t\"\ndescription = \"d\"\nweekend = [\"mon\", \"tue\", \"wed\", \"thu\", \"fri\", \"sat\", "
+         "\"sun\"]\n",
          "t.toml:3: all seven days of the week are weekend days"},
         {"first year too early", with_head("first_year = 1582\n"),
          "t.toml:4: first_year 1582 is outside the years 1583 to 9999"},
@@ -339,7 +343,8 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          "t.toml:9: offset 181 is beyond 180 days either way"},
         {"offset too far back", holiday("name = \"x\"\nmonth = 1\nday = 1\noffset = -181\n"),
          "t.toml:9: offset -181 is beyond 180 days either way"},
-        {"easter too far", holiday("name = \"x\"\neaster = 200\n"), "t.toml:7: easter 200 is beyond 180 days either way"},
+        {"easter too far", holiday("name = \"x\"\neaster = 200\n"),
+         "t.toml:7: easter 200 is beyond 180 days either way"},
         {"offset with easter", holiday("name = \"x\"\neaster = 1\noffset = 1\n"),
          "t.toml:8: 'offset' does not go with 'easter' in the holiday 'x' (easter gives the days from Easter)"},
         {"month with easter", holiday("name = \"x\"\nmonth = 4\neaster = 1\n"),
@@ -352,7 +357,8 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          "t.toml:7: 'date' must be a date (like 2025-01-09), not a date-time"},
         {"date too early", holiday("name = \"x\"\ndate = 1492-10-12\n"),
          "t.toml:7: date 1492-10-12 is outside the years 1583 to 9999"},
-        {"date outside the calendar", with_head("first_year = 1971\n\n[[holiday]]\nname = \"x\"\ndate = 1970-12-31\n"),
+        {"date outside the calendar",
+         with_head("first_year = 1971\n\n[[holiday]]\nname = \"x\"\ndate = 1970-12-31\n"),
          "t.toml:8: date 1970-12-31 is outside the calendar's years 1971 to 9999"},
         {"observe misspelt", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"closest\"\n"),
          "t.toml:9: 'closest' is not a way to observe (none, nearest, next or previous)"},
@@ -360,14 +366,16 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          "t.toml:9: 'observe' must be a string, not a boolean"},
         {"from after to", holiday("name = \"x\"\nmonth = 1\nday = 1\nfrom = 2000\nto = 1999\n"),
          "t.toml:9: from 2000 is after to 1999"},
-        {"to before the default from", with_head("first_year = 1971\n\n[[holiday]]\nname = \"x\"\nmonth = 1\nday = 1\nto = 1970\n"),
+        {"to before the default from",
+         with_head("first_year = 1971\n\n[[holiday]]\nname = \"x\"\nmonth = 1\nday = 1\nto = 1970\n"),
          "t.toml:10: from 1971 is after to 1970"},
         {"from too early", holiday("name = \"x\"\nmonth = 1\nday = 1\nfrom = 0\n"),
          "t.toml:9: from 0 is outside the years 1583 to 9999"},
         {"to too late", holiday("name = \"x\"\nmonth = 1\nday = 1\nto = 10000\n"),
          "t.toml:9: to 10000 is outside the years 1583 to 9999"},
         // The second holiday is the faulty one: its own line.
-        {"second holiday", holiday("name = \"x\"\nmonth = 1\nday = 1\n\n[[holiday]]\nname = \"y\"\nmonth = 2\nday = 30\n"),
+        {"second holiday",
+         holiday("name = \"x\"\nmonth = 1\nday = 1\n\n[[holiday]]\nname = \"y\"\nmonth = 2\nday = 30\n"),
          "t.toml:13: February has no day 30"},
     };
     for (const Fault& f : faults) {
@@ -460,7 +468,10 @@ TEST(CalendarFileManual, ExampleLoads) {
     bool seen = false, inside = false;
     while (std::getline(in, line)) {
         if (line == "A complete calendar file:") seen = true;
-        if (seen && line == ".EX") { inside = true; continue; }
+        if (seen && line == ".EX") {
+            inside = true;
+            continue;
+        }
         if (inside && line == ".EE") break;
         if (!inside) continue;
         // The page's escapes: \(aq a quote, \- a minus.

@@ -188,8 +188,8 @@ TEST(CalendarFolders, UserFolderFollowsXdg) {
     } cases[] = {
         {"/x/config", "/home/u", "/x/config/daycount/calendars"},
         {nullptr, "/home/u", "/home/u/.config/daycount/calendars"},
-        {"", "/home/u", "/home/u/.config/daycount/calendars"},           // empty: unset
-        {"config", "/home/u", "/home/u/.config/daycount/calendars"},     // relative: ignored
+        {"", "/home/u", "/home/u/.config/daycount/calendars"},        // empty: unset
+        {"config", "/home/u", "/home/u/.config/daycount/calendars"},  // relative: ignored
         {"./config", "/home/u", "/home/u/.config/daycount/calendars"},
         {nullptr, nullptr, ""},
         {nullptr, "", ""},
@@ -215,11 +215,13 @@ TEST(CalendarFolders, FromTheEnvironmentAndTheProgram) {
     const std::string restore = saved ? saved : "";
     setenv("XDG_CONFIG_HOME", "/some/where", 1);
     const CalendarFolders folders = calendar_folders();
-    if (saved) setenv("XDG_CONFIG_HOME", restore.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    if (saved)
+        setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(folders.user, "/some/where/daycount/calendars");
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(folders.installed,
-              (program.parent_path().parent_path() / "share/daycount/calendars").string());
+    EXPECT_EQ(folders.installed, (program.parent_path().parent_path() / "share/daycount/calendars").string());
 }
 
 // In the build tree the shipped calendars lie where daycalc, built there,

@@ -15,8 +15,7 @@ namespace {
 WorkCalendar shipped(const std::string& name) {
     WorkCalendar cal;
     std::string error;
-    EXPECT_TRUE(load_calendar_file(std::string(SHIPPED_CALENDARS_DIR) + "/" + name + ".toml", cal, error))
-        << error;
+    EXPECT_TRUE(load_calendar_file(std::string(SHIPPED_CALENDARS_DIR) + "/" + name + ".toml", cal, error)) << error;
     return cal;
 }
 
@@ -157,7 +156,8 @@ TEST(ShippedUs, ObservedDatesOfWholeYears) {
 TEST(ShippedUs, VeteransDayMovesBackIn1978) {
     const WorkCalendar us = shipped("us");
     const std::pair<int, const char*> cases[] = {
-        {1971, "1971-10-25"}, {1977, "1977-10-24"},
+        {1971, "1971-10-25"},
+        {1977, "1977-10-24"},
         {1978, "1978-11-10"},  // November 11 a Saturday
         {1979, "1979-11-12"},  // a Sunday
     };
