@@ -28,7 +28,7 @@ const std::vector<Query>& working_day_workload() {
 // The worst case: 999 California working days forwards.
 void BM_count_days_worst(benchmark::State& state, int year, int month, int day) {
     bench::prepare_engine();
-    bench::use_calendar(COUNT_CAL_CALIFORNIA);
+    bench::use_calendar(CalendarId::CALIFORNIA);
     const CalTime start = bench::midnight(year, month, day);
     for (auto _ : state) {
         CalTime s = start;
@@ -41,7 +41,7 @@ BENCHMARK_CAPTURE(BM_count_days_worst, ca_plus999_from_1990_01_01, 1990, 1, 1);
 
 void BM_count_days_by_steps_worst(benchmark::State& state, int year, int month, int day) {
     bench::prepare_engine();
-    bench::use_calendar(COUNT_CAL_CALIFORNIA);
+    bench::use_calendar(CalendarId::CALIFORNIA);
     const CalTime start = bench::midnight(year, month, day);
     for (auto _ : state) benchmark::DoNotOptimize(count_days_by_steps(start, 999, CF_PLUS));
 }
@@ -87,7 +87,7 @@ BENCHMARK(BM_count_days_working_days_only)->MinTime(1.0);
 // all three.
 void BM_count_index_build(benchmark::State& state) {
     bench::prepare_engine();
-    const auto cal = static_cast<CountCalendar>(state.range(0));
+    const auto cal = static_cast<CalendarId>(state.range(0));
     bench::use_calendar(cal);
     const CalTime start = bench::midnight(1990, 1, 1);
     for (auto _ : state) {
@@ -95,7 +95,7 @@ void BM_count_index_build(benchmark::State& state) {
         benchmark::DoNotOptimize(count_days(start, 1, CF_PLUS));
     }
 }
-BENCHMARK(BM_count_index_build)->Arg(COUNT_CAL_NONE)->Arg(COUNT_CAL_FEDERAL)->Arg(COUNT_CAL_CALIFORNIA)
+BENCHMARK(BM_count_index_build)->Arg(int(CalendarId::NONE))->Arg(int(CalendarId::FEDERAL))->Arg(int(CalendarId::CALIFORNIA))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_count_index_build_all(benchmark::State& state) {

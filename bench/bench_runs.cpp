@@ -48,12 +48,9 @@ void run_to_exit(benchmark::State& state, const char* program, const char* arg) 
 void BM_true(benchmark::State& state) { run_to_exit(state, "/bin/true", ""); }
 BENCHMARK(BM_true)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-#ifdef HLIST_PROGRAM
 void BM_hlist_1990(benchmark::State& state) { run_to_exit(state, HLIST_PROGRAM, "1990"); }
 BENCHMARK(BM_hlist_1990)->Unit(benchmark::kMicrosecond)->UseRealTime();
-#endif
 
-#ifdef DAYCOUNT_PROGRAM
 // daycount on a fresh 80x25 pseudo-terminal, timed from the fork to the
 // arrival of the frame's bottom-right corner (the last frame character
 // drawn).  The child is then killed and reaped; that part is not timed.
@@ -99,7 +96,6 @@ void BM_daycount_first_frame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_daycount_first_frame)->Unit(benchmark::kMicrosecond)->UseManualTime();
-#endif
 
 }  // namespace
 

@@ -24,7 +24,7 @@ bool write_file(const std::string& path, const std::vector<std::int32_t>& values
     return std::fclose(f) == 0 && ok;
 }
 
-std::vector<std::int32_t> holiday_days(CountCalendar cal) {
+std::vector<std::int32_t> holiday_days(CalendarId cal) {
     bench::use_calendar(cal);
     std::vector<std::int32_t> days;
     for (std::int32_t day = INDEX_FIRST_DAY; day <= INDEX_LAST_DAY; ++day)
@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
     for (const bench::Query& q : queries) {
         bench::use_calendar(q.calendar);
         const CalTime result = count_days(q.start, q.count, q.flags);
-        rows.insert(rows.end(), {q.start / SECONDS_PER_DAY, q.count, q.flags, q.calendar,
+        rows.insert(rows.end(), {q.start / SECONDS_PER_DAY, q.count, q.flags, static_cast<std::int32_t>(q.calendar),
                                  result / SECONDS_PER_DAY});
     }
     if (!write_file(dir + "/queries.i32", rows) ||
-        !write_file(dir + "/holidays_federal.i32", holiday_days(COUNT_CAL_FEDERAL)) ||
-        !write_file(dir + "/holidays_california.i32", holiday_days(COUNT_CAL_CALIFORNIA))) {
+        !write_file(dir + "/holidays_federal.i32", holiday_days(CalendarId::FEDERAL)) ||
+        !write_file(dir + "/holidays_california.i32", holiday_days(CalendarId::CALIFORNIA))) {
         std::perror(dir.c_str());
         return 1;
     }

@@ -27,7 +27,7 @@ import time
 import numpy as np
 
 CF_PLUS, CF_COUNT_DAYS_OFF = 1, 2
-CALENDARS = ("none", "federal", "California")
+CALENDARS = ("federal", "California", "none")  # by the engine's calendar numbers
 REPEATS = 7
 
 
@@ -39,8 +39,8 @@ def main():
         subprocess.run([export, tmp], check=True, stdout=subprocess.DEVNULL)
         rows = np.fromfile(os.path.join(tmp, "queries.i32"), dtype="<i4").reshape(-1, 5)
         holidays = {
-            1: np.fromfile(os.path.join(tmp, "holidays_federal.i32"), dtype="<i4"),
-            2: np.fromfile(os.path.join(tmp, "holidays_california.i32"), dtype="<i4"),
+            0: np.fromfile(os.path.join(tmp, "holidays_federal.i32"), dtype="<i4"),
+            1: np.fromfile(os.path.join(tmp, "holidays_california.i32"), dtype="<i4"),
         }
     start, count, flags, calendar, ours = rows.T
     working = ((flags & CF_COUNT_DAYS_OFF) == 0) & (count > 0)

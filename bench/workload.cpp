@@ -16,7 +16,7 @@ std::vector<Query> mixed_workload(std::size_t n, std::uint64_t seed) {
     const std::int32_t first = midnight(1973, 1, 1) / SECONDS_PER_DAY;
     const std::int32_t last = midnight(2034, 12, 31) / SECONDS_PER_DAY;
     std::uniform_int_distribution<std::int32_t> day(first, last);
-    std::uniform_int_distribution<int> count(0, 999), flags(0, 15), calendar(0, COUNT_CALENDARS - 1);
+    std::uniform_int_distribution<int> count(0, 999), flags(0, 15), calendar(0, CALENDAR_COUNT - 1);
     std::vector<Query> queries;
     queries.reserve(n);
     while (queries.size() < n) {
@@ -24,7 +24,7 @@ std::vector<Query> mixed_workload(std::size_t n, std::uint64_t seed) {
         q.start = day(rng) * SECONDS_PER_DAY;
         q.count = static_cast<std::int16_t>(count(rng));
         q.flags = static_cast<CountFlags>(flags(rng));
-        q.calendar = static_cast<CountCalendar>(calendar(rng));
+        q.calendar = static_cast<CalendarId>(calendar(rng));
         const auto year = static_cast<std::int16_t>(caltime_parts(q.start).year + 1900);
         if (operation_in_range(q.start, q.count, year)) queries.push_back(q);
     }

@@ -15,7 +15,7 @@ struct Query {
     CalTime start;          // a midnight of 1973-01-01 .. 2034-12-31
     std::int16_t count;     // 0 .. 999
     CountFlags flags;       // 0 .. 15
-    CountCalendar calendar;
+    CalendarId calendar;
 };
 
 constexpr std::size_t MIXED_QUERIES = 1'000'000;
@@ -32,9 +32,9 @@ std::vector<Query> mixed_workload(std::size_t n = MIXED_QUERIES, std::uint64_t s
 void prepare_engine();
 
 // Puts the calendar in force as the calculator's start-up would.
-inline void use_calendar(CountCalendar cal) {
-    holidays_in_force = cal != COUNT_CAL_NONE;
-    active_holidays = cal == COUNT_CAL_CALIFORNIA ? &ca_holidays : &fed_holidays;
+inline void use_calendar(CalendarId cal) {
+    holidays_in_force = cal != CalendarId::NONE;
+    active_holidays = cal == CalendarId::CALIFORNIA ? &ca_holidays : &fed_holidays;
 }
 
 // The midnight of a date.

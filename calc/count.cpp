@@ -80,23 +80,23 @@ std::int16_t valid_date(std::int16_t month, std::int16_t day, std::int16_t year)
 
     if (m > 12) return 0;
     if (dd > 31) return 0;
-    if (y > 2034) return 0;
+    if (y > LAST_START_YEAR) return 0;
     if (m == 2 && dd > 28 && y % 4 != 0) return 0;
     if (m == 2 && dd > 29) return 0;
     if (dd > 30 && (m == 4 || m == 6 || m == 9 || m == 11)) return 0;
-    if (y < 1973) return 0;
+    if (y < FIRST_START_YEAR) return 0;
     if (m == 0) return 0;
     if (dd == 0) return 0;
     return 1;
 }
 
 bool operation_in_range(CalTime start, std::int16_t count, std::int16_t year) {
-    // The start must lie at least count + 350 days after 1970-01-01, so a
-    // backward count stays (mostly) inside the calendar; the limit is a
-    // signed 32-bit value.
-    const CalTime limit = add_days(0, static_cast<std::int64_t>(count) + 350);
+    // The start must lie at least count + RANGE_MARGIN_DAYS days after
+    // 1970-01-01, so a backward count stays (mostly) inside the calendar; the
+    // limit is a signed 32-bit value.
+    const CalTime limit = add_days(0, static_cast<std::int64_t>(count) + RANGE_MARGIN_DAYS);
     if (limit > start) return false;
     // From 2034 on, long counts would run past 2037.
-    if (year > 2033 && count > 500) return false;
+    if (year > LONG_COUNT_LAST_YEAR && count > LONG_COUNT_LIMIT) return false;
     return true;
 }

@@ -30,8 +30,19 @@ CalTime count_days(CalTime start, std::int16_t count, CountFlags flags);
 // (calendar days).  count_days must always answer as this does.
 CalTime count_days_by_steps(CalTime start, std::int16_t count, CountFlags flags);
 
-// 1 when month/day/year is a date the calculator accepts (1973-01-01 to
-// 2034-12-31), else 0.
+// The start dates the calculator accepts: 1973-01-01 to 2034-12-31.
+constexpr std::uint16_t FIRST_START_YEAR = 1973;
+constexpr std::uint16_t LAST_START_YEAR = 2034;
+
+// The range rule: a start lies at least count + RANGE_MARGIN_DAYS days after
+// 1970-01-01; from a start after LONG_COUNT_LAST_YEAR, counts above
+// LONG_COUNT_LIMIT are refused.
+constexpr std::int16_t RANGE_MARGIN_DAYS = 350;
+constexpr std::int16_t LONG_COUNT_LAST_YEAR = 2033;
+constexpr std::int16_t LONG_COUNT_LIMIT = 500;
+
+// 1 when month/day/year is a date the calculator accepts (FIRST_START_YEAR-01-01
+// to LAST_START_YEAR-12-31), else 0.
 std::int16_t valid_date(std::int16_t month, std::int16_t day, std::int16_t year);
 
 // Whether a count may be carried out from `start` (the midnight of the date

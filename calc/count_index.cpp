@@ -21,19 +21,18 @@ HolidayTable scratch_table;
 // weekdays and dates.
 constexpr std::int32_t DAYS_2027_TO_2038 = 4018;
 
-using Builder = std::int16_t (*)(std::int16_t, HolidayTable&);
-
-// Marks in holiday_marks every day that is_holiday answers 1 for with the
-// calendar of `build`.  The tables for 1970, 1974 ... 2034 hold every
-// observed holiday of 1970-2037; a day of those years is a holiday exactly
-// when one of them falls on it (the lookup's answer does not depend on the
-// years its table covered before).  No table covers the rest: before 1970
-// the lookup answers 0, and in 2038 it applies the rules of the year,
-// which give the holidays of 2027 moved to 2038.
-void mark_holidays(Builder build, int per_year) {
+// Marks in holiday_marks every day that is_holiday answers 1 for with
+// calendar `cal`.  The tables for 1970, 1974 ... 2034 hold every observed
+// holiday of 1970-2037; a day of those years is a holiday exactly when one
+// of them falls on it (the lookup's answer does not depend on the years its
+// table covered before).  No table covers the rest: before 1970 the lookup
+// answers 0, and in 2038 it applies the rules of the year, which give the
+// holidays of 2027 moved to 2038.
+void mark_holidays(CalendarId cal) {
     std::memset(holiday_marks, 0, sizeof holiday_marks);
+    const int per_year = static_cast<int>(calendar_info(cal).rules.size());
     for (int first = FIRST_TABLE_YEAR; first <= LAST_FIRST_YEAR; first += TABLE_YEARS) {
-        build(static_cast<std::int16_t>(first), scratch_table);
+        build_holiday_table(cal, static_cast<std::int16_t>(first), scratch_table);
         for (int slot = 0; slot < TABLE_YEARS * per_year; ++slot) {
             const CalTime t = scratch_table.times[slot];
             if (t < 0) continue;
@@ -46,11 +45,8 @@ void mark_holidays(Builder build, int per_year) {
     }
 }
 
-// Weekday of index day i (0 = Sunday); 1970-01-01 was a Thursday.
-int weekday_of(std::int32_t i) {
-    const std::int32_t w = (INDEX_FIRST_DAY + i + 4) % 7;
-    return w < 0 ? w + 7 : w;
-}
+// Weekday of index day i (0 = Sunday).
+int weekday_of(std::int32_t i) { return weekday_of_day(INDEX_FIRST_DAY + i); }
 
 // Fills one calendar's counts from holiday_marks.
 void fill_calendar(CalendarIndex& ix) {
@@ -65,55 +61,24 @@ void fill_calendar(CalendarIndex& ix) {
     ix.working_days = n;
 }
 
-// The rules each builder records, learnt once from one build of each.
-void learn_rules() {
-    build_federal_holidays(FIRST_TABLE_YEAR, scratch_table);
-    count_index.federal_rules = scratch_table.calendar;
-    build_california_holidays(FIRST_TABLE_YEAR, scratch_table);
-    count_index.california_rules = scratch_table.calendar;
-}
-
-void build_calendar(CountCalendar cal) {
-    if (count_index.california_rules == nullptr) learn_rules();
-    CalendarIndex& ix = count_index.calendars[cal];
-    if (cal == COUNT_CAL_NONE) {
-        std::memset(holiday_marks, 0, sizeof holiday_marks);
-    } else if (cal == COUNT_CAL_FEDERAL) {
-        mark_holidays(build_federal_holidays, FEDERAL_HOLIDAYS_PER_YEAR);
-    } else {
-        mark_holidays(build_california_holidays, CALIFORNIA_HOLIDAYS_PER_YEAR);
-    }
+void build_calendar(CalendarId cal) {
+    CalendarIndex& ix = count_index.calendars[static_cast<int>(cal)];
+    mark_holidays(cal);  // no rules for NONE: no marks
     fill_calendar(ix);
-    count_index.built[cal] = true;
+    count_index.built[static_cast<int>(cal)] = true;
 }
 
 }  // namespace
 
 void count_index_build() {
-    for (int cal = 0; cal < COUNT_CALENDARS; ++cal)
-        if (!count_index.built[cal]) build_calendar(static_cast<CountCalendar>(cal));
+    for (int cal = 0; cal < CALENDAR_COUNT; ++cal)
+        if (!count_index.built[cal]) build_calendar(static_cast<CalendarId>(cal));
 }
 
 void count_index_reset() { std::memset(&count_index, 0, sizeof count_index); }
 
-namespace {
-
-// The calendar of the holiday state; exact once the rules are learnt,
-// which every build does first, so a calendar found built is exact.
-CountCalendar calendar_of_state() {
-    if (holidays_in_force == 0) return COUNT_CAL_NONE;
-    const HolidayTable* table = active_holidays;
-    if (table->calendar != nullptr)
-        return table->calendar == count_index.california_rules ? COUNT_CAL_CALIFORNIA
-                                                               : COUNT_CAL_FEDERAL;
-    return table == &ca_holidays ? COUNT_CAL_CALIFORNIA : COUNT_CAL_FEDERAL;
-}
-
-}  // namespace
-
-CountCalendar calendar_in_force() {
-    if (count_index.california_rules == nullptr) learn_rules();
-    return calendar_of_state();
+CalendarId calendar_in_force() {
+    return holidays_in_force == 0 ? CalendarId::NONE : active_holidays->calendar;
 }
 
 namespace {
@@ -134,11 +99,11 @@ CalTime index_time(std::int32_t i) { return (INDEX_FIRST_DAY + i) * SECONDS_PER_
 
 }  // namespace
 
-int index_day_off(CountCalendar cal, CalTime t) {
-    if (!count_index.built[cal]) count_index_build();
+int index_day_off(CalendarId cal, CalTime t) {
+    if (!count_index.built[static_cast<int>(cal)]) count_index_build();
     const std::int32_t i = index_day(t);
     if (i < 0) return -1;
-    const CalendarIndex& ix = count_index.calendars[cal];
+    const CalendarIndex& ix = count_index.calendars[static_cast<int>(cal)];
     return ix.before[i + 1] == ix.before[i] ? 1 : 0;
 }
 
@@ -156,9 +121,9 @@ namespace {
 
 bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result) {
     if (holidays_in_force != 0 && active_holidays == nullptr) return false;
-    const CountCalendar cal = calendar_of_state();
-    if (!count_index.built[cal]) return build_and_count(start, count, flags, result);
-    const CalendarIndex& ix = count_index.calendars[cal];
+    const CalendarId cal = calendar_in_force();
+    if (!count_index.built[static_cast<int>(cal)]) return build_and_count(start, count, flags, result);
+    const CalendarIndex& ix = count_index.calendars[static_cast<int>(cal)];
     const std::int32_t day = index_day(start);
     if (day < 0) return false;
 

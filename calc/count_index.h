@@ -21,13 +21,8 @@
 
 #include "count.h"
 
-// The calendars the index knows, in the order of CountIndex::calendars.
-enum CountCalendar : std::uint8_t {
-    COUNT_CAL_NONE = 0,        // holidays_in_force is 0: only weekends are off
-    COUNT_CAL_FEDERAL = 1,     // the federal holidays
-    COUNT_CAL_CALIFORNIA = 2,  // the California holidays
-};
-constexpr int COUNT_CALENDARS = 3;
+// The index holds one part per calendar of the engine (calendars.h), in
+// CalendarId order; CalendarId::NONE stands for holidays_in_force 0.
 
 // The days covered, as days since 1970-01-01: 1969-01-01 to 2038-01-19,
 // the last midnight that a CalTime holds.  Every result that the calculator
@@ -48,18 +43,14 @@ struct CalendarIndex {
 };
 
 struct CountIndex {
-    CalendarIndex calendars[COUNT_CALENDARS];
-    // The calendar that each builder records in a table it fills, as
-    // HolidayTable::calendar; this is how a table names its rules.
-    const HolidayCalendar* federal_rules;
-    const HolidayCalendar* california_rules;
-    bool built[COUNT_CALENDARS];
+    CalendarIndex calendars[CALENDAR_COUNT];  // by CalendarId
+    bool built[CALENDAR_COUNT];
 };
 
 extern CountIndex count_index;
 
 // Fills every calendar of count_index not yet built, from the engine's
-// builders run on a table of its own; the calculator's tables and the
+// table builder run on a table of its own; the calculator's tables and the
 // holiday state are left as they were (the one DayParts is overwritten, as
 // by any conversion).
 void count_index_build();
@@ -67,21 +58,20 @@ void count_index_build();
 // Forgets the index (zero, as at program start); the next count rebuilds it.
 void count_index_reset();
 
-// The calendar that count_days consults now: the one of *active_holidays
-// (the rules it was built with, or, never built, the one its identity
-// names, as is_holiday decides), or none while holidays_in_force is 0.
-CountCalendar calendar_in_force();
+// The calendar that count_days consults now: the one *active_holidays
+// holds, or NONE while holidays_in_force is 0.
+CalendarId calendar_in_force();
 
 // 1 when the day of the midnight t is a day off (a weekend day or a
 // holiday) in calendar cal, 0 when it is a working day, -1 when t is no
 // midnight inside the index.  Builds the index when needed.
-int index_day_off(CountCalendar cal, CalTime t);
+int index_day_off(CalendarId cal, CalTime t);
 
 // count_days answered from the index: true and the result in `result` when
 // start is a midnight inside the index and the stepping rule's result lies
 // inside it too; false otherwise (the caller then steps).  Never rebuilds
 // or scans a holiday table (it reads only which calendar the active table
-// has): since is_holiday's answers do not depend on the years a table
+// holds): since is_holiday's answers do not depend on the years a table
 // covered before, skipping the rebuilds that stepping would do changes no
 // later answer.
 bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result);

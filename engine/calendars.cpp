@@ -7,65 +7,9 @@
 
 namespace {
 
-constexpr std::int8_t SUNDAY = 0, MONDAY = 1, THURSDAY = 4, FRIDAY = 5, SATURDAY = 6;
-constexpr std::int8_t LAST = -1;
-
-// The federal holidays.  New Years, July 4th and Christmas stay where they
-// fall, weekends included; Veterans Day on a weekend moves to the Monday after.
-constexpr HolidayRule FEDERAL_RULES[] = {
-    {.name = "New Years", .month = 1, .day = 1},
-    {.name = "M.L. King Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 1, .weekday = MONDAY, .nth = 3},
-    {.name = "Washington Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 2, .weekday = MONDAY, .nth = 3},
-    {.name = "Memorial Day", .kind = RuleKind::NTH_WEEKDAY, .month = 5, .weekday = MONDAY, .nth = LAST},
-    {.name = "July 4th", .month = 7, .day = 4},
-    {.name = "Labor Day", .kind = RuleKind::NTH_WEEKDAY, .month = 9, .weekday = MONDAY, .nth = 1},
-    {.name = "Columbus Day", .kind = RuleKind::NTH_WEEKDAY, .month = 10, .weekday = MONDAY, .nth = 2},
-    {.name = "Veterans Day", .month = 11, .day = 11, .observe = Observe::NEXT},
-    {.name = "Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = THURSDAY, .nth = 4},
-    // The fourth Friday, not Thanksgiving + 1: six days before it when November 1 is a Friday.
-    {.name = "Day After Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = FRIDAY, .nth = 4},
-    {.name = "Christmas", .month = 12, .day = 25},
-};
-
-// The California holidays: every fixed date moves off a weekend to the
-// nearer weekday (a Saturday New Years to Friday, December 31).
-constexpr HolidayRule CALIFORNIA_RULES[] = {
-    {.name = "New Years", .month = 1, .day = 1, .observe = Observe::NEAREST, .federal = true},
-    {.name = "M.L. King Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 1, .weekday = MONDAY, .nth = 3,
-     .federal = true},
-    {.name = "Lincoln Day", .month = 2, .day = 12, .observe = Observe::NEAREST},
-    {.name = "Washington Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 2, .weekday = MONDAY, .nth = 3,
-     .federal = true},
-    {.name = "Memorial Day", .kind = RuleKind::NTH_WEEKDAY, .month = 5, .weekday = MONDAY, .nth = LAST,
-     .federal = true},
-    {.name = "July 4th", .month = 7, .day = 4, .observe = Observe::NEAREST, .federal = true},
-    {.name = "Labor Day", .kind = RuleKind::NTH_WEEKDAY, .month = 9, .weekday = MONDAY, .nth = 1, .federal = true},
-    {.name = "Columbus Day", .kind = RuleKind::NTH_WEEKDAY, .month = 10, .weekday = MONDAY, .nth = 2,
-     .federal = true},
-    {.name = "Veterans Day", .month = 11, .day = 11, .observe = Observe::NEAREST, .federal = true},
-    {.name = "Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = THURSDAY, .nth = 4,
-     .federal = true},
-    {.name = "Day After Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = FRIDAY, .nth = 4,
-     .federal = true},
-    {.name = "Christmas", .month = 12, .day = 25, .observe = Observe::NEAREST, .federal = true},
-};
-
-// In CalendarId order.
-constexpr CalendarInfo CALENDARS[CALENDAR_COUNT] = {
-    {CalendarId::FEDERAL, "fed", "US federal holidays of the calculators (11 a year)", SATURDAY_SUNDAY,
-     FEDERAL_RULES},
-    {CalendarId::CALIFORNIA, "ca", "California state holidays of the calculators (12 a year)", SATURDAY_SUNDAY,
-     CALIFORNIA_RULES},
-    {CalendarId::NONE, "none", "No holidays: only Saturdays and Sundays are off", SATURDAY_SUNDAY, {}},
-};
-
-static_assert(SUNDAY == 0 && SATURDAY == 6);
-
 bool is_weekend(Days day, WeekdayMask weekend) { return (weekend >> weekday_of_day(day)) & 1; }
 
 }  // namespace
-
-const CalendarInfo& calendar_info(CalendarId id) { return CALENDARS[static_cast<int>(id)]; }
 
 bool calendar_by_name(std::string_view name, CalendarId& id) {
     for (const CalendarInfo& info : CALENDARS) {

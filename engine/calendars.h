@@ -1,13 +1,10 @@
 // calendars.h - the calendars the suite knows, and their holiday rules as data.
 //
 // A calendar is named here once (CalendarId) and is one table of rule rows
-// (calendars.cpp).  The four-year tables of the calculators and the lister
+// (the built-in calendars, below).  The four-year tables of the calculators and the lister
 // (holidays.h) build from these rows; daycalc counts with the same rows over
 // every Gregorian year from 1583 to 9999, and with calendars read from files,
 // which are rule rows of the same shape (WorkCalendar).
-//
-// Adding a built-in calendar: a rules table and a row of CALENDARS in
-// calendars.cpp, and a name in CalendarId.
 //
 // Owns no program-wide state: everything here is constant.
 #pragma once
@@ -20,15 +17,6 @@
 #include <vector>
 
 #include "civil.h"
-
-// The built-in calendars.  FEDERAL is 0, so a HolidayTable that was never
-// built (all zero) holds the federal calendar.
-enum class CalendarId : std::uint8_t {
-    FEDERAL = 0,     // the federal holidays of the calculators: 11 a year
-    CALIFORNIA = 1,  // the California holidays: 12 a year
-    NONE = 2,        // no holidays: only weekends are days off
-};
-constexpr int CALENDAR_COUNT = 3;
 
 // How a rule gives its date in a year.
 enum class RuleKind : std::uint8_t {
@@ -74,6 +62,20 @@ using WeekdayMask = std::uint8_t;
 constexpr WeekdayMask SATURDAY_SUNDAY = 0b1000001;
 constexpr WeekdayMask ALL_WEEKDAYS = 0b1111111;
 
+// ---------------------------------------------------------------- the built-in calendars
+//
+// Adding one: a name at the end of CalendarId (and CALENDAR_COUNT one more), a
+// rules table below and its row in CALENDARS, here in this file.
+
+// The built-in calendars.  FEDERAL is 0, so a HolidayTable that was never
+// built (all zero) holds the federal calendar.
+enum class CalendarId : std::uint8_t {
+    FEDERAL = 0,     // the federal holidays of the calculators: 11 a year
+    CALIFORNIA = 1,  // the California holidays: 12 a year
+    NONE = 2,        // no holidays: only weekends are days off
+};
+constexpr int CALENDAR_COUNT = 3;
+
 // One built-in calendar.
 struct CalendarInfo {
     CalendarId id;
@@ -83,8 +85,63 @@ struct CalendarInfo {
     std::span<const HolidayRule> rules;  // in table order (the slot order of a HolidayTable's year)
 };
 
+// Weekday numbers of the rules.
+namespace wd {
+constexpr std::int8_t SUNDAY = 0, MONDAY = 1, TUESDAY = 2, WEDNESDAY = 3, THURSDAY = 4, FRIDAY = 5, SATURDAY = 6;
+}  // namespace wd
+constexpr std::int8_t NTH_LAST = -1;  // nth: the last one of the month
+
+// The federal holidays.  New Years, July 4th and Christmas stay where they
+// fall, weekends included; Veterans Day on a weekend moves to the Monday after.
+inline constexpr HolidayRule FEDERAL_RULES[] = {
+    {.name = "New Years", .month = 1, .day = 1},
+    {.name = "M.L. King Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 1, .weekday = wd::MONDAY, .nth = 3},
+    {.name = "Washington Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 2, .weekday = wd::MONDAY, .nth = 3},
+    {.name = "Memorial Day", .kind = RuleKind::NTH_WEEKDAY, .month = 5, .weekday = wd::MONDAY, .nth = NTH_LAST},
+    {.name = "July 4th", .month = 7, .day = 4},
+    {.name = "Labor Day", .kind = RuleKind::NTH_WEEKDAY, .month = 9, .weekday = wd::MONDAY, .nth = 1},
+    {.name = "Columbus Day", .kind = RuleKind::NTH_WEEKDAY, .month = 10, .weekday = wd::MONDAY, .nth = 2},
+    {.name = "Veterans Day", .month = 11, .day = 11, .observe = Observe::NEXT},
+    {.name = "Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = wd::THURSDAY, .nth = 4},
+    // The fourth Friday, not Thanksgiving + 1: six days before it when November 1 is a Friday.
+    {.name = "Day After Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = wd::FRIDAY, .nth = 4},
+    {.name = "Christmas", .month = 12, .day = 25},
+};
+
+// The California holidays: every fixed date moves off a weekend to the
+// nearer weekday (a Saturday New Years to Friday, December 31).
+inline constexpr HolidayRule CALIFORNIA_RULES[] = {
+    {.name = "New Years", .month = 1, .day = 1, .observe = Observe::NEAREST, .federal = true},
+    {.name = "M.L. King Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 1, .weekday = wd::MONDAY, .nth = 3,
+     .federal = true},
+    {.name = "Lincoln Day", .month = 2, .day = 12, .observe = Observe::NEAREST},
+    {.name = "Washington Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 2, .weekday = wd::MONDAY, .nth = 3,
+     .federal = true},
+    {.name = "Memorial Day", .kind = RuleKind::NTH_WEEKDAY, .month = 5, .weekday = wd::MONDAY, .nth = NTH_LAST,
+     .federal = true},
+    {.name = "July 4th", .month = 7, .day = 4, .observe = Observe::NEAREST, .federal = true},
+    {.name = "Labor Day", .kind = RuleKind::NTH_WEEKDAY, .month = 9, .weekday = wd::MONDAY, .nth = 1, .federal = true},
+    {.name = "Columbus Day", .kind = RuleKind::NTH_WEEKDAY, .month = 10, .weekday = wd::MONDAY, .nth = 2,
+     .federal = true},
+    {.name = "Veterans Day", .month = 11, .day = 11, .observe = Observe::NEAREST, .federal = true},
+    {.name = "Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = wd::THURSDAY, .nth = 4,
+     .federal = true},
+    {.name = "Day After Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = wd::FRIDAY, .nth = 4,
+     .federal = true},
+    {.name = "Christmas", .month = 12, .day = 25, .observe = Observe::NEAREST, .federal = true},
+};
+
+// In CalendarId order.
+inline constexpr CalendarInfo CALENDARS[CALENDAR_COUNT] = {
+    {CalendarId::FEDERAL, "fed", "US federal holidays of the calculators (11 a year)", SATURDAY_SUNDAY,
+     FEDERAL_RULES},
+    {CalendarId::CALIFORNIA, "ca", "California state holidays of the calculators (12 a year)", SATURDAY_SUNDAY,
+     CALIFORNIA_RULES},
+    {CalendarId::NONE, "none", "No holidays: only Saturdays and Sundays are off", SATURDAY_SUNDAY, {}},
+};
+
 // The rules of a built-in calendar.
-const CalendarInfo& calendar_info(CalendarId id);
+constexpr const CalendarInfo& calendar_info(CalendarId id) { return CALENDARS[static_cast<int>(id)]; }
 
 // The built-in calendar called `name` in any letter case; false when none is.
 bool calendar_by_name(std::string_view name, CalendarId& id);

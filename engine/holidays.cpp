@@ -3,7 +3,9 @@
 #include "holidays.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 
 // ================================================================ calendar time
@@ -58,7 +60,7 @@ DayParts& caltime_parts(CalTime t) {
     p.second = static_cast<std::int16_t>(secs % 60);
     p.minute = static_cast<std::int16_t>(secs / 60 % 60);
     p.hour = static_cast<std::int16_t>(secs / 3600);
-    p.weekday = static_cast<std::int16_t>(((d + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+    p.weekday = static_cast<std::int16_t>(weekday_of_day(d));
 
     // 1968-01-01 begins a four-year cycle of 1461 days whose first year is leap.
     std::int64_t since_1968 = d + 731;  // 366 days of 1968, 365 of 1969
@@ -168,119 +170,58 @@ const char month_names[12][10] = {
 
 // ================================================================ holiday tables
 
-// One holiday of a calendar.  Either a fixed date (day > 0) or the n-th
-// weekday of the month (day == 0; n = -1 for the last one).  A fixed date
-// with a weekend rule moves by saturday_shift days when it falls on a
-// Saturday and by sunday_shift days when it falls on a Sunday.
-struct HolidayRule {
-    const char* name;
-    std::int8_t month;           // [1:12]
-    std::int8_t day;             // fixed day of the month, or 0 for a weekday rule
-    std::int8_t weekday;         // weekday rule: 1 = Monday, 4 = Thursday, 5 = Friday
-    std::int8_t n;               // weekday rule: 1..4, or -1 for the last
-    bool weekend_rule;           // fixed date that moves off a weekend
-    std::int8_t saturday_shift;  // days to add on a Saturday
-    std::int8_t sunday_shift;    // days to add on a Sunday
-};
-
-struct HolidayCalendar {
-    const HolidayRule* rules;
-    int count;  // holidays a year
-};
-
 namespace {
-
-constexpr int MONDAY = 1, THURSDAY = 4, FRIDAY = 5;
-constexpr int SUNDAY = 0, SATURDAY = 6;
-constexpr int LAST = -1;
-
-constexpr HolidayRule federal_rules[FEDERAL_HOLIDAYS_PER_YEAR] = {
-    {"New Years", 1, 1, 0, 0, false, 0, 0},                  // January 1, even on a weekend
-    {"M.L. King Birthday", 1, 0, MONDAY, 3, false, 0, 0},    // third Monday of January
-    {"Washington Birthday", 2, 0, MONDAY, 3, false, 0, 0},   // third Monday of February
-    {"Memorial Day", 5, 0, MONDAY, LAST, false, 0, 0},       // last Monday of May
-    {"July 4th", 7, 4, 0, 0, false, 0, 0},                   // July 4, even on a weekend
-    {"Labor Day", 9, 0, MONDAY, 1, false, 0, 0},             // first Monday of September
-    {"Columbus Day", 10, 0, MONDAY, 2, false, 0, 0},         // second Monday of October
-    {"Veterans Day", 11, 11, 0, 0, true, +2, +1},            // November 11; weekend: the Monday after
-    {"Thanksgiving", 11, 0, THURSDAY, 4, false, 0, 0},       // fourth Thursday of November
-    {"Day After Thanksgiving", 11, 0, FRIDAY, 4, false, 0, 0},  // fourth Friday, not Thanksgiving + 1
-    {"Christmas", 12, 25, 0, 0, false, 0, 0},                // December 25, even on a weekend
-};
-
-constexpr HolidayRule california_rules[CALIFORNIA_HOLIDAYS_PER_YEAR] = {
-    {"New Years", 1, 1, 0, 0, true, -1, +1},                 // Saturday: December 31 of the year before
-    {"M.L. King Birthday", 1, 0, MONDAY, 3, false, 0, 0},
-    {"Lincoln Day", 2, 12, 0, 0, true, -1, +1},              // February 12; Friday 11th or Monday 13th
-    {"Washington Birthday", 2, 0, MONDAY, 3, false, 0, 0},
-    {"Memorial Day", 5, 0, MONDAY, LAST, false, 0, 0},
-    {"July 4th", 7, 4, 0, 0, true, -1, +1},                  // Friday July 3 or Monday July 5
-    {"Labor Day", 9, 0, MONDAY, 1, false, 0, 0},
-    {"Columbus Day", 10, 0, MONDAY, 2, false, 0, 0},
-    {"Veterans Day", 11, 11, 0, 0, true, -1, +1},            // Friday November 10 or Monday 12
-    {"Thanksgiving", 11, 0, THURSDAY, 4, false, 0, 0},
-    {"Day After Thanksgiving", 11, 0, FRIDAY, 4, false, 0, 0},
-    {"Christmas", 12, 25, 0, 0, true, -1, +1},               // Friday December 24 or Monday 26
-};
-
-constexpr HolidayCalendar federal_calendar{federal_rules, FEDERAL_HOLIDAYS_PER_YEAR};
-constexpr HolidayCalendar california_calendar{california_rules, CALIFORNIA_HOLIDAYS_PER_YEAR};
 
 // The observed midnight of `rule` in `year`, as seconds since 1970 (wider
 // than CalTime: a year after 2037 lies partly outside the CalTime domain).
+// The calculators' rules are fixed dates and nth weekdays; a fixed date that
+// is observed off a weekend moves by the Saturday-Sunday weekend, read once.
 std::int64_t observed_time(const HolidayRule& rule, std::int16_t year) {
-    int day = rule.day != 0 ? rule.day : nth_weekday(rule.weekday, rule.month, rule.n, year);
-    std::int64_t t = days_from_date(year, rule.month, day) * SECONDS_PER_DAY;
-    if (rule.weekend_rule) {
-        // one weekday reading; at most one of the two shifts applies
-        int weekday = static_cast<int>(((floor_div(t, SECONDS_PER_DAY) + 4) % 7 + 7) % 7);
-        if (weekday == SATURDAY)
-            t += rule.saturday_shift * std::int64_t{SECONDS_PER_DAY};
-        else if (weekday == SUNDAY)
-            t += rule.sunday_shift * std::int64_t{SECONDS_PER_DAY};
-    }
-    return t;
+    const int day = rule.kind == RuleKind::NTH_WEEKDAY ? nth_weekday(rule.weekday, rule.month, rule.nth, year)
+                                                       : rule.day;
+    const std::int64_t days = days_from_date(year, rule.month, day);
+    return observed_day(static_cast<Days>(days), rule.observe, SATURDAY_SUNDAY) * std::int64_t{SECONDS_PER_DAY};
 }
 
-// The one builder loop behind both calendars.
-std::int16_t build_holidays(std::int16_t year, HolidayTable& table, const HolidayCalendar& cal) {
+}  // namespace
+
+std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable& table) {
+    const std::span<const HolidayRule> rules = calendar_info(id).rules;
+    const int count = static_cast<int>(rules.size());
     if (year > LAST_FIRST_YEAR) year = LAST_FIRST_YEAR;
     for (int k = 0; k < TABLE_YEARS; ++k) {
         auto y = static_cast<std::int16_t>(year + k);
-        for (int j = 0; j < cal.count; ++j) {
-            int slot = k * cal.count + j;
-            std::strncpy(table.names[slot], cal.rules[j].name, HOLIDAY_NAME_SIZE - 1);
-            table.names[slot][HOLIDAY_NAME_SIZE - 1] = '\0';
-            table.times[slot] = static_cast<CalTime>(observed_time(cal.rules[j], y));
+        for (int j = 0; j < count; ++j) {
+            const int slot = k * count + j;
+            const std::size_t length = std::min<std::size_t>(rules[j].name.size(), HOLIDAY_NAME_SIZE - 1);
+            std::memcpy(table.names[slot], rules[j].name.data(), length);
+            table.names[slot][length] = '\0';
+            table.times[slot] = static_cast<CalTime>(observed_time(rules[j], y));
         }
     }
     table.first_year = year;
     table.last_year = static_cast<std::int16_t>(year + TABLE_YEARS - 1);
-    table.calendar = &cal;
+    table.calendar = id;
     return 1;
 }
 
-// The calendar a table belongs to: the one it records, or, for a table
-// never built, the one its identity names.
-const HolidayCalendar& calendar_of(const HolidayTable& table) {
-    if (table.calendar) return *table.calendar;
-    return &table == &ca_holidays ? california_calendar : federal_calendar;
-}
+namespace {
 
 // Whether a holiday's observed day can fall in the year before its own: a
-// fixed date in early January that a Saturday moves back past January 1.
+// fixed date in early January that a weekend moves back past January 1.
 bool moves_into_year_before(const HolidayRule& rule) {
-    return rule.weekend_rule && rule.month == 1 && rule.day > 0 && rule.day + rule.saturday_shift < 1;
+    return rule.kind == RuleKind::FIXED_DATE && rule.month == 1 && rule.day <= 2 &&
+           (rule.observe == Observe::NEAREST || rule.observe == Observe::PREVIOUS);
 }
 
 // Whether t (a midnight, 0 or later) is the observed day of a holiday of
 // `year` that lies outside every table: a New Years of the year after the
 // table's last year moved back to December 31 (only_moved_back), or a
 // holiday of 2038, a year no table covers.
-bool observed_outside_table(const HolidayCalendar& cal, std::int16_t year, CalTime t, bool only_moved_back) {
-    for (int j = 0; j < cal.count; ++j) {
-        if (only_moved_back && !moves_into_year_before(cal.rules[j])) continue;
-        if (observed_time(cal.rules[j], year) == t) return true;
+bool observed_outside_table(std::span<const HolidayRule> rules, std::int16_t year, CalTime t, bool only_moved_back) {
+    for (const HolidayRule& rule : rules) {
+        if (only_moved_back && !moves_into_year_before(rule)) continue;
+        if (observed_time(rule, year) == t) return true;
     }
     return false;
 }
@@ -288,15 +229,15 @@ bool observed_outside_table(const HolidayCalendar& cal, std::int16_t year, CalTi
 }  // namespace
 
 std::int16_t build_federal_holidays(std::int16_t year, HolidayTable& table) {
-    return build_holidays(year, table, federal_calendar);
+    return build_holiday_table(CalendarId::FEDERAL, year, table);
 }
 
 std::int16_t build_california_holidays(std::int16_t year, HolidayTable& table) {
-    return build_holidays(year, table, california_calendar);
+    return build_holiday_table(CalendarId::CALIFORNIA, year, table);
 }
 
 HolidayTable fed_holidays;
-HolidayTable ca_holidays;
+HolidayTable ca_holidays = {{}, {}, 0, 0, CalendarId::CALIFORNIA};
 HolidayTable* active_holidays = &fed_holidays;
 std::int16_t holidays_in_force;
 
@@ -307,19 +248,19 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table) {
     const bool before_1970 = t < 0;
     t -= t % SECONDS_PER_DAY;  // the remainder takes the sign of t
     int year = before_1970 ? 1970 : caltime_parts(t).year + 1900;  // before 1970 counts as 1970
-    const HolidayCalendar& cal = calendar_of(table);
     if (year < table.first_year || year > table.last_year)
-        build_holidays(static_cast<std::int16_t>(year), table, cal);
+        build_holiday_table(table.calendar, static_cast<std::int16_t>(year), table);
+    const std::span<const HolidayRule> rules = calendar_info(table.calendar).rules;
     if (before_1970) return 0;  // nothing before 1970 is a holiday
     // The entries fill the first 4 * count slots; New Years 1970 is one of
     // them at instant 0, so the scan goes by the count, not by the end mark.
-    const int entries = TABLE_YEARS * cal.count;
+    const int entries = TABLE_YEARS * static_cast<int>(rules.size());
     for (int slot = 0; slot < entries; ++slot)
         if (table.times[slot] == t) return 1;
     // Holidays that no table can hold: see observed_outside_table.
-    if (year == table.last_year && observed_outside_table(cal, static_cast<std::int16_t>(year + 1), t, true))
+    if (year == table.last_year && observed_outside_table(rules, static_cast<std::int16_t>(year + 1), t, true))
         return 1;
-    if (year > table.last_year && observed_outside_table(cal, static_cast<std::int16_t>(year), t, false))
+    if (year > table.last_year && observed_outside_table(rules, static_cast<std::int16_t>(year), t, false))
         return 1;
     return 0;
 }
@@ -328,6 +269,7 @@ void engine_reset() {
     std::memset(&the_parts, 0, sizeof the_parts);
     std::memset(&fed_holidays, 0, sizeof fed_holidays);
     std::memset(&ca_holidays, 0, sizeof ca_holidays);
+    ca_holidays.calendar = CalendarId::CALIFORNIA;
     active_holidays = &fed_holidays;
     holidays_in_force = 0;
     engine_clock = real_clock;
@@ -335,3 +277,7 @@ void engine_reset() {
     user_had_tz = false;
     user_tz.clear();
 }
+
+static_assert(std::size(FEDERAL_RULES) == FEDERAL_HOLIDAYS_PER_YEAR);
+static_assert(std::size(CALIFORNIA_RULES) == CALIFORNIA_HOLIDAYS_PER_YEAR);
+static_assert(CALIFORNIA_HOLIDAYS_PER_YEAR * TABLE_YEARS <= HOLIDAY_SLOTS);

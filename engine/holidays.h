@@ -5,9 +5,10 @@
 // holiday calendars kept as four-year tables, and the holiday lookup that
 // rebuilds a table whenever a day leaves its years.
 //
-// Program-wide state owned here (all of it zero at start, see engine_reset):
-// the one DayParts that caltime_parts fills, fed_holidays, ca_holidays,
-// active_holidays and holidays_in_force.
+// Program-wide state owned here (all of it zero at start, see engine_reset,
+// but for the calendar that ca_holidays holds): the one DayParts that
+// caltime_parts fills, fed_holidays, ca_holidays, active_holidays and
+// holidays_in_force.  The calendars' rules are constant data (calendars.h).
 //
 // Results follow one convention: checks answer 1 (true) or 0 (false), the
 // builders answer 1.  Every conversion is UTC without daylight saving.
@@ -15,6 +16,8 @@
 
 #include <cstdint>
 #include <ctime>
+
+#include "calendars.h"
 
 // ---------------------------------------------------------------- calendar time
 
@@ -90,26 +93,28 @@ constexpr int HOLIDAY_NAME_SIZE = 25;
 constexpr int TABLE_YEARS = 4;
 constexpr std::int16_t LAST_FIRST_YEAR = 2034;  // a table never starts later
 
-struct HolidayCalendar;  // one calendar's rules, see holidays.cpp
-
 struct HolidayTable {
     CalTime times[HOLIDAY_SLOTS];                  // observed midnights, year-major; 0 after the entries
     char names[HOLIDAY_SLOTS][HOLIDAY_NAME_SIZE];  // NUL-terminated, same slot as times
     std::int16_t first_year;                       // first of the four years covered
     std::int16_t last_year;                        // first_year + 3
-    const HolidayCalendar* calendar;               // rules it was built from; null until built
+    CalendarId calendar;                           // the calendar it holds; a zeroed table holds FEDERAL
 };
 
-// Holidays a year in each calendar.
+// Holidays a year in each calendar (the rows of its rules, calendars.h).
 constexpr int FEDERAL_HOLIDAYS_PER_YEAR = 11;
 constexpr int CALIFORNIA_HOLIDAYS_PER_YEAR = 12;
 
-// Fill `table` with the federal (California) holidays of the four years
-// from `year` (lowered to LAST_FIRST_YEAR when later).  Return 1.
+// Fill `table` with the holidays of calendar `id` for the four years from
+// `year` (lowered to LAST_FIRST_YEAR when later), in the order of the
+// calendar's rules within each year; the table then holds `id`.  Return 1.
+std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable& table);
+
+// The same for the federal (California) calendar.
 std::int16_t build_federal_holidays(std::int16_t year, HolidayTable& table);
 std::int16_t build_california_holidays(std::int16_t year, HolidayTable& table);
 
-// 1 when the day of t is an observed holiday of table's calendar, else 0;
+// 1 when the day of t is an observed holiday of the calendar the table holds, else 0;
 // always 0 while holidays_in_force is 0.  Rebuilds the table for t's year
 // when t lies outside its years.  The answer never depends on the years the
 // table covered before the call.
@@ -117,7 +122,7 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table);
 
 // The calculator's holiday state.
 extern HolidayTable fed_holidays;
-extern HolidayTable ca_holidays;
+extern HolidayTable ca_holidays;        // holds CALIFORNIA from the start, before any build
 extern HolidayTable* active_holidays;   // &fed_holidays or &ca_holidays
 extern std::int16_t holidays_in_force;  // 1: the active table's holidays are days off
 

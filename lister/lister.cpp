@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <span>
 #include <string>
 
 HolidayTable lister_federal;
@@ -71,12 +72,17 @@ void print_row(std::FILE* out, const HolidayTable& federal, int federal_slot, co
 void write_report(std::FILE* out, int year, const HolidayTable& federal, const HolidayTable& california,
                   double seconds) {
     print_text(out, HEADING_FORMAT, year, FEDERAL_TITLE, CALIFORNIA_TITLE);
-    for (int slot = 0; slot < CALIFORNIA_ONLY_SLOT; ++slot) print_row(out, federal, slot, california, slot);
-    const SlotDate only = slot_date(california, CALIFORNIA_ONLY_SLOT);
-    print_text(out, ROW_CALIFORNIA_ONLY_FORMAT, california.names[CALIFORNIA_ONLY_SLOT], CALIFORNIA_ONLY_GAP,
-               only.weekday, only.month, only.day);
-    for (int slot = CALIFORNIA_ONLY_SLOT; slot < FEDERAL_HOLIDAYS_PER_YEAR; ++slot)
-        print_row(out, federal, slot, california, slot + 1);
+    const std::span<const HolidayRule> california_rules = calendar_info(CalendarId::CALIFORNIA).rules;
+    int federal_slot = 0;
+    for (int slot = 0; slot < static_cast<int>(california_rules.size()); ++slot) {
+        if (california_rules[slot].federal) {
+            print_row(out, federal, federal_slot++, california, slot);
+        } else {
+            const SlotDate only = slot_date(california, slot);
+            print_text(out, ROW_CALIFORNIA_ONLY_FORMAT, california.names[slot], CALIFORNIA_ONLY_GAP, only.weekday,
+                       only.month, only.day);
+        }
+    }
     print_text(out, ELAPSED_FORMAT, seconds);
 }
 

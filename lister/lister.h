@@ -48,10 +48,6 @@ constexpr char ELAPSED_FORMAT[] = "\n Operation required %f seconds";  // no lin
 constexpr char FEDERAL_TITLE[] = "FEDERAL HOLIDAYS";
 constexpr char CALIFORNIA_TITLE[] = "CALIFORNIA HOLIDAYS";
 
-// The California-only holiday (Lincoln Day) and its slot; California slot
-// k + 1 holds the holiday of federal slot k for k from it on.
-constexpr int CALIFORNIA_ONLY_SLOT = 2;
-
 // The lister's own tables.
 extern HolidayTable lister_federal;
 extern HolidayTable lister_california;
@@ -70,7 +66,10 @@ long read_year(const char* text);
 void write_text(std::FILE* out, const char* text);
 
 // Write the report for `year` from the first year's slots of the two built
-// tables, `seconds` being the time the builds took.
+// tables, `seconds` being the time the builds took.  One row per California
+// holiday, in its slot order: a holiday that is federal too (its rule says
+// so) beside the next federal slot, a California-only one (Lincoln Day) on
+// its own.
 void write_report(std::FILE* out, int year, const HolidayTable& federal, const HolidayTable& california,
                   double seconds);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: build it, check its control data and contents, run the
 # programs and render the manual pages straight from the unpacked package,
-# then install it with dpkg, use it from PATH and remove it again, leaving
+# check it with lintian (any error fails; warnings are printed), then install
+# it with dpkg, use it from PATH and remove it again, leaving
 # nothing of it behind.  Silent on success apart from one line; on failure it
 # says what failed, shows the end of the log and exits non-zero.
 #
@@ -66,10 +67,14 @@ version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackCon
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = daycount ] || fail "Package is '$(field Package)', not daycount"
-[ "$(field Version)" = "$version-1" ] || fail "Version is '$(field Version)', not $version-1"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version (a native package)"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)', not utils"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+maintainer=$(field Maintainer)
+[[ $maintainer =~ ^[^\<\>]+\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\>$ ]] || fail "Maintainer '$maintainer' is not: name <address>"
+[[ $maintainer != *example.org* ]] || fail "Maintainer '$maintainer' is a placeholder"
+# A home page is named only when DAYCOUNT_HOMEPAGE is set, and it is not here.
+[ -z "$(field Homepage)" ] || fail "Homepage '$(field Homepage)' without DAYCOUNT_HOMEPAGE"
 depends=$(field Depends)
 # Found by dpkg-shlibdeps in the programs, so it names libc6 with a version.
 [[ $depends == *"libc6 (>="* ]] || fail "Depends '$depends' was not computed from the programs"
@@ -85,6 +90,8 @@ expected_files="./usr/bin/daycount
 ./usr/share/daycount/calendars/fed.toml
 ./usr/share/daycount/calendars/none.toml
 ./usr/share/daycount/calendars/us.toml
+./usr/share/doc/daycount/changelog.gz
+./usr/share/doc/daycount/copyright
 ./usr/share/man/man1/daycount.1.gz
 ./usr/share/man/man1/daycount_plain.1.gz
 ./usr/share/man/man1/hlist.1.gz
@@ -93,13 +100,37 @@ actual_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 [ "$actual_files" = "$expected_files" ] || {
   echo "expected:" >>"$log"; echo "$expected_files" >>"$log"
   echo "found:" >>"$log"; echo "$actual_files" >>"$log"
-  fail "the package does not hold exactly the programs, the calendar files and the pages expected"
+  fail "the package does not hold exactly the programs, calendar files, pages, copyright and changelog expected"
 }
 
 root=$work/root
 quietly "unpack" dpkg-deb -x "$deb" "$root"
 [ "$(readlink "$root/usr/share/man/man1/daycount_plain.1.gz")" = daycount.1.gz ] ||
   fail "daycount_plain.1.gz is not a link to daycount.1.gz"
+
+# ---------------------------------------------------------------- the documents
+
+doc=$root/usr/share/doc/daycount
+head -n 1 "$doc/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright is not in the machine-readable format: $(head -n 1 "$doc/copyright")"
+# gzip -9 -n: no name and no time stamp (flags and time 0), maximum compression (2), Unix (3).
+[ "$(head -c 10 "$doc/changelog.gz" | od -An -tx1 | tr -d ' \n')" = 1f8b0800000000000203 ] ||
+  fail "changelog.gz was not compressed with gzip -9 -n"
+changelog_head=$(zcat "$doc/changelog.gz" | head -n 1)
+[ "$changelog_head" = "daycount ($version) unstable; urgency=medium" ] ||
+  fail "the changelog's newest entry is '$changelog_head', not daycount ($version)"
+zcat "$doc/changelog.gz" | grep -q "^ -- $maintainer  " || fail "the changelog's entry is not signed by $maintainer"
+
+# lintian: any error fails the step; its warnings are printed.
+lintian_out=$work/lintian
+lintian --fail-on none "$deb" >"$lintian_out" 2>&1 || fail "lintian did not run: $(tail -n 3 "$lintian_out")"
+cat "$lintian_out" >>"$log"
+if grep -q '^E: ' "$lintian_out"; then
+  grep '^E: ' "$lintian_out" >&2
+  fail "lintian reports errors"
+fi
+lintian_warnings=$(grep '^W: ' "$lintian_out" || true)
 
 # ---------------------------------------------------------------- the report
 
@@ -150,6 +181,7 @@ done
 
 if [ "$(id -u)" != 0 ]; then
   echo "50-package: $(basename "$deb") checked unpacked; install check skipped (needs root)"
+  [ -z "$lintian_warnings" ] || { echo "50-package: lintian warnings:"; echo "$lintian_warnings"; }
   exit 0
 fi
 
@@ -210,3 +242,7 @@ done <"$work/paths"
 ! man -w hlist >/dev/null 2>&1 || fail "man -w hlist still finds a page after the purge"
 
 echo "50-package: $(basename "$deb") built, unpacked, installed and removed: ok"
+if [ -n "$lintian_warnings" ]; then
+  echo "50-package: lintian warnings:"
+  echo "$lintian_warnings"
+fi

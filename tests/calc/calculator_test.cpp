@@ -19,6 +19,7 @@
 #include "count.h"
 #include "holidays.h"
 #include "input.h"
+#include "output_capture.h"
 #include "scripted_keyboard.h"
 
 namespace {
@@ -112,32 +113,6 @@ bool same_cell(const ConCell& a, const ConCell& b) { return a.ch == b.ch && a.at
 
 // ---------------------------------------------------------------- running the routine
 
-// Everything written to one file descriptor while it lives.
-class Capture {
-public:
-    explicit Capture(int fd) : fd_(fd) {
-        std::fflush(nullptr);
-        file_ = std::tmpfile();
-        saved_ = dup(fd_);
-        dup2(fileno(file_), fd_);
-    }
-    std::string finish() {
-        std::fflush(nullptr);
-        dup2(saved_, fd_);
-        close(saved_);
-        std::rewind(file_);
-        std::string text;
-        for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
-        std::fclose(file_);
-        return text;
-    }
-
-private:
-    int fd_;
-    int saved_;
-    std::FILE* file_;
-};
-
 struct RunResult {
     int status;
     std::string out;   // standard output: the date echoes
@@ -154,8 +129,8 @@ RunResult run(bool framed, const char* arg, const std::string& script) {
     std::string program = framed ? "daycount" : "daycount_plain";
     std::string argument = arg ? arg : "";
     char* argv[] = {program.data(), arg ? argument.data() : nullptr, nullptr};
-    Capture out(STDOUT_FILENO);
-    Capture err(STDERR_FILENO);
+    OutputCapture out(STDOUT_FILENO);
+    OutputCapture err(STDERR_FILENO);
     const int status = run_calculator(arg ? 2 : 1, argv, framed);
     RunResult r{status, "", "", ""};
     r.err = err.finish();

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "console_state.h"
+#include "output_capture.h"
 #include "scripted_keyboard.h"
 
 namespace {
@@ -240,10 +241,9 @@ TEST_F(Model, DirectVideoChangesNothing) {
 
 TEST_F(Model, StdoutPrintWithoutATerminalGoesToStandardOutputOnly) {
     con_goto(5, 5);
-    ::testing::internal::CaptureStdout();
+    OutputCapture out(STDOUT_FILENO);
     EXPECT_EQ(con_stdout_print("%02d\n", 7), 3);
-    std::fflush(stdout);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "07\n");
+    EXPECT_EQ(out.finish(), "07\n");
     EXPECT_EQ(row_text(5, 1, 10), std::string(10, ' '));
     EXPECT_EQ(con_where_x(), 5);
 }

@@ -3,96 +3,42 @@
 // signals and kill the pane, as a person at the terminal would see it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <functional>
+#include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "eventually.h"
+#include "pc_screen.h"
+#include "run_program.h"
+#include "test_files.h"
+#include "tmux_pane.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// send-keys arguments written as one string, split at blanks ("-H c3 a9").
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) all.push_back(word);
+    return all;
 }
 
-// Run a shell command; its standard output.
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-// Poll `ready` every 20 ms until it holds or the deadline passes.
-bool wait_until(const std::function<bool()>& ready, std::chrono::milliseconds deadline = 5000ms) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// One decoded cell of `capture-pane -e`: its character and colours.
-struct PaneCell {
-    char32_t ch = U' ';
-    int fg = -1, bg = -1;  // -1 the terminal's default, 0-7, 8-15 bright
-    bool blink = false;
-    bool bold = false;
-};
-
-// A private tmux server with one 80x25 session "t", and a scratch directory.
-class Pane {
+// The kit's pane with a scratch directory, and the probe run in it.
+class Pane : public TmuxPane {
 public:
-    std::string server, dir;
+    std::string dir;
 
-    Pane() {
-        static int serial = 0;
-        server = "console-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-        char templ[] = "/tmp/console-test-XXXXXX";
-        dir = mkdtemp(templ);
-    }
-    ~Pane() {
-        run("tmux -L " + server + " kill-server >/dev/null 2>&1");
-        run("rm -rf " + shell_quote(dir));
-    }
-
-    std::string tmux(const std::string& args) const { return run("tmux -L " + server + " " + args + " 2>&1"); }
-
-    void start(const std::string& command) const {
-        tmux("-f /dev/null new-session -d -s t -x 80 -y 25 " + shell_quote(command));
-    }
+    Pane() : TmuxPane("console-test") { dir = scratch_.path; }
 
     // The probe inside a shell that records the terminal's modes before and
     // after it, and its exit status; `before` runs first in the pane.
@@ -102,24 +48,16 @@ public:
               "/done; exec sleep 600");
     }
 
-    std::string capture(bool colours = false) const {
-        return tmux(std::string("capture-pane -p -N ") + (colours ? "-e " : "") + "-t =t:");
-    }
-    std::string display(const std::string& format) const {
-        std::string text = tmux("display -p -t =t: " + shell_quote(format));
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
-    }
-    void keys(const std::string& args) const { tmux("send-keys -t =t: " + args); }
+    void keys(const std::string& args) const { TmuxPane::keys(words(args)); }
 
     bool screen_has(const std::string& text, std::chrono::milliseconds deadline = 5000ms) const {
-        return wait_until([&] { return capture().find(text) != std::string::npos; }, deadline);
+        return shows(text, deadline);
     }
     int pid() const {
-        wait_until([&] { return !read_file(dir + "/pid").empty(); });
+        eventually([&] { return !read_file(dir + "/pid").empty(); });
         return std::atoi(read_file(dir + "/pid").c_str());
     }
-    bool finished() const { return wait_until([&] { return exists(dir + "/done"); }); }
+    bool finished() const { return eventually([&] { return exists(dir + "/done"); }); }
     int exit_status() const { return std::atoi(read_file(dir + "/rc").c_str()); }
     // The terminal's modes after the probe, as `stty -g` saw them before it.
     void expect_modes_restored() const {
@@ -128,53 +66,15 @@ public:
         EXPECT_EQ(before, after);
     }
 
-    // The pane as rows of cells, colours carried from line to line.
-    std::vector<std::vector<PaneCell>> cells() const {
-        std::vector<std::vector<PaneCell>> rows(1);
-        PaneCell pen;
-        const std::string text = capture(true);
-        for (std::size_t i = 0; i < text.size();) {
-            const auto b = static_cast<unsigned char>(text[i]);
-            if (b == '\n') {
-                rows.emplace_back();
-                ++i;
-            } else if (b == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
-                std::size_t j = i + 2;
-                std::vector<int> params{0};
-                for (; j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == ';'); ++j) {
-                    if (text[j] == ';') params.push_back(0);
-                    else params.back() = params.back() * 10 + (text[j] - '0');
-                }
-                if (j < text.size() && text[j] == 'm') {
-                    for (int p : params) {
-                        if (p == 0) pen = PaneCell{};
-                        else if (p == 1) pen.bold = true;
-                        else if (p == 5) pen.blink = true;
-                        else if (p >= 30 && p <= 37) pen.fg = p - 30;
-                        else if (p == 39) pen.fg = -1;
-                        else if (p >= 40 && p <= 47) pen.bg = p - 40;
-                        else if (p == 49) pen.bg = -1;
-                        else if (p >= 90 && p <= 97) pen.fg = p - 90 + 8;
-                        else ADD_FAILURE() << "unexpected SGR " << p;
-                    }
-                }
-                i = j + 1;
-            } else {
-                char32_t cp = b;
-                std::size_t len = 1;
-                if (b >= 0xF0) cp = b & 7, len = 4;
-                else if (b >= 0xE0) cp = b & 15, len = 3;
-                else if (b >= 0xC0) cp = b & 31, len = 2;
-                for (std::size_t k = 1; k < len && i + k < text.size(); ++k)
-                    cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-                i += len;
-                PaneCell cell = pen;
-                cell.ch = cp;
-                rows.back().push_back(cell);
-            }
-        }
-        return rows;
+    // The pane as rows of cells; an SGR code the renderer never sends fails the test.
+    std::vector<std::vector<ScreenCell>> cells() const {
+        const Screen screen = TmuxPane::screen();
+        for (int code : screen.unusual_codes) ADD_FAILURE() << "unexpected SGR " << code;
+        return screen.rows;
     }
+
+private:
+    TempDir scratch_{"console-test"};
 };
 
 std::u32string utf32(const std::string& s) {
@@ -202,12 +102,7 @@ const char* const GLYPH_ROWS[16] = {
     "└┴┬├─┼╞╟╚╔╩╦╠═╬╧", "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀", "αßΓπΣσµτΦΘΩδ∞φε∩", "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
 };
 
-class Terminal : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-    }
-};
+class Terminal : public ::testing::Test {};
 
 TEST_F(Terminal, GlyphsAndColoursAsShown) {
     Pane pane;
@@ -222,25 +117,25 @@ TEST_F(Terminal, GlyphsAndColoursAsShown) {
         const auto& row = rows[1 + hi];
         ASSERT_GE(row.size(), 36u) << "row " << hi;
         for (int lo = 0; lo < 16; ++lo) {
-            EXPECT_EQ(static_cast<std::uint32_t>(row[lo].ch), static_cast<std::uint32_t>(expected[lo]))
+            EXPECT_EQ(static_cast<std::uint32_t>(row[lo].code()), static_cast<std::uint32_t>(expected[lo]))
                 << "glyph " << std::hex << hi * 16 + lo;
-            EXPECT_EQ(row[lo].fg, -1);  // the normal attribute: the terminal's own colours
-            EXPECT_EQ(row[lo].bg, -1);
+            EXPECT_TRUE(row[lo].default_fg);  // the normal attribute: the terminal's own colours
+            EXPECT_TRUE(row[lo].default_bg);
         }
         for (int lo = 0; lo < 16; ++lo) {
             const int attr = hi * 16 + lo;
-            const PaneCell& cell = row[20 + lo];
-            auto ansi = [](int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); };
-            EXPECT_EQ(static_cast<int>(cell.ch), 'A' + lo);
+            const ScreenCell& cell = row[20 + lo];
+            EXPECT_EQ(static_cast<int>(cell.code()), 'A' + lo);
             EXPECT_FALSE(cell.bold) << "bright is its own colour, not bold";
             if (attr == 0x07) {
-                EXPECT_EQ(cell.fg, -1);
-                EXPECT_EQ(cell.bg, -1);
-                EXPECT_FALSE(cell.blink);
+                EXPECT_TRUE(cell.default_fg);
+                EXPECT_TRUE(cell.default_bg);
+                EXPECT_FALSE(cell.blink());
             } else {
-                EXPECT_EQ(cell.fg, (attr & 8) + ansi(attr & 7)) << "attribute " << std::hex << attr;
-                EXPECT_EQ(cell.bg, ansi((attr >> 4) & 7)) << "attribute " << std::hex << attr;
-                EXPECT_EQ(cell.blink, (attr & 0x80) != 0) << "attribute " << std::hex << attr;
+                // Colours of their own, the bright ones as such (90-97), never the terminal's defaults.
+                EXPECT_FALSE(cell.default_fg) << "attribute " << std::hex << attr;
+                EXPECT_FALSE(cell.default_bg) << "attribute " << std::hex << attr;
+                EXPECT_EQ(cell.attr, attr) << "attribute " << std::hex << attr;
             }
         }
     }
@@ -262,7 +157,7 @@ TEST_F(Terminal, KeysArriveAsBiosCodes) {
         {"End", 0x4F00}, {"PPage", 0x4900}, {"NPage", 0x5100}, {"IC", 0x5200}, {"DC", 0x5300},
         {"C-Left", 0x7300}, {"F1", 0x3B00}, {"F4", 0x3E00}, {"F5", 0x3F00}, {"F10", 0x4400},
         {"S-F1", 0x5400}, {"C-F2", 0x5F00}, {"M-F1", 0x6800}, {"M-a", 0x1E00}, {"M-1", 0x7800},
-        {"C-c", 0x2E03}, {"C-z", 0x2C1A}, {"'C-\\'", 0x2B1C}, {"C-s", 0x1F13}, {"C-q", 0x1011},
+        {"C-c", 0x2E03}, {"C-z", 0x2C1A}, {"C-\\", 0x2B1C}, {"C-s", 0x1F13}, {"C-q", 0x1011},
         {"C-v", 0x2F16}, {"C-o", 0x180F}, {"-H c3 a9", 0x0082}, {"-H e2 95 94", 0x00C9},
         {"F12", -1}, {"C-Up", -1}, {"-H 1b 5b 32 30 30 7e", -1}, {"-H e2 82 ac", -1},
         {"-H 1b 5b 39 39 3b 39 39 71", -1}, {"-H ff", -1},
@@ -328,29 +223,27 @@ TEST_F(Terminal, StopAndContinueGiveBackAndRetakeTheTerminal) {
     Pane pane;
     pane.start("env PS1='$ ' bash --norc --noprofile -i");
     ASSERT_TRUE(pane.screen_has("$"));
-    pane.keys("'echo MAINTEXT; stty -g > " + pane.dir + "/before' Enter");
-    ASSERT_TRUE(wait_until([&] { return !read_file(pane.dir + "/before").empty(); }));
-    pane.keys(std::string("'") + KEY_PROBE + " --pid-file " + pane.dir + "/pid' Enter");
+    pane.type("echo MAINTEXT; stty -g > " + pane.dir + "/before");
+    pane.keys("Enter");
+    ASSERT_TRUE(eventually([&] { return !read_file(pane.dir + "/before").empty(); }));
+    pane.type(std::string(KEY_PROBE) + " --pid-file " + pane.dir + "/pid");
+    pane.keys("Enter");
     ASSERT_TRUE(pane.screen_has("key probe"));
     const int pid = pane.pid();
-    auto state = [&] {
-        const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-        const auto paren = stat.rfind(')');
-        return paren == std::string::npos || paren + 2 >= stat.size() ? '?' : stat[paren + 2];
-    };
+    auto state = [&] { return process_state(pid); };
 
     kill(pid, SIGTSTP);
-    ASSERT_TRUE(wait_until([&] { return state() == 'T'; })) << state();
-    EXPECT_TRUE(wait_until([&] { return pane.display("#{alternate_on} #{cursor_flag}") == "0 1"; }));
+    ASSERT_TRUE(eventually([&] { return state() == 'T'; })) << state();
+    EXPECT_TRUE(eventually([&] { return pane.display("#{alternate_on} #{cursor_flag}") == "0 1"; }));
     EXPECT_TRUE(pane.screen_has("MAINTEXT"));
 
     // Continued while the shell holds the terminal: it waits, stopped, drawing nothing.
     kill(pid, SIGCONT);
-    ASSERT_TRUE(wait_until([&] { return state() == 'T'; })) << state();
+    ASSERT_TRUE(eventually([&] { return state() == 'T'; })) << state();
     EXPECT_EQ(pane.display("#{alternate_on}"), "0");
 
     pane.keys("fg Enter");
-    EXPECT_TRUE(wait_until([&] { return pane.display("#{alternate_on}") == "1"; }));
+    EXPECT_TRUE(eventually([&] { return pane.display("#{alternate_on}") == "1"; }));
     EXPECT_TRUE(pane.screen_has("key probe"));  // redrawn
     EXPECT_TRUE(pane.screen_has("ÇüéâäàåçêëèïîìÄÅ"));
     pane.keys("C-c");  // a key, not a signal
@@ -359,8 +252,9 @@ TEST_F(Terminal, StopAndContinueGiveBackAndRetakeTheTerminal) {
     EXPECT_TRUE(pane.screen_has("key 2C1A count 2"));
 
     pane.keys("C-x");
-    ASSERT_TRUE(wait_until([&] { return pane.display("#{alternate_on}") == "0"; }));
-    pane.keys("'stty -g > " + pane.dir + "/after; touch " + pane.dir + "/done' Enter");
+    ASSERT_TRUE(eventually([&] { return pane.display("#{alternate_on}") == "0"; }));
+    pane.type("stty -g > " + pane.dir + "/after; touch " + pane.dir + "/done");
+    pane.keys("Enter");
     ASSERT_TRUE(pane.finished());
     pane.expect_modes_restored();
 }
@@ -369,10 +263,10 @@ TEST_F(Terminal, ResizeRedraws) {
     Pane pane;
     pane.start_probe("");
     ASSERT_TRUE(pane.screen_has("key probe"));
-    pane.tmux("resize-window -t =t: -x 60 -y 20");
-    ASSERT_TRUE(wait_until([&] { return pane.display("#{pane_width}x#{pane_height}") == "60x20"; }));
-    pane.tmux("resize-window -t =t: -x 80 -y 25");
-    ASSERT_TRUE(wait_until([&] { return pane.display("#{pane_width}x#{pane_height}") == "80x25"; }));
+    pane.tmux({"resize-window", "-t", Pane::target(), "-x", "60", "-y", "20"});
+    ASSERT_TRUE(eventually([&] { return pane.display("#{pane_width}x#{pane_height}") == "60x20"; }));
+    pane.tmux({"resize-window", "-t", Pane::target(), "-x", "80", "-y", "25"});
+    ASSERT_TRUE(eventually([&] { return pane.display("#{pane_width}x#{pane_height}") == "80x25"; }));
     pane.keys("q");  // the redraw happens in the key wait; this key shows it has run
     ASSERT_TRUE(pane.screen_has("key 1071 count 1"));
     const auto rows = pane.cells();
@@ -381,8 +275,8 @@ TEST_F(Terminal, ResizeRedraws) {
         const std::u32string expected = utf32(GLYPH_ROWS[hi]);
         ASSERT_GE(rows[1 + hi].size(), 36u);
         for (int lo = 0; lo < 16; ++lo)
-            EXPECT_EQ(static_cast<std::uint32_t>(rows[1 + hi][lo].ch), static_cast<std::uint32_t>(expected[lo]));
-        EXPECT_EQ(static_cast<int>(rows[1 + hi][35].ch), 'P');
+            EXPECT_EQ(static_cast<std::uint32_t>(rows[1 + hi][lo].code()), static_cast<std::uint32_t>(expected[lo]));
+        EXPECT_EQ(static_cast<int>(rows[1 + hi][35].code()), 'P');
     }
     pane.keys("C-x");
     ASSERT_TRUE(pane.finished());
@@ -409,15 +303,9 @@ TEST_F(Terminal, AKilledPaneEndsTheProgramAtOnce) {
         ASSERT_TRUE(pane.screen_has("key probe"));
         const int pid = pane.pid();
         ASSERT_GT(pid, 0);
-        pane.tmux("kill-server");
+        pane.kill_server();
         const std::string proc = "/proc/" + std::to_string(pid) + "/stat";
-        const bool gone = wait_until(
-            [&] {
-                const std::string stat = read_file(proc);
-                const auto paren = stat.rfind(')');
-                return stat.empty() || (paren != std::string::npos && stat[paren + 2] == 'Z');
-            },
-            1000ms);
+        const bool gone = eventually([&] { return process_gone(pid); }, 1000ms);
         EXPECT_TRUE(gone) << read_file(proc);
         if (!gone) kill(pid, SIGKILL);
     }
@@ -439,16 +327,17 @@ TEST_F(Terminal, InPlaceTouchesOnlyTheCellsWritten) {
     ASSERT_GE(rows.size(), 25u);
     for (int row = 1; row <= 24; ++row) {
         std::string text;
-        for (const PaneCell& c : rows[row - 1]) text += c.ch < 0x80 ? static_cast<char>(c.ch) : '?';
+        for (const ScreenCell& c : rows[row - 1]) text += c.code() < 0x80 ? static_cast<char>(c.code()) : '?';
         std::string expected = "line " + std::to_string(row) + " ....................................";
         if (row == 5) expected.replace(29, 5, "HELLO");
         if (row == 6) expected.replace(29, 6, "2D18 2");
         while (!text.empty() && text.back() == ' ') text.pop_back();
         EXPECT_EQ(text, expected) << "row " << row;
     }
-    EXPECT_EQ(rows[4][29].fg, 8 + 3);  // yellow on blue
-    EXPECT_EQ(rows[4][29].bg, 4);
-    EXPECT_EQ(rows[4][28].fg, -1);
+    EXPECT_EQ(rows[4][29].attr, 0x1E);  // yellow on blue
+    EXPECT_FALSE(rows[4][29].default_fg);
+    EXPECT_FALSE(rows[4][29].default_bg);
+    EXPECT_TRUE(rows[4][28].default_fg);
 }
 
 TEST_F(Terminal, RedirectedStdoutStillShowsTheScreen) {
@@ -489,35 +378,19 @@ TEST_F(Terminal, AProgramWithoutASessionClearsTheScreenAndHomesTheCursor) {
 TEST(NoTerminal, TheConsoleWorksWithoutOneAndSendsNothing) {
     for (const char* arg : {"--clear-only", ""}) {
         SCOPED_TRACE(arg);
-        int output[2];
-        ASSERT_EQ(pipe(output), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            setsid();  // no controlling terminal from here on
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(output[1], 1);
-            dup2(null, 2);
-            close(output[0]);
-            if (*arg) execl(KEY_PROBE, KEY_PROBE, arg, static_cast<char*>(nullptr));
-            else execl(KEY_PROBE, KEY_PROBE, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(output[1]);
-        std::string text;
-        char buffer[256];
-        ssize_t n;
-        while ((n = read(output[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-        close(output[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
+        // A new session: no controlling terminal; standard input /dev/null.
+        RunOptions options;
+        options.new_session = true;
+        std::vector<std::string> args{KEY_PROBE};
+        if (*arg) args.emplace_back(arg);
+        const ProgramRun run = run_program(args, options);
+        ASSERT_TRUE(run.exited) << "signal " << run.signal;
+        const std::string& text = run.out;
         if (*arg) {
-            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(run.status, 0);
             EXPECT_EQ(text, "after clear\n");
         } else {
-            EXPECT_EQ(WEXITSTATUS(status), 2);  // con_open refuses
+            EXPECT_EQ(run.status, 2);  // con_open refuses
             EXPECT_EQ(text, "");
         }
     }

@@ -74,9 +74,9 @@ TEST(ValidDate, AcceptsExactlyTheRealDatesOf1973To2034) {
         for (int month = 0; month <= 13; ++month) {
             for (int day = 0; day <= 32; ++day) {
                 bool real = month >= 1 && month <= 12 && day >= 1 &&
-                            days_from_civil(year, month, 1) + day - 1 <
-                                (month == 12 ? days_from_civil(year + 1, 1, 1)
-                                             : days_from_civil(year, month + 1, 1));
+                            oracle_days(year, month, 1) + day - 1 <
+                                (month == 12 ? oracle_days(year + 1, 1, 1)
+                                             : oracle_days(year, month + 1, 1));
                 int expected = real && year >= 1973 && year <= 2034;
                 ASSERT_EQ(valid_date(static_cast<std::int16_t>(month), static_cast<std::int16_t>(day),
                                      static_cast<std::int16_t>(year)),

@@ -275,7 +275,7 @@ TEST(CountDays, ExtremeArgumentsWrapInsteadOfOverflowing) {
 
     // A wrapped landing still moves to the next working day.
     const CalTime landed = count_days(start, 32767, CF_PLUS | CAL | AFTER);
-    const int w = weekday_of_day(floor_div(landed, SECONDS_PER_DAY));
+    const int w = oracle_weekday(floor_div(landed, SECONDS_PER_DAY));
     EXPECT_TRUE(w >= 1 && w <= 5) << show(landed);
 
     // Working days through the wrap below -2^31: the weekday is carried
@@ -301,8 +301,8 @@ TEST(CountDays, ExtremeArgumentsWrapInsteadOfOverflowing) {
 // active table is never reset between counts, as in a calculator session.
 TEST(CountDays, AgreesWithAWalkOverTheDayList) {
     std::mt19937 random(19731);
-    const std::int64_t first = days_from_civil(1973, 1, 1);
-    const std::int64_t last = days_from_civil(2034, 12, 31);
+    const std::int64_t first = oracle_days(1973, 1, 1);
+    const std::int64_t last = oracle_days(2034, 12, 31);
     std::uniform_int_distribution<std::int64_t> any_start(first, last);
     std::uniform_int_distribution<int> any_count(0, 999);
     std::uniform_int_distribution<int> any_flags(0, 0xFFFF);

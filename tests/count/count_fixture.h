@@ -27,7 +27,7 @@ inline CalTime midnight(Date d) {
 
 // Days since 1970-01-01 of a date, by the civil-from-days formula, with no
 // help from the engine.
-constexpr std::int64_t days_from_civil(int y, int m, int d) {
+constexpr std::int64_t oracle_days(int y, int m, int d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const std::int64_t yoe = y - era * 400;
@@ -41,7 +41,7 @@ constexpr std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 }
 
 // 0 = Sunday; 1970-01-01 was a Thursday.
-constexpr int weekday_of_day(std::int64_t day) { return static_cast<int>(((day + 4) % 7 + 7) % 7); }
+constexpr int oracle_weekday(std::int64_t day) { return static_cast<int>(((day + 4) % 7 + 7) % 7); }
 
 // "1990-06-04 Mon" for failure messages, computed without the engine.
 inline std::string show(CalTime t) {
@@ -57,7 +57,7 @@ inline std::string show(CalTime t) {
     static const char* const names[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %s%s", y, m, d,
-                  names[weekday_of_day(floor_div(t, SECONDS_PER_DAY))],
+                  names[oracle_weekday(floor_div(t, SECONDS_PER_DAY))],
                   t % SECONDS_PER_DAY != 0 ? " (not a midnight)" : "");
     return text;
 }
@@ -89,12 +89,12 @@ inline void use_calendar(Calendar c, int table_year = 1990) {
 // rebuilding or to the order in which days are asked about.
 class DayList {
 public:
-    static constexpr std::int64_t FIRST_DAY = days_from_civil(1965, 1, 1);
-    static constexpr std::int64_t LAST_DAY = days_from_civil(2038, 1, 19);
+    static constexpr std::int64_t FIRST_DAY = oracle_days(1965, 1, 1);
+    static constexpr std::int64_t LAST_DAY = oracle_days(2038, 1, 19);
 
     explicit DayList(Calendar c) : off_(LAST_DAY - FIRST_DAY + 1) {
         for (std::int64_t day = FIRST_DAY; day <= LAST_DAY; ++day) {
-            const int w = weekday_of_day(day);
+            const int w = oracle_weekday(day);
             off_[day - FIRST_DAY] = (w == 0 || w == 6);
         }
         if (c == Calendar::NONE) return;
@@ -112,8 +112,8 @@ public:
         // The holidays of 2038 that fall inside the CalTime domain lie in no
         // table but are still days off: New Years (a Friday in both
         // calendars) and M.L. King Birthday, Monday January 18.
-        mark(days_from_civil(2038, 1, 1));
-        mark(days_from_civil(2038, 1, 18));
+        mark(oracle_days(2038, 1, 1));
+        mark(oracle_days(2038, 1, 18));
     }
 
     bool covers(std::int64_t day) const { return day >= FIRST_DAY && day <= LAST_DAY; }

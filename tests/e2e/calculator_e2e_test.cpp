@@ -5,230 +5,80 @@
 // 1-based, column first; tmux reports its cursor 0-based.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
+
+#include "eventually.h"
+#include "pc_screen.h"
+#include "run_program.h"
+#include "test_files.h"
+#include "tmux_pane.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 constexpr auto DEADLINE = 10s;
 
-using Proc = ProgramRun;
-
-// Run a program with `args`, standard error merged into the output.
-Proc run(const std::vector<std::string>& args) { return run_program(args, StderrTo::MERGED); }
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string quoted(const std::string& s) {  // for sh
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// A new directory for one test's files; empty when none could be made.
-std::string temporary_directory() {
-    std::string path = (std::filesystem::temp_directory_path() / "daycount-e2e.XXXXXX").string();
-    return mkdtemp(path.data()) ? path : std::string();
-}
-
-bool eventually(const std::function<bool()>& ready) {
-    const auto end = std::chrono::steady_clock::now() + DEADLINE;
-    while (std::chrono::steady_clock::now() < end) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return ready();
-}
-
-// ---------------------------------------------------------------- the screen as captured
-
-// A cell as a PC would hold it: the glyph (UTF-8) and the attribute byte
-// that the colours shown stand for (the terminal's default colours count
-// as the normal light grey on black).
-struct Cell {
-    std::string glyph;
-    int attr;
-};
-
-int pc_colour(int ansi) { return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
-
-struct Screen {
-    std::vector<std::vector<Cell>> rows;
-
-    // capture-pane -p -e -N: one line per row; SGR state carries across lines.
-    explicit Screen(const std::string& capture) {
-        int fg = -1, bg = -1;  // ANSI colour numbers, -1 default; fg 8-15 bright
-        bool bold = false, blink = false;
-        rows.emplace_back();
-        for (std::size_t i = 0; i < capture.size();) {
-            const unsigned char c = static_cast<unsigned char>(capture[i]);
-            if (c == 0x1B && i + 1 < capture.size() && capture[i + 1] == '[') {
-                std::size_t end = i + 2;
-                while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7E)) ++end;
-                if (end < capture.size() && capture[end] == 'm') {
-                    std::string params = capture.substr(i + 2, end - i - 2);
-                    std::size_t from = 0;
-                    while (true) {
-                        const std::size_t semi = params.find(';', from);
-                        const std::string p = params.substr(from, semi - from);
-                        const int n = p.empty() ? 0 : std::atoi(p.c_str());
-                        if (n == 0) { fg = bg = -1; bold = blink = false; }
-                        else if (n == 1) bold = true;
-                        else if (n == 22) bold = false;
-                        else if (n == 5) blink = true;
-                        else if (n == 25) blink = false;
-                        else if (n >= 30 && n <= 37) fg = n - 30;
-                        else if (n == 39) fg = -1;
-                        else if (n >= 40 && n <= 47) bg = n - 40;
-                        else if (n == 49) bg = -1;
-                        else if (n >= 90 && n <= 97) fg = 8 + n - 90;
-                        if (semi == std::string::npos) break;
-                        from = semi + 1;
-                    }
-                }
-                i = end + 1;
-                continue;
-            }
-            if (c == '\n') {
-                rows.emplace_back();
-                ++i;
-                continue;
-            }
-            const std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            int f = fg < 0 ? 7 : fg < 8 ? pc_colour(fg) : 8 + pc_colour(fg - 8);
-            if (bold && f < 8) f += 8;
-            const int b = bg < 0 ? 0 : pc_colour(bg);
-            rows.back().push_back({capture.substr(i, len), f | b << 4 | (blink ? 0x80 : 0)});
-            i += len;
-        }
-    }
-
-    const Cell* cell(int column, int row) const {
-        if (row < 1 || row > static_cast<int>(rows.size())) return nullptr;
-        const auto& r = rows[row - 1];
-        return column >= 1 && column <= static_cast<int>(r.size()) ? &r[column - 1] : nullptr;
-    }
-    // `length` cells from (column, row); cells past the captured line are blanks.
-    std::string text(int column, int row, int length) const {
-        std::string t;
-        for (int x = column; x < column + length; ++x) {
-            const Cell* c = cell(x, row);
-            t += c ? c->glyph : " ";
-        }
-        return t;
-    }
-    int attr(int column, int row) const {
-        const Cell* c = cell(column, row);
-        return c ? c->attr : 0x07;
-    }
-    // The attribute shared by `length` cells from (column, row), or -1.
-    int attr_of(int column, int row, int length) const {
-        const int a = attr(column, row);
-        for (int x = column + 1; x < column + length; ++x)
-            if (attr(x, row) != a) return -1;
-        return a;
-    }
-};
-
 // ---------------------------------------------------------------- a pane
 
 class Pane {
 public:
     // A pane of columns x rows; nothing runs in it before start().
-    Pane(int columns, int rows) : columns_(columns), rows_(rows) {
-        static int panes = 0;
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        server_ = "daycount-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++panes) + "-" + info->name();
-        dir_ = temporary_directory();
-    }
+    Pane(int columns, int rows)
+        : columns_(columns), rows_(rows),
+          pane_(std::string("e2e-") + testing::UnitTest::GetInstance()->current_test_info()->name()) {}
     // Run `script` (sh) in the pane, then record its exit status in rc and
     // stay open, the screen as the script left it.
     bool start(const std::string& script) {
-        if (dir_.empty()) return false;
+        if (dir_.path.empty()) return false;
         const std::string wrapped =
-            "export LC_ALL=C.UTF-8; " + script + "; echo $? > " + quoted(file("rc")) + "; exec sleep 600";
-        return tmux({"-f", "/dev/null", "new-session", "-d", "-s", "S", "-x", std::to_string(columns_), "-y",
-                     std::to_string(rows_), wrapped})
-                   .status == 0;
-    }
-    ~Pane() {
-        tmux({"kill-server"});
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+            "export LC_ALL=C.UTF-8; " + script + "; echo $? > " + sh_quoted(file("rc")) + "; exec sleep 600";
+        return pane_.start(wrapped, columns_, rows_);
     }
 
-    std::string file(const std::string& name) const { return dir_ + "/" + name; }
+    std::string file(const std::string& name) const { return dir_.file(name); }
     // A shell line that waits until the test calls go().
-    std::string wait_for_go() const { return "while [ ! -e " + quoted(file("go")) + " ]; do sleep 0.02; done"; }
+    std::string wait_for_go() const { return "while [ ! -e " + sh_quoted(file("go")) + " ]; do sleep 0.02; done"; }
     void go() const { std::ofstream(file("go")).put('\n'); }
 
-    void type(const std::string& text) const { tmux({"send-keys", "-t", "=S:", "-l", text}); }
-    void key(const std::string& name) const { tmux({"send-keys", "-t", "=S:", name}); }
+    void type(const std::string& text) const { pane_.type(text); }
+    void key(const std::string& name) const { pane_.keys({name}); }
 
-    Screen screen() const { return Screen(tmux({"capture-pane", "-p", "-e", "-N", "-t", "=S:"}).out); }
-    std::string plain_row(int row) const {
-        const std::string r = std::to_string(row - 1);
-        std::string t = tmux({"capture-pane", "-p", "-t", "=S:", "-S", r, "-E", r}).out;
-        if (!t.empty() && t.back() == '\n') t.pop_back();
-        return t;
-    }
+    Screen screen() const { return pane_.screen(); }
+    std::string plain_row(int row) const { return pane_.row_text(row); }
     // The cursor as a screen position, 1-based.
-    std::pair<int, int> cursor() const {
-        const std::string s = tmux({"display", "-p", "-t", "=S:", "#{cursor_x},#{cursor_y}"}).out;
-        const std::size_t comma = s.find(',');
-        if (comma == std::string::npos) return {0, 0};
-        return {std::atoi(s.c_str()) + 1, std::atoi(s.c_str() + comma + 1) + 1};
-    }
+    std::pair<int, int> cursor() const { return pane_.cursor(); }
 
     // Wait until `text` stands at (column, row).
     bool shows(int column, int row, const std::string& text) const {
-        return eventually([&] { return screen().text(column, row, static_cast<int>(text.size())) == text; });
-    }
-    bool shows_anywhere(const std::string& text) const {
-        return eventually([&] { return tmux({"capture-pane", "-p", "-t", "=S:"}).out.find(text) != std::string::npos; });
+        return eventually([&] { return screen().text(column, row, static_cast<int>(text.size())) == text; },
+                          DEADLINE);
     }
     // The wrapped program's exit status, once it has ended; -1 on timeout.
     int status() const {
         int rc = -1;
-        eventually([&] {
-            const std::string s = slurp(file("rc"));
-            if (s.empty() || s.back() != '\n') return false;
-            rc = std::atoi(s.c_str());
-            return true;
-        });
+        eventually(
+            [&] {
+                const std::string s = read_file(file("rc"));
+                if (s.empty() || s.back() != '\n') return false;
+                rc = std::atoi(s.c_str());
+                return true;
+            },
+            DEADLINE);
         return rc;
     }
 
 private:
-    Proc tmux(std::vector<std::string> args) const {
-        args.insert(args.begin(), {TMUX_PATH, "-u", "-L", server_});
-        return run(args);
-    }
     int columns_, rows_;
-    std::string server_;
-    std::string dir_;
+    TmuxPane pane_;
+    TempDir dir_{"daycount-e2e"};
 };
 
-const std::string DAYCOUNT = quoted(DAYCOUNT_PATH);
-const std::string PLAIN = quoted(DAYCOUNT_PLAIN_PATH);
+const std::string DAYCOUNT = sh_quoted(DAYCOUNT_PATH);
+const std::string PLAIN = sh_quoted(DAYCOUNT_PLAIN_PATH);
 
 // ---------------------------------------------------------------- the tests
 
@@ -312,7 +162,7 @@ TEST(Daycount, CtrlTFillsTodaysDate) {
 
 TEST(Daycount, EchoesLandInRedirectedStandardOutput) {
     Pane pane(80, 25);
-    ASSERT_TRUE(pane.start(DAYCOUNT + " none > " + quoted(pane.file("out"))));
+    ASSERT_TRUE(pane.start(DAYCOUNT + " none > " + sh_quoted(pane.file("out"))));
     ASSERT_TRUE(pane.shows(11, 8, "  ( NO  Holidays Used)"));
     pane.type("6/1/1990");
     pane.key("Enter");
@@ -326,7 +176,7 @@ TEST(Daycount, EchoesLandInRedirectedStandardOutput) {
     EXPECT_EQ(pane.screen().text(11, 9, 16), "6 /1 /1990 +   0");
     pane.key("Escape");
     EXPECT_EQ(pane.status(), 0);
-    EXPECT_EQ(slurp(pane.file("out")), "06011990");
+    EXPECT_EQ(read_file(pane.file("out")), "06011990");
 }
 
 TEST(Daycount, UsersScreenComesBackWithTheCursor) {
@@ -337,7 +187,7 @@ TEST(Daycount, UsersScreenComesBackWithTheCursor) {
     const auto capture = [&] {
         std::string all;
         for (const auto& row : pane.screen().rows)
-            for (const Cell& c : row) all += c.glyph + static_cast<char>(c.attr);
+            for (const ScreenCell& c : row) all += c.glyph + static_cast<char>(c.attr);
         return all;
     };
     const std::string screen_before = capture();
@@ -375,7 +225,7 @@ std::string full_screen_text() {
 TEST(DaycountPlain, ChangesOnlyItsOwnCellsAndLeavesTheCursor) {
     Pane pane(80, 25);
     std::ofstream(pane.file("screen")) << full_screen_text();
-    ASSERT_TRUE(pane.start("cat " + quoted(pane.file("screen")) + "; " + pane.wait_for_go() + "; " + PLAIN));
+    ASSERT_TRUE(pane.start("cat " + sh_quoted(pane.file("screen")) + "; " + pane.wait_for_go() + "; " + PLAIN));
     ASSERT_TRUE(pane.shows(1, 25, "row 25:"));
     const Screen before = pane.screen();
     pane.go();
@@ -385,8 +235,8 @@ TEST(DaycountPlain, ChangesOnlyItsOwnCellsAndLeavesTheCursor) {
         for (int row = 1; row <= 25; ++row)
             for (int column = 1; column <= 80; ++column) {
                 if (column >= 2 && column <= 28 && row >= 2 && row <= 7) continue;
-                const Cell* was = before.cell(column, row);
-                const Cell* is = now.cell(column, row);
+                const ScreenCell* was = before.cell(column, row);
+                const ScreenCell* is = now.cell(column, row);
                 if (!was || !is) {
                     ADD_FAILURE() << "(" << column << ", " << row << ") not captured";
                     return;
@@ -435,15 +285,14 @@ TEST(DaycountPlain, ChangesOnlyItsOwnCellsAndLeavesTheCursor) {
 TEST(Calculators, RefuseWithoutATerminal) {
     for (const std::string program : {DAYCOUNT_PATH, DAYCOUNT_PLAIN_PATH}) {
         SCOPED_TRACE(program);
-        const std::string dir = temporary_directory();
-        ASSERT_FALSE(dir.empty());
-        const std::string out = dir + "/out";
         // A new session has no controlling terminal; stdin is /dev/null.
-        const Proc p = run({SETSID_PATH, "-w", "/bin/sh", "-c", quoted(program) + " > " + quoted(out)});
+        RunOptions options;
+        options.new_session = true;
+        const ProgramRun p = run_program({program}, options);
+        EXPECT_TRUE(p.exited);
         EXPECT_NE(p.status, 0);
-        EXPECT_NE(p.out.find("terminal"), std::string::npos) << p.out;
-        EXPECT_EQ(slurp(out), "");
-        std::filesystem::remove_all(dir);
+        EXPECT_NE(p.err.find("terminal"), std::string::npos) << p.err;
+        EXPECT_EQ(p.out, "");
     }
 }
 
@@ -461,11 +310,11 @@ TEST(Calculators, RefuseATerminalTooSmall) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program + " in " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
         Pane pane(c.columns, c.rows);
-        ASSERT_TRUE(pane.start(c.program + " 2> " + quoted(pane.file("err"))));
+        ASSERT_TRUE(pane.start(c.program + " 2> " + sh_quoted(pane.file("err"))));
         EXPECT_NE(pane.status(), 0);
-        EXPECT_NE(slurp(pane.file("err")).find(c.message), std::string::npos) << slurp(pane.file("err"));
+        EXPECT_NE(read_file(pane.file("err")).find(c.message), std::string::npos) << read_file(pane.file("err"));
         for (const auto& row : pane.screen().rows)  // nothing drawn
-            for (const Cell& cell : row) ASSERT_EQ(cell.glyph, " ");
+            for (const ScreenCell& cell : row) ASSERT_EQ(cell.glyph, " ");
     }
 }
 

@@ -45,6 +45,14 @@ std::string ymd_of(CalTime t) {
 
 int weekday_of(CalTime t) { return static_cast<int>(weekday{sys_days{days{t / SECONDS_PER_DAY}}}.c_encoding()); }
 
+// One of the program's two tables as at program start: all zero, but for the
+// calendar it holds.
+void as_at_start(HolidayTable& table) {
+    const CalendarId cal = &table == &ca_holidays ? CalendarId::CALIFORNIA : CalendarId::FEDERAL;
+    std::memset(&table, 0, sizeof table);
+    table.calendar = cal;
+}
+
 class HolidayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -286,7 +294,7 @@ TEST_F(HolidayTest, LookupScenarios) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + ", " + cal_name(c.cal));
         HolidayTable& table = c.cal == Cal::FED ? fed_holidays : ca_holidays;
-        std::memset(&table, 0, sizeof table);
+        as_at_start(table);
         if (c.built) build(c.cal, c.built, table);
         EXPECT_EQ(is_holiday(c.t, table), c.want);
         EXPECT_EQ(table.first_year, c.first_after);
@@ -308,7 +316,7 @@ TEST_F(HolidayTest, HolidaysOffAnswersZeroAndLeavesTheTableUntouched) {
     holidays_in_force = 0;
     for (int built : {0, 1990}) {
         HolidayTable& table = ca_holidays;
-        std::memset(&table, 0, sizeof table);
+        as_at_start(table);
         if (built) build(Cal::CA, built, table);
         HolidayTable before;
         std::memcpy(&before, &table, sizeof table);
@@ -343,8 +351,11 @@ TEST_F(HolidayTest, EveryDayAgreesWithBruteForceWhateverTheTableCoveredBefore) {
         const std::set<CalTime> holidays = all_holidays(cal);
         HolidayTable& table = cal == Cal::FED ? fed_holidays : ca_holidays;
         std::vector<HolidayTable> start_tables(std::size(starts));
-        for (std::size_t i = 0; i < std::size(starts); ++i)
+        for (std::size_t i = 0; i < std::size(starts); ++i) {
+            as_at_start(table);
+            start_tables[i] = table;
             if (starts[i]) build(cal, starts[i], start_tables[i]);
+        }
         for (int d = 0; d <= LAST_DAY; ++d) {
             const CalTime t = d * SECONDS_PER_DAY;
             const int want = holidays.count(t) ? 1 : 0;
@@ -379,7 +390,7 @@ TEST_F(HolidayTest, WalksForwardAndBackwardAgreeWithBruteForce) {
     for (Cal cal : {Cal::FED, Cal::CA}) {
         const std::set<CalTime> holidays = all_holidays(cal);
         HolidayTable& table = cal == Cal::FED ? fed_holidays : ca_holidays;
-        std::memset(&table, 0, sizeof table);
+        as_at_start(table);
         for (int d = 0; d <= LAST_DAY; ++d)
             ASSERT_EQ(is_holiday(d * SECONDS_PER_DAY, table), holidays.count(d * SECONDS_PER_DAY) ? 1 : 0)
                 << cal_name(cal) << " forward " << ymd_of(d * SECONDS_PER_DAY);
@@ -412,3 +423,38 @@ TEST_F(HolidayTest, The2038HolidaysInsideTheDomainAreFound) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ the rule data
+
+// Each calendar's rows fill one year of its table: as many as the table's
+// holidays a year, names that fit a slot, and in California one row (Lincoln
+// Day) that is not federal, the lister's row of its own.
+TEST_F(HolidayTest, RuleRowsFitTheTables) {
+    const struct {
+        CalendarId id;
+        int per_year;
+        int california_only;
+    } cases[] = {{CalendarId::FEDERAL, FEDERAL_HOLIDAYS_PER_YEAR, 0},
+                 {CalendarId::CALIFORNIA, CALIFORNIA_HOLIDAYS_PER_YEAR, 1},
+                 {CalendarId::NONE, 0, 0}};
+    for (const auto& c : cases) {
+        const CalendarInfo& info = calendar_info(c.id);
+        SCOPED_TRACE(info.name);
+        EXPECT_EQ(info.id, c.id);
+        ASSERT_EQ(static_cast<int>(info.rules.size()), c.per_year);
+        EXPECT_LE(c.per_year * TABLE_YEARS, HOLIDAY_SLOTS);
+        int not_federal = 0;
+        for (const HolidayRule& rule : info.rules) {
+            EXPECT_LT(rule.name.size(), static_cast<std::size_t>(HOLIDAY_NAME_SIZE)) << rule.name;
+            if (c.id == CalendarId::CALIFORNIA && !rule.federal) ++not_federal;
+        }
+        EXPECT_EQ(not_federal, c.california_only);
+        CalendarId found;
+        ASSERT_TRUE(calendar_by_name(info.name, found));
+        EXPECT_EQ(found, c.id);
+    }
+    CalendarId found;
+    EXPECT_TRUE(calendar_by_name("Ca", found));
+    EXPECT_EQ(found, CalendarId::CALIFORNIA);
+    EXPECT_FALSE(calendar_by_name("cal", found));
+}

@@ -162,7 +162,7 @@ TEST(KeyFlood, DaycountSurvivesAndStillCountsRight) {
     ASSERT_TRUE(p.settled());
     p.keys({"Escape"});
     ASSERT_TRUE(p.finished()) << p.screen();
-    EXPECT_EQ(pane::slurp(p.dir + "/stty.before"), pane::slurp(p.dir + "/stty.after"));
+    EXPECT_EQ(pane::read_file(p.dir + "/stty.before"), pane::read_file(p.dir + "/stty.after"));
     EXPECT_EQ(p.pane_format("#{cursor_flag}#{alternate_on}"), "10");
     EXPECT_EQ(p.sanitizer_reports(), "");
     EXPECT_TRUE(p.all_gone());

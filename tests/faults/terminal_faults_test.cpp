@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "pane.h"
+#include "pc_screen.h"
 
 namespace {
 
@@ -28,16 +29,18 @@ const Program DAYCOUNT_PLAIN{"daycount_plain", DAYCOUNT_PLAIN_PATH};
 // The terminal as the user had it, once the program has ended one way or another.
 void expect_terminal_given_back(const Pane& p) {
     ASSERT_TRUE(p.finished()) << "the pane's script never got past the program\n" << p.screen();
-    EXPECT_EQ(pane::slurp(p.dir + "/stty.before"), pane::slurp(p.dir + "/stty.after"))
+    EXPECT_EQ(pane::read_file(p.dir + "/stty.before"), pane::read_file(p.dir + "/stty.after"))
         << "terminal modes differ after the program";
     EXPECT_EQ(p.pane_format("#{cursor_flag}"), "1") << "cursor left hidden";
     EXPECT_EQ(p.pane_format("#{alternate_on}"), "0") << "alternate screen left on";
     EXPECT_EQ(p.pane_format("#{keypad_cursor_flag}#{keypad_flag}"), "00") << "keypad modes left on";
     const std::string capture = p.screen_with_colours();
     ASSERT_NE(capture.find(pane::MARKER), std::string::npos) << capture;
-    std::string active;
-    EXPECT_FALSE(pane::styled_at(capture, pane::MARKER, active))
-        << "text printed after the program is drawn with SGR " << active;
+    const Screen screen(capture);
+    const auto [column, row] = screen.find(pane::MARKER);
+    const ScreenCell* marker = screen.cell(column, row);
+    ASSERT_NE(marker, nullptr) << capture;
+    EXPECT_TRUE(marker->plain()) << "text printed after the program is drawn with " << marker->rendition();
 }
 
 void expect_clean_run(Pane& p) {
@@ -128,7 +131,7 @@ TEST_P(TerminalFault, PaneKilledWithoutHangupSignalEndsTheProgramWithinASecond) 
 TEST_P(TerminalFault, SuspendedAndContinued) {
     Pane p;
     ASSERT_TRUE(p.start(GetParam().path, "FED", "tstp")) << p.screen();
-    const std::string before = pane::trimmed(pane::slurp(p.dir + "/stty.before"));
+    const std::string before = pane::trimmed(pane::read_file(p.dir + "/stty.before"));
     ASSERT_EQ(kill(p.pid, SIGTSTP), 0);
     ASSERT_TRUE(pane::eventually([&] { return pane::process_state(p.pid) == 'T'; }))
         << "SIGTSTP did not stop it, state " << pane::process_state(p.pid);
@@ -157,7 +160,7 @@ TEST_P(TerminalFault, SuspendedAndContinued) {
 TEST_P(TerminalFault, SuspendWithoutJobControlCarriesOn) {
     Pane p;
     ASSERT_TRUE(p.start(GetParam().path, "FED", "orphan", false, true)) << p.screen();
-    const std::string before = pane::trimmed(pane::slurp(p.dir + "/stty.before"));
+    const std::string before = pane::trimmed(pane::read_file(p.dir + "/stty.before"));
     ASSERT_EQ(kill(p.pid, SIGTSTP), 0);
     ASSERT_TRUE(p.settled());
     EXPECT_NE(pane::process_state(p.pid), 'T');

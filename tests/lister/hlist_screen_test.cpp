@@ -3,25 +3,18 @@
 // redirected the screen is still cleared and the file holds the report alone.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "eventually.h"
+#include "test_files.h"
+#include "tmux_pane.h"
 
 namespace {
 
-using ToolRun = ProgramRun;
-
-ToolRun run_tool(const std::vector<std::string>& args) { return run_program(args); }
+using namespace std::chrono_literals;
 
 std::vector<std::string> split(const std::string& text, const std::string& sep) {
     std::vector<std::string> parts;
@@ -37,38 +30,20 @@ std::string rtrim(std::string s) {
     return s;
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A private tmux server with one 80x25 pane running a shell.
 class Pane : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        server_ = std::string("hlist-") + info->name() + "-" + std::to_string(getpid());
-        ASSERT_EQ(tmux({"-f", "/dev/null", "new-session", "-d", "-s", "pane", "-x", "80", "-y", "25", "exec /bin/sh"}).status, 0);
-        char dir_template[] = "/tmp/hlist_screen.XXXXXX";
-        ASSERT_NE(mkdtemp(dir_template), nullptr);
-        dir_ = dir_template;
-    }
-    void TearDown() override {
-        tmux({"kill-server"});
-        std::remove((dir_ + "/report").c_str());
-        rmdir(dir_.c_str());
+        ASSERT_FALSE(dir_.path.empty());
+        ASSERT_TRUE(pane_.start("exec /bin/sh"));
     }
 
-    ToolRun tmux(std::vector<std::string> args) {
-        args.insert(args.begin(), {TMUX_PATH, "-L", server_});
-        return run_tool(args);
-    }
     void type_line(const std::string& line) {
-        tmux({"send-keys", "-t", "pane", "-l", line});
-        tmux({"send-keys", "-t", "pane", "Enter"});
+        pane_.type(line);
+        pane_.keys({"Enter"});
     }
     std::vector<std::string> screen() {
-        std::vector<std::string> rows = split(tmux({"capture-pane", "-p", "-t", "pane"}).out, "\n");
+        std::vector<std::string> rows = split(pane_.capture(), "\n");
         for (std::string& r : rows) r = rtrim(r);
         return rows;
     }
@@ -79,12 +54,8 @@ protected:
     }
     // Polls the pane until it shows `text`; the screen then, or empty after the deadline.
     std::vector<std::string> wait_for(const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::vector<std::string> rows = screen();
-            if (shows(rows, text)) return rows;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        std::vector<std::string> rows;
+        if (eventually([&] { return shows(rows = screen(), text); }, 20s)) return rows;
         ADD_FAILURE() << "the pane never showed \"" << text << "\"";
         return {};
     }
@@ -93,12 +64,13 @@ protected:
         ASSERT_FALSE(wait_for("FILLER 30").empty());
     }
 
-    std::string server_, dir_;
+    TmuxPane pane_{std::string("hlist-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    TempDir dir_{"hlist_screen"};
 };
 
 // The report's lines as the pane shows them (trailing blanks dropped).
 std::vector<std::string> golden_lines() {
-    std::vector<std::string> lines = split(slurp(std::string(GOLDEN_DIR) + "/1990.txt"), "\r\n");
+    std::vector<std::string> lines = split(read_file(std::string(GOLDEN_DIR) + "/1990.txt"), "\r\n");
     for (std::string& l : lines) l = rtrim(l);
     return lines;
 }
@@ -107,7 +79,7 @@ const std::regex ELAPSED_LINE(" Operation required [01]\\.000000 seconds");
 
 TEST_F(Pane, ReportStartsAtTheTopOfACleanScreen) {
     fill_screen();
-    type_line(std::string("'") + HLIST_PATH + "' 1990; echo; echo END-$?");
+    type_line(sh_quoted(HLIST_PATH) + " 1990; echo; echo END-$?");
     const std::vector<std::string> rows = wait_for("END-0");
     ASSERT_FALSE(rows.empty());
     EXPECT_FALSE(shows(rows, "FILLER"));
@@ -120,16 +92,16 @@ TEST_F(Pane, ReportStartsAtTheTopOfACleanScreen) {
 
 TEST_F(Pane, RedirectedReportStillClearsTheScreen) {
     fill_screen();
-    const std::string file = dir_ + "/report";
-    type_line(std::string("'") + HLIST_PATH + "' 1990 > '" + file + "'; echo END-$?");
+    const std::string file = dir_.file("report");
+    type_line(sh_quoted(HLIST_PATH) + " 1990 > " + sh_quoted(file) + "; echo END-$?");
     const std::vector<std::string> rows = wait_for("END-0");
     ASSERT_FALSE(rows.empty());
     EXPECT_FALSE(shows(rows, "FILLER"));
     EXPECT_FALSE(shows(rows, "HOLIDAYS"));  // the report went to the file only
     EXPECT_EQ(rows[0], "END-0");            // the shell's next output lands at the top
 
-    const std::string report = slurp(file);
-    const std::string want = slurp(std::string(GOLDEN_DIR) + "/1990.txt");
+    const std::string report = read_file(file);
+    const std::string want = read_file(std::string(GOLDEN_DIR) + "/1990.txt");
     const std::string prefix = "\r\n Operation required ";
     const std::size_t at = report.rfind(prefix);
     ASSERT_NE(at, std::string::npos) << report;

@@ -3,33 +3,20 @@
 // against one laid out here column by column from the holiday rules.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "run_program.h"
+#include "test_files.h"
+
 namespace {
 
-struct HlistRun {
-    int status = -1;  // exit status, -1 when it did not exit normally
-    std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string golden(int year) {
-    const std::string text = slurp(std::string(GOLDEN_DIR) + "/" + std::to_string(year) + ".txt");
+    const std::string text = read_file(std::string(GOLDEN_DIR) + "/" + std::to_string(year) + ".txt");
     EXPECT_FALSE(text.empty()) << "golden report " << year;
     return text;
 }
@@ -37,41 +24,15 @@ std::string golden(int year) {
 // Runs hlist with `args`, no standard input and no controlling terminal (so
 // a terminal the tests run in is left alone), standard output and error to
 // files.  `env` entries are added to the environment.
-HlistRun run_hlist(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    char dir_template[] = "/tmp/hlist_test.XXXXXX";
-    const char* dir = mkdtemp(dir_template);
-    EXPECT_NE(dir, nullptr);
-    const std::string out_path = std::string(dir) + "/out", err_path = std::string(dir) + "/err";
-
-    std::vector<std::string> argv_text{HLIST_PATH};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0) _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    HlistRun run;
-    int wstatus = 0;
-    EXPECT_EQ(waitpid(pid, &wstatus, 0), pid);
-    if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-    run.out = slurp(out_path);
-    run.err = slurp(err_path);
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
-    rmdir(dir);
+ProgramRun run_hlist(const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    std::vector<std::string> argv{HLIST_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunOptions options;
+    options.new_session = true;
+    options.env = env;
+    const ProgramRun run = run_program(argv, options);
+    EXPECT_TRUE(run.exited) << "signal " << run.signal;
     return run;
 }
 
@@ -120,7 +81,7 @@ TEST(Hlist, ArgumentCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const HlistRun run = run_hlist(c.args);
+        const ProgramRun run = run_hlist(c.args);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, "");
         if (c.message)
@@ -133,7 +94,7 @@ TEST(Hlist, ArgumentCases) {
 // The file holds the report alone: CR LF line ends, nothing after
 // "seconds", no terminal control bytes.
 TEST(Hlist, RedirectedReportHasCrLfAndNoFinalLineEnd) {
-    const HlistRun run = run_hlist({"2021"});
+    const ProgramRun run = run_hlist({"2021"});
     ASSERT_EQ(run.status, 0);
     ASSERT_FALSE(run.out.empty());
     EXPECT_EQ(run.out.back(), 's');
@@ -155,7 +116,7 @@ TEST(Hlist, RedirectedReportHasCrLfAndNoFinalLineEnd) {
 // Every conversion is UTC whatever zone the user is in.
 TEST(Hlist, TheUsersTimeZoneChangesNothing) {
     for (const char* zone : {"XYZ-14", "ABC+12", "America/Los_Angeles"}) {
-        const HlistRun run = run_hlist({"1990"}, {{"TZ", zone}});
+        const ProgramRun run = run_hlist({"1990"}, {{"TZ", zone}});
         EXPECT_EQ(run.status, 0) << zone;
         expect_report(run.out, golden(1990), zone);
     }
@@ -256,7 +217,7 @@ TEST(Hlist, LayoutHereMatchesTheGoldenReports) {
 
 TEST(Hlist, EveryYearsReportMatchesTheRules) {
     for (int y = 1970; y <= 2034; ++y) {
-        const HlistRun run = run_hlist({std::to_string(y)});
+        const ProgramRun run = run_hlist({std::to_string(y)});
         ASSERT_EQ(run.status, 0) << y;
         expect_report(run.out, expected_report(y), std::to_string(y));
         if (HasFailure()) break;

@@ -6,39 +6,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "output_capture.h"
+#include "test_files.h"
 
 namespace {
 
 std::string golden(int year) {
-    std::ifstream in(std::string(GOLDEN_DIR) + "/" + std::to_string(year) + ".txt", std::ios::binary);
-    EXPECT_TRUE(in) << "golden report " << year;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    const std::string text = read_file(std::string(GOLDEN_DIR) + "/" + std::to_string(year) + ".txt");
+    EXPECT_FALSE(text.empty()) << "golden report " << year;
+    return text;
 }
-
-// A FILE* that collects into a string.
-class Capture {
-public:
-    Capture() : file_(open_memstream(&data_, &size_)) {}
-    ~Capture() {
-        std::fclose(file_);
-        std::free(data_);
-    }
-    std::FILE* file() { return file_; }
-    std::size_t size_now() { return size_; }  // as of the last flush
-    std::string text() {
-        std::fflush(file_);
-        return std::string(data_, size_);
-    }
-
-private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
-};
 
 // ------------------------------------------------------------ reading the year
 
@@ -75,7 +55,7 @@ TEST(ReadYear, LenientDecimalReading) {
 // ------------------------------------------------------------ the report
 
 TEST(WriteText, EveryLineFeedBecomesCrLf) {
-    Capture out;
+    OutputCapture out;
     write_text(out.file(), "\na\n\nb");
     EXPECT_EQ(out.text(), "\r\na\r\n\r\nb");
 }
@@ -84,7 +64,7 @@ TEST(WriteReport, MatchesTheGolden1990Report) {
     HolidayTable federal{}, california{};
     build_federal_holidays(1990, federal);
     build_california_holidays(1990, california);
-    Capture out;
+    OutputCapture out;
     write_report(out.file(), 1990, federal, california, 0.0);
     EXPECT_EQ(out.text(), golden(1990));
 }
@@ -93,7 +73,7 @@ TEST(WriteReport, ElapsedTimePrintsSixDecimals) {
     HolidayTable federal{}, california{};
     build_federal_holidays(2021, federal);
     build_california_holidays(2021, california);
-    Capture out;
+    OutputCapture out;
     write_report(out.file(), 2021, federal, california, 1.0);
     const std::string text = out.text();
     const std::string tail = "\r\n\r\n Operation required 1.000000 seconds";
@@ -108,7 +88,7 @@ TEST(WriteReport, PrintsOnlyTheFirstYearsSlots) {
     build_california_holidays(1990, california);
     for (int slot = FEDERAL_HOLIDAYS_PER_YEAR; slot < HOLIDAY_SLOTS; ++slot) federal.times[slot] = 12345;
     for (int slot = CALIFORNIA_HOLIDAYS_PER_YEAR; slot < HOLIDAY_SLOTS; ++slot) california.times[slot] = 12345;
-    Capture out;
+    OutputCapture out;
     write_report(out.file(), 1990, federal, california, 0.0);
     EXPECT_EQ(out.text(), golden(1990));
 }
@@ -121,7 +101,7 @@ struct Fakes {
     static inline int federal_calls = 0, california_calls = 0, clears = 0;
     static inline int clock_reads_at_federal = -1, clock_reads_at_california = -1;
     static inline std::int16_t federal_result = 1, california_result = 1;
-    static inline Capture* capture = nullptr;
+    static inline OutputCapture* capture = nullptr;
     static inline std::size_t output_at_clear = 0;
 
     static void reset() {
@@ -166,7 +146,7 @@ protected:
         return run_lister(static_cast<int>(args.size()), args.data(), out_.file(), services_);
     }
 
-    Capture out_;
+    OutputCapture out_;
     const ListerServices services_{Fakes::federal, Fakes::california, Fakes::clear};
 };
 
@@ -193,7 +173,7 @@ TEST_F(RunLister, MessagesAndStatuses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Capture out;
+        OutputCapture out;
         Fakes::reset();
         Fakes::capture = &out;
         Fakes::federal_result = c.federal_result;

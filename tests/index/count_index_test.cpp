@@ -18,8 +18,8 @@
 #include "count_index.h"
 
 // Test parameters name their calendar.
-void PrintTo(CountCalendar cal, std::ostream* os) {
-    *os << (cal == COUNT_CAL_NONE ? "none" : cal == COUNT_CAL_FEDERAL ? "federal" : "California");
+void PrintTo(CalendarId cal, std::ostream* os) {
+    *os << (cal == CalendarId::NONE ? "none" : cal == CalendarId::FEDERAL ? "federal" : "California");
 }
 
 namespace {
@@ -39,17 +39,17 @@ std::string show(CalTime t) {
     return text;
 }
 
-const char* name_of(CountCalendar cal) {
-    return cal == COUNT_CAL_NONE ? "none" : cal == COUNT_CAL_FEDERAL ? "federal" : "California";
+const char* name_of(CalendarId cal) {
+    return cal == CalendarId::NONE ? "none" : cal == CalendarId::FEDERAL ? "federal" : "California";
 }
 
 // The calculator's holiday state after its start-up, the table built for
 // table_year.
-void use_calendar(CountCalendar cal, int table_year = 2026) {
+void use_calendar(CalendarId cal, int table_year = 2026) {
     engine_reset();
-    if (cal == COUNT_CAL_NONE) return;
+    if (cal == CalendarId::NONE) return;
     holidays_in_force = 1;
-    if (cal == COUNT_CAL_CALIFORNIA) {
+    if (cal == CalendarId::CALIFORNIA) {
         active_holidays = &ca_holidays;
         build_california_holidays(static_cast<std::int16_t>(table_year), ca_holidays);
     } else {
@@ -65,7 +65,7 @@ std::int16_t year_of(CalTime t) { return static_cast<std::int16_t>(caltime_parts
 // `expected`; within the calculator's reach it must answer.  Returns false
 // on a mismatch so that loops can stop after the first few.
 bool agrees(CalTime start, std::int16_t count, CountFlags flags, CalTime expected,
-            CountCalendar cal) {
+            CalendarId cal) {
     CalTime got = 0;
     const bool answered = count_days_indexed(start, count, flags, got);
     const bool reachable = count >= 0 && count <= 999 && start % SECONDS_PER_DAY == 0 &&
@@ -93,7 +93,7 @@ bool agrees(CalTime start, std::int16_t count, CountFlags flags, CalTime expecte
 // Every day of the index is a day off exactly when the stepping rule sees
 // one: a weekend day or a day the engine's lookup calls a holiday.
 TEST(CountIndex, DaysOffAreTheLookupsAnswers) {
-    for (CountCalendar cal : {COUNT_CAL_NONE, COUNT_CAL_FEDERAL, COUNT_CAL_CALIFORNIA}) {
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         use_calendar(cal);
         int mismatches = 0;
         for (std::int32_t day = INDEX_FIRST_DAY; day <= INDEX_LAST_DAY && mismatches < 5; ++day) {
@@ -106,8 +106,8 @@ TEST(CountIndex, DaysOffAreTheLookupsAnswers) {
             }
         }
     }
-    EXPECT_EQ(index_day_off(COUNT_CAL_FEDERAL, midnight(1990, 12, 25) + 1), -1) << "not a midnight";
-    EXPECT_EQ(index_day_off(COUNT_CAL_FEDERAL, (INDEX_FIRST_DAY - 1) * SECONDS_PER_DAY), -1);
+    EXPECT_EQ(index_day_off(CalendarId::FEDERAL, midnight(1990, 12, 25) + 1), -1) << "not a midnight";
+    EXPECT_EQ(index_day_off(CalendarId::FEDERAL, (INDEX_FIRST_DAY - 1) * SECONDS_PER_DAY), -1);
 }
 
 // The calendar of a table is the one it was built with; a table never built
@@ -120,17 +120,17 @@ TEST(CountIndex, CalendarInForce) {
         HolidayTable* table;
         int build;  // 0 none, 1 federal, 2 California
         std::int16_t in_force;
-        CountCalendar expected;
+        CalendarId expected;
     } const cases[] = {
-        {"no holidays", &ca_holidays, 2, 0, COUNT_CAL_NONE},
-        {"federal table", &fed_holidays, 1, 1, COUNT_CAL_FEDERAL},
-        {"California table", &ca_holidays, 2, 1, COUNT_CAL_CALIFORNIA},
-        {"ca_holidays never built", &ca_holidays, 0, 1, COUNT_CAL_CALIFORNIA},
-        {"fed_holidays never built", &fed_holidays, 0, 1, COUNT_CAL_FEDERAL},
-        {"another table, California rules", &other, 2, 1, COUNT_CAL_CALIFORNIA},
-        {"another table, never built", &other, 0, 1, COUNT_CAL_FEDERAL},
-        {"fed_holidays with California rules", &fed_holidays, 2, 1, COUNT_CAL_CALIFORNIA},
-        {"flag 2 is in force too", &fed_holidays, 1, 2, COUNT_CAL_FEDERAL},
+        {"no holidays", &ca_holidays, 2, 0, CalendarId::NONE},
+        {"federal table", &fed_holidays, 1, 1, CalendarId::FEDERAL},
+        {"California table", &ca_holidays, 2, 1, CalendarId::CALIFORNIA},
+        {"ca_holidays never built", &ca_holidays, 0, 1, CalendarId::CALIFORNIA},
+        {"fed_holidays never built", &fed_holidays, 0, 1, CalendarId::FEDERAL},
+        {"another table, California rules", &other, 2, 1, CalendarId::CALIFORNIA},
+        {"another table, never built", &other, 0, 1, CalendarId::FEDERAL},
+        {"fed_holidays with California rules", &fed_holidays, 2, 1, CalendarId::CALIFORNIA},
+        {"flag 2 is in force too", &fed_holidays, 1, 2, CalendarId::FEDERAL},
     };
     for (const Case& c : cases) {
         engine_reset();
@@ -149,7 +149,7 @@ TEST(CountIndex, CalendarInForce) {
 
 // The index reads no holiday table: a count leaves both tables as they were.
 TEST(CountIndex, CountsLeaveTheTablesAlone) {
-    use_calendar(COUNT_CAL_CALIFORNIA, 1990);
+    use_calendar(CalendarId::CALIFORNIA, 1990);
     count_index_build();
     const HolidayTable before = ca_holidays;
     CalTime got = 0;
@@ -164,11 +164,11 @@ TEST(CountIndex, RebuildIsIdentical) {
     count_index_build();
     static CountIndex first;
     first = count_index;
-    use_calendar(COUNT_CAL_FEDERAL, 2034);
+    use_calendar(CalendarId::FEDERAL, 2034);
     holidays_in_force = 0;
     const HolidayTable fed_before = fed_holidays;
     count_index_reset();
-    EXPECT_FALSE(count_index.built[COUNT_CAL_FEDERAL]);
+    EXPECT_FALSE(count_index.built[static_cast<int>(CalendarId::FEDERAL)]);
     count_index_build();
     EXPECT_EQ(std::memcmp(&first, &count_index, sizeof first), 0);
     EXPECT_EQ(holidays_in_force, 0);
@@ -188,7 +188,7 @@ TEST(CountIndex, RebuildIsIdentical) {
 const CountFlags landings[] = {0, ON_OFF, AFTER, ON_OFF | AFTER};
 const std::int16_t spread[] = {0, 1, 2, 3, 4, 5, 7, 10, 22, 100, 250, 500, 746, 747, 999};
 
-using EveryStartParam = std::tuple<CountCalendar, bool /* forwards */, int /* first year */>;
+using EveryStartParam = std::tuple<CalendarId, bool /* forwards */, int /* first year */>;
 constexpr int YEARS_PER_CASE = 8;
 
 class EveryStart : public ::testing::TestWithParam<EveryStartParam> {};
@@ -218,13 +218,13 @@ TEST_P(EveryStart, MatchesTheSteppingRule) {
 
 std::string every_start_name(const ::testing::TestParamInfo<EveryStartParam>& info) {
     const auto [cal, forwards, first_year] = info.param;
-    const char* names[] = {"None", "Federal", "California"};
-    return std::string(names[cal]) + (forwards ? "Forwards" : "Backwards") + std::to_string(first_year);
+    const char* names[] = {"Federal", "California", "None"};  // by CalendarId
+    return std::string(names[static_cast<int>(cal)]) + (forwards ? "Forwards" : "Backwards") + std::to_string(first_year);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStarts, EveryStart,
-                         ::testing::Combine(::testing::Values(COUNT_CAL_NONE, COUNT_CAL_FEDERAL,
-                                                              COUNT_CAL_CALIFORNIA),
+                         ::testing::Combine(::testing::Values(CalendarId::NONE, CalendarId::FEDERAL,
+                                                              CalendarId::CALIFORNIA),
                                             ::testing::Bool(),
                                             ::testing::Range(1973, 2035, YEARS_PER_CASE)),
                          every_start_name);
@@ -243,7 +243,7 @@ TEST_P(RandomSample, MatchesTheSteppingRule) {
     std::uniform_int_distribution<std::int32_t> day(first, last);
     std::uniform_int_distribution<int> count(0, 999), flags(0, 0xFFFF), calendar(0, 2),
         table_year(1970, 2034);
-    for (CountCalendar cal : {COUNT_CAL_NONE, COUNT_CAL_FEDERAL, COUNT_CAL_CALIFORNIA}) {
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         use_calendar(cal, table_year(rng));
         int failures = 0;
         for (int i = 0; i < 8000 && failures < 10; ++i) {
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, RandomSample, ::testing::Range(0, 4));
 // through end in November 1969 (no holidays) or before; the index answers
 // with the negative instant the rule gives.
 TEST(CountIndex, ResultsBefore1970) {
-    for (CountCalendar cal : {COUNT_CAL_NONE, COUNT_CAL_FEDERAL, COUNT_CAL_CALIFORNIA}) {
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         use_calendar(cal);
         for (CalTime start = midnight(1973, 9, 1); start <= midnight(1973, 9, 30);
              start += SECONDS_PER_DAY) {
@@ -279,7 +279,7 @@ TEST(CountIndex, ResultsBefore1970) {
         EXPECT_LT(got, 0) << name_of(cal);
         EXPECT_GE(got, midnight(1969, 9, 1)) << name_of(cal);
     }
-    use_calendar(COUNT_CAL_NONE);
+    use_calendar(CalendarId::NONE);
     CalTime got = 0;
     ASSERT_TRUE(count_days_indexed(midnight(1973, 9, 11), 999, 0, got));
     EXPECT_EQ(show(got), show(midnight(1969, 11, 12)));
@@ -296,7 +296,7 @@ TEST(CountIndex, AnyCountAndStart) {
         midnight(1969, 1, 1),   0,                    -SECONDS_PER_DAY * 500, midnight(1990, 6, 1) + 3600,
         2147483647,             -2147483647 - 1,
     };
-    for (CountCalendar cal : {COUNT_CAL_NONE, COUNT_CAL_FEDERAL, COUNT_CAL_CALIFORNIA}) {
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         use_calendar(cal);
         for (CalTime start : starts)
             for (std::int16_t count : counts)
@@ -309,7 +309,7 @@ TEST(CountIndex, AnyCountAndStart) {
 
 // Working-day counts of 0 or less return the start, whatever it is.
 TEST(CountIndex, NonPositiveWorkingCountsKeepTheStart) {
-    use_calendar(COUNT_CAL_FEDERAL);
+    use_calendar(CalendarId::FEDERAL);
     const CalTime christmas = midnight(1990, 12, 25);
     for (std::int16_t count : {0, -1, -999}) {
         CalTime got = 0;
