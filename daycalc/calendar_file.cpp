@@ -12,6 +12,11 @@
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
+// Floating-point values through std::from_chars (which g++ 12's library has)
+// rather than a string stream: no stream is used at all, and a program linked
+// with the static C++ run-time then starts without setting up the streams'
+// locales (about 0.15 ms).
+#define TOML_FLOAT_CHARCONV 1
 // toml++ 3.3.0 reaches its "unreachable" mark when it asks whether some
 // characters from U+00A1 to U+0499 (and near U+FEFF) are white space, which
 // happens for any such character outside a string (an "e" with an accent in

@@ -3,14 +3,14 @@
 // given by its path.
 #include "calendar_source.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "calendar_file.h"
 #include "calendar_search.h"
@@ -29,18 +29,22 @@ std::vector<std::string> search_order(const CalendarFolders& folders) {
 
 // The calendar names a folder holds (NAME.toml for a plain NAME, regular
 // files or links to them), sorted; none for a folder that cannot be read.
+// (POSIX rather than std::filesystem, which would bring the C++ streams and
+// their start-up into the program.)
 std::vector<std::string> names_in_folder(const std::string& folder) {
-    namespace fs = std::filesystem;
     std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view file = entry->d_name;
         if (file.size() <= FILE_SUFFIX.size() || !file.ends_with(FILE_SUFFIX)) continue;
-        const std::string name = file.substr(0, file.size() - FILE_SUFFIX.size());
-        std::error_code type_ec;
-        if (plain_calendar_name(name) && it->is_regular_file(type_ec)) names.push_back(name);
+        const std::string_view name = file.substr(0, file.size() - FILE_SUFFIX.size());
+        struct stat info;
+        if (plain_calendar_name(name) && stat((folder + "/" + std::string(file)).c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode))
+            names.emplace_back(name);
     }
+    closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
 }
