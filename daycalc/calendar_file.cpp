@@ -3,9 +3,14 @@
 // checked against the format of daycalc-calendar(5).
 #include "calendar_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <cstdio>  // snprintf
 #include <cstring>
 #include <optional>
 
@@ -375,29 +380,38 @@ bool parse_calendar_file(std::string_view text, const std::string& file, WorkCal
 }
 
 bool load_calendar_file(const std::string& path, WorkCalendar& out, std::string& error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    // open and read rather than a stdio stream: no stream buffer and no
+    // chunk on the stack, each a page or more to touch in a fresh process.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::string text;
-    char chunk[16384];
+    struct stat info;
+    const std::size_t expected = fstat(fd, &info) == 0 && info.st_size > 0
+                                     ? std::min<std::size_t>(static_cast<std::size_t>(info.st_size), CALENDAR_FILE_MAX)
+                                     : 4096;  // a device or a pipe: read on until its end
+    std::string text(expected + 1, '\0');  // one byte beyond, to see the end of the file
     std::size_t got = 0;
-    do {  // up to one byte beyond the limit, to tell a file that is too long
-        got = std::fread(chunk, 1, sizeof chunk, f);
-        text.append(chunk, got);
-    } while (got == sizeof chunk && text.size() <= CALENDAR_FILE_MAX);
-    const bool failed = std::ferror(f);
-    const int fault = errno;
-    std::fclose(f);
-    if (failed) {
+    int fault = 0;
+    while (got <= CALENDAR_FILE_MAX) {
+        if (got == text.size()) text.resize(std::min(2 * text.size(), CALENDAR_FILE_MAX + 1));
+        const ssize_t n = read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fault = errno;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    if (fault != 0) {
         error = "cannot read " + path + ": " + std::strerror(fault);
         return false;
     }
-    if (text.size() > CALENDAR_FILE_MAX) {
+    if (got > CALENDAR_FILE_MAX) {
         error = "cannot read " + path + ": longer than " + std::to_string(CALENDAR_FILE_MAX) +
                 " bytes, which no calendar file is";
         return false;
     }
+    text.resize(got);
     return parse_calendar_file(text, path, out, error);
 }

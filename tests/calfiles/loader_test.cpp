@@ -453,6 +453,10 @@ TEST_F(CalendarFileRead, FilesThatCannotBeRead) {
     const std::string over = write("over.toml", text + "\n");
     EXPECT_FALSE(load_calendar_file(over, cal, error));
     EXPECT_EQ(error, "cannot read " + over + ": longer than 1048576 bytes, which no calendar file is");
+
+    // A file without a size that never ends.
+    EXPECT_FALSE(load_calendar_file("/dev/zero", cal, error));
+    EXPECT_EQ(error, "cannot read /dev/zero: longer than 1048576 bytes, which no calendar file is");
 }
 
 }  // namespace
