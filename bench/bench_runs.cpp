@@ -1,5 +1,5 @@
-// bench_runs.cpp - whole runs of the programs: hlist from start to exit,
-// daycount from start to its first frame on a terminal.
+// bench_runs.cpp - whole runs of the programs: hlist and a one-shot daycalc
+// from start to exit, daycount from start to its first frame on a terminal.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -20,16 +21,18 @@ namespace {
 
 // Spawns `program arg` with standard input, output and error on /dev/null
 // (no terminal) and waits for its exit, once per iteration.
-void run_to_exit(benchmark::State& state, const char* program, const char* arg) {
+void run_to_exit(benchmark::State& state, const char* program, std::vector<std::string> args) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     for (int fd = 0; fd <= 2; ++fd)
         posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    std::string name = program, argument = arg;
-    char* argv[] = {name.data(), argument.data(), nullptr};
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     for (auto _ : state) {
         pid_t pid = 0;
-        if (posix_spawn(&pid, program, &files, nullptr, argv, environ) != 0) {
+        if (posix_spawn(&pid, program, &files, nullptr, argv.data(), environ) != 0) {
             state.SkipWithError("the program could not be started");
             break;
         }
@@ -45,11 +48,20 @@ void run_to_exit(benchmark::State& state, const char* program, const char* arg) 
 
 // The floor: a process start of the system's own `true`, dynamically
 // linked against the C library only.
-void BM_true(benchmark::State& state) { run_to_exit(state, "/bin/true", ""); }
+void BM_true(benchmark::State& state) { run_to_exit(state, "/bin/true", {}); }
 BENCHMARK(BM_true)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_hlist_1990(benchmark::State& state) { run_to_exit(state, HLIST_PROGRAM, "1990"); }
+void BM_hlist_1990(benchmark::State& state) { run_to_exit(state, HLIST_PROGRAM, {"1990"}); }
 BENCHMARK(BM_hlist_1990)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+#ifdef DAYCALC_PROGRAM
+// One query answered: the command line read, the calendar found, a count
+// without the full index, the answer written.
+void BM_daycalc_add(benchmark::State& state) {
+    run_to_exit(state, DAYCALC_PROGRAM, {"add", "--cal", "ca", "2026-01-05", "10"});
+}
+BENCHMARK(BM_daycalc_add)->Unit(benchmark::kMicrosecond)->UseRealTime();
+#endif
 
 // daycount on a fresh 80x25 pseudo-terminal, timed from the fork to the
 // arrival of the frame's bottom-right corner (the last frame character

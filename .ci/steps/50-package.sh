@@ -83,15 +83,18 @@ description=$(field Description)
 
 # ---------------------------------------------------------------- contents
 
-expected_files="./usr/bin/daycount
+expected_files="./usr/bin/daycalc
+./usr/bin/daycount
 ./usr/bin/daycount_plain
 ./usr/bin/hlist
+./usr/share/bash-completion/completions/daycalc
 ./usr/share/daycount/calendars/ca.toml
 ./usr/share/daycount/calendars/fed.toml
 ./usr/share/daycount/calendars/none.toml
 ./usr/share/daycount/calendars/us.toml
 ./usr/share/doc/daycount/changelog.gz
 ./usr/share/doc/daycount/copyright
+./usr/share/man/man1/daycalc.1.gz
 ./usr/share/man/man1/daycount.1.gz
 ./usr/share/man/man1/daycount_plain.1.gz
 ./usr/share/man/man1/hlist.1.gz
@@ -100,7 +103,7 @@ actual_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 [ "$actual_files" = "$expected_files" ] || {
   echo "expected:" >>"$log"; echo "$expected_files" >>"$log"
   echo "found:" >>"$log"; echo "$actual_files" >>"$log"
-  fail "the package does not hold exactly the programs, calendar files, pages, copyright and changelog expected"
+  fail "the package does not hold exactly the four programs, the calendar files, five pages, the completion, copyright and changelog"
 }
 
 root=$work/root
@@ -154,6 +157,23 @@ without_terminal "$root/usr/bin/hlist" 1990 >"$work/unpacked.txt" 2>>"$log" ||
   fail "the unpacked hlist 1990 exited with status $?"
 check_report "$work/unpacked.txt" "unpacked"
 
+# daycalc from the unpacked package: an answer, and its completion loads.
+[ "$("$root/usr/bin/daycalc" add 2026-01-05 10 2>>"$log")" = 2026-01-20 ] ||
+  fail "the unpacked daycalc add 2026-01-05 10 does not give 2026-01-20"
+[ "$("$root/usr/bin/daycalc" --version 2>>"$log")" = "daycalc $version" ] ||
+  fail "the unpacked daycalc --version does not say daycalc $version"
+# The completion, with bash-completion's word splitting stood in for:
+# `daycalc add --la<Tab>` gives --land.
+completed=$(bash -c '
+  source "$1"
+  _init_completion() { words=(daycalc add --la); cword=2; cur=--la; prev=add; }
+  _daycalc
+  echo "${COMPREPLY[*]}"
+  complete -p daycalc' _ "$root/usr/share/bash-completion/completions/daycalc" 2>>"$log") ||
+  fail "the completion for daycalc does not load"
+[ "$completed" = "--land
+complete -F _daycalc daycalc" ] || fail "the completion for daycalc completes --la to '$completed'"
+
 # ---------------------------------------------------------------- the manual pages
 
 for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/man5/*.5.gz; do
@@ -199,7 +219,7 @@ done
 installed_here=1
 quietly "dpkg -i" env DEBIAN_FRONTEND=noninteractive dpkg -i "$deb"
 
-for name in hlist daycount daycount_plain; do
+for name in hlist daycount daycount_plain daycalc; do
   # man -w may answer with the page that a link names.
   found=$(man -w "$name" 2>>"$log") || fail "man -w $name finds no page"
   [ "$(realpath "$found")" = "$(realpath "/usr/share/man/man1/$name.1.gz")" ] ||
@@ -224,6 +244,9 @@ for name in daycount daycount_plain; do
   [ "$status" != 0 ] || fail "the installed $name started without a terminal"
   [ -s "$work/calc.err" ] || fail "the installed $name refused without a message on standard error"
 done
+
+[ "$(daycalc between 2026-01-05 2026-01-20 2>>"$log")" = 10 ] ||
+  fail "the installed daycalc between 2026-01-05 2026-01-20 does not give 10"
 
 dpkg -L daycount >"$work/paths" 2>>"$log" || fail "dpkg -L daycount"
 quietly "dpkg --purge" dpkg --purge daycount

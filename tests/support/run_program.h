@@ -2,8 +2,8 @@
 // did, and look at a running process from outside.
 //
 // run_program forks and execs args[0] (a path; no shell, no PATH search)
-// with the given standard input, its standard output and standard error
-// each collected in a file of their own (files rather than pipes: nothing
+// with the given standard input and environment, its standard output and
+// standard error each collected in a file of their own (files rather than pipes: nothing
 // blocks however much a program writes, and a program sees a redirected
 // output as it would from a shell's `>`), and waits for it to end.  Owns no
 // state.  A run that could not be started at all has exited == false and
@@ -11,6 +11,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,10 +33,20 @@ struct ProgramRun {
     std::string err;      // standard error
 };
 
+// Where the program's standard output goes.
+enum class StdoutTo {
+    FILE,         // a file, collected in ProgramRun::out
+    DEV_FULL,     // /dev/full: every write fails with ENOSPC
+    CLOSED,       // no descriptor 1 at all: writes fail with EBADF
+    BROKEN_PIPE,  // a pipe whose reading end is closed: writes fail with EPIPE (and raise SIGPIPE)
+};
+
 struct RunOptions {
     std::string input;         // standard input, from a file of these bytes; /dev/null when empty
     bool new_session = false;  // setsid() first: no controlling terminal at all
     std::vector<std::pair<std::string, std::string>> env;  // added to the environment
+    std::vector<std::string> unset;                        // taken out of the environment
+    StdoutTo stdout_to = StdoutTo::FILE;
 };
 
 // What is left in `file` from its start; closes it.
@@ -72,9 +83,27 @@ inline ProgramRun run_program(const std::vector<std::string>& args, const RunOpt
         const int input = in ? fileno(in) : open("/dev/null", O_RDONLY);
         if (input < 0) _exit(126);
         dup2(input, 0);
-        dup2(fileno(out), 1);
         dup2(fileno(err), 2);
+        switch (options.stdout_to) {
+            case StdoutTo::FILE: dup2(fileno(out), 1); break;
+            case StdoutTo::DEV_FULL: {
+                const int full = open("/dev/full", O_WRONLY);
+                if (full < 0) _exit(126);
+                dup2(full, 1);
+                break;
+            }
+            case StdoutTo::CLOSED: close(1); break;
+            case StdoutTo::BROKEN_PIPE: {
+                int ends[2];
+                if (pipe(ends) != 0) _exit(126);
+                dup2(ends[1], 1);
+                close(ends[0]);
+                break;
+            }
+        }
+        signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+        for (const std::string& name : options.unset) unsetenv(name.c_str());
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""daycalc's batch path beside pandas and numpy on one file of queries.
+
+    env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/peer_batch.py \\
+        [--build BUILD_DIR] [--lines N] [--seed S] [--repeats R]
+
+Generates N lines "DATE,COUNT" (default 1,000,000; a fixed seed): dates
+uniform over 1583-01-01 .. 9999-12-31, counts uniform in -100,000 ..
+100,000 working days, turned the other way where a count would leave the
+range of dates (no date lies within 150,000 days, more than 100,000
+working days, of an end in the direction of its count).  Then times, each
+the best of R runs (default 3), the same job three ways:
+
+  daycalc   `daycalc add --cal ca -`, the file on standard input, the
+            answers to a file;
+  pandas    read_csv, numpy's busday_offset over a busdaycalendar of the
+            same holidays, to_csv (the dates as text: pandas' timestamps
+            cover only 1677 to 2262);
+  numpy     the file parsed by numpy (loadtxt), busday_offset, the answers
+            written with savetxt;
+
+and checks that all three give the same answer to every line.  The holidays
+for the peers are daycalc's own: `daycalc holidays --cal ca --format csv
+1583 9999`.
+
+busday_offset rolls a start that is a day off before it counts: rolling it
+'backward' for a count above 0 and 'forward' for one below makes the first
+day counted the first working day after (before) the start, which is
+daycalc's rule; a count of 0 keeps the start unchanged, working day or not,
+which busday_offset cannot say, so the peers keep those dates themselves.
+"""
+import argparse
+import io
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+import pandas as pd
+
+FIRST = np.datetime64("1583-01-01")
+LAST = np.datetime64("9999-12-31")
+MOST = 100_000  # working days either way
+MARGIN = 150_000  # calendar days that hold more than MOST working days
+
+
+def generate(path, lines, seed):
+    rng = np.random.default_rng(seed)
+    span = int((LAST - FIRST).astype(int))
+    offsets = rng.integers(0, span + 1, size=lines)
+    counts = rng.integers(-MOST, MOST + 1, size=lines)
+    counts = np.where((counts < 0) & (offsets < MARGIN), -counts, counts)
+    counts = np.where((counts > 0) & (offsets > span - MARGIN), -counts, counts)
+    dates = FIRST + offsets.astype("timedelta64[D]")
+    text = np.char.add(np.char.add(np.datetime_as_string(dates, unit="D"), ","), counts.astype(str))
+    with open(path, "w") as f:
+        f.write("\n".join(text.tolist()))
+        f.write("\n")
+
+
+def holidays(daycalc):
+    out = subprocess.run([daycalc, "holidays", "--cal", "ca", "--format", "csv", "1583", "9999"],
+                         check=True, capture_output=True, text=True).stdout
+    return pd.read_csv(io.StringIO(out))["date"].to_numpy(dtype="datetime64[D]")
+
+
+def offsets(dates, counts, calendar):
+    """daycalc's add over numpy's busday_offset."""
+    forward = np.busday_offset(dates, counts, roll="backward", busdaycal=calendar)
+    backward = np.busday_offset(dates, counts, roll="forward", busdaycal=calendar)
+    return np.where(counts > 0, forward, np.where(counts < 0, backward, dates))
+
+
+def run_daycalc(daycalc, source, target):
+    with open(source, "rb") as inp, open(target, "wb") as out:
+        subprocess.run([daycalc, "add", "--cal", "ca", "-"], stdin=inp, stdout=out, check=True)
+
+
+def run_pandas(source, target, calendar):
+    frame = pd.read_csv(source, header=None, names=["date", "n"], dtype={"date": str, "n": np.int64})
+    dates = frame["date"].to_numpy(dtype="datetime64[D]")
+    # As text: pandas' own timestamps end in 2262.
+    frame["result"] = np.datetime_as_string(offsets(dates, frame["n"].to_numpy(), calendar), unit="D")
+    frame[["result"]].to_csv(target, header=False, index=False)
+
+
+def run_numpy(source, target, calendar):
+    table = np.loadtxt(source, delimiter=",", dtype=[("date", "datetime64[D]"), ("n", np.int64)])
+    result = offsets(table["date"], table["n"], calendar)
+    np.savetxt(target, np.datetime_as_string(result, unit="D"), fmt="%s")
+
+
+def best(repeats, job):
+    times = []
+    for _ in range(repeats):
+        start = time.perf_counter()
+        job()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--lines", type=int, default=1_000_000)
+    parser.add_argument("--seed", type=int, default=20261224)
+    parser.add_argument("--repeats", type=int, default=3)
+    args = parser.parse_args()
+    daycalc = os.path.join(args.build, "daycalc", "daycalc")
+    calendar = np.busdaycalendar(weekmask="1111100", holidays=holidays(daycalc))
+
+    with tempfile.TemporaryDirectory() as tmp:
+        source = os.path.join(tmp, "queries.csv")
+        generate(source, args.lines, args.seed)
+        answers = {name: os.path.join(tmp, name + ".out") for name in ("daycalc", "pandas", "numpy")}
+        jobs = {
+            "daycalc": lambda: run_daycalc(daycalc, source, answers["daycalc"]),
+            "pandas": lambda: run_pandas(source, answers["pandas"], calendar),
+            "numpy": lambda: run_numpy(source, answers["numpy"], calendar),
+        }
+        seconds = {name: best(args.repeats, job) for name, job in jobs.items()}
+        texts = {}
+        for name, path in answers.items():
+            with open(path) as f:
+                texts[name] = f.read().splitlines()
+
+    failures = 0
+    for name in ("pandas", "numpy"):
+        if len(texts[name]) != args.lines or len(texts["daycalc"]) != args.lines:
+            print(f"{name}: {len(texts[name])} answers, daycalc {len(texts['daycalc'])}, for {args.lines} lines")
+            failures += 1
+            continue
+        differ = [i for i, (a, b) in enumerate(zip(texts["daycalc"], texts[name])) if a != b]
+        if differ:
+            i = differ[0]
+            print(f"{name}: {len(differ)} answers differ from daycalc's; line {i + 1}: {texts[name][i]} "
+                  f"against {texts['daycalc'][i]}")
+            failures += 1
+
+    print(f"{args.lines} lines of DATE,COUNT (calendar ca, counts up to +-{MOST}), best of {args.repeats}:")
+    for name in ("daycalc", "pandas", "numpy"):
+        ratio = seconds[name] / seconds["daycalc"]
+        print(f"  {name:8} {seconds[name]:9.3f} s  {seconds[name] / args.lines * 1e9:9.0f} ns a line"
+              f"  {ratio:6.1f} x daycalc's time")
+    print("answers: " + ("all three agree" if failures == 0 else "DIFFERENT"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,171 @@
+// holiday_format.cpp - holiday lists in four formats.
+#include "holiday_format.h"
+
+#include <cstdio>
+
+#include "dates.h"
+#include "lines.h"
+
+namespace {
+
+const char* const WEEKDAY_NAMES[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+std::string_view weekday_short(Days d) { return std::string_view(WEEKDAY_NAMES[weekday_of_day(d)], 3); }
+
+// YYYYMMDD, the iCalendar DATE value.
+// (The day after 9999-12-31, an event's end, has a year of five digits.)
+std::string ics_date(Days d) {
+    const CivilDate date = civil_from_days(d);
+    char s[16];
+    std::snprintf(s, sizeof s, "%04d%02d%02d", date.year, date.month, date.day);
+    return s;
+}
+
+// 64-bit FNV-1a over the bytes, a stable digest for UIDs.
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = 14695981039346656037ull) {
+    for (const unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;  // the 64-bit FNV prime
+    }
+    return h;
+}
+
+}  // namespace
+
+void format_text(const HolidayList& list, std::string& out) {
+    for (const ObservedHoliday& h : list.holidays) {
+        out += date_text(h.day);
+        out += "  ";
+        out += weekday_short(h.day);
+        out += "  ";
+        out += h.name;
+        out += '\n';
+    }
+}
+
+void format_csv(const HolidayList& list, std::string& out) {
+    out += "date,weekday,name\r\n";
+    for (const ObservedHoliday& h : list.holidays) {
+        out += date_text(h.day);
+        out += ',';
+        out += WEEKDAY_NAMES[weekday_of_day(h.day)];
+        out += ',';
+        csv_append_field(out, h.name);
+        out += "\r\n";
+    }
+}
+
+void json_append_string(std::string& out, std::string_view value) {
+    out += '"';
+    for (const char ch : value) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                out += esc;
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+void format_json(const HolidayList& list, std::string& out) {
+    out += '[';
+    bool first = true;
+    for (const ObservedHoliday& h : list.holidays) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += "{\"date\":\"";
+        out += date_text(h.day);
+        out += "\",\"weekday\":\"";
+        out += WEEKDAY_NAMES[weekday_of_day(h.day)];
+        out += "\",\"name\":";
+        json_append_string(out, h.name);
+        out += '}';
+    }
+    out += first ? "]\n" : "\n]\n";
+}
+
+void ics_append_text(std::string& out, std::string_view value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\\' || c == ';' || c == ',') {
+            out += '\\';
+            out += c;
+        } else if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') {
+            out += "\\n";
+            ++i;
+        } else if (c == '\n' || c == '\r') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+}
+
+void ics_append_line(std::string& out, std::string_view line) {
+    constexpr std::size_t MOST = 75;  // octets of a content line, line end not counted (RFC 5545 3.1)
+    std::size_t room = MOST;
+    std::size_t i = 0;
+    while (line.size() - i > room) {
+        std::size_t cut = i + room;
+        // Back up to the start of a UTF-8 sequence (continuation bytes are 10xxxxxx).
+        while (cut > i && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        if (cut == i) cut = i + room;  // not UTF-8: cut where it fills
+        out += line.substr(i, cut - i);
+        out += "\r\n ";
+        i = cut;
+        room = MOST - 1;  // the leading space counts
+    }
+    out += line.substr(i);
+    out += "\r\n";
+}
+
+void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out) {
+    const Days stamp_day = static_cast<Days>(stamp >= 0 ? stamp / 86400 : (stamp - 86399) / 86400);
+    const std::int64_t second_of_day = stamp - std::int64_t{stamp_day} * 86400;  // [0:86399]
+    char clock[16];
+    std::snprintf(clock, sizeof clock, "T%02d%02d%02dZ", static_cast<int>(second_of_day / 3600),
+                  static_cast<int>(second_of_day / 60 % 60), static_cast<int>(second_of_day % 60));
+    const std::string dtstamp = ics_date(stamp_day) + clock;
+
+    ics_append_line(out, "BEGIN:VCALENDAR");
+    ics_append_line(out, "VERSION:2.0");
+    ics_append_line(out, "PRODID:-//daycount//daycalc " DAYCALC_VERSION "//EN");
+    ics_append_line(out, "CALSCALE:GREGORIAN");
+    ics_append_line(out, "METHOD:PUBLISH");
+    std::string line = "X-WR-CALNAME:";
+    ics_append_text(line, "Holidays (" + list.calendar + ")");
+    ics_append_line(out, line);
+    for (const ObservedHoliday& h : list.holidays) {
+        const std::string date = ics_date(h.day);
+        std::uint64_t digest = fnv1a(list.calendar);
+        digest = fnv1a(std::string_view("\0", 1), digest);
+        digest = fnv1a(date, digest);
+        digest = fnv1a(std::string_view("\0", 1), digest);
+        digest = fnv1a(h.name, digest);
+        char uid[80];
+        std::snprintf(uid, sizeof uid, "UID:%s-%016llx@daycalc.daycount", date.c_str(),
+                      static_cast<unsigned long long>(digest));
+        ics_append_line(out, "BEGIN:VEVENT");
+        ics_append_line(out, uid);
+        ics_append_line(out, "DTSTAMP:" + dtstamp);
+        ics_append_line(out, "DTSTART;VALUE=DATE:" + date);
+        ics_append_line(out, "DTEND;VALUE=DATE:" + ics_date(h.day + 1));
+        line = "SUMMARY:";
+        ics_append_text(line, h.name);
+        ics_append_line(out, line);
+        ics_append_line(out, "TRANSP:TRANSPARENT");
+        ics_append_line(out, "END:VEVENT");
+    }
+    ics_append_line(out, "END:VCALENDAR");
+}

@@ -1,0 +1,39 @@
+// holiday_format.h - a list of observed holidays as text, CSV, JSON or an
+// iCalendar (RFC 5545) file of all-day events.
+//
+// Owns no state: each function appends to a string.  The iCalendar events
+// get UIDs made from the calendar's name, the date and the holiday's name,
+// so the same holiday has the same UID in every export, and a DTSTAMP of the
+// given instant.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendars.h"
+
+enum class HolidayFormat : std::uint8_t { TEXT, CSV, JSON, ICS };
+
+struct HolidayList {
+    std::string calendar;  // its name, for the iCalendar UIDs and the calendar's name
+    std::vector<ObservedHoliday> holidays;  // by observed day
+};
+
+// "2026-01-01  Thu  New Years" lines.
+void format_text(const HolidayList& list, std::string& out);
+// A header "date,weekday,name" and a row for each holiday, RFC 4180 quoting.
+void format_csv(const HolidayList& list, std::string& out);
+// An array of {"date":..,"weekday":"Thursday","name":..} objects, one a line.
+void format_json(const HolidayList& list, std::string& out);
+// A VCALENDAR; `stamp` is the DTSTAMP, seconds since 1970-01-01 UTC.
+void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out);
+
+// `value` as a JSON string, quotes included.
+void json_append_string(std::string& out, std::string_view value);
+// `value` as iCalendar TEXT: backslash, semicolon, comma and line ends escaped.
+void ics_append_text(std::string& out, std::string_view value);
+// Appends a content line, folded so that no line holds more than 75 octets
+// (a fold never splits a UTF-8 sequence), with CRLF line ends.
+void ics_append_line(std::string& out, std::string_view line);

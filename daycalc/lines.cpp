@@ -1,0 +1,126 @@
+// lines.cpp - batch lines and CSV records.
+#include "lines.h"
+
+#include <cstring>
+
+bool next_line(std::string_view text, std::size_t& pos, std::string_view& line) {
+    if (pos >= text.size()) return false;
+    const char* start = text.data() + pos;
+    const void* nl = std::memchr(start, '\n', text.size() - pos);
+    std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : text.size() - pos;
+    pos += nl ? len + 1 : len;
+    if (nl && len > 0 && start[len - 1] == '\r') --len;
+    line = std::string_view(start, len);
+    return true;
+}
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+LineFields split_line(std::string_view line) {
+    LineFields out;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n && is_blank(line[i])) ++i;
+    if (i < n && line[i] == ',') {  // a separator before the first field
+        out.count = -1;
+        return out;
+    }
+    while (i < n) {
+        const std::size_t start = i;
+        while (i < n && !is_blank(line[i]) && line[i] != ',') ++i;
+        if (out.count == LINE_MAX_FIELDS) {
+            out.count = -1;
+            return out;
+        }
+        out.field[out.count++] = line.substr(start, i - start);
+        while (i < n && is_blank(line[i])) ++i;
+        if (i < n && line[i] == ',') {
+            ++i;
+            while (i < n && is_blank(line[i])) ++i;
+            if (i == n || line[i] == ',') {  // a comma with no field after it
+                out.count = -1;
+                return out;
+            }
+        }
+    }
+    return out;
+}
+
+CsvReader csv_reader(std::string_view text) {
+    CsvReader r;
+    r.text = text;
+    return r;
+}
+
+bool csv_next(CsvReader& r, CsvRecord& out) {
+    const std::string_view t = r.text;
+    if (r.pos >= t.size()) return false;
+    out.fields.clear();
+    out.unterminated = false;
+    out.line = r.line;
+    const std::size_t start = r.pos;
+    std::size_t i = r.pos;
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
+    if (i == 0 && t.substr(0, BOM.size()) == BOM) i = BOM.size();
+    std::string field;
+    for (;;) {
+        field.clear();
+        if (i < t.size() && t[i] == '"') {  // a quoted field, up to its closing quote
+            ++i;
+            for (;;) {
+                if (i >= t.size()) {
+                    out.unterminated = true;
+                    break;
+                }
+                const char c = t[i++];
+                if (c == '"') {
+                    if (i < t.size() && t[i] == '"') {
+                        field += '"';
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                if (c == '\n') ++r.line;
+                field += c;
+            }
+        }
+        // The unquoted part (or whatever follows a closing quote), taken as it is.
+        while (i < t.size() && t[i] != ',' && t[i] != '\n' && !(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n'))
+            field += t[i++];
+        out.fields.push_back(field);
+        if (i < t.size() && t[i] == ',') {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    out.text = t.substr(start, i - start);
+    if (i < t.size()) {
+        const std::size_t end_len = t[i] == '\r' ? 2 : 1;
+        out.line_end = t.substr(i, end_len);
+        i += end_len;
+        ++r.line;
+    } else {
+        out.line_end = {};
+    }
+    r.pos = i;
+    return true;
+}
+
+void csv_append_field(std::string& out, std::string_view value) {
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += value;
+        return;
+    }
+    out += '"';
+    for (const char c : value) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}

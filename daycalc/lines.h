@@ -1,0 +1,65 @@
+// lines.h - the input of a batch: lines of operands, and RFC 4180 CSV.
+//
+// Batch lines: one set of operands a line, the fields separated by blanks
+// (spaces, tabs) or by one comma with blanks around it or not; a line ends
+// with LF or CRLF, and a last line without one is a line too.
+//
+// CSV: records of fields, quoted ("a ""b"", c") or not, a quoted field may
+// hold commas and line ends; records end with LF or CRLF.  A record keeps
+// its exact bytes and its own line end, so that it can be written back
+// unchanged with a field appended.
+//
+// Owns no state: the readers walk a buffer that the caller holds.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------- batch lines
+
+// The next line of `text` from `pos` (without its LF or CRLF); advances pos
+// past the line end.  False when pos is at the end of text.
+bool next_line(std::string_view text, std::size_t& pos, std::string_view& line);
+
+constexpr int LINE_MAX_FIELDS = 2;
+
+// The fields of one batch line, at most LINE_MAX_FIELDS of them: their count
+// in `count`, or -1 for a line with more fields or with an empty field
+// between commas (a misplaced separator).
+struct LineFields {
+    int count = 0;
+    std::string_view field[LINE_MAX_FIELDS];
+};
+LineFields split_line(std::string_view line);
+
+// ---------------------------------------------------------------- CSV
+
+// One record: its bytes in the input and its fields' values (quotes removed,
+// doubled quotes made single).
+struct CsvRecord {
+    std::string_view text;      // the record without its line end
+    std::string_view line_end;  // "\r\n", "\n", or "" for a last record without one
+    std::vector<std::string> fields;
+    bool unterminated = false;  // a quoted field runs to the end of the input
+    int line = 0;               // the line of the input it starts on, from 1
+};
+
+// Reads CSV records from a buffer one after another.
+struct CsvReader {
+    std::string_view text;
+    std::size_t pos = 0;
+    int line = 1;  // the line that pos is on
+};
+
+// A reader of `text`; a UTF-8 byte order mark at its start is skipped for
+// the fields (it stays in the first record's text).
+CsvReader csv_reader(std::string_view text);
+
+// The next record into `out`; false at the end of the input.
+bool csv_next(CsvReader& reader, CsvRecord& out);
+
+// Appends `value` to `out` as one CSV field: quoted when it holds a comma,
+// a quote, CR or LF (doubling its quotes), as it is otherwise.
+void csv_append_field(std::string& out, std::string_view value);

@@ -1,0 +1,63 @@
+// output.cpp - the buffered standard output.
+#include "output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+Output out_state;
+
+namespace {
+
+constexpr std::size_t BLOCK = 1 << 16;  // bytes written at once
+
+}  // namespace
+
+void out_reset(int fd) {
+    out_state = Output{};
+    out_state.fd = fd;
+}
+
+void out_put(std::string_view bytes) {
+    out_state.buffer += bytes;
+    if (out_state.buffer.size() >= BLOCK) out_flush();
+}
+
+bool out_flush() {
+    Output& o = out_state;
+    std::size_t done = 0;
+    while (o.error == 0 && done < o.buffer.size()) {
+        const ssize_t n = write(o.fd, o.buffer.data() + done, o.buffer.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            o.error = errno;
+    }
+    o.buffer.clear();
+    return o.error == 0;
+}
+
+int out_finish(int status) {
+    out_flush();
+    if (out_state.error == 0) return status;
+    if (out_state.error != EPIPE)
+        say_error(std::string("cannot write to standard output: ") + std::strerror(out_state.error));
+    return 2;
+}
+
+void say_error(std::string_view message) {
+    std::string line = "daycalc: ";
+    line += message;
+    line += '\n';
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = write(2, line.data() + done, line.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+}

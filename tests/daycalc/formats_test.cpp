@@ -1,0 +1,292 @@
+// formats_test.cpp - daycalc's readers and writers: dates, counts, batch
+// lines, CSV records, and the holiday formats.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dates.h"
+#include "holiday_format.h"
+#include "lines.h"
+
+namespace {
+
+constexpr Days TODAY = 20000;  // 2024-10-04, what `today` names in these tests
+
+TEST(ParseDate, AcceptedForms) {
+    struct Case {
+        const char* text;
+        int year, month, day;
+    };
+    const Case cases[] = {
+        {"2026-01-05", 2026, 1, 5},   {"01/05/2026", 2026, 1, 5}, {"1/5/2026", 2026, 1, 5},
+        {"1583-01-01", 1583, 1, 1},   {"9999-12-31", 9999, 12, 31}, {"2024-02-29", 2024, 2, 29},
+        {"2000-02-29", 2000, 2, 29},  {"12/31/9999", 9999, 12, 31},
+    };
+    for (const Case& c : cases) {
+        Days d = 0;
+        std::string reason;
+        ASSERT_TRUE(parse_date(c.text, TODAY, d, reason)) << c.text << ": " << reason;
+        EXPECT_EQ(d, days_from_civil(c.year, c.month, c.day)) << c.text;
+        if (c.text[4] == '-') { EXPECT_EQ(date_text(d), c.text); }
+    }
+    Days d = 0;
+    std::string reason;
+    ASSERT_TRUE(parse_date("today", TODAY, d, reason));
+    EXPECT_EQ(d, TODAY);
+}
+
+TEST(ParseDate, RefusedWithTheReason) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"2026-02-30", "February 2026 has 28 days"},
+        {"1900-02-29", "February 1900 has 28 days"},
+        {"2026-13-01", "there is no month 13"},
+        {"2026-00-10", "there is no month 0"},
+        {"12/32/2026", "December 2026 has 31 days"},
+        {"1582-12-31", "the year is outside 1583-9999"},
+        {"10000-01-01", "the year is outside 1583-9999"},
+        {"0000-01-01", "the year is outside 1583-9999"},
+        {"99999999999-01-01", "the year is outside 1583-9999"},
+        {"2026-1-5x", "not a date"},
+        {"2026-01-05 ", "not a date"},
+        {"2026/01/05", "not a date"},
+        {"2026-01/05", "not a date"},
+        {"2026-001-05", "not a date"},
+        {"-2026-01-05", "not a date"},
+        {"Today", "not a date"},
+        {"", "empty"},
+    };
+    for (const Case& c : cases) {
+        Days d = 0;
+        std::string reason;
+        EXPECT_FALSE(parse_date(c.text, TODAY, d, reason)) << c.text;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.text << ": " << reason;
+    }
+}
+
+TEST(ParseDate, EveryDayOfTheRangeRoundTrips) {
+    char text[DATE_TEXT_SIZE];
+    std::string reason;
+    for (Days d = CIVIL_FIRST_DAY; d <= CIVIL_LAST_DAY; d += 97) {  // every weekday and month day in turn
+        format_date(d, text);
+        Days back = 0;
+        ASSERT_TRUE(parse_date(std::string_view(text, DATE_TEXT_SIZE), TODAY, back, reason)) << reason;
+        ASSERT_EQ(back, d);
+    }
+    format_date(CIVIL_LAST_DAY, text);
+    EXPECT_EQ(std::string(text, DATE_TEXT_SIZE), "9999-12-31");
+}
+
+TEST(ParseCount, Table) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"10", true, 10},       {"+10", true, 10},         {"-10", true, -10},      {"0", true, 0},
+        {"-0", true, 0},        {"007", true, 7},          {"999999999", true, 999999999},
+        {"1000000000", false, 0}, {"99999999999999999999", false, 0},
+        {"10x", false, 0},      {"++3", false, 0},         {"+-3", false, 0},       {"1e3", false, 0},
+        {"", false, 0},         {"+", false, 0},           {"-", false, 0},         {" 3", false, 0},
+        {"3.0", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::int64_t n = 12345;
+        std::string reason;
+        EXPECT_EQ(parse_count(c.text, n, reason), c.ok) << c.text;
+        if (c.ok) { EXPECT_EQ(n, c.value) << c.text; }
+        if (!c.ok) { EXPECT_FALSE(reason.empty()) << c.text; }
+    }
+}
+
+TEST(BatchLines, LineEndsAndTheLastLine) {
+    const std::string_view text = "a 1\r\n\nb 2\nc 3";
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    std::string_view line;
+    while (next_line(text, pos, line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a 1", "", "b 2", "c 3"}));
+    // A CR that ends no line stays in it; an input ending in LF has no empty line after it.
+    pos = 0;
+    lines.clear();
+    while (next_line("x\ry\n", pos, line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"x\ry"}));
+}
+
+TEST(BatchLines, Fields) {
+    struct Case {
+        const char* line;
+        int count;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"2026-01-05 10", 2, "2026-01-05", "10"},
+        {"  2026-01-05\t\t-3  ", 2, "2026-01-05", "-3"},
+        {"2026-01-05,10", 2, "2026-01-05", "10"},
+        {"2026-01-05 , 10", 2, "2026-01-05", "10"},
+        {"2026-01-05", 1, "2026-01-05", ""},
+        {"", 0, "", ""},
+        {"   ", 0, "", ""},
+        {"a b c", -1, "", ""},
+        {"a,,b", -1, "", ""},
+        {"a,", -1, "", ""},
+        {",a", -1, "", ""},
+        {"a, ,b", -1, "", ""},
+    };
+    for (const Case& c : cases) {
+        const LineFields f = split_line(c.line);
+        ASSERT_EQ(f.count, c.count) << "'" << c.line << "'";
+        if (c.count >= 1) { EXPECT_EQ(f.field[0], c.first) << c.line; }
+        if (c.count == 2) { EXPECT_EQ(f.field[1], c.second) << c.line; }
+    }
+}
+
+// Every record of `text`, and the records' bytes joined again.
+std::vector<CsvRecord> read_csv(std::string_view text, std::string& joined) {
+    std::vector<CsvRecord> rows;
+    CsvReader r = csv_reader(text);
+    CsvRecord row;
+    while (csv_next(r, row)) {
+        joined += row.text;
+        joined += row.line_end;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(Csv, QuotedFieldsLineEndsAndTheByteOrderMark) {
+    const std::string text =
+        "\xEF\xBB\xBF" "date,\"a, b\"\r\n"
+        "\"2026-01-05\",\"say \"\"hi\"\"\"\r\n"
+        "x,\"two\nlines\"\n"
+        "\n"
+        ",\n"
+        "last,\"\"";
+    std::string joined;
+    const std::vector<CsvRecord> rows = read_csv(text, joined);
+    EXPECT_EQ(joined, text);  // every byte belongs to one record, in order
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"date", "a, b"}));
+    EXPECT_EQ(rows[0].line_end, "\r\n");
+    EXPECT_EQ(rows[1].fields, (std::vector<std::string>{"2026-01-05", "say \"hi\""}));
+    EXPECT_EQ(rows[2].fields, (std::vector<std::string>{"x", "two\nlines"}));
+    EXPECT_EQ(rows[2].line, 3);
+    EXPECT_EQ(rows[2].line_end, "\n");
+    EXPECT_EQ(rows[3].fields, (std::vector<std::string>{""}));
+    EXPECT_EQ(rows[3].line, 5);  // after the line inside the quoted field
+    EXPECT_EQ(rows[4].fields, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(rows[5].fields, (std::vector<std::string>{"last", ""}));
+    EXPECT_EQ(rows[5].line_end, "");
+    for (const CsvRecord& row : rows) EXPECT_FALSE(row.unterminated);
+}
+
+TEST(Csv, AnUnterminatedQuoteRunsToTheEnd) {
+    std::string joined;
+    const std::vector<CsvRecord> rows = read_csv("a\n\"b,\nc\n", joined);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[1].unterminated);
+    EXPECT_EQ(rows[1].fields, (std::vector<std::string>{"b,\nc\n"}));
+}
+
+TEST(Csv, WrittenFieldsReadBack) {
+    const std::vector<std::string> values = {"plain", "", "a,b", "q\"q", "\"", "line\nend", "cr\r", " sp "};
+    std::string line;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) line += ',';
+        csv_append_field(line, values[i]);
+    }
+    std::string joined;
+    const std::vector<CsvRecord> rows = read_csv(line + "\r\n", joined);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].fields, values);
+    std::string plain;
+    csv_append_field(plain, "2026-01-05");
+    EXPECT_EQ(plain, "2026-01-05");
+}
+
+HolidayList two_holidays() {
+    HolidayList list;
+    list.calendar = "fed";
+    list.holidays.push_back({days_from_civil(2026, 1, 1), "New Years", 0});
+    list.holidays.push_back({days_from_civil(2026, 12, 25), "Say \"Hi\", \\ ; you", 1});
+    return list;
+}
+
+TEST(HolidayFormats, TextCsvJson) {
+    const HolidayList list = two_holidays();
+    std::string text, csv, json;
+    format_text(list, text);
+    EXPECT_EQ(text, "2026-01-01  Thu  New Years\n2026-12-25  Fri  Say \"Hi\", \\ ; you\n");
+    format_csv(list, csv);
+    EXPECT_EQ(csv, "date,weekday,name\r\n2026-01-01,Thursday,New Years\r\n"
+                   "2026-12-25,Friday,\"Say \"\"Hi\"\", \\ ; you\"\r\n");
+    format_json(list, json);
+    EXPECT_EQ(json, "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\"},\n"
+                    "  {\"date\":\"2026-12-25\",\"weekday\":\"Friday\",\"name\":\"Say \\\"Hi\\\", \\\\ ; you\"}\n]\n");
+    std::string empty;
+    format_json(HolidayList{}, empty);
+    EXPECT_EQ(empty, "[]\n");
+    std::string control;
+    json_append_string(control, std::string_view("a\x01\tb\n", 5));
+    EXPECT_EQ(control, "\"a\\u0001\\tb\\n\"");
+}
+
+TEST(HolidayFormats, IcsLinesEscapesAndUids) {
+    const HolidayList list = two_holidays();
+    std::string ics;
+    format_ics(list, 1767225600 + 3723, ics);  // 2026-01-01 01:02:03 UTC
+    EXPECT_NE(ics.find("\r\nDTSTAMP:20260101T010203Z\r\n"), std::string::npos);
+    EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:20261225\r\nDTEND;VALUE=DATE:20261226\r\n"), std::string::npos);
+    EXPECT_NE(ics.find("\r\nSUMMARY:Say \"Hi\"\\, \\\\ \\; you\r\n"), std::string::npos);
+    EXPECT_EQ(ics.substr(0, 17), "BEGIN:VCALENDAR\r\n");
+    EXPECT_EQ(ics.substr(ics.size() - 15), "END:VCALENDAR\r\n");
+    // Each line ends in CRLF, no bare LF.
+    for (std::size_t i = 0; i < ics.size(); ++i)
+        if (ics[i] == '\n') { ASSERT_EQ(ics[i - 1], '\r') << i; }
+    // The same holidays give the same UIDs; another calendar gives others.
+    std::string again, other;
+    format_ics(list, 0, again);
+    HolidayList ca = two_holidays();
+    ca.calendar = "ca";
+    format_ics(ca, 0, other);
+    auto uids = [](const std::string& s) {
+        std::vector<std::string> all;
+        for (std::size_t at = s.find("UID:"); at != std::string::npos; at = s.find("UID:", at + 1))
+            all.push_back(s.substr(at, s.find('\r', at) - at));
+        return all;
+    };
+    EXPECT_EQ(uids(ics), uids(again));
+    ASSERT_EQ(uids(ics).size(), 2u);
+    EXPECT_NE(uids(ics)[0], uids(ics)[1]);
+    EXPECT_NE(uids(ics)[0], uids(other)[0]);
+}
+
+TEST(HolidayFormats, IcsFoldsAt75OctetsBetweenCharacters) {
+    std::string line = "SUMMARY:";
+    for (int i = 0; i < 60; ++i) line += "\xC3\xA9";  // e acute: two octets
+    std::string out;
+    ics_append_line(out, line);
+    std::string unfolded;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = out.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string piece = out.substr(start, end - start);
+        EXPECT_LE(piece.size(), 75u);
+        EXPECT_NE(static_cast<unsigned char>(piece[start == 0 ? 0 : 1]) & 0xC0, 0x80u) << "a fold splits a character";
+        unfolded += start == 0 ? piece : piece.substr(1);
+        start = end + 2;
+    }
+    EXPECT_EQ(unfolded, line);
+    std::string short_line;
+    ics_append_line(short_line, std::string(75, 'x'));
+    EXPECT_EQ(short_line, std::string(75, 'x') + "\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""daycalc's iCalendar output read back by a calendar library: every event
+an all-day event of one day, UIDs unique and stable between runs, the
+summaries the holidays' names, for each built-in calendar."""
+import os
+import subprocess
+import sys
+from datetime import date, timedelta
+
+import icalendar
+
+daycalc = sys.argv[1]
+
+
+def export(cal, first, last, stamp):
+    env = dict(os.environ, SOURCE_DATE_EPOCH=str(stamp))
+    env.pop("DAYCALC_CAL", None)
+    run = subprocess.run([daycalc, "holidays", "--cal", cal, "--format", "ics", str(first), str(last)],
+                         capture_output=True, env=env, check=True)
+    return run.stdout
+
+
+def text_list(cal, first, last):
+    env = dict(os.environ)
+    env.pop("DAYCALC_CAL", None)
+    out = subprocess.run([daycalc, "holidays", "--cal", cal, str(first), str(last)], capture_output=True,
+                         env=env, check=True, text=True).stdout
+    return [(date.fromisoformat(line[:10]), line[17:]) for line in out.splitlines()]
+
+
+failures = []
+for cal, first, last in [("fed", 2020, 2030), ("ca", 1583, 1600), ("ca", 9990, 9999)]:
+    data = export(cal, first, last, 1767225600)
+    for line in data.split(b"\r\n")[:-1]:
+        if len(line) > 75 or b"\n" in line:
+            failures.append(f"{cal}: a line of {len(line)} octets or with a bare LF: {line[:40]!r}")
+    parsed = icalendar.Calendar.from_ical(data)
+    if str(parsed.get("VERSION")) != "2.0" or not parsed.get("PRODID"):
+        failures.append(f"{cal}: no VERSION 2.0 or PRODID")
+    events = [(e.get("DTSTART").dt, e.get("DTEND").dt, str(e.get("SUMMARY")), str(e.get("UID")))
+              for e in parsed.walk("VEVENT")]
+    expected = text_list(cal, first, last)
+    if [(s, n) for s, _, n, _ in events] != expected:
+        failures.append(f"{cal} {first}-{last}: the events are not the holidays of the text list")
+    for start, end, _, _ in events:
+        if not isinstance(start, date) or end != start + timedelta(days=1):
+            failures.append(f"{cal}: an event {start}..{end} is not one whole day")
+    uids = [u for *_, u in events]
+    if len(set(uids)) != len(uids):
+        failures.append(f"{cal}: UIDs repeat")
+    again = icalendar.Calendar.from_ical(export(cal, first, last, 0))
+    if [str(e.get("UID")) for e in again.walk("VEVENT")] != uids:
+        failures.append(f"{cal}: the UIDs differ between two exports")
+
+for f in failures:
+    print("ics_check:", f, file=sys.stderr)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,361 @@
+// process_test.cpp - the built daycalc run as a process: standard output,
+// standard error and the exit status of each command, batches and CSV
+// round trips, and failed writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dates.h"
+#include "run_program.h"
+
+namespace {
+
+struct Case {
+    std::vector<std::string> args;  // after the program's name
+    std::string input;              // standard input
+    std::string out;                // standard output, exactly
+    int status;
+    std::string err;  // a part of standard error ("" : it must be empty)
+};
+
+ProgramRun daycalc(const std::vector<std::string>& args, RunOptions opt = {}) {
+    std::vector<std::string> argv{DAYCALC_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    opt.unset.push_back("DAYCALC_CAL");
+    return run_program(argv, opt);
+}
+
+RunOptions with_input(std::string input) {
+    RunOptions opt;
+    opt.input = std::move(input);
+    return opt;
+}
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const std::string& a : args) s += " '" + a + "'";
+    return s;
+}
+
+void check_cases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        RunOptions opt;
+        opt.input = c.input;
+        const ProgramRun r = daycalc(c.args, opt);
+        SCOPED_TRACE("daycalc" + joined(c.args));
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, c.status);
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.rfind("daycalc: ", 0), 0u) << r.err;
+        }
+        if (c.status == 2 && c.err.find("line ") == std::string::npos) { EXPECT_EQ(r.out, ""); }
+    }
+}
+
+TEST(Add, Table) {
+    check_cases({
+        {{"add", "2026-01-05", "10"}, "", "2026-01-20\n", 0, ""},  // M.L. King Birthday skipped
+        {{"add", "2026-01-05", "+10"}, "", "2026-01-20\n", 0, ""},
+        {{"add", "2026-01-05", "-3"}, "", "2025-12-30\n", 0, ""},  // New Years skipped
+        {{"add", "2026-01-05", "0"}, "", "2026-01-05\n", 0, ""},
+        {{"add", "2026-01-03", "0"}, "", "2026-01-03\n", 0, ""},   // a Saturday stays
+        {{"add", "2026-01-03", "1"}, "", "2026-01-05\n", 0, ""},   // the start is never counted
+        {{"add", "2026-01-03", "-1"}, "", "2026-01-02\n", 0, ""},
+        {{"add", "01/05/2026", "1"}, "", "2026-01-06\n", 0, ""},
+        {{"add", "-3", "2026-01-05"}, "", "", 2, "DATE '-3'"},
+        {{"add", "--cal", "CA", "2026-02-11", "1"}, "", "2026-02-13\n", 0, ""},  // Lincoln Day
+        {{"add", "2026-02-11", "--cal", "ca", "1"}, "", "2026-02-13\n", 0, ""},
+        {{"add", "2026-02-11", "1", "--cal", "None"}, "", "2026-02-12\n", 0, ""},
+        {{"add", "--calendar-days", "2026-01-05", "26"}, "", "2026-01-31\n", 0, ""},
+        {{"add", "--calendar-days", "--land", "after", "2026-01-05", "26"}, "", "2026-02-02\n", 0, ""},
+        {{"add", "--calendar-days", "--land", "before", "2026-01-05", "26"}, "", "2026-01-30\n", 0, ""},
+        // The landing tests the day itself first, whichever way the count went.
+        {{"add", "--calendar-days", "--land", "after", "2026-01-05", "-4"}, "", "2026-01-02\n", 0, ""},
+        {{"add", "--calendar-days", "--land", "before", "2026-01-05", "-4"}, "", "2025-12-31\n", 0, ""},
+        {{"add", "9999-12-30", "1"}, "", "9999-12-31\n", 0, ""},
+        {{"add", "1583-01-03", "-1"}, "", "", 2, "outside the years of calendar 'fed' (1583-9999)"},
+        {{"add", "9999-12-30", "5"}, "", "", 2, "outside the years of calendar 'fed' (1583-9999)"},
+        {{"add", "2026-01-05", "999999999"}, "", "", 2, "outside the years"},
+        {{"add", "2026-02-30", "1"}, "", "", 2, "DATE '2026-02-30': February 2026 has 28 days"},
+        {{"add", "2026-13-01", "1"}, "", "", 2, "DATE '2026-13-01'"},
+        {{"add", "12/32/2026", "1"}, "", "", 2, "DATE '12/32/2026'"},
+        {{"add", "1582-12-31", "1"}, "", "", 2, "DATE '1582-12-31': the year is outside 1583-9999"},
+        {{"add", "10000-01-01", "1"}, "", "", 2, "DATE '10000-01-01'"},
+        {{"add", "0000-01-01", "1"}, "", "", 2, "DATE '0000-01-01'"},
+        {{"add", "2026-1-5x", "1"}, "", "", 2, "DATE '2026-1-5x'"},
+        {{"add", "", "1"}, "", "", 2, "DATE '': empty"},
+        {{"add", "2026-01-05", "10x"}, "", "", 2, "N '10x'"},
+        {{"add", "2026-01-05", "++3"}, "", "", 2, "N '++3'"},
+        {{"add", "2026-01-05", "1e3"}, "", "", 2, "N '1e3'"},
+        {{"add", "2026-01-05", "99999999999999999999"}, "", "", 2, "N '99999999999999999999': too large"},
+        {{"add", "2026-01-05", ""}, "", "", 2, "N ''"},
+        {{"add", "--cal", "mars", "2026-01-05", "1"}, "", "", 2, "unknown calendar 'mars' (known: fed, ca, none"},
+        {{"add", "2026-01-05"}, "", "", 2, "expected the operands DATE N"},
+        {{"add", "2026-01-05", "1", "2"}, "", "", 2, "not expected"},
+        {{"add", "--land", "after", "2026-01-05", "1"}, "", "", 2, "--calendar-days"},
+        {{"add", "--calendar-days", "--land", "up", "2026-01-05", "1"}, "", "", 2, "--land"},
+        {{"add", "--frobnicate", "2026-01-05", "1"}, "", "", 2, "--frobnicate"},
+        {{"add", "-", "1"}, "", "", 2, "no other operand"},
+        {{}, "", "", 2, "subcommand"},
+        {{"ad", "2026-01-05", "1"}, "", "", 2, "unknown command 'ad' (commands: add, between"},
+    });
+}
+
+TEST(Between, Table) {
+    check_cases({
+        {{"between", "2026-01-05", "2026-01-20"}, "", "10\n", 0, ""},
+        {{"between", "2026-01-20", "2026-01-05"}, "", "-10\n", 0, ""},
+        {{"between", "2026-01-05", "2026-01-05"}, "", "0\n", 0, ""},
+        {{"between", "2026-01-02", "2026-01-03"}, "", "0\n", 0, ""},   // Friday to Saturday
+        {{"between", "2026-01-03", "2026-01-02"}, "", "-1\n", 0, ""},  // the Friday counts, the Saturday not
+        {{"between", "--cal", "none", "2026-01-01", "2027-01-01"}, "", "261\n", 0, ""},
+        {{"between", "1583-01-01", "9999-12-31", "--cal", "none"}, "", "2195890\n", 0, ""},
+        {{"between", "2026-01-05", "2026-02-30"}, "", "", 2, "DATE2 '2026-02-30'"},
+        {{"between", "x", "2026-02-01"}, "", "", 2, "DATE1 'x'"},
+        {{"between", "2026-01-05"}, "", "", 2, "DATE1 DATE2"},
+    });
+}
+
+TEST(Check, Table) {
+    check_cases({
+        {{"check", "2026-01-05"}, "", "working day\n", 0, ""},
+        {{"check", "2026-01-03"}, "", "weekend\n", 1, ""},
+        {{"check", "2026-12-25"}, "", "Christmas\n", 1, ""},
+        {{"check", "2026-07-04"}, "", "July 4th\n", 1, ""},  // a holiday on a weekend day is the holiday
+        {{"check", "--cal", "none", "2026-12-25"}, "", "working day\n", 0, ""},
+        {{"check", "--cal", "ca", "2026-02-12"}, "", "Lincoln Day\n", 1, ""},
+        {{"check", "--cal", "ca", "2026-07-03"}, "", "July 4th\n", 1, ""},  // observed on the Friday
+        {{"check", "2026-02-29"}, "", "", 2, "DATE '2026-02-29'"},
+        {{"check"}, "", "", 2, "DATE"},
+    });
+}
+
+TEST(Holidays, Table) {
+    check_cases({
+        {{"holidays", "--cal", "fed", "2026"},
+         "",
+         "2026-01-01  Thu  New Years\n2026-01-19  Mon  M.L. King Birthday\n2026-02-16  Mon  Washington Birthday\n"
+         "2026-05-25  Mon  Memorial Day\n2026-07-04  Sat  July 4th\n2026-09-07  Mon  Labor Day\n"
+         "2026-10-12  Mon  Columbus Day\n2026-11-11  Wed  Veterans Day\n2026-11-26  Thu  Thanksgiving\n"
+         "2026-11-27  Fri  Day After Thanksgiving\n2026-12-25  Fri  Christmas\n",
+         0,
+         ""},
+        {{"holidays", "--cal", "none", "2026", "2030"}, "", "", 0, ""},
+        {{"holidays", "2027", "2026"}, "", "", 2, "LAST_YEAR '2026': before YEAR 2027"},
+        {{"holidays", "1582"}, "", "", 2, "YEAR '1582': outside 1583-9999"},
+        {{"holidays", "2026x"}, "", "", 2, "YEAR '2026x'"},
+        {{"holidays", "--format", "xml", "2026"}, "", "", 2, "--format"},
+        {{"holidays"}, "", "", 2, "YEAR"},
+    });
+}
+
+TEST(Holidays, ANewYearsDayObservedOnDecember31BelongsToTheOldYear) {
+    // California: January 1, 2022 is a Saturday, observed on Friday, December 31, 2021.
+    const ProgramRun old_year = daycalc({"holidays", "--cal", "ca", "2021"});
+    EXPECT_EQ(old_year.out.substr(old_year.out.size() - 27), "2021-12-31  Fri  New Years\n");
+    const ProgramRun new_year = daycalc({"holidays", "--cal", "ca", "2022"});
+    EXPECT_EQ(new_year.out.substr(0, 36), "2022-01-17  Mon  M.L. King Birthday\n");
+    const ProgramRun both = daycalc({"holidays", "--cal", "ca", "2021", "2022"});
+    EXPECT_EQ(both.out, old_year.out + new_year.out);
+}
+
+TEST(Holidays, CsvAndJson) {
+    ProgramRun r = daycalc({"holidays", "--format", "csv", "2026"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 50), "date,weekday,name\r\n2026-01-01,Thursday,New Years\r\n");
+    r = daycalc({"holidays", "--format", "json", "--cal", "ca", "2026"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 66), "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\"},");
+}
+
+TEST(Holidays, TheWholeRangeInOrder) {
+    const ProgramRun r = daycalc({"holidays", "--cal", "ca", "1583", "9999"});
+    ASSERT_EQ(r.status, 0);
+    std::string previous;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1, ++lines) {
+        const std::string date = r.out.substr(at, DATE_TEXT_SIZE);
+        ASSERT_LE(previous, date);
+        previous = date;
+    }
+    EXPECT_GT(lines, (9999 - 1583) * 11u);
+    EXPECT_EQ(r.out.substr(0, 4), "1583");
+}
+
+TEST(Calendars, ListsTheBuiltInOnes) {
+    const ProgramRun r = daycalc({"calendars"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("fed\t1583-9999\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ca\t1583-9999\t"), std::string::npos);
+    EXPECT_NE(r.out.find("none\t1583-9999\t"), std::string::npos);
+}
+
+TEST(Batch, AddLinesStayInStep) {
+    // A failed line in the middle, a blank line, CRLF, a comma, and a last line without a line end.
+    check_cases({
+        {{"add", "-"},
+         "2026-01-05 10\n2026-02-30 1\n\n2026-01-05,-3\r\n01/05/2026\t0\n2026-01-05 1 2\n2026-01-05 1",
+         "2026-01-20\n\n\n2025-12-30\n2026-01-05\n\n2026-01-06\n",
+         1,
+         "daycalc: line 2: DATE '2026-02-30'"},
+        {{"add", "-", "--cal", "none"}, "2026-12-24 1\n", "2026-12-25\n", 0, ""},
+        {{"add", "--calendar-days", "--land", "after", "-"}, "2026-01-05 26\n", "2026-02-02\n", 0, ""},
+        {{"add", "-"}, "", "", 0, ""},
+        {{"add", "-"}, "\n", "\n", 1, "line 1: empty line"},
+        {{"add", "-"}, "9999-12-31 1\n2026-01-05 1\n", "\n2026-01-06\n", 1, "line 1: the result"},
+    });
+    const ProgramRun r = daycalc({"add", "-"}, with_input("2026-01-05 x\n2026-01-05 1\n2026-13-01 1\n"));
+    EXPECT_EQ(r.err, "daycalc: line 1: N 'x': not a whole number of days\n"
+                     "daycalc: line 3: DATE '2026-13-01': there is no month 13\n");
+}
+
+TEST(Batch, BetweenAndCheck) {
+    check_cases({
+        {{"between", "-"}, "2026-01-05 2026-01-20\n2026-01-20,2026-01-05\n2026-01-05\n", "10\n-10\n\n", 1,
+         "line 3: expected DATE1 DATE2"},
+        // Days off are answers, not failures.
+        {{"check", "-"}, "2026-01-05\r\n2026-01-03\n2026-12-25\n", "working day\nweekend\nChristmas\n", 0, ""},
+        {{"check", "-"}, "2026-01-05\nnope\n2026-12-25", "working day\n\nChristmas\n", 1, "line 2: DATE 'nope'"},
+    });
+}
+
+TEST(Batch, ManyLinesInBlocks) {
+    // More than one read block in and one write block out: nothing dropped or shifted.
+    std::string input, expected;
+    for (int i = 0; i < 60000; ++i) {
+        input += i % 1000 == 500 ? "bad 1\n" : "2026-01-05 " + std::to_string(i % 5) + "\n";
+        expected += i % 1000 == 500 ? "\n" : std::vector<std::string>{"2026-01-05", "2026-01-06", "2026-01-07",
+                                                                       "2026-01-08", "2026-01-09"}[i % 5] + "\n";
+    }
+    const ProgramRun r = daycalc({"add", "-", "--cal", "none"}, with_input(input));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out == expected);
+    EXPECT_NE(r.err.find("daycalc: line 59501: DATE 'bad'"), std::string::npos);
+}
+
+TEST(Csv, RowsComeBackUnchangedWithAResult) {
+    const std::string bom = "\xEF\xBB\xBF";
+    check_cases({
+        {{"add", "--csv", "--date-column", "start", "--count-column", "days"},
+         bom + "id,start,days\r\n1,2026-01-05,10\r\n\"two, \"\"quoted\"\"\",\"2026-01-05\",-3\r\n",
+         bom + "id,start,days,result\r\n1,2026-01-05,10,2026-01-20\r\n"
+               "\"two, \"\"quoted\"\"\",\"2026-01-05\",-3,2025-12-30\r\n",
+         0,
+         ""},
+        // A failed row in the middle, a field with a line end, a blank line, a short row, no last line end.
+        {{"add", "--csv", "--date-column", "2", "--count-column", "3", "--result-column", "due, date", "-"},
+         "note,start,n\n\"a\nb\",2026-01-05,1\nx,2026-02-30,1\n\ny,2026-01-05\nz,2026-01-05,2",
+         "note,start,n,\"due, date\"\n\"a\nb\",2026-01-05,1,2026-01-06\nx,2026-02-30,1,\n,\ny,2026-01-05,\n"
+         "z,2026-01-05,2,2026-01-07",
+         1,
+         "daycalc: line 4: DATE '2026-02-30'"},
+        {{"between", "--csv", "--date-column", "a", "--end-column", "b"}, "a,b\n2026-01-05,2026-01-20\n",
+         "a,b,result\n2026-01-05,2026-01-20,10\n", 0, ""},
+        {{"check", "--csv", "--date-column", "d"}, "d\n2026-01-05\n2026-12-25\n",
+         "d,result\n2026-01-05,working day\n2026-12-25,Christmas\n", 0, ""},
+        {{"add", "--csv", "--date-column", "when", "--count-column", "n"}, "start,n\n2026-01-05,1\n", "", 2,
+         "--date-column 'when': no such column"},
+        {{"add", "--csv", "--date-column", "start", "--count-column", "3"}, "start,n\n2026-01-05,1\n", "", 2,
+         "--count-column '3': no such column"},
+        {{"add", "--csv", "--date-column", "start"}, "start,n\n", "", 2, "--count-column"},
+        {{"add", "--csv", "--date-column", "start", "--count-column", "n"}, "", "", 2, "header"},
+        {{"add", "--date-column", "start", "-"}, "", "", 2, "need --csv"},
+    });
+    check_cases({{{"add", "--csv", "--date-column", "start", "--count-column", "n"},
+                  "start,n\n2026-01-05,1\n2026-01-05,9999999\n2026-01-05,2\n\"2026-01-05,3\n",
+                  "start,n,result\n2026-01-05,1,2026-01-06\n2026-01-05,9999999,\n2026-01-05,2,2026-01-07\n"
+                  "\"2026-01-05,3\n,",
+                  1, "line 5: a quoted field has no closing quote"}});
+}
+
+TEST(Environment, DaycalcCalSetsTheDefault) {
+    RunOptions opt;
+    opt.env = {{"DAYCALC_CAL", "ca"}};
+    std::vector<std::string> args{DAYCALC_PATH, "check", "2026-02-12"};
+    ProgramRun r = run_program(args, opt);
+    EXPECT_EQ(r.out, "Lincoln Day\n");
+    args = {DAYCALC_PATH, "check", "--cal", "fed", "2026-02-12"};
+    r = run_program(args, opt);  // --cal wins
+    EXPECT_EQ(r.out, "working day\n");
+    opt.env = {{"DAYCALC_CAL", "atlantis"}};
+    r = run_program({DAYCALC_PATH, "check", "2026-02-12"}, opt);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("daycalc: DAYCALC_CAL: unknown calendar 'atlantis'"), std::string::npos) << r.err;
+    r = run_program({DAYCALC_PATH, "check", "--cal", "none", "2026-02-12"}, opt);  // not read when --cal is given
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Today, IsTheLocalDate) {
+    // Under a zone far east of UTC the local date is checked through `add today 0`
+    // against the date the test itself reads for that zone.
+    RunOptions opt;
+    opt.env = {{"TZ", "Pacific/Kiritimati"}};
+    opt.unset = {"DAYCALC_CAL"};
+    const ProgramRun r = run_program({DAYCALC_PATH, "add", "today", "0"}, opt);
+    ASSERT_EQ(r.status, 0) << r.err;
+    setenv("TZ", "Pacific/Kiritimati", 1);
+    tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(r.out, date_text(days_from_civil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)) + "\n");
+}
+
+TEST(Output, FailedWritesAreReported) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        StdoutTo to;
+        std::string err;  // "" : silent
+    };
+    std::string many;
+    for (int i = 0; i < 200000; ++i) many += "2026-01-05 1\n";
+    const Case cases[] = {
+        {{"add", "2026-01-05", "1"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"add", "-"}, many, StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"holidays", "1583", "9999"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"--help"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"add", "2026-01-05", "1"}, "", StdoutTo::CLOSED, "cannot write to standard output: Bad file descriptor"},
+        {{"check", "-"}, "2026-01-05\n", StdoutTo::CLOSED, "cannot write to standard output: Bad file descriptor"},
+        // A closed pipe ends the run quietly, with status 2.
+        {{"add", "-"}, many, StdoutTo::BROKEN_PIPE, ""},
+        {{"holidays", "1583", "9999"}, "", StdoutTo::BROKEN_PIPE, ""},
+    };
+    for (const Case& c : cases) {
+        RunOptions opt;
+        opt.input = c.input;
+        opt.stdout_to = c.to;
+        const ProgramRun r = daycalc(c.args, opt);
+        SCOPED_TRACE("daycalc" + joined(c.args) + " with stdout " + std::to_string(static_cast<int>(c.to)));
+        EXPECT_EQ(r.status, 2);
+        if (c.err.empty())
+            EXPECT_EQ(r.err, "");
+        else
+            EXPECT_NE(r.err.find("daycalc: " + c.err), std::string::npos) << r.err;
+    }
+}
+
+TEST(Help, EveryCommandHasHelpWithExamples) {
+    for (const std::string command : {"", "add", "between", "check", "holidays", "calendars"}) {
+        std::vector<std::string> args;
+        if (!command.empty()) args.push_back(command);
+        args.push_back("--help");
+        const ProgramRun r = daycalc(args);
+        SCOPED_TRACE(command);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("Usage: daycalc " + command), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Examples:"), std::string::npos) << r.out;
+    }
+    const ProgramRun v = daycalc({"--version"});
+    EXPECT_EQ(v.out, "daycalc 2.0.0\n");
+    EXPECT_EQ(v.status, 0);
+}
+
+}  // namespace
