@@ -2,14 +2,12 @@
 // forms, and a message naming the line for every kind of fault.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "calendar_file.h"
+#include "test_files.h"
 
 namespace {
 
@@ -405,20 +403,15 @@ TEST(CalendarFileFaults, NoCalendarText) {
 
 class CalendarFileRead : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char folder[] = "/tmp/calfiles-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir_ = folder;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { ASSERT_FALSE(dir_.path.empty()); }
 
     std::string write(const std::string& name, const std::string& text) {
-        const std::string path = dir_ + "/" + name;
+        const std::string path = dir_.file(name);
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
 
-    std::string dir_;
+    TempDir dir_{"calfiles"};
 };
 
 TEST_F(CalendarFileRead, ReadsAFileAndNamesItInMessages) {
@@ -436,11 +429,11 @@ TEST_F(CalendarFileRead, ReadsAFileAndNamesItInMessages) {
 TEST_F(CalendarFileRead, FilesThatCannotBeRead) {
     WorkCalendar cal;
     std::string error;
-    EXPECT_FALSE(load_calendar_file(dir_ + "/missing.toml", cal, error));
-    EXPECT_EQ(error, "cannot read " + dir_ + "/missing.toml: No such file or directory");
+    EXPECT_FALSE(load_calendar_file(dir_.file("missing.toml"), cal, error));
+    EXPECT_EQ(error, "cannot read " + dir_.file("missing.toml") + ": No such file or directory");
 
-    EXPECT_FALSE(load_calendar_file(dir_, cal, error));
-    EXPECT_EQ(error, "cannot read " + dir_ + ": Is a directory");
+    EXPECT_FALSE(load_calendar_file(dir_.path, cal, error));
+    EXPECT_EQ(error, "cannot read " + dir_.path + ": Is a directory");
 
     // A calendar just at the size limit still loads (comments fill it up);
     // one byte more is refused before it is parsed.

@@ -10,6 +10,7 @@
 
 #include "calendar_file.h"
 #include "calendar_search.h"
+#include "test_files.h"
 
 namespace {
 
@@ -22,16 +23,13 @@ std::string calendar_text(const std::string& name, const std::string& descriptio
 class CalendarSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/calsearch-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        root_ = folder;
+        ASSERT_FALSE(dir_.path.empty());
+        root_ = dir_.path;
         folders_.user = root_ + "/config/daycount/calendars";
         folders_.installed = root_ + "/share/daycount/calendars";
         std::filesystem::create_directories(folders_.user);
         std::filesystem::create_directories(folders_.installed);
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
     static void write(const std::string& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
     }
@@ -43,6 +41,7 @@ protected:
         return cal;
     }
 
+    TempDir dir_{"calsearch"};
     std::string root_;
     CalendarFolders folders_;
     bool found_ = false;
