@@ -30,5 +30,5 @@ struct CalendarListing {
 // Every calendar find_calendar can find by name, built-in ones first, then
 // by folder in search order, each folder's files by name; a name found twice
 // is listed where it is found first.  Files that do not load are listed with
-// the error as their description.
+// the error as their description (and years 0 to 0).
 std::vector<CalendarListing> list_calendars();

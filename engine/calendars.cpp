@@ -43,6 +43,7 @@ bool rule_day(const HolidayRule& rule, int year, Days& day) {
     if (year < rule.from || year > rule.to) return false;
     switch (rule.kind) {
         case RuleKind::FIXED_DATE:
+            if (rule.day > days_in_month(year, rule.month)) return false;  // February 29 in a common year
             day = days_from_civil(year, rule.month, rule.day);
             break;
         case RuleKind::NTH_WEEKDAY: {

@@ -151,7 +151,8 @@ bool calendar_by_name(std::string_view name, CalendarId& id);
 Days observed_day(Days day, Observe observe, WeekdayMask weekend);
 
 // The day the rule gives in `year` before it is observed (offset added);
-// false when it gives none that year (outside from..to, or no 5th weekday).
+// false when it gives none that year (outside from..to, no 5th weekday, or
+// a February 29 rule in a common year).
 bool rule_day(const HolidayRule& rule, int year, Days& day);
 
 // ---------------------------------------------------------------- calendars for daycalc

@@ -88,17 +88,22 @@ expected_files="./usr/bin/daycalc
 ./usr/bin/daycount_plain
 ./usr/bin/hlist
 ./usr/share/bash-completion/completions/daycalc
+./usr/share/daycount/calendars/ca.toml
+./usr/share/daycount/calendars/fed.toml
+./usr/share/daycount/calendars/none.toml
+./usr/share/daycount/calendars/us.toml
 ./usr/share/doc/daycount/changelog.gz
 ./usr/share/doc/daycount/copyright
 ./usr/share/man/man1/daycalc.1.gz
 ./usr/share/man/man1/daycount.1.gz
 ./usr/share/man/man1/daycount_plain.1.gz
-./usr/share/man/man1/hlist.1.gz"
+./usr/share/man/man1/hlist.1.gz
+./usr/share/man/man5/daycalc-calendar.5.gz"
 actual_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 [ "$actual_files" = "$expected_files" ] || {
   echo "expected:" >>"$log"; echo "$expected_files" >>"$log"
   echo "found:" >>"$log"; echo "$actual_files" >>"$log"
-  fail "the package does not hold exactly the four programs, four pages, the completion, copyright and changelog"
+  fail "the package does not hold exactly the four programs, the calendar files, five pages, the completion, copyright and changelog"
 }
 
 root=$work/root
@@ -171,7 +176,7 @@ complete -F _daycalc daycalc" ] || fail "the completion for daycalc completes --
 
 # ---------------------------------------------------------------- the manual pages
 
-for page in "$root"/usr/share/man/man1/*.1.gz; do
+for page in "$root"/usr/share/man/man1/*.1.gz "$root"/usr/share/man/man5/*.5.gz; do
   name=$(basename "$page")
   zcat "$page" | grep -q "^\.TH .* \"daycount $version\"" ||
     fail "$name: its .TH line does not name daycount $version"
@@ -222,6 +227,10 @@ for name in hlist daycount daycount_plain daycalc; do
   [ "$(command -v "$name")" = "/usr/bin/$name" ] ||
     fail "$name from PATH is '$(command -v "$name" || true)', not /usr/bin/$name"
 done
+
+found=$(man -w 5 daycalc-calendar 2>>"$log") || fail "man -w 5 daycalc-calendar finds no page"
+[ "$(realpath "$found")" = /usr/share/man/man5/daycalc-calendar.5.gz ] ||
+  fail "man -w 5 daycalc-calendar finds $found, not /usr/share/man/man5/daycalc-calendar.5.gz"
 
 without_terminal hlist 1990 >"$work/installed.txt" 2>>"$log" ||
   fail "the installed hlist 1990 exited with status $?"

@@ -1,0 +1,39 @@
+// calendar_file.h - calendars read from TOML files (daycalc-calendar(5)).
+//
+// A calendar file names the calendar, its weekend days, the years it covers
+// and its holidays as rule rows ([[holiday]] tables); the loader checks every
+// key and value and turns the file into a WorkCalendar whose rules' names live
+// in the calendar's own `names` storage.
+//
+// Owns no program-wide state.  Results: true with the calendar in `out`, or
+// false with one message "FILE:LINE: what is wrong" in `error` (without the
+// program's name) and `out` unchanged.  Nothing a file holds makes the loader
+// crash or throw.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "calendars.h"
+
+// The longest name of a calendar or a holiday and the longest description,
+// in bytes: a name fits on one line of a listing beside its dates.
+constexpr std::size_t CALENDAR_NAME_MAX = 60;
+constexpr std::size_t CALENDAR_DESCRIPTION_MAX = 200;
+
+// The largest calendar file read, in bytes: far more than any real calendar
+// needs, and a path to an endless file (a device) ends with an error.
+constexpr std::size_t CALENDAR_FILE_MAX = 1 << 20;
+
+// The calendar in `text`, read from `file` (named in messages and kept as
+// the calendar's origin).
+bool parse_calendar_file(std::string_view text, const std::string& file, WorkCalendar& out, std::string& error);
+
+// The calendar in the file at `path`; a file that cannot be read gives
+// "cannot read PATH: reason".
+bool load_calendar_file(const std::string& path, WorkCalendar& out, std::string& error);
+
+// The weekday called `name`: its English name or its first three letters, in
+// any letter case; -1 for none.  0 = Sunday.
+int weekday_by_name(std::string_view name);

@@ -1,0 +1,90 @@
+// calendar_file.cpp - fuzz target: the calendar file loader on any bytes.
+//
+// The input is the file's text.  A refused file must give one message
+// "f.toml:LINE: ..." with a line inside the text; a loaded one must hold only
+// rule rows in their ranges, and its holidays must be observed inside the
+// calendar's years, in order, in its first, last and a middle year.
+#include "calendar_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_data.h"
+
+namespace {
+
+void check_refused(std::string_view text, const std::string& error) {
+    constexpr std::string_view prefix = "f.toml:";
+    FUZZ_CHECK(error.compare(0, prefix.size(), prefix) == 0, "message without the file: %s", error.c_str());
+    const long line = std::strtol(error.c_str() + prefix.size(), nullptr, 10);
+    const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    FUZZ_CHECK(line >= 1 && line <= lines, "line %ld of a text of %ld lines: %s", line, lines, error.c_str());
+}
+
+void check_rule(const WorkCalendar& cal, const HolidayRule& rule) {
+    FUZZ_CHECK(!rule.name.empty() && rule.name.size() <= CALENDAR_NAME_MAX, "holiday name of %zu bytes",
+               rule.name.size());
+    FUZZ_CHECK(rule.offset >= -RULE_MAX_OFFSET && rule.offset <= RULE_MAX_OFFSET, "offset %d", rule.offset);
+    FUZZ_CHECK(rule.from >= RULE_FIRST_YEAR && rule.to <= RULE_LAST_YEAR && rule.from <= rule.to, "years %d to %d",
+               rule.from, rule.to);
+    switch (rule.kind) {
+        case RuleKind::FIXED_DATE:
+            FUZZ_CHECK(
+                rule.month >= 1 && rule.month <= 12 && rule.day >= 1 && rule.day <= days_in_month(2000, rule.month),
+                "fixed date %d-%d", rule.month, rule.day);
+            break;
+        case RuleKind::NTH_WEEKDAY:
+            FUZZ_CHECK(rule.month >= 1 && rule.month <= 12 && rule.weekday >= 0 && rule.weekday <= 6 &&
+                           ((rule.nth >= 1 && rule.nth <= 5) || rule.nth == -1),
+                       "nth weekday %d %d %d", rule.month, rule.weekday, rule.nth);
+            break;
+        case RuleKind::EASTER: break;
+        case RuleKind::ONE_DAY:
+            FUZZ_CHECK(civil_date_valid(rule.year, rule.month, rule.day) && rule.year >= cal.first_year &&
+                           rule.year <= cal.last_year && rule.from == rule.year && rule.to == rule.year,
+                       "one day %d-%d-%d", rule.year, rule.month, rule.day);
+            break;
+    }
+}
+
+void check_loaded(const WorkCalendar& cal) {
+    FUZZ_CHECK(
+        cal.first_year >= RULE_FIRST_YEAR && cal.last_year <= RULE_LAST_YEAR && cal.first_year <= cal.last_year,
+        "calendar years %d to %d", cal.first_year, cal.last_year);
+    FUZZ_CHECK((cal.weekend & ALL_WEEKDAYS) != ALL_WEEKDAYS && cal.weekend <= ALL_WEEKDAYS, "weekend %d",
+               cal.weekend);
+    FUZZ_CHECK(!cal.name.empty() && cal.name.size() <= CALENDAR_NAME_MAX, "name of %zu bytes", cal.name.size());
+    for (const HolidayRule& rule : cal.rules) check_rule(cal, rule);
+
+    const Days first = calendar_first_day(cal), last = calendar_last_day(cal);
+    std::vector<ObservedHoliday> list;
+    for (const int year : {cal.first_year, (cal.first_year + cal.last_year) / 2, cal.last_year}) {
+        list.clear();
+        observed_holidays(cal, year, list);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            FUZZ_CHECK(list[i].day >= first && list[i].day <= last && civil_from_days(list[i].day).year == year,
+                       "holiday of %d on day %d", year, list[i].day);
+            FUZZ_CHECK(list[i].rule >= 0 && static_cast<std::size_t>(list[i].rule) < cal.rules.size(), "rule %d",
+                       list[i].rule);
+            FUZZ_CHECK(list[i].name == cal.rules[list[i].rule].name, "name of rule %d", list[i].rule);
+            if (i > 0) FUZZ_CHECK(list[i - 1].day <= list[i].day, "holidays of %d out of order", year);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    WorkCalendar cal;
+    std::string error;
+    if (parse_calendar_file(text, "f.toml", cal, error))
+        check_loaded(cal);
+    else
+        check_refused(text, error);
+    return 0;
+}

@@ -1,0 +1,94 @@
+// Calendar files through the built daycalc: the shipped us found beside the
+// program, the user's folder from XDG_CONFIG_HOME, a path, and a faulty file
+// refused with its line and status 2.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "test_files.h"
+
+namespace {
+
+// daycalc with `args`, the user's calendars in `config` (an XDG_CONFIG_HOME).
+ProgramRun daycalc(const std::vector<std::string>& args, const std::string& config) {
+    std::vector<std::string> argv{DAYCALC_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunOptions options;
+    options.env.emplace_back("XDG_CONFIG_HOME", config);
+    options.unset.push_back("DAYCALC_CAL");
+    return run_program(argv, options);
+}
+
+class DaycalcCalendars : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(config_.path.empty());
+        std::filesystem::create_directories(folder());
+    }
+
+    std::string folder() const { return config_.file("daycount/calendars"); }
+
+    static void write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    TempDir config_{"daycalc-calendars"};
+};
+
+// 2027-12-25 is a Saturday: us takes Friday the 24th off, fed does not.
+TEST_F(DaycalcCalendars, ShippedUsBesideTheProgram) {
+    ProgramRun run = daycalc({"add", "--cal", "us", "2027-12-20", "5"}, config_.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2027-12-28\n");
+    run = daycalc({"add", "--cal", "fed", "2027-12-20", "5"}, config_.path);
+    EXPECT_EQ(run.out, "2027-12-27\n");
+
+    run = daycalc({"check", "--cal", "us", "1970-12-31"}, config_.path);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("1971-9999"), std::string::npos) << run.err;
+}
+
+TEST_F(DaycalcCalendars, UserFolderAndPaths) {
+    const std::string office =
+        "name = \"office\"\ndescription = \"Closed on Tuesdays\"\nweekend = [\"Tue\", \"Sat\", \"Sun\"]\n";
+    write(folder() + "/office.toml", office);
+    ProgramRun run = daycalc({"add", "--cal", "office", "2027-12-20", "1"}, config_.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2027-12-22\n");  // Tuesday the 21st is off
+
+    run = daycalc({"calendars"}, config_.path);
+    EXPECT_NE(run.out.find("office\t1583-9999\tClosed on Tuesdays\t" + folder() + "/office.toml\n"),
+              std::string::npos)
+        << run.out;
+
+    const std::string elsewhere = config_.file("elsewhere.toml");
+    write(elsewhere, office);
+    run = daycalc({"add", "--cal", elsewhere, "2027-12-20", "1"}, config_.path);
+    EXPECT_EQ(run.out, "2027-12-22\n") << run.err;
+}
+
+TEST_F(DaycalcCalendars, FaultsEndWithStatus2) {
+    const std::string bad = folder() + "/bad.toml";
+    write(bad,
+          "name = \"bad\"\ndescription = \"d\"\nweekend = []\n\n[[holiday]]\nname = \"x\"\nmonth = 13\nday = 1\n");
+    const struct {
+        std::string cal;
+        std::string message;
+    } cases[] = {
+        {"bad", "daycalc: " + bad + ":7: month 13 is not a month (1 to 12)\n"},
+        {bad, "daycalc: " + bad + ":7: month 13 is not a month (1 to 12)\n"},
+        {"../bad", "daycalc: cannot read ../bad: No such file or directory\n"},
+        {"a.b", "daycalc: 'a.b' is no calendar name (letters, digits, '-' and '_') nor a path to a .toml file\n"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = daycalc({"add", "--cal", c.cal, "2027-12-20", "1"}, config_.path);
+        EXPECT_EQ(run.status, 2) << c.cal;
+        EXPECT_EQ(run.out, "") << c.cal;
+        EXPECT_EQ(run.err, c.message) << c.cal;
+    }
+}
+
+}  // namespace

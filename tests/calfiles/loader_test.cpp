@@ -1,0 +1,493 @@
+// The calendar file loader: what each key gives, the defaults, the weekend
+// forms, and a message naming the line for every kind of fault.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "calendar_file.h"
+#include "test_files.h"
+
+namespace {
+
+constexpr const char* HEAD = "name = \"t\"\ndescription = \"a test\"\nweekend = [\"Sat\", \"Sun\"]\n";
+
+struct Loaded {
+    bool ok;
+    std::string error;
+    WorkCalendar cal;
+};
+
+Loaded parse(const std::string& text) {
+    Loaded r;
+    r.ok = parse_calendar_file(text, "t.toml", r.cal, r.error);
+    return r;
+}
+
+Days day(int y, int m, int d) { return days_from_civil(y, m, d); }
+
+std::vector<Days> observed(const WorkCalendar& cal, int year) {
+    std::vector<ObservedHoliday> list;
+    observed_holidays(cal, year, list);
+    std::vector<Days> days;
+    for (const ObservedHoliday& h : list) days.push_back(h.day);
+    return days;
+}
+
+// ------------------------------------------------------------ keys
+
+// A file with every key: each one lands in its field of the rule row.
+TEST(CalendarFileKeys, EveryKeyGivesItsField) {
+    Loaded r = parse(R"(# every key
+name = "Every key"
+description = "All of them"
+weekend = ["Friday", "Saturday"]
+first_year = 1900
+last_year = 2100
+
+[[holiday]]
+name = "Fixed"
+month = 3
+day = 8
+observe = "Previous"
+offset = -2
+from = 1950
+to = 2000
+
+[[holiday]]
+name = "Nth"
+month = 11
+weekday = "thu"
+nth = -1
+offset = 1
+observe = "next"
+
+[[holiday]]
+name = "Easter Monday"
+easter = 1
+observe = "nearest"
+
+[[holiday]]
+name = "Once"
+date = 2025-01-09
+)");
+    ASSERT_TRUE(r.ok) << r.error;
+    const WorkCalendar& cal = r.cal;
+    EXPECT_EQ(cal.name, "Every key");
+    EXPECT_EQ(cal.description, "All of them");
+    EXPECT_EQ(cal.origin, "t.toml");
+    EXPECT_EQ(cal.weekend, 0b1100000);  // Friday and Saturday
+    EXPECT_EQ(cal.first_year, 1900);
+    EXPECT_EQ(cal.last_year, 2100);
+    ASSERT_EQ(cal.rules.size(), 4u);
+
+    const HolidayRule& fixed = cal.rules[0];
+    EXPECT_EQ(fixed.name, "Fixed");
+    EXPECT_EQ(fixed.kind, RuleKind::FIXED_DATE);
+    EXPECT_EQ(fixed.month, 3);
+    EXPECT_EQ(fixed.day, 8);
+    EXPECT_EQ(fixed.observe, Observe::PREVIOUS);
+    EXPECT_EQ(fixed.offset, -2);
+    EXPECT_EQ(fixed.from, 1950);
+    EXPECT_EQ(fixed.to, 2000);
+
+    const HolidayRule& nth = cal.rules[1];
+    EXPECT_EQ(nth.kind, RuleKind::NTH_WEEKDAY);
+    EXPECT_EQ(nth.month, 11);
+    EXPECT_EQ(nth.weekday, 4);
+    EXPECT_EQ(nth.nth, -1);
+    EXPECT_EQ(nth.offset, 1);
+    EXPECT_EQ(nth.observe, Observe::NEXT);
+    EXPECT_EQ(nth.from, 1900);  // the calendar's years by default
+    EXPECT_EQ(nth.to, 2100);
+
+    const HolidayRule& easter = cal.rules[2];
+    EXPECT_EQ(easter.kind, RuleKind::EASTER);
+    EXPECT_EQ(easter.offset, 1);
+    EXPECT_EQ(easter.observe, Observe::NEAREST);
+
+    const HolidayRule& once = cal.rules[3];
+    EXPECT_EQ(once.kind, RuleKind::ONE_DAY);
+    EXPECT_EQ(once.year, 2025);
+    EXPECT_EQ(once.month, 1);
+    EXPECT_EQ(once.day, 9);
+    EXPECT_EQ(once.from, 2025);
+    EXPECT_EQ(once.to, 2025);
+    EXPECT_EQ(once.observe, Observe::NONE);
+
+    // The names live in the calendar itself, and survive a move of it.
+    WorkCalendar moved = std::move(r.cal);
+    EXPECT_EQ(moved.rules[2].name, "Easter Monday");
+    EXPECT_EQ(moved.rules[3].name, "Once");
+}
+
+// Names are UTF-8 text: letters with accents, after a line-ending backslash too.
+TEST(CalendarFileKeys, NamesInUtf8) {
+    const Loaded r = parse(
+        "name = \"\"\"\\\n  \u00c1ngel\"\"\"\ndescription = \"Fiestas\"\nweekend = []\n"
+        "[[holiday]]\nname = \"D\u00eda de la Raza\"\nmonth = 10\nday = 12\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.cal.name, "\u00c1ngel");
+    EXPECT_EQ(r.cal.rules.at(0).name, "D\u00eda de la Raza");
+}
+
+// Only the name, the description and the weekend are needed.
+TEST(CalendarFileKeys, Defaults) {
+    const Loaded r = parse(std::string(HEAD) + "[[holiday]]\nname = \"X\"\nmonth = 1\nday = 1\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.cal.first_year, 1583);
+    EXPECT_EQ(r.cal.last_year, 9999);
+    ASSERT_EQ(r.cal.rules.size(), 1u);
+    const HolidayRule& rule = r.cal.rules[0];
+    EXPECT_EQ(rule.observe, Observe::NONE);
+    EXPECT_EQ(rule.offset, 0);
+    EXPECT_EQ(rule.from, 1583);
+    EXPECT_EQ(rule.to, 9999);
+
+    const Loaded bare = parse(HEAD);
+    ASSERT_TRUE(bare.ok) << bare.error;
+    EXPECT_TRUE(bare.cal.rules.empty());
+}
+
+TEST(CalendarFileKeys, WeekendForms) {
+    const struct {
+        const char* list;
+        WeekdayMask mask;
+    } cases[] = {
+        {R"([])", 0},
+        {R"(["Sunday"])", 0b0000001},
+        {R"(["sat", "SUN"])", 0b1000001},
+        {R"(["FRIDAY", "Saturday"])", 0b1100000},
+        {R"(["Mon", "monday", "Mon"])", 0b0000010},  // the same day twice is that day
+        {R"(["tue", "wed", "thu", "fri", "sat", "sun"])", 0b1111101},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const Loaded r = parse(std::string("name = \"t\"\ndescription = \"d\"\nweekend = ") + c.list + "\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.cal.weekend, c.mask);
+    }
+}
+
+TEST(CalendarFileKeys, WeekdayNames) {
+    EXPECT_EQ(weekday_by_name("Sunday"), 0);
+    EXPECT_EQ(weekday_by_name("sun"), 0);
+    EXPECT_EQ(weekday_by_name("WEDNESDAY"), 3);
+    EXPECT_EQ(weekday_by_name("Wed"), 3);
+    EXPECT_EQ(weekday_by_name("saturday"), 6);
+    for (const char* bad : {"", "S", "Su", "Sund", "Tues", "Thurs", "Sundays", "Moonday"})
+        EXPECT_EQ(weekday_by_name(bad), -1) << bad;
+}
+
+// ------------------------------------------------------------ what the rules give
+
+// February 29 is a holiday in leap years and gives none in common years.
+TEST(CalendarFileRules, February29OnlyInLeapYears) {
+    const Loaded r = parse(std::string(HEAD) + "[[holiday]]\nname = \"Leap\"\nmonth = 2\nday = 29\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(observed(r.cal, 2024), std::vector<Days>{day(2024, 2, 29)});
+    EXPECT_EQ(observed(r.cal, 2000), std::vector<Days>{day(2000, 2, 29)});
+    EXPECT_TRUE(observed(r.cal, 2023).empty());
+    EXPECT_TRUE(observed(r.cal, 1900).empty());  // no leap year: a century not divisible by 400
+}
+
+// Observance moves a holiday across the end of a year; a 5th weekday may be
+// missing; offsets and Easter.
+TEST(CalendarFileRules, ObservanceOffsetsAndEaster) {
+    const Loaded r = parse(std::string(HEAD) + R"(
+[[holiday]]
+name = "New Year"
+month = 1
+day = 1
+observe = "nearest"
+
+[[holiday]]
+name = "Fifth Monday of June"
+month = 6
+weekday = "Monday"
+nth = 5
+
+[[holiday]]
+name = "Day after Thanksgiving"
+month = 11
+weekday = "Thursday"
+nth = 4
+offset = 1
+
+[[holiday]]
+name = "Good Friday"
+easter = -2
+)");
+    ASSERT_TRUE(r.ok) << r.error;
+    // 2022-01-01 is a Saturday: observed on Friday 2021-12-31, in 2021's list.
+    // 2021: June has no 5th Monday; Easter is April 4; Thanksgiving November 25.
+    EXPECT_EQ(observed(r.cal, 2021),
+              (std::vector<Days>{day(2021, 1, 1), day(2021, 4, 2), day(2021, 11, 26), day(2021, 12, 31)}));
+    // 2020: June 29 is its 5th Monday; Easter April 12; Thanksgiving November 26.
+    EXPECT_EQ(observed(r.cal, 2020),
+              (std::vector<Days>{day(2020, 1, 1), day(2020, 4, 10), day(2020, 6, 29), day(2020, 11, 27)}));
+    // 2022 lost its New Year to 2021; 2023-01-01 is a Sunday, observed on January 2.
+    EXPECT_EQ(observed(r.cal, 2022), (std::vector<Days>{day(2022, 4, 15), day(2022, 11, 25)}));
+    EXPECT_EQ(observed(r.cal, 2023).front(), day(2023, 1, 2));
+}
+
+// ------------------------------------------------------------ faults
+
+struct Fault {
+    const char* what;
+    std::string text;
+    std::string message;
+};
+
+std::string with_head(const std::string& rest) { return std::string(HEAD) + rest; }
+
+// A holiday table after the head (lines 1-3), so its keys are on lines 5 on.
+std::string holiday(const std::string& keys) { return with_head("\n[[holiday]]\n" + keys); }
+
+TEST(CalendarFileFaults, EachFaultNamesItsLine) {
+    const std::string long_name(CALENDAR_NAME_MAX + 1, 'x');
+    const Fault faults[] = {
+        // TOML itself, as toml++ reports it.
+        {"syntax", "name = \"t\"\ndescription = \n",
+         "t.toml:2: Error while parsing key-value pair: expected value, saw '\\n'"},
+        {"same key twice", "name = \"t\"\nname = \"u\"\n",
+         "t.toml:2: Error while parsing key-value pair: cannot redefine existing string 'name'"},
+        {"invalid date", holiday("name = \"x\"\ndate = 2025-02-30\n"),
+         "t.toml:7: Error while parsing date: expected day between 1 and 28 (inclusive), saw 30"},
+        // A letter with an accent outside a string (toml++ 3.3.0 would have
+        // reached undefined behaviour here, asking whether it is white space).
+        {"accented letter in a key", with_head("ke\u011a = 1\n"),
+         "t.toml:4: Error while parsing key-value pair: expected '=', saw '\u011a'"},
+        // The head.
+        {"unknown key", with_head("colour = \"red\"\n"),
+         "t.toml:4: unknown key 'colour' (keys: name, description, weekend, first_year, last_year, holiday)"},
+        {"no name", "description = \"d\"\nweekend = []\n", "t.toml:1: no 'name' of the calendar"},
+        {"no description", "name = \"t\"\nweekend = []\n", "t.toml:1: no 'description' of the calendar"},
+        {"no weekend", "name = \"t\"\ndescription = \"d\"\n",
+         "t.toml:1: no 'weekend' days of the calendar (weekend = [] for none)"},
+        {"name of the wrong type", "name = 5\ndescription = \"d\"\nweekend = []\n",
+         "t.toml:1: 'name' must be a string, not an integer"},
+        {"empty name", "name = \"\"\ndescription = \"d\"\nweekend = []\n", "t.toml:1: 'name' is empty"},
+        {"long name", "name = \"" + long_name + "\"\ndescription = \"d\"\nweekend = []\n",
+         "t.toml:1: 'name' is longer than 60 bytes"},
+        {"control character", "name = \"t\"\ndescription = \"two\\nlines\"\nweekend = []\n",
+         "t.toml:2: 'description' holds a control character"},
+        {"weekend not a list", "name = \"t\"\ndescription = \"d\"\nweekend = \"Sunday\"\n",
+         "t.toml:3: 'weekend' must be an array of weekday names, not a string"},
+        {"weekend misspelt", "name = \"t\"\ndescription = \"d\"\nweekend = [\"Sat\",\n  \"Sonday\"]\n",
+         "t.toml:4: 'Sonday' is not a weekday (Sunday to Saturday, or Sun to Sat)"},
+        {"weekend number", "name = \"t\"\ndescription = \"d\"\nweekend = [6]\n",
+         "t.toml:3: 'weekend' must be a weekday's name, not an integer"},
+        {"all seven",
+         "name = \"t\"\ndescription = \"d\"\nweekend = [\"mon\", \"tue\", \"wed\", \"thu\", \"fri\", \"sat\", "
+         "\"sun\"]\n",
+         "t.toml:3: all seven days of the week are weekend days"},
+        {"first year too early", with_head("first_year = 1582\n"),
+         "t.toml:4: first_year 1582 is outside the years 1583 to 9999"},
+        {"last year too late", with_head("last_year = 10000\n"),
+         "t.toml:4: last_year 10000 is outside the years 1583 to 9999"},
+        {"year of the wrong type", with_head("first_year = \"1971\"\n"),
+         "t.toml:4: 'first_year' must be an integer, not a string"},
+        {"years reversed", with_head("first_year = 2000\nlast_year = 1999\n"),
+         "t.toml:4: first_year 2000 is after last_year 1999"},
+        {"holiday as a table", with_head("[holiday]\nname = \"x\"\n"),
+         "t.toml:4: 'holiday' must be an array of tables ([[holiday]]), not a table"},
+        {"holiday as numbers", with_head("holiday = [1]\n"),
+         "t.toml:4: 'holiday' must be a table ([[holiday]]), not an integer"},
+        // A holiday.
+        {"unknown holiday key", holiday("name = \"x\"\nmonth = 1\ndya = 1\n"),
+         "t.toml:8: unknown key 'dya' in a holiday (keys: name, month, day, weekday, nth, easter, date, offset, "
+         "observe, from, to)"},
+        {"holiday without a name", holiday("month = 1\nday = 1\n"), "t.toml:5: a holiday without a 'name'"},
+        {"holiday name too long", holiday("name = \"" + long_name + "\"\nmonth = 1\nday = 1\n"),
+         "t.toml:6: 'name' is longer than 60 bytes"},
+        {"no date", holiday("name = \"x\"\nobserve = \"next\"\n"),
+         "t.toml:5: the holiday 'x' has no date: give month and day, month, weekday and nth, easter, or date"},
+        {"month alone", holiday("name = \"x\"\nmonth = 3\n"),
+         "t.toml:7: the holiday 'x' has no date: give month and day, month, weekday and nth, easter, or date"},
+        {"two kinds of date", holiday("name = \"x\"\nmonth = 1\nday = 1\neaster = 0\n"),
+         "t.toml:9: the holiday 'x' has two kinds of date: 'day' and 'easter'"},
+        {"day and nth", holiday("name = \"x\"\nmonth = 1\nday = 1\nnth = 2\n"),
+         "t.toml:9: the holiday 'x' has two kinds of date: 'day' and 'nth'"},
+        {"date and weekday", holiday("name = \"x\"\nweekday = \"Mon\"\ndate = 2025-01-09\n"),
+         "t.toml:8: the holiday 'x' has two kinds of date: 'weekday' and 'date'"},
+        {"day without month", holiday("name = \"x\"\nday = 1\n"), "t.toml:7: the holiday 'x' has no 'month'"},
+        {"weekday without nth", holiday("name = \"x\"\nmonth = 1\nweekday = \"Mon\"\n"),
+         "t.toml:8: the holiday 'x' has a 'weekday' but no 'nth'"},
+        {"nth without weekday", holiday("name = \"x\"\nmonth = 1\nnth = 1\n"),
+         "t.toml:8: the holiday 'x' has an 'nth' but no 'weekday'"},
+        {"month 13", holiday("name = \"x\"\nmonth = 13\nday = 1\n"), "t.toml:7: month 13 is not a month (1 to 12)"},
+        {"month 0", holiday("name = \"x\"\nmonth = 0\nweekday = \"Mon\"\nnth = 1\n"),
+         "t.toml:7: month 0 is not a month (1 to 12)"},
+        {"day 0", holiday("name = \"x\"\nmonth = 1\nday = 0\n"), "t.toml:8: day 0 is not a day of a month (1 to 31)"},
+        {"day 31 of April", holiday("name = \"x\"\nmonth = 4\nday = 31\n"), "t.toml:8: April has no day 31"},
+        {"February 30", holiday("name = \"x\"\nmonth = 2\nday = 30\n"), "t.toml:8: February has no day 30"},
+        {"day of the wrong type", holiday("name = \"x\"\nmonth = 1\nday = 1.5\n"),
+         "t.toml:8: 'day' must be an integer, not a floating-point number"},
+        {"huge month", holiday("name = \"x\"\nmonth = 9223372036854775807\nday = 1\n"),
+         "t.toml:7: month 9223372036854775807 is not a month (1 to 12)"},
+        {"weekday misspelt", holiday("name = \"x\"\nmonth = 11\nweekday = \"Thursdy\"\nnth = 4\n"),
+         "t.toml:8: 'Thursdy' is not a weekday (Sunday to Saturday, or Sun to Sat)"},
+        {"weekday as a number", holiday("name = \"x\"\nmonth = 11\nweekday = 4\nnth = 4\n"),
+         "t.toml:8: 'weekday' must be a weekday's name, not an integer"},
+        {"nth 6", holiday("name = \"x\"\nmonth = 11\nweekday = \"Thu\"\nnth = 6\n"),
+         "t.toml:9: nth 6 is not 1 to 5, or -1 for the last"},
+        {"nth 0", holiday("name = \"x\"\nmonth = 11\nweekday = \"Thu\"\nnth = 0\n"),
+         "t.toml:9: nth 0 is not 1 to 5, or -1 for the last"},
+        {"nth -2", holiday("name = \"x\"\nmonth = 11\nweekday = \"Thu\"\nnth = -2\n"),
+         "t.toml:9: nth -2 is not 1 to 5, or -1 for the last"},
+        {"offset too far", holiday("name = \"x\"\nmonth = 1\nday = 1\noffset = 181\n"),
+         "t.toml:9: offset 181 is beyond 180 days either way"},
+        {"offset too far back", holiday("name = \"x\"\nmonth = 1\nday = 1\noffset = -181\n"),
+         "t.toml:9: offset -181 is beyond 180 days either way"},
+        {"easter too far", holiday("name = \"x\"\neaster = 200\n"),
+         "t.toml:7: easter 200 is beyond 180 days either way"},
+        {"offset with easter", holiday("name = \"x\"\neaster = 1\noffset = 1\n"),
+         "t.toml:8: 'offset' does not go with 'easter' in the holiday 'x' (easter gives the days from Easter)"},
+        {"month with easter", holiday("name = \"x\"\nmonth = 4\neaster = 1\n"),
+         "t.toml:7: 'month' does not go with 'easter' in the holiday 'x'"},
+        {"from with a date", holiday("name = \"x\"\ndate = 2025-01-09\nfrom = 2025\n"),
+         "t.toml:8: 'from' does not go with 'date' in the holiday 'x' (a holiday of one day)"},
+        {"date of the wrong type", holiday("name = \"x\"\ndate = \"2025-01-09\"\n"),
+         "t.toml:7: 'date' must be a date (like 2025-01-09), not a string"},
+        {"date with a time", holiday("name = \"x\"\ndate = 2025-01-09T10:00:00\n"),
+         "t.toml:7: 'date' must be a date (like 2025-01-09), not a date-time"},
+        {"date too early", holiday("name = \"x\"\ndate = 1492-10-12\n"),
+         "t.toml:7: date 1492-10-12 is outside the years 1583 to 9999"},
+        {"date outside the calendar",
+         with_head("first_year = 1971\n\n[[holiday]]\nname = \"x\"\ndate = 1970-12-31\n"),
+         "t.toml:8: date 1970-12-31 is outside the calendar's years 1971 to 9999"},
+        {"observe misspelt", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"closest\"\n"),
+         "t.toml:9: 'closest' is not a way to observe (none, nearest, next or previous)"},
+        {"observe of the wrong type", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = true\n"),
+         "t.toml:9: 'observe' must be a string, not a boolean"},
+        {"from after to", holiday("name = \"x\"\nmonth = 1\nday = 1\nfrom = 2000\nto = 1999\n"),
+         "t.toml:9: from 2000 is after to 1999"},
+        {"to before the default from",
+         with_head("first_year = 1971\n\n[[holiday]]\nname = \"x\"\nmonth = 1\nday = 1\nto = 1970\n"),
+         "t.toml:10: from 1971 is after to 1970"},
+        {"from too early", holiday("name = \"x\"\nmonth = 1\nday = 1\nfrom = 0\n"),
+         "t.toml:9: from 0 is outside the years 1583 to 9999"},
+        {"to too late", holiday("name = \"x\"\nmonth = 1\nday = 1\nto = 10000\n"),
+         "t.toml:9: to 10000 is outside the years 1583 to 9999"},
+        // The second holiday is the faulty one: its own line.
+        {"second holiday",
+         holiday("name = \"x\"\nmonth = 1\nday = 1\n\n[[holiday]]\nname = \"y\"\nmonth = 2\nday = 30\n"),
+         "t.toml:13: February has no day 30"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        WorkCalendar out;
+        out.name = "untouched";
+        std::string error;
+        EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
+        EXPECT_EQ(error, f.message);
+        EXPECT_EQ(out.name, "untouched");
+    }
+}
+
+// Bytes that are no text at all, and an empty file.
+TEST(CalendarFileFaults, NoCalendarText) {
+    const std::string cases[] = {std::string(), std::string("\xff\xfe", 2), std::string("\0\0\0", 3),
+                                 std::string("[[holiday]]\n[holiday]\n")};
+    for (const std::string& text : cases) {
+        WorkCalendar out;
+        std::string error;
+        EXPECT_FALSE(parse_calendar_file(text, "t.toml", out, error));
+        EXPECT_EQ(error.rfind("t.toml:", 0), 0u) << error;
+    }
+}
+
+// ------------------------------------------------------------ files
+
+class CalendarFileRead : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(dir_.path.empty()); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const std::string path = dir_.file(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    TempDir dir_{"calfiles"};
+};
+
+TEST_F(CalendarFileRead, ReadsAFileAndNamesItInMessages) {
+    WorkCalendar cal;
+    std::string error;
+    const std::string good = write("good.toml", HEAD);
+    ASSERT_TRUE(load_calendar_file(good, cal, error)) << error;
+    EXPECT_EQ(cal.origin, good);
+
+    const std::string bad = write("bad.toml", with_head("\n[[holiday]]\nname = \"x\"\nmonth = 13\nday = 1\n"));
+    EXPECT_FALSE(load_calendar_file(bad, cal, error));
+    EXPECT_EQ(error, bad + ":7: month 13 is not a month (1 to 12)");
+}
+
+TEST_F(CalendarFileRead, FilesThatCannotBeRead) {
+    WorkCalendar cal;
+    std::string error;
+    EXPECT_FALSE(load_calendar_file(dir_.file("missing.toml"), cal, error));
+    EXPECT_EQ(error, "cannot read " + dir_.file("missing.toml") + ": No such file or directory");
+
+    EXPECT_FALSE(load_calendar_file(dir_.path, cal, error));
+    EXPECT_EQ(error, "cannot read " + dir_.path + ": Is a directory");
+
+    // A calendar just at the size limit still loads (comments fill it up);
+    // one byte more is refused before it is parsed.
+    std::string text = HEAD;
+    text += std::string(CALENDAR_FILE_MAX - text.size() - 1, '#');
+    text += '\n';
+    ASSERT_EQ(text.size(), CALENDAR_FILE_MAX);
+    const std::string full = write("full.toml", text);
+    EXPECT_TRUE(load_calendar_file(full, cal, error)) << error;
+    const std::string over = write("over.toml", text + "\n");
+    EXPECT_FALSE(load_calendar_file(over, cal, error));
+    EXPECT_EQ(error, "cannot read " + over + ": longer than 1048576 bytes, which no calendar file is");
+
+    // A file without a size that never ends.
+    EXPECT_FALSE(load_calendar_file("/dev/zero", cal, error));
+    EXPECT_EQ(error, "cannot read /dev/zero: longer than 1048576 bytes, which no calendar file is");
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ the manual page
+
+// The complete example of daycalc-calendar(5) loads and means what the page
+// says of it.
+TEST(CalendarFileManual, ExampleLoads) {
+    std::ifstream in(MANUAL_PAGE);
+    ASSERT_TRUE(in) << MANUAL_PAGE;
+    std::string line, text;
+    bool seen = false, inside = false;
+    while (std::getline(in, line)) {
+        if (line == "A complete calendar file:") seen = true;
+        if (seen && line == ".EX") {
+            inside = true;
+            continue;
+        }
+        if (inside && line == ".EE") break;
+        if (!inside) continue;
+        // The page's escapes: \(aq a quote, \- a minus.
+        for (std::size_t at; (at = line.find("\\(aq")) != std::string::npos;) line.replace(at, 4, "'");
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+        text += line + "\n";
+    }
+    ASSERT_FALSE(text.empty()) << "no example in " << MANUAL_PAGE;
+    const Loaded r = parse(text);
+    ASSERT_TRUE(r.ok) << r.error << "\n" << text;
+    EXPECT_EQ(r.cal.name, "example");
+    EXPECT_EQ(r.cal.weekend, 0b1100001);  // Friday, Saturday, Sunday
+    EXPECT_EQ(r.cal.first_year, 2000);
+    ASSERT_EQ(r.cal.rules.size(), 7u);
+    // 2022-01-01 is a Saturday: New Year's Day observed on Monday, January 3
+    // (nearest, with Friday off too); 2025: Good Friday April 18, Memorial Day
+    // May 26, the day after Thanksgiving November 28, Founders' Day (a Friday)
+    // on Monday, September 15.
+    EXPECT_EQ(observed(r.cal, 2022).front(), day(2022, 1, 3));
+    EXPECT_EQ(observed(r.cal, 2025), (std::vector<Days>{day(2025, 1, 1), day(2025, 1, 9), day(2025, 4, 18),
+                                                        day(2025, 5, 26), day(2025, 9, 15), day(2025, 11, 28)}));
+}

@@ -1,0 +1,238 @@
+// Finding the calendar --cal names: built-ins first, then the user's folder,
+// then the installed one; paths; names that are refused; the listing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "calendar_file.h"
+#include "calendar_search.h"
+#include "test_files.h"
+
+namespace {
+
+std::string calendar_text(const std::string& name, const std::string& description, int first_year = 1583) {
+    return "name = \"" + name + "\"\ndescription = \"" + description + "\"\nweekend = [\"Sat\", \"Sun\"]\n" +
+           "first_year = " + std::to_string(first_year) + "\n";
+}
+
+// A user folder and an installed folder in a fresh temporary folder.
+class CalendarSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(dir_.path.empty());
+        root_ = dir_.path;
+        folders_.user = root_ + "/config/daycount/calendars";
+        folders_.installed = root_ + "/share/daycount/calendars";
+        std::filesystem::create_directories(folders_.user);
+        std::filesystem::create_directories(folders_.installed);
+    }
+    static void write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    WorkCalendar find(const std::string& name) {
+        WorkCalendar cal;
+        error_.clear();
+        found_ = find_calendar_in(folders_, name, cal, error_);
+        return cal;
+    }
+
+    TempDir dir_{"calsearch"};
+    std::string root_;
+    CalendarFolders folders_;
+    bool found_ = false;
+    std::string error_;
+};
+
+TEST_F(CalendarSearch, BuiltInsComeFirstInAnyCase) {
+    // A file called fed.toml in the user's folder does not replace the built-in one.
+    write(folders_.user + "/fed.toml", calendar_text("mine", "shadowing fed"));
+    for (const char* name : {"fed", "FED", "Ca", "none"}) {
+        const WorkCalendar cal = find(name);
+        ASSERT_TRUE(found_) << name << ": " << error_;
+        EXPECT_EQ(cal.origin, "built in") << name;
+    }
+}
+
+TEST_F(CalendarSearch, UserFolderShadowsTheInstalledOne) {
+    write(folders_.installed + "/us.toml", calendar_text("us", "installed", 1971));
+    write(folders_.installed + "/only-installed.toml", calendar_text("x", "installed only"));
+    WorkCalendar cal = find("us");
+    ASSERT_TRUE(found_) << error_;
+    EXPECT_EQ(cal.description, "installed");
+    EXPECT_EQ(cal.origin, folders_.installed + "/us.toml");
+    EXPECT_EQ(cal.first_year, 1971);
+
+    write(folders_.user + "/us.toml", calendar_text("us", "my own"));
+    cal = find("us");
+    ASSERT_TRUE(found_) << error_;
+    EXPECT_EQ(cal.description, "my own");
+    EXPECT_EQ(cal.origin, folders_.user + "/us.toml");
+
+    cal = find("only-installed");
+    ASSERT_TRUE(found_) << error_;
+    EXPECT_EQ(cal.description, "installed only");
+
+    // A broken file found by name is an error, not a reason to look further.
+    write(folders_.user + "/us.toml", "name = \n");
+    find("us");
+    EXPECT_FALSE(found_);
+    EXPECT_EQ(error_.rfind(folders_.user + "/us.toml:1: ", 0), 0u) << error_;
+}
+
+TEST_F(CalendarSearch, PathsAreReadAsGiven) {
+    const std::string path = root_ + "/elsewhere.toml";
+    write(path, calendar_text("elsewhere", "by path"));
+    WorkCalendar cal = find(path);
+    ASSERT_TRUE(found_) << error_;
+    EXPECT_EQ(cal.origin, path);
+
+    // A name ending in .toml is a path relative to the current folder, never a
+    // name in the calendar folders.
+    write(folders_.user + "/here.toml", calendar_text("here", "in the user folder"));
+    find("here.toml");
+    EXPECT_FALSE(found_);
+    EXPECT_EQ(error_, "cannot read here.toml: No such file or directory");
+
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folders_.user);
+    cal = find("here.toml");
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(found_) << error_;
+    EXPECT_EQ(cal.description, "in the user folder");
+}
+
+TEST_F(CalendarSearch, NamesNeverReachOutOfTheFolders) {
+    // daycount/x.toml lies one folder above the user's calendar folder.
+    write(folders_.user + "/../x.toml", calendar_text("x", "outside"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root_);
+    find("../x");  // a path: read from the current folder, where there is none
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(found_);
+    EXPECT_EQ(error_, "cannot read ../x: No such file or directory");
+
+    for (const char* bad : {"..", ".", "x y", "a.b", "", "us\n", "ü"}) {
+        find(bad);
+        EXPECT_FALSE(found_) << bad;
+        EXPECT_EQ(error_, "'" + std::string(bad) +
+                              "' is no calendar name (letters, digits, '-' and '_') nor a path to a .toml file");
+    }
+    for (const char* name : {"a", "Z-9_x", "-"}) EXPECT_TRUE(plain_calendar_name(name)) << name;
+    for (const char* name : {"a/b", "x.toml", "/abs", "./us"}) EXPECT_TRUE(calendar_path(name)) << name;
+    for (const char* name : {"us", "toml", "x.tom", ".."}) EXPECT_FALSE(calendar_path(name)) << name;
+}
+
+TEST_F(CalendarSearch, UnknownNameListsTheKnownOnesAndTheFolders) {
+    write(folders_.installed + "/us.toml", calendar_text("us", "installed"));
+    find("uk");
+    EXPECT_FALSE(found_);
+    EXPECT_EQ(error_, "unknown calendar 'uk' (known: fed, ca, none, us); calendar files are looked for in " +
+                          folders_.user + "/ and " + folders_.installed + "/");
+
+    folders_ = {};
+    find("uk");
+    EXPECT_EQ(error_, "unknown calendar 'uk' (known: fed, ca, none)");
+}
+
+TEST_F(CalendarSearch, ListingInSearchOrder) {
+    write(folders_.installed + "/us.toml", calendar_text("us", "installed us", 1971));
+    write(folders_.installed + "/ca.toml", calendar_text("ca", "hidden by the built-in"));
+    write(folders_.installed + "/b.toml", calendar_text("Bee calendar", "from the installed folder"));
+    write(folders_.user + "/us.toml", calendar_text("us", "my us"));
+    write(folders_.user + "/a.toml", calendar_text("a", "mine"));
+    write(folders_.user + "/broken.toml", "name = 1\n");
+    write(folders_.user + "/not a name.toml", calendar_text("n", "cannot be named"));
+    write(folders_.user + "/notes.txt", "not a calendar");
+    std::filesystem::create_directory(folders_.user + "/folder.toml");
+
+    const std::vector<CalendarListing> all = list_calendars_in(folders_);
+    ASSERT_EQ(all.size(), 7u);
+    EXPECT_EQ(all[0].name, "fed");
+    EXPECT_EQ(all[1].name, "ca");
+    EXPECT_EQ(all[2].name, "none");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(all[i].origin, "built in");
+        EXPECT_EQ(all[i].first_year, 1583);
+        EXPECT_EQ(all[i].last_year, 9999);
+    }
+    EXPECT_EQ(all[3].name, "a");
+    EXPECT_EQ(all[3].description, "mine");
+    EXPECT_EQ(all[3].origin, folders_.user + "/a.toml");
+    EXPECT_EQ(all[4].name, "broken");
+    EXPECT_EQ(all[4].description, folders_.user + "/broken.toml:1: 'name' must be a string, not an integer");
+    EXPECT_EQ(all[5].name, "us");
+    EXPECT_EQ(all[5].description, "my us");
+    EXPECT_EQ(all[5].origin, folders_.user + "/us.toml");
+    EXPECT_EQ(all[6].name, "b");
+    EXPECT_EQ(all[6].description, "Bee calendar: from the installed folder");  // its own name leads
+    EXPECT_EQ(all[6].origin, folders_.installed + "/b.toml");
+
+    // A folder that does not exist is passed over.
+    folders_.user = root_ + "/nowhere";
+    EXPECT_EQ(list_calendars_in(folders_).size(), 5u);
+}
+
+// ------------------------------------------------------------ the folders
+
+TEST(CalendarFolders, UserFolderFollowsXdg) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/x/config", "/home/u", "/x/config/daycount/calendars"},
+        {nullptr, "/home/u", "/home/u/.config/daycount/calendars"},
+        {"", "/home/u", "/home/u/.config/daycount/calendars"},        // empty: unset
+        {"config", "/home/u", "/home/u/.config/daycount/calendars"},  // relative: ignored
+        {"./config", "/home/u", "/home/u/.config/daycount/calendars"},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+        {"/x", nullptr, "/x/daycount/calendars"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+        EXPECT_EQ(user_calendar_folder(c.xdg, c.home), c.folder);
+    }
+}
+
+TEST(CalendarFolders, InstalledFolderBesideTheProgramsFolder) {
+    EXPECT_EQ(installed_calendar_folder("/usr/bin/daycalc"), "/usr/share/daycount/calendars");
+    EXPECT_EQ(installed_calendar_folder("/opt/dc/bin/daycalc"), "/opt/dc/share/daycount/calendars");
+    EXPECT_EQ(installed_calendar_folder("/daycalc"), "/share/daycount/calendars");
+    EXPECT_EQ(installed_calendar_folder(""), "");
+}
+
+// The running program's folders: XDG_CONFIG_HOME as set, and the folder
+// beside this test program's own folder.
+TEST(CalendarFolders, FromTheEnvironmentAndTheProgram) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string restore = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", "/some/where", 1);
+    const CalendarFolders folders = calendar_folders();
+    if (saved)
+        setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(folders.user, "/some/where/daycount/calendars");
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(folders.installed, (program.parent_path().parent_path() / "share/daycount/calendars").string());
+}
+
+// In the build tree the shipped calendars lie where daycalc, built there,
+// looks for them.
+TEST(CalendarFolders, ShippedCalendarsInTheBuildTree) {
+    CalendarFolders folders;
+    folders.installed = BUILD_CALENDARS_DIR;
+    WorkCalendar cal;
+    std::string error;
+    ASSERT_TRUE(find_calendar_in(folders, "us", cal, error)) << error;
+    EXPECT_EQ(cal.first_year, 1971);
+    EXPECT_EQ(installed_calendar_folder(DAYCALC_PROGRAM), BUILD_CALENDARS_DIR);
+}
+
+}  // namespace
