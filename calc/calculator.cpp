@@ -441,7 +441,7 @@ int calculator_program(int argc, char** argv, bool framed, const char* program) 
                      CALC_SAVE_BYTES);
         return CALC_FAILED;
     }
-    enter_gmt_zone();  // the user's zone is read now, never while the terminal is raw
+    remember_user_zone();  // the user's zone is read now, never while the terminal is raw
     if (!con_open(framed ? ConMode::ALTERNATE : ConMode::IN_PLACE)) {
         std::fprintf(stderr, "%s: cannot take the terminal\n", program);
         return CALC_CANNOT_START;

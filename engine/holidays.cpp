@@ -129,11 +129,12 @@ struct ZoneShift {
     long offset;       // seconds east of UTC
 };
 constexpr std::time_t ZONE_SPAN = 400LL * 86400;  // the changes recorded: a year and more ahead
-constexpr std::time_t ZONE_STEP = 3600;  // no zone changes its offset twice within an hour
+constexpr std::time_t ZONE_STEP = 86400;  // no zone changes its offset twice within a day
 constexpr int ZONE_SHIFTS = 16;
 
 struct UserZone {
     bool captured;       // enter_gmt_zone has run
+    bool recorded;       // the offsets below are known
     bool had_tz;         // TZ was set when the program started
     std::string tz;      // its value then ("UTC0" for a zone file that is no regular file)
     std::time_t first;   // the offsets are known for [first, last]
@@ -183,6 +184,7 @@ void record_offsets(std::time_t now) {
         last = offset;
     }
     if (user_zone.count == ZONE_SHIFTS) user_zone.last = user_zone.shifts[ZONE_SHIFTS - 1].from;
+    user_zone.recorded = true;
 }
 
 // Into the user's zone, record its offsets around `now`, back to GMT.
@@ -229,12 +231,16 @@ void enter_gmt_zone() {
         user_zone.captured = true;
         user_zone.had_tz = tz != nullptr;
         user_zone.tz = zone_file_unreadable(tz) ? "UTC0" : tz ? tz : "";
-        // Around the real time: the engine clock is read only where the
-        // program reads the time.
-        record_user_zone(std::time(nullptr));
     }
     setenv("TZ", "GMT0", 1);
     tzset();
+}
+
+void remember_user_zone() {
+    if (!user_zone.captured) enter_gmt_zone();
+    // Around the real time: the engine clock is read only where the program
+    // reads the time.
+    if (!user_zone.recorded) record_user_zone(std::time(nullptr));
 }
 
 void get_today(DateRec& today) {
@@ -242,7 +248,7 @@ void get_today(DateRec& today) {
     if (user_zone.captured) {
         // Past the offsets recorded (a clock set far off, a program running
         // for more than a year) the zone is read again around the new time.
-        if (now < user_zone.first || now > user_zone.last) record_user_zone(now);
+        if (!user_zone.recorded || now < user_zone.first || now > user_zone.last) record_user_zone(now);
         const std::time_t local = now + user_offset(now);
         today = date_of_days(local >= 0 ? local / 86400 : -((-local + 86399) / 86400));
         return;

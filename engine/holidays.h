@@ -68,18 +68,22 @@ std::int16_t nth_weekday(std::int16_t weekday, std::int16_t month, std::int16_t 
                          std::int16_t year);
 
 // Puts "TZ=GMT0" into the environment, so that every C library time
-// conversion of the program is UTC.  The first call works out the zone the
-// user had before (the TZ value, or the system zone when TZ was unset) as
-// its UTC offsets from a day before the real time to more than a year
-// ahead, for get_today: the zone is read then, and the program need not
-// switch TZ again (call it before the terminal is taken: TZ may name a
-// file that reads from it).  A TZ naming something other than a regular
-// file counts as UTC, unread.
+// conversion of the program is UTC, and remembers the zone the user had
+// before (the TZ value, or the system zone when TZ was unset) for
+// get_today.  A TZ naming something other than a regular file counts as
+// UTC, unread.
 void enter_gmt_zone();
 
+// Works out the user's zone (enter_gmt_zone first, if it has not run) as
+// its UTC offsets from a day before the real time to more than a year
+// ahead, so that get_today need not switch TZ again.  Call it before the
+// terminal is taken: TZ may name a file that reads from it.
+void remember_user_zone();
+
 // Fills `today` with the user's calendar date: the local date by the
-// offsets that enter_gmt_zone recorded (the current zone when it was never
-// called).  Only an engine clock beyond them has the zone read again.
+// offsets remember_user_zone recorded (recorded now if they were not; the
+// current zone when enter_gmt_zone never ran).  Only an engine clock beyond
+// them has the zone read again.
 void get_today(DateRec& today);
 
 // The clock that get_today and the lister read, in whole seconds.  Tests

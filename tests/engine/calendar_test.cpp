@@ -313,7 +313,7 @@ TEST_F(TodayTest, FollowsTheUsersDaylightSavingWithoutReadingTheZoneAgain) {
     const std::time_t start = std::time(nullptr);
     fixed_now = start;
     engine_clock = fixed_clock;
-    enter_gmt_zone();
+    remember_user_zone();
     setenv("TZ", "XYZ-14", 1);
     std::vector<std::pair<std::time_t, DateRec>> seen;
     // Every 7 days and 1 hour, so that each hour of the day comes round.
