@@ -1,12 +1,121 @@
-// workdays.cpp - the wide day count.
+// workdays.cpp - the wide day count, answered from a bit index.
 //
-// For now every query runs the stepping reference; the fast index comes next.
+// The index of a calendar holds a bit per day of its range (1 = working
+// day) in 64-bit words, the number of working days before each word, and a
+// sampled select table: the word holding every 64th working day.  A count
+// is then a rank (working days before a day: one word read and a popcount)
+// and a select (the word of a working day's ordinal: a table read and a
+// short forward scan, then the bit inside the word).  A second bitmap marks
+// the days on which a holiday is observed, with the holiday names of each
+// such day, for check_day.  About 1.5 MB for 1583-9999.
+//
+// Until the index is built, a query is answered a year at a time: the
+// holidays of the years at its two ends are laid out as bit masks, and the
+// working days of the whole years between come from a per-year count kept
+// as it is computed.  A count of 100,000 working days touches about 400
+// years, so a single query costs tens of microseconds, against about two
+// milliseconds for the whole index.  Once the queries answered that way
+// have laid out about half as many years as the index has, the whole index
+// is built (unless WorkdayIndex::build_on_demand is false).
 #include "workdays.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <unordered_map>
 
-struct WorkdayIndexData {};
+namespace {
+
+// One 64-day word of the index.
+struct IndexWord {
+    std::uint64_t working;       // bit i: day first_day + 64 * word + i is a working day
+    std::uint32_t rank;          // working days before the word
+    std::uint32_t holiday_rank;  // days with a holiday observed, before the word
+};
+
+// A holiday observed on a day of the year laid out.
+struct YearHoliday {
+    Days day;
+    int rule;  // index in WorkCalendar::rules
+};
+
+// The days of one year (clipped to the calendar), working days as bits.
+struct YearMask {
+    Days first = 0;          // its first day inside the calendar
+    Days last = -1;          // its last day inside the calendar
+    std::uint64_t bits[6];   // bit i of word j: day first + 64 * j + i; 6 * 64 >= 366
+};
+
+// The select table samples every SELECT_STEP-th working day.
+constexpr int SELECT_SHIFT = 6;
+
+// A whole year of days lies within the first and the last day of a rule's
+// own year when its raw day is at least this far from both ends: observing
+// moves a holiday by at most six days (a weekend of six days).
+constexpr int OBSERVE_REACH = 6;
+
+// Position [0:7] of the r-th set bit in a byte, 0-based; 8 when none.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> make_byte_select() {
+    std::array<std::array<std::uint8_t, 8>, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        int r = 0;
+        for (auto& slot : table[b]) slot = 8;
+        for (int i = 0; i < 8; ++i)
+            if ((b >> i) & 1) table[b][r++] = static_cast<std::uint8_t>(i);
+    }
+    return table;
+}
+constexpr auto BYTE_SELECT = make_byte_select();
+
+// Position of the r-th (0-based) set bit of x; x has more than r set bits.
+inline int select_in_word(std::uint64_t x, unsigned r) {
+    constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
+    // Set bits per byte, then per byte the set bits up to and including it.
+    std::uint64_t s = x - ((x >> 1) & 0x5555555555555555ULL);
+    s = (s & 0x3333333333333333ULL) + ((s >> 2) & 0x3333333333333333ULL);
+    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    const std::uint64_t upto = s * ONES;  // each byte at most 64: no carries
+    // High bit of each byte whose running count exceeds r (no borrows: every
+    // byte is at least 0x80 before the subtraction, r + 1 at most 64).
+    const std::uint64_t above = ((upto | HIGHS) - (r + 1) * ONES) & HIGHS;
+    const int byte = std::countr_zero(above) >> 3;
+    const unsigned before = byte == 0 ? 0 : static_cast<unsigned>((upto >> (8 * byte - 8)) & 0xFF);
+    return 8 * byte + BYTE_SELECT[(x >> (8 * byte)) & 0xFF][r - before];
+}
+
+// Bits of the days before position `bits` of a word.
+inline std::uint64_t low_bits(int bits) { return bits >= 64 ? ~0ULL : (1ULL << bits) - 1; }
+
+// A day fed to the year functions: first day of `year`.
+inline Days year_first_day(int year) { return days_from_civil(year, 1, 1); }
+
+}  // namespace
+
+struct WorkdayIndexData {
+    const WorkCalendar* cal = nullptr;
+    Days first_day = 0, last_day = 0;
+    WeekdayMask weekend = 0;
+    // pattern[w]: the working-weekday bits of 64 days from a day of weekday w.
+    std::uint64_t pattern[7] = {};
+    int weekdays_per_week = 0;        // [0:7] days that are no weekend day
+    int weekdays_before[8] = {};      // among the first k weekdays from Sunday
+    std::vector<std::uint8_t> may_leave;  // per rule: its day may lie outside its own year
+
+    // Laid out a year at a time, before the index is built.
+    std::vector<std::int16_t> year_count;  // working days of each year; -1 until computed
+    std::vector<YearHoliday> scratch;
+    std::int64_t years_laid_out = 0;  // year layouts done for queries since the start
+
+    // The whole index.
+    bool built = false;
+    std::uint32_t total = 0;                  // working days of the whole range
+    std::vector<IndexWord> words;             // one per 64 days, then one more (rank = total)
+    std::vector<std::uint64_t> holiday_bits;  // same layout: a holiday is observed on the day
+    std::vector<std::uint32_t> select;        // select[j]: the word holding working day 64 * j
+    std::vector<std::uint32_t> holiday_names; // by holiday day ordinal: index in names
+    std::vector<std::string> names;           // the rules' names, then the joined names of shared days
+};
 
 WorkdayIndex::WorkdayIndex() = default;
 WorkdayIndex::WorkdayIndex(const WorkCalendar& cal)
@@ -17,125 +126,443 @@ WorkdayIndex::~WorkdayIndex() = default;
 
 namespace {
 
-// The observed holidays of a calendar, a year at a time, as they are asked for.
-class HolidayOracle {
-public:
-    explicit HolidayOracle(const WorkCalendar& cal)
-        : cal_(cal), first_(calendar_first_day(cal)), last_(calendar_last_day(cal)) {}
+// A day before every calendar's first day, on a Sunday, for weekday counts.
+constexpr Days WEEK_BASE = CIVIL_FIRST_DAY - 7 - weekday_of_day(CIVIL_FIRST_DAY - 7);
+static_assert(weekday_of_day(WEEK_BASE) == 0);
 
-    bool inside(std::int64_t day) const { return day >= first_ && day <= last_; }
+// Cumulative days before each month of a common year.
+constexpr int DAYS_BEFORE_MONTH[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
-    // The holidays observed on `day`, which lies inside the calendar.
-    const std::vector<ObservedHoliday>& year_of(Days day) {
-        const int year = civil_from_days(day).year;
-        auto found = years_.find(year);
-        if (found == years_.end()) {
-            std::vector<ObservedHoliday> list;
-            observed_holidays(cal_, year, list);
-            found = years_.emplace(year, std::move(list)).first;
+// Whether the rule's observed day can lie outside the year it is given for.
+bool rule_may_leave_year(const HolidayRule& rule) {
+    if (rule.kind != RuleKind::EASTER && (rule.month < 1 || rule.month > 12)) return true;
+    int lo = 0, hi = 0;  // day of the year [0:365] of the raw day, before the offset
+    const int month_start = rule.kind == RuleKind::EASTER ? 0 : DAYS_BEFORE_MONTH[rule.month - 1];
+    switch (rule.kind) {
+        case RuleKind::FIXED_DATE:
+        case RuleKind::ONE_DAY:
+            lo = month_start + rule.day - 1;
+            hi = lo + 1;  // a leap day before it
+            break;
+        case RuleKind::NTH_WEEKDAY:
+            if (rule.nth < 0) {
+                lo = DAYS_BEFORE_MONTH[rule.month] - 7;  // the last seven days
+            } else {
+                lo = month_start + 7 * (rule.nth - 1);
+            }
+            hi = lo + 7;
+            break;
+        case RuleKind::EASTER:
+            lo = 80;   // March 22 of a common year
+            hi = 115;  // April 25 of a leap year
+            break;
+    }
+    return lo + rule.offset - OBSERVE_REACH < 0 || hi + rule.offset + OBSERVE_REACH > 364;
+}
+
+WorkdayIndexData& data_of(WorkdayIndex& index) {
+    if (index.data) return *index.data;
+    index.data = std::make_unique<WorkdayIndexData>();
+    WorkdayIndexData& d = *index.data;
+    const WorkCalendar& cal = *index.calendar;
+    d.cal = &cal;
+    d.first_day = index.first_day;
+    d.last_day = index.last_day;
+    d.weekend = cal.weekend & ALL_WEEKDAYS;
+    for (int w = 0; w < 7; ++w) {
+        d.weekdays_before[w + 1] = d.weekdays_before[w] + !((d.weekend >> w) & 1);
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 64; ++i)
+            if (!((d.weekend >> ((w + i) % 7)) & 1)) bits |= 1ULL << i;
+        d.pattern[w] = bits;
+    }
+    d.weekdays_per_week = d.weekdays_before[7];
+    d.may_leave.resize(cal.rules.size());
+    for (std::size_t r = 0; r < cal.rules.size(); ++r) d.may_leave[r] = rule_may_leave_year(cal.rules[r]);
+    d.year_count.assign(static_cast<std::size_t>(cal.last_year - cal.first_year + 1), -1);
+    return d;
+}
+
+// Days of [WEEK_BASE, day) that are no weekend day.
+inline std::int64_t weekdays_before(const WorkdayIndexData& d, Days day) {
+    const std::int64_t off = static_cast<std::int64_t>(day) - WEEK_BASE;
+    return off / 7 * d.weekdays_per_week + d.weekdays_before[off % 7];
+}
+
+inline bool is_weekend(const WorkdayIndexData& d, Days day) { return (d.weekend >> weekday_of_day(day)) & 1; }
+
+// The holidays observed on the days of `year` inside the calendar, by day
+// and then by rule: observed_holidays without the names, trying the rules
+// of the years before and after only where they can reach.
+void year_holidays(const WorkdayIndexData& d, int year, std::vector<YearHoliday>& out) {
+    out.clear();
+    const WorkCalendar& cal = *d.cal;
+    const Days first = std::max(year_first_day(year), d.first_day);
+    const Days last = std::min(year_first_day(year + 1) - 1, d.last_day);
+    for (int rule_year = year - 1; rule_year <= year + 1; ++rule_year) {
+        if (rule_year < cal.first_year || rule_year > cal.last_year) continue;
+        for (std::size_t r = 0; r < cal.rules.size(); ++r) {
+            if (rule_year != year && !d.may_leave[r]) continue;
+            const HolidayRule& rule = cal.rules[r];
+            Days day = 0;
+            if (!rule_day(rule, rule_year, day)) continue;
+            day = observed_day(day, rule.observe, cal.weekend);
+            if (day >= first && day <= last) out.push_back({day, static_cast<int>(r)});
         }
-        return found->second;
+    }
+    // Insertion sort: a handful of entries, nearly in order.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        const YearHoliday h = out[i];
+        std::size_t j = i;
+        for (; j > 0 && (out[j - 1].day > h.day || (out[j - 1].day == h.day && out[j - 1].rule > h.rule)); --j)
+            out[j] = out[j - 1];
+        out[j] = h;
+    }
+}
+
+// The working days of `year` (inside the calendar), counted once.
+int year_working_days(WorkdayIndexData& d, int year) {
+    std::int16_t& known = d.year_count[static_cast<std::size_t>(year - d.cal->first_year)];
+    if (known >= 0) return known;
+    const Days first = std::max(year_first_day(year), d.first_day);
+    const Days last = std::min(year_first_day(year + 1) - 1, d.last_day);
+    year_holidays(d, year, d.scratch);
+    ++d.years_laid_out;
+    int count = static_cast<int>(weekdays_before(d, last + 1) - weekdays_before(d, first));
+    Days previous = first - 1;
+    for (const YearHoliday& h : d.scratch) {
+        if (h.day != previous && !is_weekend(d, h.day)) --count;
+        previous = h.day;
+    }
+    known = static_cast<std::int16_t>(count);
+    return count;
+}
+
+// The working days of `year` as bits.
+void year_mask(WorkdayIndexData& d, int year, YearMask& m) {
+    m.first = std::max(year_first_day(year), d.first_day);
+    m.last = std::min(year_first_day(year + 1) - 1, d.last_day);
+    const int w0 = weekday_of_day(m.first);
+    for (int j = 0; j < 6; ++j) m.bits[j] = d.pattern[(w0 + 64 * j) % 7];
+    const int days = m.last - m.first + 1;
+    for (int j = 0; j < 6; ++j) {
+        const int in_word = std::clamp(days - 64 * j, 0, 64);
+        m.bits[j] &= low_bits(in_word);
+    }
+    year_holidays(d, year, d.scratch);
+    ++d.years_laid_out;
+    for (const YearHoliday& h : d.scratch) {
+        const int off = h.day - m.first;
+        m.bits[off >> 6] &= ~(1ULL << (off & 63));
+    }
+}
+
+// Working days of the mask's days from a to b (both inside it; none when a > b).
+std::int64_t mask_count(const YearMask& m, Days a, Days b) {
+    if (a > b) return 0;
+    const int lo = a - m.first, hi = b - m.first + 1;  // [lo, hi)
+    std::int64_t count = 0;
+    for (int j = lo >> 6; j <= (hi - 1) >> 6; ++j) {
+        std::uint64_t bits = m.bits[j];
+        if (j == lo >> 6) bits &= ~low_bits(lo & 63);
+        if (j == (hi - 1) >> 6) bits &= low_bits(hi - 64 * j);
+        count += std::popcount(bits);
+    }
+    return count;
+}
+
+// The k-th (k >= 1) working day of the mask on or after day a; the caller
+// knows there are that many.
+Days mask_nth_forward(const YearMask& m, Days a, std::int64_t k) {
+    const int lo = a - m.first;
+    for (int j = lo >> 6;; ++j) {
+        std::uint64_t bits = m.bits[j];
+        if (j == lo >> 6) bits &= ~low_bits(lo & 63);
+        const int here = std::popcount(bits);
+        if (here >= k) return m.first + 64 * j + select_in_word(bits, static_cast<unsigned>(k - 1));
+        k -= here;
+    }
+}
+
+// The k-th (k >= 1) working day of the mask on or before day b; the caller
+// knows there are that many.
+Days mask_nth_backward(const YearMask& m, Days b, std::int64_t k) {
+    const int hi = b - m.first + 1;
+    for (int j = (hi - 1) >> 6;; --j) {
+        std::uint64_t bits = m.bits[j];
+        if (j == (hi - 1) >> 6) bits &= low_bits(hi - 64 * j);
+        const int here = std::popcount(bits);
+        if (here >= k) return m.first + 64 * j + select_in_word(bits, static_cast<unsigned>(here - k));
+        k -= here;
+    }
+}
+
+// ---------------------------------------------------------------- without the index
+
+// The k-th (k >= 1) working day on or after day a (inside the calendar).
+DayResult lazy_nth_forward(WorkdayIndexData& d, Days a, std::int64_t k) {
+    int year = civil_from_days(a).year;
+    YearMask m;
+    year_mask(d, year, m);
+    const std::int64_t here = mask_count(m, a, m.last);
+    if (here >= k) return {CountStatus::OK, mask_nth_forward(m, a, k)};
+    k -= here;
+    for (++year; year <= d.cal->last_year; ++year) {
+        const int count = year_working_days(d, year);
+        if (count >= k) {
+            year_mask(d, year, m);
+            return {CountStatus::OK, mask_nth_forward(m, m.first, k)};
+        }
+        k -= count;
+    }
+    return {CountStatus::RESULT_OUTSIDE, 0};
+}
+
+// The k-th (k >= 1) working day on or before day b (inside the calendar).
+DayResult lazy_nth_backward(WorkdayIndexData& d, Days b, std::int64_t k) {
+    int year = civil_from_days(b).year;
+    YearMask m;
+    year_mask(d, year, m);
+    const std::int64_t here = mask_count(m, m.first, b);
+    if (here >= k) return {CountStatus::OK, mask_nth_backward(m, b, k)};
+    k -= here;
+    for (--year; year >= d.cal->first_year; --year) {
+        const int count = year_working_days(d, year);
+        if (count >= k) {
+            year_mask(d, year, m);
+            return {CountStatus::OK, mask_nth_backward(m, m.last, k)};
+        }
+        k -= count;
+    }
+    return {CountStatus::RESULT_OUTSIDE, 0};
+}
+
+// Working days from a to b, both inside the calendar (0 when a > b).
+std::int64_t lazy_working_between(WorkdayIndexData& d, Days a, Days b) {
+    if (a > b) return 0;
+    const int first_year = civil_from_days(a).year;
+    const int last_year = civil_from_days(b).year;
+    YearMask m;
+    year_mask(d, first_year, m);
+    if (first_year == last_year) return mask_count(m, a, b);
+    std::int64_t count = mask_count(m, a, m.last);
+    for (int year = first_year + 1; year < last_year; ++year) count += year_working_days(d, year);
+    year_mask(d, last_year, m);
+    return count + mask_count(m, m.first, b);
+}
+
+bool lazy_is_working(WorkdayIndexData& d, Days day) {
+    if (is_weekend(d, day)) return false;
+    year_holidays(d, civil_from_days(day).year, d.scratch);
+    for (const YearHoliday& h : d.scratch)
+        if (h.day == day) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- the index
+
+// Working days before day offset `off` [0:days] of the range.
+inline std::uint32_t rank(const WorkdayIndexData& d, std::int64_t off) {
+    const IndexWord& w = d.words[static_cast<std::size_t>(off >> 6)];
+    return w.rank + static_cast<std::uint32_t>(std::popcount(w.working & low_bits(static_cast<int>(off & 63))));
+}
+
+// The day of working day number `ordinal` (from 0; below total).
+inline Days select(const WorkdayIndexData& d, std::uint32_t ordinal) {
+    std::size_t w = d.select[ordinal >> SELECT_SHIFT];
+    while (d.words[w + 1].rank <= ordinal) ++w;
+    const IndexWord& word = d.words[w];
+    return d.first_day + static_cast<Days>(64 * w) + select_in_word(word.working, ordinal - word.rank);
+}
+
+inline bool index_is_working(const WorkdayIndexData& d, Days day) {
+    const std::int64_t off = day - d.first_day;
+    return (d.words[static_cast<std::size_t>(off >> 6)].working >> (off & 63)) & 1;
+}
+
+DayResult index_nth_forward(const WorkdayIndexData& d, Days a, std::int64_t k) {
+    const std::int64_t ordinal = rank(d, a - d.first_day) + k - 1;
+    if (ordinal >= d.total) return {CountStatus::RESULT_OUTSIDE, 0};
+    return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
+}
+
+DayResult index_nth_backward(const WorkdayIndexData& d, Days b, std::int64_t k) {
+    const std::int64_t ordinal = static_cast<std::int64_t>(rank(d, b - d.first_day + 1)) - k;
+    if (ordinal < 0) return {CountStatus::RESULT_OUTSIDE, 0};
+    return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
+}
+
+// The joined names of the holidays of one day (in rule order, each name once).
+std::string joined_names(const WorkCalendar& cal, const YearHoliday* first, const YearHoliday* end) {
+    std::vector<std::string_view> named;
+    std::string joined;
+    for (const YearHoliday* h = first; h != end; ++h) {
+        const std::string_view name = cal.rules[static_cast<std::size_t>(h->rule)].name;
+        if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+        if (!named.empty()) joined += ", ";
+        named.push_back(name);
+        joined += name;
+    }
+    return joined;
+}
+
+void build_index(WorkdayIndexData& d) {
+    const WorkCalendar& cal = *d.cal;
+    const std::int64_t days = static_cast<std::int64_t>(d.last_day) - d.first_day + 1;
+    const std::size_t word_count = static_cast<std::size_t>((days + 63) / 64);
+    d.words.assign(word_count + 1, IndexWord{});
+    d.holiday_bits.assign(word_count + 1, 0);
+    for (std::size_t w = 0; w < word_count; ++w) {
+        const int in_word = static_cast<int>(std::min<std::int64_t>(64, days - 64 * static_cast<std::int64_t>(w)));
+        d.words[w].working = d.pattern[weekday_of_day(d.first_day + 64 * static_cast<std::int64_t>(w))] &
+                             low_bits(in_word);
     }
 
-    bool is_holiday(Days day) {
-        for (const ObservedHoliday& h : year_of(day))
-            if (h.day == day) return true;
-        return false;
+    d.names.clear();
+    for (const HolidayRule& rule : cal.rules) d.names.emplace_back(rule.name);
+    std::unordered_map<std::string, std::uint32_t> shared;  // joined names of days with several holidays
+    d.holiday_names.clear();
+    for (int year = cal.first_year; year <= cal.last_year; ++year) {
+        year_holidays(d, year, d.scratch);
+        const YearHoliday* h = d.scratch.data();
+        const YearHoliday* end = h + d.scratch.size();
+        while (h != end) {
+            const YearHoliday* same = h + 1;
+            while (same != end && same->day == h->day) ++same;
+            const std::int64_t off = h->day - d.first_day;
+            const std::size_t w = static_cast<std::size_t>(off >> 6);
+            d.words[w].working &= ~(1ULL << (off & 63));
+            d.holiday_bits[w] |= 1ULL << (off & 63);
+            std::uint32_t name = static_cast<std::uint32_t>(h->rule);
+            if (same - h > 1) {
+                std::string joined = joined_names(cal, h, same);
+                if (joined != cal.rules[static_cast<std::size_t>(h->rule)].name) {
+                    auto found = shared.find(joined);
+                    if (found == shared.end()) {
+                        found = shared.emplace(joined, static_cast<std::uint32_t>(d.names.size())).first;
+                        d.names.push_back(std::move(joined));
+                    }
+                    name = found->second;
+                }
+            }
+            d.holiday_names.push_back(name);
+            h = same;
+        }
     }
 
-    bool is_weekend(Days day) const { return (cal_.weekend >> weekday_of_day(day)) & 1; }
+    std::uint32_t working = 0, holidays = 0;
+    d.select.clear();
+    for (std::size_t w = 0; w <= word_count; ++w) {
+        IndexWord& word = d.words[w];
+        word.rank = working;
+        word.holiday_rank = holidays;
+        const auto here = static_cast<std::uint32_t>(std::popcount(word.working));
+        // Every sampled ordinal (a multiple of 64) among this word's working days.
+        while ((static_cast<std::uint64_t>(d.select.size()) << SELECT_SHIFT) < working + here)
+            d.select.push_back(static_cast<std::uint32_t>(w));
+        working += here;
+        holidays += static_cast<std::uint32_t>(std::popcount(d.holiday_bits[w]));
+    }
+    d.total = working;
+    d.built = true;
+}
 
-    // A working day: no weekend day, no holiday observed.
-    bool is_working(Days day) { return !is_weekend(day) && !is_holiday(day); }
+// Whether a count of n days from a day inside the calendar can stay inside.
+inline bool count_in_reach(std::int64_t n) {
+    return n <= CIVIL_LAST_DAY - CIVIL_FIRST_DAY && n >= CIVIL_FIRST_DAY - CIVIL_LAST_DAY;
+}
 
-private:
-    const WorkCalendar& cal_;
-    Days first_, last_;
-    std::unordered_map<int, std::vector<ObservedHoliday>> years_;
-};
+inline bool inside(const WorkdayIndex& index, std::int64_t day) {
+    return day >= index.first_day && day <= index.last_day;
+}
+
+// The data for a query: after enough queries without it, the whole index.
+WorkdayIndexData& data_for_query(WorkdayIndex& index) {
+    WorkdayIndexData& d = data_of(index);
+    if (!d.built && index.build_on_demand &&
+        2 * d.years_laid_out > d.cal->last_year - d.cal->first_year + 1)
+        build_index(d);
+    return d;
+}
+
+DayResult nth_forward(WorkdayIndexData& d, Days a, std::int64_t k) {
+    return d.built ? index_nth_forward(d, a, k) : lazy_nth_forward(d, a, k);
+}
+
+DayResult nth_backward(WorkdayIndexData& d, Days b, std::int64_t k) {
+    return d.built ? index_nth_backward(d, b, k) : lazy_nth_backward(d, b, k);
+}
 
 }  // namespace
 
-DayResult add_working_days_by_steps(const WorkCalendar& cal, Days start, std::int64_t n) {
-    HolidayOracle oracle(cal);
-    if (!oracle.inside(start)) return {CountStatus::START_OUTSIDE, 0};
-    // Beyond any range a count can reach: no overflow below.
-    if (n > CIVIL_LAST_DAY - CIVIL_FIRST_DAY || n < CIVIL_FIRST_DAY - CIVIL_LAST_DAY)
-        return {CountStatus::RESULT_OUTSIDE, 0};
-    const int step = n < 0 ? -1 : 1;
-    std::int64_t left = n < 0 ? -n : n;
-    std::int64_t t = start;
-    while (left > 0) {
-        t += step;
-        if (!oracle.inside(t)) return {CountStatus::RESULT_OUTSIDE, 0};
-        if (oracle.is_working(static_cast<Days>(t))) --left;
-    }
-    return {CountStatus::OK, static_cast<Days>(t)};
-}
-
-DayResult add_calendar_days_by_steps(const WorkCalendar& cal, Days start, std::int64_t n, Land land) {
-    HolidayOracle oracle(cal);
-    if (!oracle.inside(start)) return {CountStatus::START_OUTSIDE, 0};
-    // Beyond any range a count can reach: no overflow below.
-    if (n > CIVIL_LAST_DAY - CIVIL_FIRST_DAY || n < CIVIL_FIRST_DAY - CIVIL_LAST_DAY)
-        return {CountStatus::RESULT_OUTSIDE, 0};
-    std::int64_t t = start + n;
-    if (!oracle.inside(t)) return {CountStatus::RESULT_OUTSIDE, 0};
-    if (land == Land::ANY) return {CountStatus::OK, static_cast<Days>(t)};
-    const int step = land == Land::AFTER ? 1 : -1;
-    while (!oracle.is_working(static_cast<Days>(t))) {
-        t += step;
-        if (!oracle.inside(t)) return {CountStatus::RESULT_OUTSIDE, 0};
-    }
-    return {CountStatus::OK, static_cast<Days>(t)};
-}
-
-CountResult working_days_between_by_steps(const WorkCalendar& cal, Days from, Days to) {
-    HolidayOracle oracle(cal);
-    if (!oracle.inside(from) || !oracle.inside(to)) return {CountStatus::START_OUTSIDE, 0};
-    std::int64_t count = 0;
-    if (to >= from) {
-        for (Days d = from + 1; d <= to; ++d) count += oracle.is_working(d);
-        return {CountStatus::OK, count};
-    }
-    for (Days d = to; d < from; ++d) count += oracle.is_working(d);
-    return {CountStatus::OK, -count};
-}
-
-DayCheck check_day_by_steps(const WorkCalendar& cal, Days day) {
-    HolidayOracle oracle(cal);
-    if (!oracle.inside(day)) return {CountStatus::START_OUTSIDE, DayKind::WORKING, {}};
-    DayCheck check{CountStatus::OK, DayKind::WORKING, {}};
-    for (const ObservedHoliday& h : oracle.year_of(day)) {
-        if (h.day != day) continue;
-        const std::string name(h.name);
-        if (check.kind == DayKind::HOLIDAY) {
-            if (check.holidays == name || check.holidays.find(", " + name) != std::string::npos ||
-                check.holidays.rfind(name + ", ", 0) == 0)
-                continue;  // the same name twice on one day
-            check.holidays += ", ";
-        }
-        check.kind = DayKind::HOLIDAY;
-        check.holidays += name;
-    }
-    if (check.kind != DayKind::HOLIDAY && oracle.is_weekend(day)) check.kind = DayKind::WEEKEND;
-    return check;
-}
-
 // ---------------------------------------------------------------- the queries
 
-void workday_index_build(WorkdayIndex&) {}
+void workday_index_build(WorkdayIndex& index) {
+    WorkdayIndexData& d = data_of(index);
+    if (!d.built) build_index(d);
+}
+
+bool workday_index_built(const WorkdayIndex& index) { return index.data && index.data->built; }
 
 DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t n) {
-    return add_working_days_by_steps(*index.calendar, start, n);
+    if (!inside(index, start)) return {CountStatus::START_OUTSIDE, 0};
+    if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};
+    if (n == 0) return {CountStatus::OK, start};
+    WorkdayIndexData& d = data_for_query(index);
+    if (n > 0) {
+        if (start == index.last_day) return {CountStatus::RESULT_OUTSIDE, 0};
+        return nth_forward(d, start + 1, n);
+    }
+    if (start == index.first_day) return {CountStatus::RESULT_OUTSIDE, 0};
+    return nth_backward(d, start - 1, -n);
 }
 
 DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int64_t n, Land land) {
-    return add_calendar_days_by_steps(*index.calendar, start, n, land);
+    if (!inside(index, start)) return {CountStatus::START_OUTSIDE, 0};
+    if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};
+    const std::int64_t t = start + n;
+    if (!inside(index, t)) return {CountStatus::RESULT_OUTSIDE, 0};
+    const auto day = static_cast<Days>(t);
+    if (land == Land::ANY) return {CountStatus::OK, day};
+    WorkdayIndexData& d = data_for_query(index);
+    if (d.built) {
+        if (index_is_working(d, day)) return {CountStatus::OK, day};
+    } else if (lazy_is_working(d, day)) {
+        return {CountStatus::OK, day};
+    }
+    return land == Land::AFTER ? nth_forward(d, day, 1) : nth_backward(d, day, 1);
 }
 
 CountResult working_days_between(WorkdayIndex& index, Days from, Days to) {
-    return working_days_between_by_steps(*index.calendar, from, to);
+    if (!inside(index, from) || !inside(index, to)) return {CountStatus::START_OUTSIDE, 0};
+    if (from == to) return {CountStatus::OK, 0};
+    WorkdayIndexData& d = data_for_query(index);
+    if (d.built) {
+        const std::int64_t f = from - d.first_day, t = to - d.first_day;
+        if (to > from) return {CountStatus::OK, static_cast<std::int64_t>(rank(d, t + 1)) - rank(d, f + 1)};
+        return {CountStatus::OK, static_cast<std::int64_t>(rank(d, t)) - rank(d, f)};
+    }
+    if (to > from) return {CountStatus::OK, lazy_working_between(d, from + 1, to)};
+    return {CountStatus::OK, -lazy_working_between(d, to, from - 1)};
 }
 
-DayCheck check_day(WorkdayIndex& index, Days day) { return check_day_by_steps(*index.calendar, day); }
+DayCheck check_day(WorkdayIndex& index, Days day) {
+    if (!inside(index, day)) return {CountStatus::START_OUTSIDE, DayKind::WORKING, {}};
+    WorkdayIndexData& d = data_for_query(index);
+    if (d.built) {
+        const std::int64_t off = day - d.first_day;
+        const std::size_t w = static_cast<std::size_t>(off >> 6);
+        const std::uint64_t bit = 1ULL << (off & 63);
+        if (d.words[w].working & bit) return {CountStatus::OK, DayKind::WORKING, {}};
+        if (!(d.holiday_bits[w] & bit)) return {CountStatus::OK, DayKind::WEEKEND, {}};
+        const std::uint32_t ordinal =
+            d.words[w].holiday_rank + static_cast<std::uint32_t>(std::popcount(d.holiday_bits[w] & (bit - 1)));
+        return {CountStatus::OK, DayKind::HOLIDAY, d.names[d.holiday_names[ordinal]]};
+    }
+    year_holidays(d, civil_from_days(day).year, d.scratch);
+    const auto same = std::equal_range(d.scratch.begin(), d.scratch.end(), YearHoliday{day, 0},
+                                       [](const YearHoliday& a, const YearHoliday& b) { return a.day < b.day; });
+    if (same.first != same.second)
+        return {CountStatus::OK, DayKind::HOLIDAY, joined_names(*d.cal, &*same.first, &*same.first + (same.second - same.first))};
+    return {CountStatus::OK, is_weekend(d, day) ? DayKind::WEEKEND : DayKind::WORKING, {}};
+}
