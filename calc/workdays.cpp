@@ -24,14 +24,11 @@
 #include <bit>
 #include <unordered_map>
 
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-// One 64-day word of the index.
-struct IndexWord {
-    std::uint64_t working;       // bit i: day first_day + 64 * word + i is a working day
-    std::uint32_t rank;          // working days before the word
-    std::uint32_t holiday_rank;  // days with a holiday observed, before the word
-};
+namespace {
 
 // A holiday observed on a day of the year laid out.
 struct YearHoliday {
@@ -46,13 +43,50 @@ struct YearMask {
     std::uint64_t bits[6];   // bit i of word j: day first + 64 * j + i; 6 * 64 >= 366
 };
 
-// The select table samples every SELECT_STEP-th working day.
-constexpr int SELECT_SHIFT = 6;
+// The index goes by cache lines of 384 days: six words of working-day bits,
+// the working days before the line and before each of its words.  A rank
+// reads one line; a select reads the select table (small enough to stay
+// cached) and then, mostly, the one line of its result.
+constexpr int LINE_WORDS = 6;
+constexpr int LINE_DAYS = 64 * LINE_WORDS;
+// The select table samples every 256th working day: fewer than a line of a
+// calendar with five working days a week holds (about 270), so the line of
+// an ordinal is the sampled line or the next.
+constexpr int SELECT_SHIFT = 8;
+
+// One line of the index.
+struct alignas(64) IndexLine {
+    std::uint64_t working[LINE_WORDS];     // bit i of word j: day first_day + 384 * line + 64 * j + i works
+    std::uint32_t rank;                    // working days before the line
+    // [0]: the working days of the line [0:384]; [j > 0]: those before word j [0:320].
+    std::uint16_t word_rank[LINE_WORDS];
+};
+static_assert(sizeof(IndexLine) == 64);
+
+// A sample of the select table.
+struct SelectSample {
+    std::uint32_t line;       // the line holding working day 256 * j
+    std::uint32_t next_rank;  // the rank of the line after it
+};
 
 // A whole year of days lies within the first and the last day of a rule's
 // own year when its raw day is at least this far from both ends: observing
 // moves a holiday by at most six days (a weekend of six days).
 constexpr int OBSERVE_REACH = 6;
+
+// Set bits of x.  Without the processor's popcount instruction in the
+// target (x86-64 before -mpopcnt), std::popcount calls a library routine
+// that costs more than this whole sum.
+inline int bit_count(std::uint64_t x) {
+#if defined(__POPCNT__) || !defined(__x86_64__)
+    return std::popcount(x);
+#else
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
 
 // Position [0:7] of the r-th set bit in a byte, 0-based; 8 when none.
 constexpr std::array<std::array<std::uint8_t, 8>, 256> make_byte_select() {
@@ -110,11 +144,14 @@ struct WorkdayIndexData {
     // The whole index.
     bool built = false;
     std::uint32_t total = 0;                  // working days of the whole range
-    std::vector<IndexWord> words;             // one per 64 days, then one more (rank = total)
-    std::vector<std::uint64_t> holiday_bits;  // same layout: a holiday is observed on the day
-    std::vector<std::uint32_t> select;        // select[j]: the word holding working day 64 * j
-    std::vector<std::uint32_t> holiday_names; // by holiday day ordinal: index in names
-    std::vector<std::string> names;           // the rules' names, then the joined names of shared days
+    std::vector<IndexLine> lines;             // the days, then lines up to the day after the last and one more
+    std::int64_t total_less_one = 0;          // total - 1, or 0 without working days
+    std::vector<SelectSample> select;         // select[j]: where working day 256 * j lies
+    std::vector<std::uint32_t> line_rank;     // lines[l].rank again, in a small table
+    std::vector<std::uint64_t> holiday_bits;  // a word per 64 days: a holiday is observed on the day
+    std::vector<std::uint32_t> holiday_rank;  // per word: days with a holiday before it
+    std::vector<std::uint32_t> holiday_names;  // by holiday day ordinal: index in names
+    std::vector<std::string> names;            // the rules' names, then the joined names of shared days
 };
 
 WorkdayIndex::WorkdayIndex() = default;
@@ -266,7 +303,7 @@ std::int64_t mask_count(const YearMask& m, Days a, Days b) {
         std::uint64_t bits = m.bits[j];
         if (j == lo >> 6) bits &= ~low_bits(lo & 63);
         if (j == (hi - 1) >> 6) bits &= low_bits(hi - 64 * j);
-        count += std::popcount(bits);
+        count += bit_count(bits);
     }
     return count;
 }
@@ -278,7 +315,7 @@ Days mask_nth_forward(const YearMask& m, Days a, std::int64_t k) {
     for (int j = lo >> 6;; ++j) {
         std::uint64_t bits = m.bits[j];
         if (j == lo >> 6) bits &= ~low_bits(lo & 63);
-        const int here = std::popcount(bits);
+        const int here = bit_count(bits);
         if (here >= k) return m.first + 64 * j + select_in_word(bits, static_cast<unsigned>(k - 1));
         k -= here;
     }
@@ -291,7 +328,7 @@ Days mask_nth_backward(const YearMask& m, Days b, std::int64_t k) {
     for (int j = (hi - 1) >> 6;; --j) {
         std::uint64_t bits = m.bits[j];
         if (j == (hi - 1) >> 6) bits &= low_bits(hi - 64 * j);
-        const int here = std::popcount(bits);
+        const int here = bit_count(bits);
         if (here >= k) return m.first + 64 * j + select_in_word(bits, static_cast<unsigned>(here - k));
         k -= here;
     }
@@ -361,23 +398,66 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 
 // ---------------------------------------------------------------- the index
 
+// Working days of the line before its word j.
+inline std::uint32_t before_word(const IndexLine& line, int j) { return j == 0 ? 0 : line.word_rank[j]; }
+
 // Working days before day offset `off` [0:days] of the range.
 inline std::uint32_t rank(const WorkdayIndexData& d, std::int64_t off) {
-    const IndexWord& w = d.words[static_cast<std::size_t>(off >> 6)];
-    return w.rank + static_cast<std::uint32_t>(std::popcount(w.working & low_bits(static_cast<int>(off & 63))));
+    const IndexLine& line = d.lines[static_cast<std::size_t>(off / LINE_DAYS)];
+    const auto in_line = static_cast<int>(off % LINE_DAYS);
+    const int j = in_line >> 6;
+    return line.rank + before_word(line, j) +
+           static_cast<std::uint32_t>(bit_count(line.working[j] & low_bits(in_line & 63)));
 }
 
 // The day of working day number `ordinal` (from 0; below total).
 inline Days select(const WorkdayIndexData& d, std::uint32_t ordinal) {
-    std::size_t w = d.select[ordinal >> SELECT_SHIFT];
-    while (d.words[w + 1].rank <= ordinal) ++w;
-    const IndexWord& word = d.words[w];
-    return d.first_day + static_cast<Days>(64 * w) + select_in_word(word.working, ordinal - word.rank);
+    const SelectSample& sample = d.select[ordinal >> SELECT_SHIFT];
+    std::size_t l = sample.line + (ordinal >= sample.next_rank);
+    const IndexLine* line = &d.lines[l];
+    std::uint32_t in_line = ordinal - line->rank;
+    // Calendars with few working days: lines further on.
+    while (in_line >= line->word_rank[0]) [[unlikely]] {
+        line = &d.lines[++l];
+        in_line = ordinal - line->rank;
+    }
+    // The word: the last whose rank is at most in_line (the ranks rise).
+    static_assert(LINE_WORDS == 6);
+    const int j = (line->word_rank[1] <= in_line) + (line->word_rank[2] <= in_line) +
+                  (line->word_rank[3] <= in_line) + (line->word_rank[4] <= in_line) +
+                  (line->word_rank[5] <= in_line);
+    return d.first_day + static_cast<Days>(LINE_DAYS * l + 64 * j) +
+           select_in_word(line->working[j], in_line - before_word(*line, j));
+}
+
+// add_working_days on the built index, n != 0: the result's ordinal is
+// the working days up to the start, plus n, less one going forward and
+// less the start itself going back.  The lines the result may lie in are
+// fetched from the line's rank in line_rank (small, cached) while the
+// start's line is read.
+inline DayResult index_add_working(const WorkdayIndexData& d, Days start, std::int64_t n) {
+    const std::int64_t off = start - d.first_day;
+    const auto l = static_cast<std::size_t>(off / LINE_DAYS);
+    const std::int64_t near = std::clamp<std::int64_t>(d.line_rank[l] + n, 0, d.total_less_one);
+    const SelectSample& sample = d.select[static_cast<std::size_t>(near) >> SELECT_SHIFT];
+    __builtin_prefetch(&d.lines[sample.line]);
+    __builtin_prefetch(&d.lines[sample.line + 1]);
+    const IndexLine& line = d.lines[l];
+    const auto in_line = static_cast<int>(off % LINE_DAYS);
+    const std::uint64_t word = line.working[in_line >> 6];
+    const int bit = in_line & 63;
+    const std::int64_t upto =
+        line.rank + before_word(line, in_line >> 6) + bit_count(word & low_bits(bit + 1));  // working days <= start
+    const std::int64_t less = static_cast<std::int64_t>(((word >> bit) & 1) | static_cast<std::uint64_t>(n > 0));
+    const std::int64_t ordinal = upto + n - less;
+    if (ordinal < 0 || ordinal >= d.total) return {CountStatus::RESULT_OUTSIDE, 0};
+    return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
 }
 
 inline bool index_is_working(const WorkdayIndexData& d, Days day) {
     const std::int64_t off = day - d.first_day;
-    return (d.words[static_cast<std::size_t>(off >> 6)].working >> (off & 63)) & 1;
+    const auto in_line = static_cast<int>(off % LINE_DAYS);
+    return (d.lines[static_cast<std::size_t>(off / LINE_DAYS)].working[in_line >> 6] >> (in_line & 63)) & 1;
 }
 
 DayResult index_nth_forward(const WorkdayIndexData& d, Days a, std::int64_t k) {
@@ -409,13 +489,16 @@ std::string joined_names(const WorkCalendar& cal, const YearHoliday* first, cons
 void build_index(WorkdayIndexData& d) {
     const WorkCalendar& cal = *d.cal;
     const std::int64_t days = static_cast<std::int64_t>(d.last_day) - d.first_day + 1;
-    const std::size_t word_count = static_cast<std::size_t>((days + 63) / 64);
-    d.words.assign(word_count + 1, IndexWord{});
-    d.holiday_bits.assign(word_count + 1, 0);
+    const auto word_count = static_cast<std::size_t>((days + 63) / 64);
+    // Lines up to the one of the day after the last (whose rank is the
+    // total), and one more for the select table's next rank.
+    const auto line_count = static_cast<std::size_t>(days / LINE_DAYS + 2);
+    std::vector<std::uint64_t> working(line_count * LINE_WORDS, 0);
+    d.holiday_bits.assign(line_count * LINE_WORDS, 0);
     for (std::size_t w = 0; w < word_count; ++w) {
-        const int in_word = static_cast<int>(std::min<std::int64_t>(64, days - 64 * static_cast<std::int64_t>(w)));
-        d.words[w].working = d.pattern[weekday_of_day(d.first_day + 64 * static_cast<std::int64_t>(w))] &
-                             low_bits(in_word);
+        const auto in_word =
+            static_cast<int>(std::min<std::int64_t>(64, days - 64 * static_cast<std::int64_t>(w)));
+        working[w] = d.pattern[weekday_of_day(d.first_day + 64 * static_cast<std::int64_t>(w))] & low_bits(in_word);
     }
 
     d.names.clear();
@@ -430,10 +513,10 @@ void build_index(WorkdayIndexData& d) {
             const YearHoliday* same = h + 1;
             while (same != end && same->day == h->day) ++same;
             const std::int64_t off = h->day - d.first_day;
-            const std::size_t w = static_cast<std::size_t>(off >> 6);
-            d.words[w].working &= ~(1ULL << (off & 63));
+            const auto w = static_cast<std::size_t>(off >> 6);
+            working[w] &= ~(1ULL << (off & 63));
             d.holiday_bits[w] |= 1ULL << (off & 63);
-            std::uint32_t name = static_cast<std::uint32_t>(h->rule);
+            auto name = static_cast<std::uint32_t>(h->rule);
             if (same - h > 1) {
                 std::string joined = joined_names(cal, h, same);
                 if (joined != cal.rules[static_cast<std::size_t>(h->rule)].name) {
@@ -450,20 +533,33 @@ void build_index(WorkdayIndexData& d) {
         }
     }
 
-    std::uint32_t working = 0, holidays = 0;
-    d.select.clear();
-    for (std::size_t w = 0; w <= word_count; ++w) {
-        IndexWord& word = d.words[w];
-        word.rank = working;
-        word.holiday_rank = holidays;
-        const auto here = static_cast<std::uint32_t>(std::popcount(word.working));
-        // Every sampled ordinal (a multiple of 64) among this word's working days.
-        while ((static_cast<std::uint64_t>(d.select.size()) << SELECT_SHIFT) < working + here)
-            d.select.push_back(static_cast<std::uint32_t>(w));
-        working += here;
-        holidays += static_cast<std::uint32_t>(std::popcount(d.holiday_bits[w]));
+    d.lines.assign(line_count, IndexLine{});
+    d.holiday_rank.assign(line_count * LINE_WORDS, 0);
+    std::vector<std::uint32_t> sampled_lines;
+    std::uint32_t count = 0, holidays = 0;
+    for (std::size_t l = 0; l < line_count; ++l) {
+        IndexLine& line = d.lines[l];
+        line.rank = count;
+        for (int j = 0; j < LINE_WORDS; ++j) {
+            const std::size_t w = l * LINE_WORDS + static_cast<std::size_t>(j);
+            line.working[j] = working[w];
+            line.word_rank[j] = static_cast<std::uint16_t>(count - line.rank);
+            d.holiday_rank[w] = holidays;
+            count += static_cast<std::uint32_t>(bit_count(working[w]));
+            holidays += static_cast<std::uint32_t>(bit_count(d.holiday_bits[w]));
+        }
+        line.word_rank[0] = static_cast<std::uint16_t>(count - line.rank);
+        // Every sampled ordinal (a multiple of 256) among this line's working days.
+        while ((static_cast<std::uint64_t>(sampled_lines.size()) << SELECT_SHIFT) < count)
+            sampled_lines.push_back(static_cast<std::uint32_t>(l));
     }
-    d.total = working;
+    d.select.clear();
+    for (std::uint32_t l : sampled_lines) d.select.push_back({l, d.lines[l + 1].rank});
+    if (d.select.empty()) d.select.push_back({0, 0});
+    d.line_rank.resize(line_count);
+    for (std::size_t l = 0; l < line_count; ++l) d.line_rank[l] = d.lines[l].rank;
+    d.total = count;
+    d.total_less_one = count > 0 ? count - 1 : 0;
     d.built = true;
 }
 
@@ -477,12 +573,17 @@ inline bool inside(const WorkdayIndex& index, std::int64_t day) {
 }
 
 // The data for a query: after enough queries without it, the whole index.
-WorkdayIndexData& data_for_query(WorkdayIndex& index) {
+WorkdayIndexData& data_for_query_slow(WorkdayIndex& index) {
     WorkdayIndexData& d = data_of(index);
-    if (!d.built && index.build_on_demand &&
-        2 * d.years_laid_out > d.cal->last_year - d.cal->first_year + 1)
+    if (!d.built && index.build_on_demand && 2 * d.years_laid_out > d.cal->last_year - d.cal->first_year + 1)
         build_index(d);
     return d;
+}
+
+inline WorkdayIndexData& data_for_query(WorkdayIndex& index) {
+    if (index.data && index.data->built) [[likely]]
+        return *index.data;
+    return data_for_query_slow(index);
 }
 
 DayResult nth_forward(WorkdayIndexData& d, Days a, std::int64_t k) {
@@ -509,6 +610,7 @@ DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t n) {
     if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};
     if (n == 0) return {CountStatus::OK, start};
     WorkdayIndexData& d = data_for_query(index);
+    if (d.built) return index_add_working(d, start, n);
     if (n > 0) {
         if (start == index.last_day) return {CountStatus::RESULT_OUTSIDE, 0};
         return nth_forward(d, start + 1, n);
@@ -551,12 +653,13 @@ DayCheck check_day(WorkdayIndex& index, Days day) {
     WorkdayIndexData& d = data_for_query(index);
     if (d.built) {
         const std::int64_t off = day - d.first_day;
-        const std::size_t w = static_cast<std::size_t>(off >> 6);
+        const auto w = static_cast<std::size_t>(off >> 6);
         const std::uint64_t bit = 1ULL << (off & 63);
-        if (d.words[w].working & bit) return {CountStatus::OK, DayKind::WORKING, {}};
-        if (!(d.holiday_bits[w] & bit)) return {CountStatus::OK, DayKind::WEEKEND, {}};
+        const std::uint64_t holiday = d.holiday_bits[w];  // read at once, not after the branch
+        if (index_is_working(d, day)) return {CountStatus::OK, DayKind::WORKING, {}};
+        if (!(holiday & bit)) return {CountStatus::OK, DayKind::WEEKEND, {}};
         const std::uint32_t ordinal =
-            d.words[w].holiday_rank + static_cast<std::uint32_t>(std::popcount(d.holiday_bits[w] & (bit - 1)));
+            d.holiday_rank[w] + static_cast<std::uint32_t>(bit_count(holiday & (bit - 1)));
         return {CountStatus::OK, DayKind::HOLIDAY, d.names[d.holiday_names[ordinal]]};
     }
     year_holidays(d, civil_from_days(day).year, d.scratch);
