@@ -36,6 +36,17 @@ struct YearHoliday {
     int rule;  // index in WorkCalendar::rules
 };
 
+// The periodic rules' holidays of one kind of year, days counted from its
+// January 1.
+struct YearMemo {
+    bool known = false;
+    std::vector<YearHoliday> days;  // by day, then by rule
+    int count = 0;                  // the year's working days with the periodic rules alone
+};
+// Kinds of year: the weekday of January 1, and whether the year before, the
+// year and the year after are leap years.
+constexpr int MEMO_KINDS = 7 * 8;
+
 // The days of one year (clipped to the calendar), working days as bits.
 struct YearMask {
     Days first = 0;          // its first day inside the calendar
@@ -139,6 +150,13 @@ struct WorkdayIndexData {
     // Laid out a year at a time, before the index is built.
     std::vector<std::int16_t> year_count;  // working days of each year; -1 until computed
     std::vector<YearHoliday> scratch;
+    std::vector<YearHoliday> memo_scratch;
+    std::vector<std::uint8_t> periodic;  // per rule: a fixed date or an nth weekday
+    bool any_other = false;              // a rule of Easter or of one day
+    // Memos of the periodic rules' holidays (periodic_memo): for each set of
+    // rules in force, one per kind of year.
+    std::vector<std::uint64_t> memo_rules;
+    std::vector<std::vector<YearMemo>> memos;
     std::int64_t years_laid_out = 0;  // year layouts done for queries since the start
 
     // The whole index.
@@ -215,7 +233,13 @@ WorkdayIndexData& data_of(WorkdayIndex& index) {
     }
     d.weekdays_per_week = d.weekdays_before[7];
     d.may_leave.resize(cal.rules.size());
-    for (std::size_t r = 0; r < cal.rules.size(); ++r) d.may_leave[r] = rule_may_leave_year(cal.rules[r]);
+    d.periodic.resize(cal.rules.size());
+    for (std::size_t r = 0; r < cal.rules.size(); ++r) {
+        const HolidayRule& rule = cal.rules[r];
+        d.may_leave[r] = rule_may_leave_year(rule);
+        d.periodic[r] = rule.kind == RuleKind::FIXED_DATE || rule.kind == RuleKind::NTH_WEEKDAY;
+        if (!d.periodic[r]) d.any_other = true;
+    }
     d.year_count.assign(static_cast<std::size_t>(cal.last_year - cal.first_year + 1), -1);
     return d;
 }
@@ -228,18 +252,18 @@ inline std::int64_t weekdays_before(const WorkdayIndexData& d, Days day) {
 
 inline bool is_weekend(const WorkdayIndexData& d, Days day) { return (d.weekend >> weekday_of_day(day)) & 1; }
 
-// The holidays observed on the days of `year` inside the calendar, by day
-// and then by rule: observed_holidays without the names, trying the rules
-// of the years before and after only where they can reach.
-void year_holidays(const WorkdayIndexData& d, int year, std::vector<YearHoliday>& out) {
-    out.clear();
+// Appends the holidays that the rules chosen by `periodic` (rules of a
+// fixed date or an nth weekday, or the others) observe on the days of
+// `year` inside the calendar: observed_holidays without the names, trying
+// the rules of the years before and after only where they can reach.
+void rule_holidays(const WorkdayIndexData& d, int year, bool periodic, std::vector<YearHoliday>& out) {
     const WorkCalendar& cal = *d.cal;
     const Days first = std::max(year_first_day(year), d.first_day);
     const Days last = std::min(year_first_day(year + 1) - 1, d.last_day);
     for (int rule_year = year - 1; rule_year <= year + 1; ++rule_year) {
         if (rule_year < cal.first_year || rule_year > cal.last_year) continue;
         for (std::size_t r = 0; r < cal.rules.size(); ++r) {
-            if (rule_year != year && !d.may_leave[r]) continue;
+            if ((rule_year != year && !d.may_leave[r]) || d.periodic[r] != periodic) continue;
             const HolidayRule& rule = cal.rules[r];
             Days day = 0;
             if (!rule_day(rule, rule_year, day)) continue;
@@ -247,7 +271,39 @@ void year_holidays(const WorkdayIndexData& d, int year, std::vector<YearHoliday>
             if (day >= first && day <= last) out.push_back({day, static_cast<int>(r)});
         }
     }
-    // Insertion sort: a handful of entries, nearly in order.
+}
+
+// Which memo of the periodic rules' holidays serves `year`, or -1 when
+// none can: the rules of a fixed date or an nth weekday give the same days,
+// counted from January 1, in every year with the same weekday of January 1
+// and the same leap years before, at and after it, as long as each rule is
+// in force in all three years or in none, and all three lie in the calendar.
+int periodic_memo(WorkdayIndexData& d, int year) {
+    const WorkCalendar& cal = *d.cal;
+    if (year - 1 < cal.first_year || year + 1 > cal.last_year || cal.rules.size() > 64) return -1;
+    std::uint64_t in_force = 0;
+    for (std::size_t r = 0; r < cal.rules.size(); ++r) {
+        if (!d.periodic[r]) continue;
+        const HolidayRule& rule = cal.rules[r];
+        if (rule.from <= year - 1 && rule.to >= year + 1)
+            in_force |= 1ULL << r;
+        else if (!(rule.to < year - 1 || rule.from > year + 1))
+            return -1;  // comes into force or goes out of it around this year
+    }
+    std::size_t set = 0;
+    while (set < d.memo_rules.size() && d.memo_rules[set] != in_force) ++set;
+    if (set == d.memo_rules.size()) {
+        d.memo_rules.push_back(in_force);
+        d.memos.emplace_back(MEMO_KINDS);
+    }
+    const int kind = weekday_of_day(year_first_day(year)) * 8 + gregorian_leap(year - 1) * 4 +
+                     gregorian_leap(year) * 2 + gregorian_leap(year + 1);
+    return static_cast<int>(set) * MEMO_KINDS + kind;
+}
+
+// Sorts holidays by day, then by rule: a handful of entries, nearly in
+// order.
+void sort_holidays(std::vector<YearHoliday>& out) {
     for (std::size_t i = 1; i < out.size(); ++i) {
         const YearHoliday h = out[i];
         std::size_t j = i;
@@ -257,22 +313,82 @@ void year_holidays(const WorkdayIndexData& d, int year, std::vector<YearHoliday>
     }
 }
 
+// Days of `year` from `first` to `last` that are no weekend day.
+inline int weekdays_between(const WorkdayIndexData& d, Days first, Days last) {
+    return static_cast<int>(weekdays_before(d, last + 1) - weekdays_before(d, first));
+}
+
+// The memo `memo` (from periodic_memo for `year`), filled if it is new.
+YearMemo& memo_for(WorkdayIndexData& d, int memo, int year) {
+    YearMemo& m = d.memos[static_cast<std::size_t>(memo / MEMO_KINDS)][static_cast<std::size_t>(memo % MEMO_KINDS)];
+    if (m.known) return m;
+    const Days jan1 = year_first_day(year);
+    std::vector<YearHoliday>& list = d.memo_scratch;
+    list.clear();
+    rule_holidays(d, year, true, list);
+    sort_holidays(list);
+    m.count = weekdays_between(d, jan1, year_first_day(year + 1) - 1);
+    Days previous = jan1 - 1;
+    for (const YearHoliday& h : list) {
+        if (h.day != previous && !is_weekend(d, h.day)) --m.count;
+        previous = h.day;
+        m.days.push_back({h.day - jan1, h.rule});
+    }
+    m.known = true;
+    return m;
+}
+
+// The holidays observed on the days of `year` inside the calendar, by day
+// and then by rule.
+void year_holidays(WorkdayIndexData& d, int year, std::vector<YearHoliday>& out) {
+    out.clear();
+    const int memo = periodic_memo(d, year);
+    if (memo < 0) {
+        rule_holidays(d, year, true, out);
+    } else {
+        const Days jan1 = year_first_day(year);
+        for (const YearHoliday& h : memo_for(d, memo, year).days) out.push_back({h.day + jan1, h.rule});
+    }
+    if (d.any_other) rule_holidays(d, year, false, out);
+    sort_holidays(out);
+}
+
 // The working days of `year` (inside the calendar), counted once.
 int year_working_days(WorkdayIndexData& d, int year) {
     std::int16_t& known = d.year_count[static_cast<std::size_t>(year - d.cal->first_year)];
     if (known >= 0) return known;
+    ++d.years_laid_out;
+    const int memo = periodic_memo(d, year);
+    if (memo >= 0) {
+        // The periodic rules' count, less the other rules' holidays on
+        // working weekdays that no other holiday has taken.
+        const YearMemo& m = memo_for(d, memo, year);
+        int count = m.count;
+        if (d.any_other) {
+            const Days jan1 = year_first_day(year);
+            d.scratch.clear();
+            rule_holidays(d, year, false, d.scratch);
+            for (std::size_t i = 0; i < d.scratch.size(); ++i) {
+                const Days day = d.scratch[i].day;
+                if (is_weekend(d, day)) continue;
+                bool taken = false;
+                for (const YearHoliday& p : m.days) taken |= p.day == day - jan1;
+                for (std::size_t j = 0; j < i; ++j) taken |= d.scratch[j].day == day;
+                count -= !taken;
+            }
+        }
+        return known = static_cast<std::int16_t>(count);
+    }
     const Days first = std::max(year_first_day(year), d.first_day);
     const Days last = std::min(year_first_day(year + 1) - 1, d.last_day);
     year_holidays(d, year, d.scratch);
-    ++d.years_laid_out;
-    int count = static_cast<int>(weekdays_before(d, last + 1) - weekdays_before(d, first));
+    int count = weekdays_between(d, first, last);
     Days previous = first - 1;
     for (const YearHoliday& h : d.scratch) {
         if (h.day != previous && !is_weekend(d, h.day)) --count;
         previous = h.day;
     }
-    known = static_cast<std::int16_t>(count);
-    return count;
+    return known = static_cast<std::int16_t>(count);
 }
 
 // The working days of `year` as bits.
