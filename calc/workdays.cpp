@@ -24,8 +24,14 @@
 #include <bit>
 #include <unordered_map>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+
+// The queries are built twice on x86-64: with the popcount instruction,
+// which every processor of the last fifteen years has and which halves
+// their arithmetic, and without it; the loader picks one.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+#define FAST_QUERY __attribute__((target_clones("popcnt", "default")))
+#else
+#define FAST_QUERY
 #endif
 
 namespace {
@@ -88,16 +94,7 @@ constexpr int OBSERVE_REACH = 6;
 // Set bits of x.  Without the processor's popcount instruction in the
 // target (x86-64 before -mpopcnt), std::popcount calls a library routine
 // that costs more than this whole sum.
-inline int bit_count(std::uint64_t x) {
-#if defined(__POPCNT__) || !defined(__x86_64__)
-    return std::popcount(x);
-#else
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
-#endif
-}
+[[gnu::always_inline]] inline int bit_count(std::uint64_t x) { return __builtin_popcountll(x); }
 
 // Position [0:7] of the r-th set bit in a byte, 0-based; 8 when none.
 constexpr std::array<std::array<std::uint8_t, 8>, 256> make_byte_select() {
@@ -113,7 +110,7 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> make_byte_select() {
 constexpr auto BYTE_SELECT = make_byte_select();
 
 // Position of the r-th (0-based) set bit of x; x has more than r set bits.
-inline int select_in_word(std::uint64_t x, unsigned r) {
+[[gnu::always_inline]] inline int select_in_word(std::uint64_t x, unsigned r) {
     constexpr std::uint64_t ONES = 0x0101010101010101ULL;
     constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
     // Set bits per byte, then per byte the set bits up to and including it.
@@ -515,10 +512,10 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 // ---------------------------------------------------------------- the index
 
 // Working days of the line before its word j.
-inline std::uint32_t before_word(const IndexLine& line, int j) { return j == 0 ? 0 : line.word_rank[j]; }
+[[gnu::always_inline]] inline std::uint32_t before_word(const IndexLine& line, int j) { return j == 0 ? 0 : line.word_rank[j]; }
 
 // Working days before day offset `off` [0:days] of the range.
-inline std::uint32_t rank(const WorkdayIndexData& d, std::int64_t off) {
+[[gnu::always_inline]] inline std::uint32_t rank(const WorkdayIndexData& d, std::int64_t off) {
     const IndexLine& line = d.lines[static_cast<std::size_t>(off / LINE_DAYS)];
     const auto in_line = static_cast<int>(off % LINE_DAYS);
     const int j = in_line >> 6;
@@ -527,7 +524,7 @@ inline std::uint32_t rank(const WorkdayIndexData& d, std::int64_t off) {
 }
 
 // The day of working day number `ordinal` (from 0; below total).
-inline Days select(const WorkdayIndexData& d, std::uint32_t ordinal) {
+[[gnu::always_inline]] inline Days select(const WorkdayIndexData& d, std::uint32_t ordinal) {
     const SelectSample& sample = d.select[ordinal >> SELECT_SHIFT];
     std::size_t l = sample.line + (ordinal >= sample.next_rank);
     const IndexLine* line = &d.lines[l];
@@ -551,7 +548,7 @@ inline Days select(const WorkdayIndexData& d, std::uint32_t ordinal) {
 // less the start itself going back.  The lines the result may lie in are
 // fetched from the line's rank in line_rank (small, cached) while the
 // start's line is read.
-inline DayResult index_add_working(const WorkdayIndexData& d, Days start, std::int64_t n) {
+[[gnu::always_inline]] inline DayResult index_add_working(const WorkdayIndexData& d, Days start, std::int64_t n) {
     const std::int64_t off = start - d.first_day;
     const auto l = static_cast<std::size_t>(off / LINE_DAYS);
     const std::int64_t near = std::clamp<std::int64_t>(d.line_rank[l] + n, 0, d.total_less_one);
@@ -570,19 +567,19 @@ inline DayResult index_add_working(const WorkdayIndexData& d, Days start, std::i
     return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
 }
 
-inline bool index_is_working(const WorkdayIndexData& d, Days day) {
+[[gnu::always_inline]] inline bool index_is_working(const WorkdayIndexData& d, Days day) {
     const std::int64_t off = day - d.first_day;
     const auto in_line = static_cast<int>(off % LINE_DAYS);
     return (d.lines[static_cast<std::size_t>(off / LINE_DAYS)].working[in_line >> 6] >> (in_line & 63)) & 1;
 }
 
-DayResult index_nth_forward(const WorkdayIndexData& d, Days a, std::int64_t k) {
+[[gnu::always_inline]] inline DayResult index_nth_forward(const WorkdayIndexData& d, Days a, std::int64_t k) {
     const std::int64_t ordinal = rank(d, a - d.first_day) + k - 1;
     if (ordinal >= d.total) return {CountStatus::RESULT_OUTSIDE, 0};
     return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
 }
 
-DayResult index_nth_backward(const WorkdayIndexData& d, Days b, std::int64_t k) {
+[[gnu::always_inline]] inline DayResult index_nth_backward(const WorkdayIndexData& d, Days b, std::int64_t k) {
     const std::int64_t ordinal = static_cast<std::int64_t>(rank(d, b - d.first_day + 1)) - k;
     if (ordinal < 0) return {CountStatus::RESULT_OUTSIDE, 0};
     return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
@@ -721,7 +718,7 @@ void workday_index_build(WorkdayIndex& index) {
 
 bool workday_index_built(const WorkdayIndex& index) { return index.data && index.data->built; }
 
-DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t n) {
+FAST_QUERY DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t n) {
     if (!inside(index, start)) return {CountStatus::START_OUTSIDE, 0};
     if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};
     if (n == 0) return {CountStatus::OK, start};
@@ -735,7 +732,7 @@ DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t n) {
     return nth_backward(d, start - 1, -n);
 }
 
-DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int64_t n, Land land) {
+FAST_QUERY DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int64_t n, Land land) {
     if (!inside(index, start)) return {CountStatus::START_OUTSIDE, 0};
     if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};
     const std::int64_t t = start + n;
@@ -751,7 +748,7 @@ DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int64_t n, Lan
     return land == Land::AFTER ? nth_forward(d, day, 1) : nth_backward(d, day, 1);
 }
 
-CountResult working_days_between(WorkdayIndex& index, Days from, Days to) {
+FAST_QUERY CountResult working_days_between(WorkdayIndex& index, Days from, Days to) {
     if (!inside(index, from) || !inside(index, to)) return {CountStatus::START_OUTSIDE, 0};
     if (from == to) return {CountStatus::OK, 0};
     WorkdayIndexData& d = data_for_query(index);
@@ -764,7 +761,7 @@ CountResult working_days_between(WorkdayIndex& index, Days from, Days to) {
     return {CountStatus::OK, -lazy_working_between(d, to, from - 1)};
 }
 
-DayCheck check_day(WorkdayIndex& index, Days day) {
+FAST_QUERY DayCheck check_day(WorkdayIndex& index, Days day) {
     if (!inside(index, day)) return {CountStatus::START_OUTSIDE, DayKind::WORKING, {}};
     WorkdayIndexData& d = data_for_query(index);
     if (d.built) {
