@@ -1,22 +1,28 @@
 // workdays.cpp - the wide day count, answered from a bit index.
 //
 // The index of a calendar holds a bit per day of its range (1 = working
-// day) in 64-bit words, the number of working days before each word, and a
-// sampled select table: the word holding every 64th working day.  A count
-// is then a rank (working days before a day: one word read and a popcount)
-// and a select (the word of a working day's ordinal: a table read and a
-// short forward scan, then the bit inside the word).  A second bitmap marks
-// the days on which a holiday is observed, with the holiday names of each
-// such day, for check_day.  About 1.5 MB for 1583-9999.
+// day), in 64-byte lines of 384 days that carry the working days before the
+// line and before each of its six words, and a select table giving the line
+// of every 256th working day.  A count is then a rank (working days before
+// a day: one line read and a popcount) and a select (a working day's
+// ordinal back to its day: the select table, then mostly the one line of
+// the result, fetched early from an estimate).  A second bitmap marks the
+// days on which a holiday is observed, with the holiday names of each such
+// day, for check_day.  About 1.6 MB for 1583-9999 (0.6 MB of it for the
+// counts).
 //
 // Until the index is built, a query is answered a year at a time: the
 // holidays of the years at its two ends are laid out as bit masks, and the
 // working days of the whole years between come from a per-year count kept
-// as it is computed.  A count of 100,000 working days touches about 400
-// years, so a single query costs tens of microseconds, against about two
-// milliseconds for the whole index.  Once the queries answered that way
-// have laid out about half as many years as the index has, the whole index
-// is built (unless WorkdayIndex::build_on_demand is false).
+// as it is computed.  The holidays of the rules of a fixed date or an nth
+// weekday repeat in years of the same kind (periodic_memo): one count of
+// 100,000 working days (about 380 years) costs some 20 us in a built-in
+// calendar and some 60 us with Easter rules, against about 1 to 2 ms for
+// the whole index.  Once the queries answered that way have laid out about
+// half as many years as the index has, the whole index is built (unless
+// WorkdayIndex::build_on_demand is false).
+//
+// State: everything lives in the WorkdayIndexData of its WorkdayIndex.
 #include "workdays.h"
 
 #include <algorithm>
