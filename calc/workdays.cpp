@@ -518,15 +518,18 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 // ---------------------------------------------------------------- the index
 
 // Working days of the line before its word j.
-[[gnu::always_inline]] inline std::uint32_t before_word(const IndexLine& line, int j) { return j == 0 ? 0 : line.word_rank[j]; }
+[[gnu::always_inline]] inline std::uint32_t before_word(const IndexLine& line, int j) {
+    return line.word_rank[j] & (0u - static_cast<unsigned>(j != 0));  // no branch: j is as good as random
+}
 
 // Working days before day offset `off` [0:days] of the range.
 [[gnu::always_inline]] inline std::uint32_t rank(const WorkdayIndexData& d, std::int64_t off) {
-    const IndexLine& line = d.lines[static_cast<std::size_t>(off / LINE_DAYS)];
-    const auto in_line = static_cast<int>(off % LINE_DAYS);
+    const auto u = static_cast<std::uint32_t>(off);  // [0:days]: unsigned division is cheaper
+    const IndexLine& line = d.lines[u / LINE_DAYS];
+    const auto in_line = static_cast<int>(u % LINE_DAYS);
     const int j = in_line >> 6;
     return line.rank + before_word(line, j) +
-           static_cast<std::uint32_t>(bit_count(line.working[j] & low_bits(in_line & 63)));
+           static_cast<std::uint32_t>(bit_count(line.working[j] & ((1ULL << (in_line & 63)) - 1)));
 }
 
 // The day of working day number `ordinal` (from 0; below total).
@@ -555,8 +558,8 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 // fetched from the line's rank in line_rank (small, cached) while the
 // start's line is read.
 [[gnu::always_inline]] inline DayResult index_add_working(const WorkdayIndexData& d, Days start, std::int64_t n) {
-    const std::int64_t off = start - d.first_day;
-    const auto l = static_cast<std::size_t>(off / LINE_DAYS);
+    const auto off = static_cast<std::uint32_t>(start - d.first_day);
+    const std::size_t l = off / LINE_DAYS;
     const std::int64_t near = std::clamp<std::int64_t>(d.line_rank[l] + n, 0, d.total_less_one);
     const SelectSample& sample = d.select[static_cast<std::size_t>(near) >> SELECT_SHIFT];
     __builtin_prefetch(&d.lines[sample.line]);
@@ -566,7 +569,7 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
     const std::uint64_t word = line.working[in_line >> 6];
     const int bit = in_line & 63;
     const std::int64_t upto =
-        line.rank + before_word(line, in_line >> 6) + bit_count(word & low_bits(bit + 1));  // working days <= start
+        line.rank + before_word(line, in_line >> 6) + bit_count(word & (~0ULL >> (63 - bit)));  // working days <= start
     const std::int64_t less = static_cast<std::int64_t>(((word >> bit) & 1) | static_cast<std::uint64_t>(n > 0));
     const std::int64_t ordinal = upto + n - less;
     if (ordinal < 0 || ordinal >= d.total) return {CountStatus::RESULT_OUTSIDE, 0};
@@ -574,9 +577,9 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 }
 
 [[gnu::always_inline]] inline bool index_is_working(const WorkdayIndexData& d, Days day) {
-    const std::int64_t off = day - d.first_day;
+    const auto off = static_cast<std::uint32_t>(day - d.first_day);
     const auto in_line = static_cast<int>(off % LINE_DAYS);
-    return (d.lines[static_cast<std::size_t>(off / LINE_DAYS)].working[in_line >> 6] >> (in_line & 63)) & 1;
+    return (d.lines[off / LINE_DAYS].working[in_line >> 6] >> (in_line & 63)) & 1;
 }
 
 [[gnu::always_inline]] inline DayResult index_nth_forward(const WorkdayIndexData& d, Days a, std::int64_t k) {
@@ -748,10 +751,10 @@ FAST_QUERY DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int
     WorkdayIndexData& d = data_for_query(index);
     if (d.built) {
         if (index_is_working(d, day)) return {CountStatus::OK, day};
-    } else if (lazy_is_working(d, day)) {
-        return {CountStatus::OK, day};
+        return land == Land::AFTER ? index_nth_forward(d, day, 1) : index_nth_backward(d, day, 1);
     }
-    return land == Land::AFTER ? nth_forward(d, day, 1) : nth_backward(d, day, 1);
+    if (lazy_is_working(d, day)) return {CountStatus::OK, day};
+    return land == Land::AFTER ? lazy_nth_forward(d, day, 1) : lazy_nth_backward(d, day, 1);
 }
 
 FAST_QUERY CountResult working_days_between(WorkdayIndex& index, Days from, Days to) {
