@@ -4,6 +4,7 @@
 // the year before or after, several holidays on one day, short ranges).
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +98,8 @@ inline WorkCalendar gulf_calendar() {
                       one_day("Jubilee", 2000, 6, 15),
                       easter("Autumn Feast", -170, Observe::NEAREST),
                       offset(fixed("Late Spring", 1, 1), 175),
+                      // From the next year's spring, past its leap day.
+                      offset(nth("Spring Eve", 3, 2, -1, Observe::NEAREST), -170),
                   });
 }
 
@@ -137,6 +140,24 @@ inline WorkCalendar every_day_calendar() {
                   });
 }
 
+// More rules than a 64-bit set holds, 1990-2060: nearly every day of
+// January to March off, so that some 384-day stretches hold few working
+// days, and holidays on top of one another.
+inline WorkCalendar crowded_calendar() {
+    static const std::deque<std::string> names = [] {
+        std::deque<std::string> n;
+        for (int i = 0; i < 80; ++i) n.push_back("Day " + std::to_string(i));
+        return n;
+    }();
+    std::vector<HolidayRule> rules;
+    for (int i = 0; i < 80; ++i) {
+        const Observe observe = i % 3 == 0 ? Observe::NONE : i % 3 == 1 ? Observe::NEXT : Observe::NEAREST;
+        rules.push_back(fixed(names[static_cast<std::size_t>(i)].c_str(), 1 + i / 28, 1 + i % 28, observe));
+    }
+    rules.push_back(years(nth("Late", 12, 5, -1, Observe::NEXT), 2000, 2040));
+    return custom("crowded", SATURDAY_SUNDAY, 1990, 2060, std::move(rules));
+}
+
 // A named calendar of the test tables.
 struct NamedCalendar {
     std::string name;
@@ -153,6 +174,7 @@ inline std::vector<NamedCalendar> all_calendars() {
         {"sunday", own(sunday_calendar())},
         {"wednesday", own(wednesday_calendar())},
         {"every_day", own(every_day_calendar())},
+        {"crowded", own(crowded_calendar())},
     };
 }
 
