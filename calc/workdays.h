@@ -62,6 +62,10 @@ struct WorkdayIndex {
     Days first_day = 0;  // the calendar's first and last day
     Days last_day = 0;
     std::unique_ptr<WorkdayIndexData> data;  // built lazily, in parts or whole
+    // Build the whole index by itself once the queries answered without it
+    // have cost about half of what building it costs; false: only
+    // workday_index_build builds it (tests of the answers without it).
+    bool build_on_demand = true;
 
     WorkdayIndex();
     explicit WorkdayIndex(const WorkCalendar& cal);
@@ -73,6 +77,9 @@ struct WorkdayIndex {
 // Build the index over the calendar's whole range now (for a batch: every
 // query after it runs at full speed).
 void workday_index_build(WorkdayIndex& index);
+
+// Whether the whole index is built (by workday_index_build or on demand).
+bool workday_index_built(const WorkdayIndex& index);
 
 // n working days from start: n > 0 the n-th working day after start, n < 0
 // the -n-th before it; start itself is never counted and n = 0 gives start

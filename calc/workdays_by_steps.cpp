@@ -1,0 +1,111 @@
+// workdays_by_steps.cpp - the wide day count the plain way: one day at a
+// time over the calendar's observed holidays.  The reference that the index
+// (workdays.cpp) is tested and measured against.
+#include "workdays.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+// The observed holidays of a calendar, a year at a time, as they are asked for.
+class HolidayOracle {
+public:
+    explicit HolidayOracle(const WorkCalendar& cal)
+        : cal_(cal), first_(calendar_first_day(cal)), last_(calendar_last_day(cal)) {}
+
+    bool inside(std::int64_t day) const { return day >= first_ && day <= last_; }
+
+    // The holidays observed on `day`, which lies inside the calendar.
+    const std::vector<ObservedHoliday>& year_of(Days day) {
+        const int year = civil_from_days(day).year;
+        auto found = years_.find(year);
+        if (found == years_.end()) {
+            std::vector<ObservedHoliday> list;
+            observed_holidays(cal_, year, list);
+            found = years_.emplace(year, std::move(list)).first;
+        }
+        return found->second;
+    }
+
+    bool is_holiday(Days day) {
+        for (const ObservedHoliday& h : year_of(day))
+            if (h.day == day) return true;
+        return false;
+    }
+
+    bool is_weekend(Days day) const { return (cal_.weekend >> weekday_of_day(day)) & 1; }
+
+    // A working day: no weekend day, no holiday observed.
+    bool is_working(Days day) { return !is_weekend(day) && !is_holiday(day); }
+
+private:
+    const WorkCalendar& cal_;
+    Days first_, last_;
+    std::unordered_map<int, std::vector<ObservedHoliday>> years_;
+};
+
+}  // namespace
+
+DayResult add_working_days_by_steps(const WorkCalendar& cal, Days start, std::int64_t n) {
+    HolidayOracle oracle(cal);
+    if (!oracle.inside(start)) return {CountStatus::START_OUTSIDE, 0};
+    // Beyond any range a count can reach: no overflow below.
+    if (n > CIVIL_LAST_DAY - CIVIL_FIRST_DAY || n < CIVIL_FIRST_DAY - CIVIL_LAST_DAY)
+        return {CountStatus::RESULT_OUTSIDE, 0};
+    const int step = n < 0 ? -1 : 1;
+    std::int64_t left = n < 0 ? -n : n;
+    std::int64_t t = start;
+    while (left > 0) {
+        t += step;
+        if (!oracle.inside(t)) return {CountStatus::RESULT_OUTSIDE, 0};
+        if (oracle.is_working(static_cast<Days>(t))) --left;
+    }
+    return {CountStatus::OK, static_cast<Days>(t)};
+}
+
+DayResult add_calendar_days_by_steps(const WorkCalendar& cal, Days start, std::int64_t n, Land land) {
+    HolidayOracle oracle(cal);
+    if (!oracle.inside(start)) return {CountStatus::START_OUTSIDE, 0};
+    // Beyond any range a count can reach: no overflow below.
+    if (n > CIVIL_LAST_DAY - CIVIL_FIRST_DAY || n < CIVIL_FIRST_DAY - CIVIL_LAST_DAY)
+        return {CountStatus::RESULT_OUTSIDE, 0};
+    std::int64_t t = start + n;
+    if (!oracle.inside(t)) return {CountStatus::RESULT_OUTSIDE, 0};
+    if (land == Land::ANY) return {CountStatus::OK, static_cast<Days>(t)};
+    const int step = land == Land::AFTER ? 1 : -1;
+    while (!oracle.is_working(static_cast<Days>(t))) {
+        t += step;
+        if (!oracle.inside(t)) return {CountStatus::RESULT_OUTSIDE, 0};
+    }
+    return {CountStatus::OK, static_cast<Days>(t)};
+}
+
+CountResult working_days_between_by_steps(const WorkCalendar& cal, Days from, Days to) {
+    HolidayOracle oracle(cal);
+    if (!oracle.inside(from) || !oracle.inside(to)) return {CountStatus::START_OUTSIDE, 0};
+    std::int64_t count = 0;
+    if (to >= from) {
+        for (Days d = from + 1; d <= to; ++d) count += oracle.is_working(d);
+        return {CountStatus::OK, count};
+    }
+    for (Days d = to; d < from; ++d) count += oracle.is_working(d);
+    return {CountStatus::OK, -count};
+}
+
+DayCheck check_day_by_steps(const WorkCalendar& cal, Days day) {
+    HolidayOracle oracle(cal);
+    if (!oracle.inside(day)) return {CountStatus::START_OUTSIDE, DayKind::WORKING, {}};
+    DayCheck check{CountStatus::OK, DayKind::WORKING, {}};
+    std::vector<std::string_view> named;  // the names given so far, each once
+    for (const ObservedHoliday& h : oracle.year_of(day)) {
+        if (h.day != day) continue;
+        if (std::find(named.begin(), named.end(), h.name) != named.end()) continue;  // the same name twice
+        if (!named.empty()) check.holidays += ", ";
+        named.push_back(h.name);
+        check.kind = DayKind::HOLIDAY;
+        check.holidays += h.name;
+    }
+    if (check.kind != DayKind::HOLIDAY && oracle.is_weekend(day)) check.kind = DayKind::WEEKEND;
+    return check;
+}

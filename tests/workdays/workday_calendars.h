@@ -1,0 +1,181 @@
+// workday_calendars.h - the calendars the wide day count is tested on: the
+// built-in ones and hand-made ones that reach the corners of the rules
+// (other weekends, Easter rules, rules with from/to, holidays observed into
+// the year before or after, several holidays on one day, short ranges).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calendars.h"
+
+namespace workdays_test {
+
+constexpr WeekdayMask FRIDAY_SATURDAY = 0b1100000;
+constexpr WeekdayMask SUNDAY_ONLY = 0b0000001;
+constexpr WeekdayMask ALL_BUT_WEDNESDAY = 0b1110111;
+
+inline HolidayRule fixed(const char* name, int month, int day, Observe observe = Observe::NONE) {
+    HolidayRule r;
+    r.name = name;
+    r.kind = RuleKind::FIXED_DATE;
+    r.month = static_cast<std::int8_t>(month);
+    r.day = static_cast<std::int8_t>(day);
+    r.observe = observe;
+    return r;
+}
+
+inline HolidayRule nth(const char* name, int month, int weekday, int n, Observe observe = Observe::NONE) {
+    HolidayRule r;
+    r.name = name;
+    r.kind = RuleKind::NTH_WEEKDAY;
+    r.month = static_cast<std::int8_t>(month);
+    r.weekday = static_cast<std::int8_t>(weekday);
+    r.nth = static_cast<std::int8_t>(n);
+    r.observe = observe;
+    return r;
+}
+
+inline HolidayRule easter(const char* name, int offset, Observe observe = Observe::NONE) {
+    HolidayRule r;
+    r.name = name;
+    r.kind = RuleKind::EASTER;
+    r.offset = static_cast<std::int16_t>(offset);
+    r.observe = observe;
+    return r;
+}
+
+inline HolidayRule one_day(const char* name, int year, int month, int day) {
+    HolidayRule r = fixed(name, month, day);
+    r.kind = RuleKind::ONE_DAY;
+    r.year = r.from = r.to = static_cast<std::int16_t>(year);
+    return r;
+}
+
+inline HolidayRule years(HolidayRule r, int from, int to) {
+    r.from = static_cast<std::int16_t>(from);
+    r.to = static_cast<std::int16_t>(to);
+    return r;
+}
+
+inline HolidayRule offset(HolidayRule r, int days) {
+    r.offset = static_cast<std::int16_t>(days);
+    return r;
+}
+
+inline WorkCalendar custom(const char* name, WeekdayMask weekend, int first_year, int last_year,
+                           std::vector<HolidayRule> rules) {
+    WorkCalendar cal;
+    cal.name = name;
+    cal.weekend = weekend;
+    cal.first_year = first_year;
+    cal.last_year = last_year;
+    cal.rules = std::move(rules);
+    return cal;
+}
+
+// A whole-range calendar as a file might give it: a Friday and Saturday
+// weekend, Easter rules, a rule in force for some years only, holidays
+// that move into the year before and after, and days with several
+// holidays (one name given twice, one name the start of another).
+inline WorkCalendar gulf_calendar() {
+    return custom("gulf", FRIDAY_SATURDAY, CIVIL_FIRST_YEAR, CIVIL_LAST_YEAR,
+                  {
+                      fixed("New Year", 1, 1, Observe::NEAREST),
+                      easter("Good Friday", -2, Observe::NEXT),
+                      easter("Easter Monday", 1),
+                      years(fixed("Founding Day", 3, 22, Observe::PREVIOUS), 1900, 2100),
+                      nth("Harvest", 10, 0, 5),
+                      fixed("Labour Day", 5, 1),
+                      fixed("Bank Holiday Monday", 5, 1),
+                      fixed("Bank Holiday", 5, 1),
+                      fixed("Shared", 12, 30, Observe::NEXT),
+                      fixed("Other", 12, 30, Observe::NEXT),
+                      fixed("Shared", 12, 30),
+                      fixed("Year End", 12, 31, Observe::NEXT),
+                      one_day("Jubilee", 2000, 6, 15),
+                      easter("Autumn Feast", -170, Observe::NEAREST),
+                      offset(fixed("Late Spring", 1, 1), 175),
+                      // From the next year's spring, past its leap day.
+                      offset(nth("Spring Eve", 3, 2, -1, Observe::NEAREST), -170),
+                  });
+}
+
+// Sundays off only, 1900-2100: a Sunday holiday is observed on Monday
+// (nearest, a tie goes later), where it can meet the next day's holiday.
+inline WorkCalendar sunday_calendar() {
+    return custom("sunday", SUNDAY_ONLY, 1900, 2100,
+                  {
+                      fixed("Liberation", 1, 1, Observe::NEAREST),
+                      nth("Last Monday", 5, 1, -1),
+                      fixed("Christmas", 12, 25, Observe::NEXT),
+                      fixed("Boxing Day", 12, 26, Observe::NEXT),
+                      easter("Easter", 0, Observe::NEXT),
+                      fixed("Eve", 12, 31, Observe::PREVIOUS),
+                      easter("Spring Fair", -100),
+                  });
+}
+
+// Only Wednesdays worked, 2000-2003: few working days, a short range, and
+// holidays that take some of them.
+inline WorkCalendar wednesday_calendar() {
+    return custom("wednesday", ALL_BUT_WEDNESDAY, 2000, 2003,
+                  {
+                      nth("First Wednesday", 1, 3, 1),
+                      nth("Fifth Wednesday", 3, 3, 5),
+                      fixed("Midyear", 7, 1, Observe::NEAREST),
+                      easter("Ash Wednesday", -46),
+                  });
+}
+
+// No weekend at all, 1583-1700: only holidays are days off.
+inline WorkCalendar every_day_calendar() {
+    return custom("every-day", 0, 1583, 1700,
+                  {
+                      fixed("New Year", 1, 1, Observe::NEXT),
+                      easter("Easter", 0),
+                      years(nth("Fourth Thursday", 11, 4, 4), 1600, 1650),
+                  });
+}
+
+// More rules than a 64-bit set holds, 1990-2060: nearly every day of
+// January to March off, so that some 384-day stretches hold few working
+// days, and holidays on top of one another.
+inline WorkCalendar crowded_calendar() {
+    static const std::deque<std::string> names = [] {
+        std::deque<std::string> n;
+        for (int i = 0; i < 80; ++i) n.push_back("Day " + std::to_string(i));
+        return n;
+    }();
+    std::vector<HolidayRule> rules;
+    for (int i = 0; i < 80; ++i) {
+        const Observe observe = i % 3 == 0 ? Observe::NONE : i % 3 == 1 ? Observe::NEXT : Observe::NEAREST;
+        rules.push_back(fixed(names[static_cast<std::size_t>(i)].c_str(), 1 + i / 28, 1 + i % 28, observe));
+    }
+    rules.push_back(years(nth("Late", 12, 5, -1, Observe::NEXT), 2000, 2040));
+    return custom("crowded", SATURDAY_SUNDAY, 1990, 2060, std::move(rules));
+}
+
+// A named calendar of the test tables.
+struct NamedCalendar {
+    std::string name;
+    std::shared_ptr<WorkCalendar> cal;
+};
+
+inline std::vector<NamedCalendar> all_calendars() {
+    auto own = [](WorkCalendar c) { return std::make_shared<WorkCalendar>(std::move(c)); };
+    return {
+        {"fed", own(builtin_calendar(CalendarId::FEDERAL))},
+        {"ca", own(builtin_calendar(CalendarId::CALIFORNIA))},
+        {"none", own(builtin_calendar(CalendarId::NONE))},
+        {"gulf", own(gulf_calendar())},
+        {"sunday", own(sunday_calendar())},
+        {"wednesday", own(wednesday_calendar())},
+        {"every_day", own(every_day_calendar())},
+        {"crowded", own(crowded_calendar())},
+    };
+}
+
+}  // namespace workdays_test
