@@ -116,7 +116,43 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> make_byte_select() {
 constexpr auto BYTE_SELECT = make_byte_select();
 
 // Position of the r-th (0-based) set bit of x; x has more than r set bits.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The processor's bit-deposit instruction picks the r-th set bit in a few
+// cycles where it is fast (Intel processors that have it, AMD from Zen 3 on);
+// elsewhere (AMD before Zen 3 microcodes it, at up to 300 cycles) the bytes
+// are counted instead.  Decided once, at start.
+[[gnu::target("bmi2")]] [[gnu::noinline]] int select_by_deposit(std::uint64_t x, unsigned r) {
+    return __builtin_ctzll(__builtin_ia32_pdep_di(1ULL << r, x));
+}
+
+bool deposit_is_fast() {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("bmi2")) return false;
+    if (__builtin_cpu_is("intel")) return true;
+    if (!__builtin_cpu_is("amd")) return false;
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(1), "c"(0));
+    const unsigned family = ((eax >> 8) & 0xF) + ((eax >> 20) & 0xFF);  // base family 0xF plus the extended one
+    return family >= 0x19;                                              // Zen 3 and later
+}
+
+#endif
+
+}  // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__)
+bool workdays_bit_deposit = deposit_is_fast();
+#else
+bool workdays_bit_deposit = false;
+#endif
+
+namespace {
+
 [[gnu::always_inline]] inline int select_in_word(std::uint64_t x, unsigned r) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (workdays_bit_deposit) [[likely]]
+        return select_by_deposit(x, r);
+#endif
     constexpr std::uint64_t ONES = 0x0101010101010101ULL;
     constexpr std::uint64_t HIGHS = 0x8080808080808080ULL;
     // Set bits per byte, then per byte the set bits up to and including it.

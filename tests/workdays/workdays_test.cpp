@@ -161,8 +161,11 @@ TEST_P(WorkdaysTest, EveryStartOfWholeYears) {
 
 // Starts uniform over the range and a little beyond it, a tenth of them
 // near its ends; counts mostly short, some long, a few up to 100,000 and
-// some past any range; every tenth query also on a fresh index.
+// some past any range; every tenth query also on a fresh index.  Every
+// other query counts the bytes of a word, where the processor's bit deposit
+// would otherwise find the working day in it.
 TEST_P(WorkdaysTest, RandomSampleOverTheRange) {
+    const bool deposit = workdays_bit_deposit;
     std::mt19937_64 rng(20261224u + static_cast<unsigned>(GetParam()));
     const Days first = calendar_first_day(cal()), last = calendar_last_day(cal());
     auto uniform = [&](std::int64_t lo, std::int64_t hi) {
@@ -182,6 +185,7 @@ TEST_P(WorkdaysTest, RandomSampleOverTheRange) {
                          : size < 998 ? uniform(-100000, 100000)
                                       : (uniform(0, 1) ? 1 : -1) * uniform(3'000'000, 4'000'000);
         const Mode m = i % 6 == 5 ? Mode::CHECK : COUNT_MODES[i % 5];
+        workdays_bit_deposit = deposit && i % 2 == 0;
         // A count past any range is refused before any step: the reference
         // stays quick.  BETWEEN needs an end of 32 bits.
         if (m == Mode::BETWEEN && (n > 4'000'000 || n < -4'000'000)) n /= 2;
@@ -189,6 +193,7 @@ TEST_P(WorkdaysTest, RandomSampleOverTheRange) {
         ASSERT_EQ(fast(on_demand, m, start, n), by_steps(cal(), m, start, n))
             << "on demand: " << mode_name(m) << " from " << show_day(start) << " n " << n;
     }
+    workdays_bit_deposit = deposit;
     if (cal().last_year - cal().first_year > 100) {
         EXPECT_TRUE(workday_index_built(on_demand));
     }
