@@ -61,6 +61,12 @@ void BM_daycalc_add(benchmark::State& state) {
     run_to_exit(state, DAYCALC_PROGRAM, {"add", "--cal", "ca", "2026-01-05", "10"});
 }
 BENCHMARK(BM_daycalc_add)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same with the shipped calendar file `us`, read and checked first.
+void BM_daycalc_add_us(benchmark::State& state) {
+    run_to_exit(state, DAYCALC_PROGRAM, {"add", "--cal", "us", "2026-01-05", "10"});
+}
+BENCHMARK(BM_daycalc_add_us)->Unit(benchmark::kMicrosecond)->UseRealTime();
 #endif
 
 // daycount on a fresh 80x25 pseudo-terminal, timed from the fork to the
