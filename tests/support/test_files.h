@@ -2,7 +2,11 @@
 // that cleans up after itself, and quoting for sh.  Owns no state.
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <fstream>
@@ -10,10 +14,26 @@
 #include <string>
 #include <system_error>
 
-// The whole content of the file at `path`; empty when it cannot be read.
+// The whole content of the file at `path`; empty when it cannot be read,
+// and what was read before an error (a /proc file of a process that ends
+// meanwhile fails with ESRCH: the streams would throw).
 inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    close(fd);
+    return text;
 }
 
 // `text` without the line ends, carriage returns and blanks it ends in.
