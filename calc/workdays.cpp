@@ -86,11 +86,12 @@ struct alignas(64) IndexLine {
 };
 static_assert(sizeof(IndexLine) == 64);
 
-// A sample of the select table.
-struct SelectSample {
-    std::uint32_t line;       // the line holding working day 256 * j
-    std::uint32_t next_rank;  // the rank of the line after it
-};
+// The ranks of the lines again, small enough to stay in the core's own
+// cache beside the select table: a 32-bit base every 128 lines and a 16-bit
+// rise from it per line (128 lines hold at most 128 * 384 = 49,152 days).
+constexpr int RANK_BASE_SHIFT = 7;
+// Line numbers fit the select table's 16 bits: 1583-9999 is some 9,520 lines.
+constexpr std::size_t MAX_LINES = 65536;
 
 // A whole year of days lies within the first and the last day of a rule's
 // own year when its raw day is at least this far from both ends: observing
@@ -203,8 +204,9 @@ struct WorkdayIndexData {
     std::uint32_t total = 0;                  // working days of the whole range
     std::vector<IndexLine> lines;             // the days, then lines up to the day after the last and one more
     std::int64_t total_less_one = 0;          // total - 1, or 0 without working days
-    std::vector<SelectSample> select;         // select[j]: where working day 256 * j lies
-    std::vector<std::uint32_t> line_rank;     // lines[l].rank again, in a small table
+    std::vector<std::uint16_t> select_line;   // select_line[j]: the line holding working day 256 * j
+    std::vector<std::uint32_t> rank_base;     // rank_base[l >> 7] + rank_rise[l]: lines[l].rank
+    std::vector<std::uint16_t> rank_rise;
     std::vector<std::uint64_t> holiday_bits;  // a word per 64 days: a holiday is observed on the day
     std::vector<std::uint32_t> holiday_rank;  // per word: days with a holiday before it
     std::vector<std::uint32_t> holiday_names;  // by holiday day ordinal: index in names
@@ -568,10 +570,15 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
            static_cast<std::uint32_t>(bit_count(line.working[j] & ((1ULL << (in_line & 63)) - 1)));
 }
 
+// Working days before line l, from the small tables.
+[[gnu::always_inline]] inline std::uint32_t line_rank(const WorkdayIndexData& d, std::size_t l) {
+    return d.rank_base[l >> RANK_BASE_SHIFT] + d.rank_rise[l];
+}
+
 // The day of working day number `ordinal` (from 0; below total).
 [[gnu::always_inline]] inline Days select(const WorkdayIndexData& d, std::uint32_t ordinal) {
-    const SelectSample& sample = d.select[ordinal >> SELECT_SHIFT];
-    std::size_t l = sample.line + (ordinal >= sample.next_rank);
+    std::size_t l = d.select_line[ordinal >> SELECT_SHIFT];
+    l += ordinal >= line_rank(d, l + 1);
     const IndexLine* line = &d.lines[l];
     std::uint32_t in_line = ordinal - line->rank;
     // Calendars with few working days: lines further on.
@@ -596,10 +603,10 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 [[gnu::always_inline]] inline DayResult index_add_working(const WorkdayIndexData& d, Days start, std::int64_t n) {
     const auto off = static_cast<std::uint32_t>(start - d.first_day);
     const std::size_t l = off / LINE_DAYS;
-    const std::int64_t near = std::clamp<std::int64_t>(d.line_rank[l] + n, 0, d.total_less_one);
-    const SelectSample& sample = d.select[static_cast<std::size_t>(near) >> SELECT_SHIFT];
-    __builtin_prefetch(&d.lines[sample.line]);
-    __builtin_prefetch(&d.lines[sample.line + 1]);
+    const std::int64_t near = std::clamp<std::int64_t>(line_rank(d, l) + n, 0, d.total_less_one);
+    const std::size_t sampled = d.select_line[static_cast<std::size_t>(near) >> SELECT_SHIFT];
+    __builtin_prefetch(&d.lines[sampled]);
+    __builtin_prefetch(&d.lines[sampled + 1]);
     const IndexLine& line = d.lines[l];
     const auto in_line = static_cast<int>(off % LINE_DAYS);
     const std::uint64_t word = line.working[in_line >> 6];
@@ -651,6 +658,7 @@ void build_index(WorkdayIndexData& d) {
     // Lines up to the one of the day after the last (whose rank is the
     // total), and one more for the select table's next rank.
     const auto line_count = static_cast<std::size_t>(days / LINE_DAYS + 2);
+    static_assert((CIVIL_LAST_DAY - CIVIL_FIRST_DAY + 1) / LINE_DAYS + 2 <= MAX_LINES);
     std::vector<std::uint64_t> working(line_count * LINE_WORDS, 0);
     d.holiday_bits.assign(line_count * LINE_WORDS, 0);
     for (std::size_t w = 0; w < word_count; ++w) {
@@ -711,11 +719,14 @@ void build_index(WorkdayIndexData& d) {
         while ((static_cast<std::uint64_t>(sampled_lines.size()) << SELECT_SHIFT) < count)
             sampled_lines.push_back(static_cast<std::uint32_t>(l));
     }
-    d.select.clear();
-    for (std::uint32_t l : sampled_lines) d.select.push_back({l, d.lines[l + 1].rank});
-    if (d.select.empty()) d.select.push_back({0, 0});
-    d.line_rank.resize(line_count);
-    for (std::size_t l = 0; l < line_count; ++l) d.line_rank[l] = d.lines[l].rank;
+    d.select_line.assign(sampled_lines.begin(), sampled_lines.end());
+    if (d.select_line.empty()) d.select_line.push_back(0);
+    d.rank_base.resize((line_count >> RANK_BASE_SHIFT) + 1);
+    d.rank_rise.resize(line_count);
+    for (std::size_t l = 0; l < line_count; ++l) {
+        if ((l & ((1u << RANK_BASE_SHIFT) - 1)) == 0) d.rank_base[l >> RANK_BASE_SHIFT] = d.lines[l].rank;
+        d.rank_rise[l] = static_cast<std::uint16_t>(d.lines[l].rank - d.rank_base[l >> RANK_BASE_SHIFT]);
+    }
     d.total = count;
     d.total_less_one = count > 0 ? count - 1 : 0;
     d.built = true;
