@@ -824,9 +824,11 @@ FAST_QUERY DayCheck check_day(WorkdayIndex& index, Days day) {
         const std::int64_t off = day - d.first_day;
         const auto w = static_cast<std::size_t>(off >> 6);
         const std::uint64_t bit = 1ULL << (off & 63);
-        const std::uint64_t holiday = d.holiday_bits[w];  // read at once, not after the branch
         if (index_is_working(d, day)) return {CountStatus::OK, DayKind::WORKING, {}};
-        if (!(holiday & bit)) return {CountStatus::OK, DayKind::WEEKEND, {}};
+        // A weekday off is a holiday; only a weekend day needs the holiday
+        // bits to tell (the working days, most of the days, leave them unread).
+        const std::uint64_t holiday = d.holiday_bits[w];
+        if (is_weekend(d, day) && !(holiday & bit)) return {CountStatus::OK, DayKind::WEEKEND, {}};
         const std::uint32_t ordinal =
             d.holiday_rank[w] + static_cast<std::uint32_t>(bit_count(holiday & (bit - 1)));
         return {CountStatus::OK, DayKind::HOLIDAY, d.names[d.holiday_names[ordinal]]};
