@@ -637,6 +637,28 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
     return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
 }
 
+// add_calendar_days' landing on the built index, land AFTER or BEFORE: the
+// nearest working day that way in the day's own word, whether the day works
+// or not (no branch on it: it is as good as random); only when the word
+// holds none, the count over the lines.
+[[gnu::always_inline]] inline DayResult index_land(const WorkdayIndexData& d, Days day, Land land) {
+    const auto off = static_cast<std::uint32_t>(day - d.first_day);
+    const auto in_line = static_cast<int>(off % LINE_DAYS);
+    const std::uint64_t word = d.lines[off / LINE_DAYS].working[in_line >> 6];
+    const int bit = in_line & 63;
+    const Days word_first = day - bit;
+    if (land == Land::AFTER) {
+        const std::uint64_t on_or_after = word & (~0ULL << bit);
+        if (on_or_after != 0) [[likely]]
+            return {CountStatus::OK, word_first + std::countr_zero(on_or_after)};
+        return index_nth_forward(d, day, 1);
+    }
+    const std::uint64_t on_or_before = word & (~0ULL >> (63 - bit));
+    if (on_or_before != 0) [[likely]]
+        return {CountStatus::OK, word_first + 63 - std::countl_zero(on_or_before)};
+    return index_nth_backward(d, day, 1);
+}
+
 // The joined names of the holidays of one day (in rule order, each name once).
 std::string joined_names(const WorkCalendar& cal, const YearHoliday* first, const YearHoliday* end) {
     std::vector<std::string_view> named;
@@ -796,10 +818,7 @@ FAST_QUERY DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int
     const auto day = static_cast<Days>(t);
     if (land == Land::ANY) return {CountStatus::OK, day};
     WorkdayIndexData& d = data_for_query(index);
-    if (d.built) {
-        if (index_is_working(d, day)) return {CountStatus::OK, day};
-        return land == Land::AFTER ? index_nth_forward(d, day, 1) : index_nth_backward(d, day, 1);
-    }
+    if (d.built) return index_land(d, day, land);
     if (lazy_is_working(d, day)) return {CountStatus::OK, day};
     return land == Land::AFTER ? lazy_nth_forward(d, day, 1) : lazy_nth_backward(d, day, 1);
 }
@@ -810,8 +829,10 @@ FAST_QUERY CountResult working_days_between(WorkdayIndex& index, Days from, Days
     WorkdayIndexData& d = data_for_query(index);
     if (d.built) {
         const std::int64_t f = from - d.first_day, t = to - d.first_day;
-        if (to > from) return {CountStatus::OK, static_cast<std::int64_t>(rank(d, t + 1)) - rank(d, f + 1)};
-        return {CountStatus::OK, static_cast<std::int64_t>(rank(d, t)) - rank(d, f)};
+        // to > from: the days after from up to to; else from to up to before
+        // from.  No branch: the sign is as good as random.
+        const std::int64_t after = to > from;
+        return {CountStatus::OK, static_cast<std::int64_t>(rank(d, t + after)) - rank(d, f + after)};
     }
     if (to > from) return {CountStatus::OK, lazy_working_between(d, from + 1, to)};
     return {CountStatus::OK, -lazy_working_between(d, to, from - 1)};
