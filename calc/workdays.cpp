@@ -845,11 +845,13 @@ FAST_QUERY DayCheck check_day(WorkdayIndex& index, Days day) {
         const std::int64_t off = day - d.first_day;
         const auto w = static_cast<std::size_t>(off >> 6);
         const std::uint64_t bit = 1ULL << (off & 63);
-        if (index_is_working(d, day)) return {CountStatus::OK, DayKind::WORKING, {}};
-        // A weekday off is a holiday; only a weekend day needs the holiday
-        // bits to tell (the working days, most of the days, leave them unread).
+        // Both bits read at once and no branch on whether the day works (as
+        // good as random); holidays, a few days a year, branch off.
         const std::uint64_t holiday = d.holiday_bits[w];
-        if (is_weekend(d, day) && !(holiday & bit)) return {CountStatus::OK, DayKind::WEEKEND, {}};
+        if (!(holiday & bit)) [[likely]] {
+            static_assert(static_cast<int>(DayKind::WORKING) == 0 && static_cast<int>(DayKind::WEEKEND) == 1);
+            return {CountStatus::OK, static_cast<DayKind>(!index_is_working(d, day)), {}};
+        }
         const std::uint32_t ordinal =
             d.holiday_rank[w] + static_cast<std::uint32_t>(bit_count(holiday & (bit - 1)));
         return {CountStatus::OK, DayKind::HOLIDAY, d.names[d.holiday_names[ordinal]]};
