@@ -2,14 +2,23 @@
 //
 // The index of a calendar holds a bit per day of its range (1 = working
 // day), in 64-byte lines of 384 days that carry the working days before the
-// line and before each of its six words, and a select table giving the line
-// of every 256th working day.  A count is then a rank (working days before
-// a day: one line read and a popcount) and a select (a working day's
-// ordinal back to its day: the select table, then mostly the one line of
-// the result, fetched early from an estimate).  A second bitmap marks the
-// days on which a holiday is observed, with the holiday names of each such
-// day, for check_day.  About 1.6 MB for 1583-9999 (0.6 MB of it for the
-// counts).
+// line and before each of its six words.  Beside them, small enough to stay
+// in the core's own cache for several calendars (some 40 KB each): a select
+// table giving the line of every 256th working day in 16 bits, and the
+// lines' ranks again as a 32-bit base every 128 lines plus a 16-bit rise.
+// A count is then a rank (working days before a day: one line read and a
+// popcount) and a select (a working day's ordinal back to its day: the
+// select table, then mostly the one line of the result, fetched early from
+// the start line's rank in the small tables).  Landing AFTER or BEFORE
+// takes the nearest working day in the day's own word, and a count only
+// when that word holds none.  A second bitmap marks the days on which a
+// holiday is observed, with the holiday names of each such day, for
+// check_day, which reads it beside the line.  About 1.6 MB for 1583-9999
+// (0.6 MB of it for the counts).
+//
+// The hot paths do not branch on what is as good as random in a batch
+// (whether a day works, the sign of a between); they branch only on the
+// rare (a holiday, a landing word without working days).
 //
 // Until the index is built, a query is answered a year at a time: the
 // holidays of the years at its two ends are laid out as bit masks, and the
@@ -90,7 +99,7 @@ static_assert(sizeof(IndexLine) == 64);
 // cache beside the select table: a 32-bit base every 128 lines and a 16-bit
 // rise from it per line (128 lines hold at most 128 * 384 = 49,152 days).
 constexpr int RANK_BASE_SHIFT = 7;
-// Line numbers fit the select table's 16 bits: 1583-9999 is some 9,520 lines.
+// Line numbers fit the select table's 16 bits: 1583-9999 is some 8,010 lines.
 constexpr std::size_t MAX_LINES = 65536;
 
 // A whole year of days lies within the first and the last day of a rule's
@@ -598,7 +607,7 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 // add_working_days on the built index, n != 0: the result's ordinal is
 // the working days up to the start, plus n, less one going forward and
 // less the start itself going back.  The lines the result may lie in are
-// fetched from the line's rank in line_rank (small, cached) while the
+// fetched from the line's rank in the small rank tables (cached) while the
 // start's line is read.
 [[gnu::always_inline]] inline DayResult index_add_working(const WorkdayIndexData& d, Days start, std::int64_t n) {
     const auto off = static_cast<std::uint32_t>(start - d.first_day);
