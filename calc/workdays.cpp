@@ -2,14 +2,23 @@
 //
 // The index of a calendar holds a bit per day of its range (1 = working
 // day), in 64-byte lines of 384 days that carry the working days before the
-// line and before each of its six words, and a select table giving the line
-// of every 256th working day.  A count is then a rank (working days before
-// a day: one line read and a popcount) and a select (a working day's
-// ordinal back to its day: the select table, then mostly the one line of
-// the result, fetched early from an estimate).  A second bitmap marks the
-// days on which a holiday is observed, with the holiday names of each such
-// day, for check_day.  About 1.6 MB for 1583-9999 (0.6 MB of it for the
-// counts).
+// line and before each of its six words.  Beside them, small enough to stay
+// in the core's own cache for several calendars (some 40 KB each): a select
+// table giving the line of every 256th working day in 16 bits, and the
+// lines' ranks again as a 32-bit base every 128 lines plus a 16-bit rise.
+// A count is then a rank (working days before a day: one line read and a
+// popcount) and a select (a working day's ordinal back to its day: the
+// select table, then mostly the one line of the result, fetched early from
+// the start line's rank in the small tables).  Landing AFTER or BEFORE
+// takes the nearest working day in the day's own word, and a count only
+// when that word holds none.  A second bitmap marks the days on which a
+// holiday is observed, with the holiday names of each such day, for
+// check_day, which reads it beside the line.  About 1.6 MB for 1583-9999
+// (0.6 MB of it for the counts).
+//
+// The hot paths do not branch on what is as good as random in a batch
+// (whether a day works, the sign of a between); they branch only on the
+// rare (a holiday, a landing word without working days).
 //
 // Until the index is built, a query is answered a year at a time: the
 // holidays of the years at its two ends are laid out as bit masks, and the
@@ -86,11 +95,12 @@ struct alignas(64) IndexLine {
 };
 static_assert(sizeof(IndexLine) == 64);
 
-// A sample of the select table.
-struct SelectSample {
-    std::uint32_t line;       // the line holding working day 256 * j
-    std::uint32_t next_rank;  // the rank of the line after it
-};
+// The ranks of the lines again, small enough to stay in the core's own
+// cache beside the select table: a 32-bit base every 128 lines and a 16-bit
+// rise from it per line (128 lines hold at most 128 * 384 = 49,152 days).
+constexpr int RANK_BASE_SHIFT = 7;
+// Line numbers fit the select table's 16 bits: 1583-9999 is some 8,010 lines.
+constexpr std::size_t MAX_LINES = 65536;
 
 // A whole year of days lies within the first and the last day of a rule's
 // own year when its raw day is at least this far from both ends: observing
@@ -203,8 +213,9 @@ struct WorkdayIndexData {
     std::uint32_t total = 0;                  // working days of the whole range
     std::vector<IndexLine> lines;             // the days, then lines up to the day after the last and one more
     std::int64_t total_less_one = 0;          // total - 1, or 0 without working days
-    std::vector<SelectSample> select;         // select[j]: where working day 256 * j lies
-    std::vector<std::uint32_t> line_rank;     // lines[l].rank again, in a small table
+    std::vector<std::uint16_t> select_line;   // select_line[j]: the line holding working day 256 * j
+    std::vector<std::uint32_t> rank_base;     // rank_base[l >> 7] + rank_rise[l]: lines[l].rank
+    std::vector<std::uint16_t> rank_rise;
     std::vector<std::uint64_t> holiday_bits;  // a word per 64 days: a holiday is observed on the day
     std::vector<std::uint32_t> holiday_rank;  // per word: days with a holiday before it
     std::vector<std::uint32_t> holiday_names;  // by holiday day ordinal: index in names
@@ -568,10 +579,15 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
            static_cast<std::uint32_t>(bit_count(line.working[j] & ((1ULL << (in_line & 63)) - 1)));
 }
 
+// Working days before line l, from the small tables.
+[[gnu::always_inline]] inline std::uint32_t line_rank(const WorkdayIndexData& d, std::size_t l) {
+    return d.rank_base[l >> RANK_BASE_SHIFT] + d.rank_rise[l];
+}
+
 // The day of working day number `ordinal` (from 0; below total).
 [[gnu::always_inline]] inline Days select(const WorkdayIndexData& d, std::uint32_t ordinal) {
-    const SelectSample& sample = d.select[ordinal >> SELECT_SHIFT];
-    std::size_t l = sample.line + (ordinal >= sample.next_rank);
+    std::size_t l = d.select_line[ordinal >> SELECT_SHIFT];
+    l += ordinal >= line_rank(d, l + 1);
     const IndexLine* line = &d.lines[l];
     std::uint32_t in_line = ordinal - line->rank;
     // Calendars with few working days: lines further on.
@@ -591,15 +607,15 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 // add_working_days on the built index, n != 0: the result's ordinal is
 // the working days up to the start, plus n, less one going forward and
 // less the start itself going back.  The lines the result may lie in are
-// fetched from the line's rank in line_rank (small, cached) while the
+// fetched from the line's rank in the small rank tables (cached) while the
 // start's line is read.
 [[gnu::always_inline]] inline DayResult index_add_working(const WorkdayIndexData& d, Days start, std::int64_t n) {
     const auto off = static_cast<std::uint32_t>(start - d.first_day);
     const std::size_t l = off / LINE_DAYS;
-    const std::int64_t near = std::clamp<std::int64_t>(d.line_rank[l] + n, 0, d.total_less_one);
-    const SelectSample& sample = d.select[static_cast<std::size_t>(near) >> SELECT_SHIFT];
-    __builtin_prefetch(&d.lines[sample.line]);
-    __builtin_prefetch(&d.lines[sample.line + 1]);
+    const std::int64_t near = std::clamp<std::int64_t>(line_rank(d, l) + n, 0, d.total_less_one);
+    const std::size_t sampled = d.select_line[static_cast<std::size_t>(near) >> SELECT_SHIFT];
+    __builtin_prefetch(&d.lines[sampled]);
+    __builtin_prefetch(&d.lines[sampled + 1]);
     const IndexLine& line = d.lines[l];
     const auto in_line = static_cast<int>(off % LINE_DAYS);
     const std::uint64_t word = line.working[in_line >> 6];
@@ -630,6 +646,28 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
     return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
 }
 
+// add_calendar_days' landing on the built index, land AFTER or BEFORE: the
+// nearest working day that way in the day's own word, whether the day works
+// or not (no branch on it: it is as good as random); only when the word
+// holds none, the count over the lines.
+[[gnu::always_inline]] inline DayResult index_land(const WorkdayIndexData& d, Days day, Land land) {
+    const auto off = static_cast<std::uint32_t>(day - d.first_day);
+    const auto in_line = static_cast<int>(off % LINE_DAYS);
+    const std::uint64_t word = d.lines[off / LINE_DAYS].working[in_line >> 6];
+    const int bit = in_line & 63;
+    const Days word_first = day - bit;
+    if (land == Land::AFTER) {
+        const std::uint64_t on_or_after = word & (~0ULL << bit);
+        if (on_or_after != 0) [[likely]]
+            return {CountStatus::OK, word_first + std::countr_zero(on_or_after)};
+        return index_nth_forward(d, day, 1);
+    }
+    const std::uint64_t on_or_before = word & (~0ULL >> (63 - bit));
+    if (on_or_before != 0) [[likely]]
+        return {CountStatus::OK, word_first + 63 - std::countl_zero(on_or_before)};
+    return index_nth_backward(d, day, 1);
+}
+
 // The joined names of the holidays of one day (in rule order, each name once).
 std::string joined_names(const WorkCalendar& cal, const YearHoliday* first, const YearHoliday* end) {
     std::vector<std::string_view> named;
@@ -651,6 +689,7 @@ void build_index(WorkdayIndexData& d) {
     // Lines up to the one of the day after the last (whose rank is the
     // total), and one more for the select table's next rank.
     const auto line_count = static_cast<std::size_t>(days / LINE_DAYS + 2);
+    static_assert((CIVIL_LAST_DAY - CIVIL_FIRST_DAY + 1) / LINE_DAYS + 2 <= MAX_LINES);
     std::vector<std::uint64_t> working(line_count * LINE_WORDS, 0);
     d.holiday_bits.assign(line_count * LINE_WORDS, 0);
     for (std::size_t w = 0; w < word_count; ++w) {
@@ -711,11 +750,14 @@ void build_index(WorkdayIndexData& d) {
         while ((static_cast<std::uint64_t>(sampled_lines.size()) << SELECT_SHIFT) < count)
             sampled_lines.push_back(static_cast<std::uint32_t>(l));
     }
-    d.select.clear();
-    for (std::uint32_t l : sampled_lines) d.select.push_back({l, d.lines[l + 1].rank});
-    if (d.select.empty()) d.select.push_back({0, 0});
-    d.line_rank.resize(line_count);
-    for (std::size_t l = 0; l < line_count; ++l) d.line_rank[l] = d.lines[l].rank;
+    d.select_line.assign(sampled_lines.begin(), sampled_lines.end());
+    if (d.select_line.empty()) d.select_line.push_back(0);
+    d.rank_base.resize((line_count >> RANK_BASE_SHIFT) + 1);
+    d.rank_rise.resize(line_count);
+    for (std::size_t l = 0; l < line_count; ++l) {
+        if ((l & ((1u << RANK_BASE_SHIFT) - 1)) == 0) d.rank_base[l >> RANK_BASE_SHIFT] = d.lines[l].rank;
+        d.rank_rise[l] = static_cast<std::uint16_t>(d.lines[l].rank - d.rank_base[l >> RANK_BASE_SHIFT]);
+    }
     d.total = count;
     d.total_less_one = count > 0 ? count - 1 : 0;
     d.built = true;
@@ -785,10 +827,7 @@ FAST_QUERY DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int
     const auto day = static_cast<Days>(t);
     if (land == Land::ANY) return {CountStatus::OK, day};
     WorkdayIndexData& d = data_for_query(index);
-    if (d.built) {
-        if (index_is_working(d, day)) return {CountStatus::OK, day};
-        return land == Land::AFTER ? index_nth_forward(d, day, 1) : index_nth_backward(d, day, 1);
-    }
+    if (d.built) return index_land(d, day, land);
     if (lazy_is_working(d, day)) return {CountStatus::OK, day};
     return land == Land::AFTER ? lazy_nth_forward(d, day, 1) : lazy_nth_backward(d, day, 1);
 }
@@ -799,8 +838,10 @@ FAST_QUERY CountResult working_days_between(WorkdayIndex& index, Days from, Days
     WorkdayIndexData& d = data_for_query(index);
     if (d.built) {
         const std::int64_t f = from - d.first_day, t = to - d.first_day;
-        if (to > from) return {CountStatus::OK, static_cast<std::int64_t>(rank(d, t + 1)) - rank(d, f + 1)};
-        return {CountStatus::OK, static_cast<std::int64_t>(rank(d, t)) - rank(d, f)};
+        // to > from: the days after from up to to; else from to up to before
+        // from.  No branch: the sign is as good as random.
+        const std::int64_t after = to > from;
+        return {CountStatus::OK, static_cast<std::int64_t>(rank(d, t + after)) - rank(d, f + after)};
     }
     if (to > from) return {CountStatus::OK, lazy_working_between(d, from + 1, to)};
     return {CountStatus::OK, -lazy_working_between(d, to, from - 1)};
@@ -813,9 +854,13 @@ FAST_QUERY DayCheck check_day(WorkdayIndex& index, Days day) {
         const std::int64_t off = day - d.first_day;
         const auto w = static_cast<std::size_t>(off >> 6);
         const std::uint64_t bit = 1ULL << (off & 63);
-        const std::uint64_t holiday = d.holiday_bits[w];  // read at once, not after the branch
-        if (index_is_working(d, day)) return {CountStatus::OK, DayKind::WORKING, {}};
-        if (!(holiday & bit)) return {CountStatus::OK, DayKind::WEEKEND, {}};
+        // Both bits read at once and no branch on whether the day works (as
+        // good as random); holidays, a few days a year, branch off.
+        const std::uint64_t holiday = d.holiday_bits[w];
+        if (!(holiday & bit)) [[likely]] {
+            static_assert(static_cast<int>(DayKind::WORKING) == 0 && static_cast<int>(DayKind::WEEKEND) == 1);
+            return {CountStatus::OK, static_cast<DayKind>(!index_is_working(d, day)), {}};
+        }
         const std::uint32_t ordinal =
             d.holiday_rank[w] + static_cast<std::uint32_t>(bit_count(holiday & (bit - 1)));
         return {CountStatus::OK, DayKind::HOLIDAY, d.names[d.holiday_names[ordinal]]};
