@@ -230,19 +230,19 @@ int run_batch(const Query& q, int in) {
 
 // ---------------------------------------------------------------- CSV
 
-// The index of the column `spec` names in the header: a header name, or a
+// The index of the column `wanted` names in the header: a header name, or a
 // number from 1.  -1 with a message when there is none.
-int find_column(const std::vector<std::string>& header, const std::string& option, const std::string& spec,
+int find_column(const std::vector<std::string>& header, const std::string& option, const std::string& wanted,
                 std::string& error) {
     for (std::size_t i = 0; i < header.size(); ++i)
-        if (header[i] == spec) return static_cast<int>(i);
-    if (!spec.empty() && spec.find_first_not_of("0123456789") == std::string::npos && spec.size() < 6) {
-        const int k = std::atoi(spec.c_str());
+        if (header[i] == wanted) return static_cast<int>(i);
+    if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos && wanted.size() < 6) {
+        const int k = std::atoi(wanted.c_str());
         if (k >= 1 && static_cast<std::size_t>(k) <= header.size()) return k - 1;
     }
     std::string names;
     for (std::size_t i = 0; i < header.size(); ++i) names += (i ? ", " : "") + header[i];
-    error = field_error(option, spec, "no such column (the header has " + std::to_string(header.size()) +
+    error = field_error(option, wanted, "no such column (the header has " + std::to_string(header.size()) +
                                           " columns: " + names + ")");
     return -1;
 }
@@ -251,7 +251,7 @@ struct CsvColumns {
     std::string date, other, result;  // as given; other: --count-column or --end-column
 };
 
-int run_csv(const Query& q, const CsvColumns& spec, int in) {
+int run_csv(const Query& q, const CsvColumns& columns, int in) {
     std::string text;
     if (!read_all(in, text)) return 2;
     CsvReader reader = csv_reader(text);
@@ -261,11 +261,11 @@ int run_csv(const Query& q, const CsvColumns& spec, int in) {
         return 2;
     }
     std::string error;
-    const int date_col = find_column(row.fields, "--date-column", spec.date, error);
+    const int date_col = find_column(row.fields, "--date-column", columns.date, error);
     const bool two = q.command != Command::CHECK;
     const int other_col = two && date_col >= 0
                               ? find_column(row.fields, q.command == Command::ADD ? "--count-column" : "--end-column",
-                                            spec.other, error)
+                                            columns.other, error)
                               : 0;
     if (date_col < 0 || other_col < 0) {
         say_error(error);
@@ -275,7 +275,7 @@ int run_csv(const Query& q, const CsvColumns& spec, int in) {
     std::string& out = out_state.buffer;
     out += row.text;
     out += ',';
-    csv_append_field(out, spec.result);
+    csv_append_field(out, columns.result);
     out += row.line_end;
     bool failed = false;
     std::string result;
