@@ -205,20 +205,6 @@ long user_offset(std::time_t t) {
     return offset;
 }
 
-// The civil date of a count of days since 1970-01-01 (proleptic Gregorian).
-DateRec date_of_days(std::int64_t days) {
-    days += 719468;  // from 0000-03-01
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t day_of_era = days - era * 146097;                                        // [0, 146096]
-    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);  // from March 1
-    const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;                             // [0, 11], 0 = March
-    const std::int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;                   // [1, 31]
-    const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;      // [1, 12]
-    const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-    return DateRec{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day), static_cast<std::int8_t>(month)};
-}
-
 }  // namespace
 
 std::time_t (*engine_clock)() = real_clock;
@@ -250,7 +236,8 @@ void get_today(DateRec& today) {
         // for more than a year) the zone is read again around the new time.
         if (!user_zone.recorded || now < user_zone.first || now > user_zone.last) record_user_zone(now);
         const std::time_t local = now + user_offset(now);
-        today = date_of_days(local >= 0 ? local / 86400 : -((-local + 86399) / 86400));
+        const CivilDate date = civil_from_days(static_cast<Days>(floor_div(local, SECONDS_PER_DAY)));
+        today = DateRec{date.year, date.day, date.month};
         return;
     }
     std::tm local{};
