@@ -3,6 +3,7 @@
 // index, the build itself, and count_days' mixed workload in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -106,6 +107,7 @@ std::vector<Query> workload(int only_mode = -1, int only_calendar = -1, Days fir
 }
 
 // The answer folded into one number, so that nothing is optimised away.
+// One jump on the mode, as a caller's dispatch would be.
 inline std::int64_t run(WorkdayIndex& index, const Query& q) {
     switch (q.mode) {
         case WORKING: return add_working_days(index, q.start, q.n).day;
@@ -113,18 +115,21 @@ inline std::int64_t run(WorkdayIndex& index, const Query& q) {
         case CAL_AFTER: return add_calendar_days(index, q.start, q.n, Land::AFTER).day;
         case CAL_BEFORE: return add_calendar_days(index, q.start, q.n, Land::BEFORE).day;
         case BETWEEN: return working_days_between(index, q.start, q.start + q.n).count;
-        default: return static_cast<std::int64_t>(check_day(index, q.start).kind);
+        case CHECK: return static_cast<std::int64_t>(check_day(index, q.start).kind);
+        case MODES: break;
     }
+    __builtin_unreachable();
 }
 
 // One query per iteration, walking the list round.
 void run_queries(benchmark::State& state, const std::vector<Query>& queries) {
     auto& indexes = built_indexes();
-    std::size_t i = 0;
+    const Query* const first = queries.data();
+    const Query* const end = first + queries.size();
+    const Query* q = first;
     for (auto _ : state) {
-        const Query& q = queries[i];
-        benchmark::DoNotOptimize(run(indexes[q.calendar], q));
-        if (++i == queries.size()) i = 0;
+        benchmark::DoNotOptimize(run(indexes[q->calendar], *q));
+        if (++q == end) q = first;
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -135,6 +140,18 @@ void BM_workdays_mixed(benchmark::State& state) {
     run_queries(state, queries);
 }
 BENCHMARK(BM_workdays_mixed)->MinTime(1.0);
+
+// The same queries in runs of one mode, as batches of one command give
+// them: the mixed list less the caller's jumps between modes.
+void BM_workdays_mixed_in_runs(benchmark::State& state) {
+    static const std::vector<Query> queries = [] {
+        std::vector<Query> q = workload();
+        std::stable_sort(q.begin(), q.end(), [](const Query& a, const Query& b) { return a.mode < b.mode; });
+        return q;
+    }();
+    run_queries(state, queries);
+}
+BENCHMARK(BM_workdays_mixed_in_runs)->MinTime(1.0);
 
 const char* const MODE_NAMES[MODES] = {"working", "calendar_any", "calendar_after", "calendar_before",
                                        "between", "check"};

@@ -1,24 +1,26 @@
-// workdays.cpp - the wide day count, answered from a bit index.
+// workdays.cpp - the wide day count, answered from an index of holidays.
 //
-// The index of a calendar holds a bit per day of its range (1 = working
-// day), in 64-byte lines of 384 days that carry the working days before the
-// line and before each of its six words.  Beside them, small enough to stay
-// in the core's own cache for several calendars (some 40 KB each): a select
-// table giving the line of every 256th working day in 16 bits, and the
-// lines' ranks again as a 32-bit base every 128 lines plus a 16-bit rise.
-// A count is then a rank (working days before a day: one line read and a
-// popcount) and a select (a working day's ordinal back to its day: the
-// select table, then mostly the one line of the result, fetched early from
-// the start line's rank in the small tables).  Landing AFTER or BEFORE
-// takes the nearest working day in the day's own word, and a count only
-// when that word holds none.  A second bitmap marks the days on which a
-// holiday is observed, with the holiday names of each such day, for
-// check_day, which reads it beside the line.  About 1.6 MB for 1583-9999
-// (0.6 MB of it for the counts).
+// A calendar's working days are its weekdays (the days of the week that are
+// no weekend day) less the weekdays on which a holiday is observed.  The
+// weekdays before a day are arithmetic; so the index keeps only the
+// holidays, some ten a year: the weekday ordinals of the weekday holidays
+// (weekdays before them, from the calendar's first day), in buckets of 256
+// ordinals, as where each bucket starts in the list and a byte per holiday.
+// The working days before a day are its weekday ordinal less the holidays
+// before it: one bucket read, its bytes compared at once.  Back from the
+// ordinal r of a working day to its day: a select table gives the bucket
+// in which working day 128 * j lies; r lies in that bucket or the next,
+// and in its bucket, working day r is weekday r + k, where k counts the
+// bucket's holidays i (from 0) whose byte less i is at most r.  A second
+// list holds the weekend days with a holiday, by their weekend ordinals,
+// for check_day.  For a calendar of ten holidays a year over 1583-9999 the
+// counts read some 150 KB, so that several calendars stay in the core's own
+// cache, and a query costs a hundred-odd instructions.
 //
 // The hot paths do not branch on what is as good as random in a batch
 // (whether a day works, the sign of a between); they branch only on the
-// rare (a holiday, a landing word without working days).
+// rare (a holiday where a landing or check_day falls, a bucket of more than
+// 16 holidays).
 //
 // Until the index is built, a query is answered a year at a time: the
 // holidays of the years at its two ends are laid out as bit masks, and the
@@ -38,6 +40,10 @@
 #include <array>
 #include <bit>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 
 // The queries are built twice on x86-64: with the popcount instruction,
@@ -75,32 +81,29 @@ struct YearMask {
     std::uint64_t bits[6];   // bit i of word j: day first + 64 * j + i; 6 * 64 >= 366
 };
 
-// The index goes by cache lines of 384 days: six words of working-day bits,
-// the working days before the line and before each of its words.  A rank
-// reads one line; a select reads the select table (small enough to stay
-// cached) and then, mostly, the one line of its result.
-constexpr int LINE_WORDS = 6;
-constexpr int LINE_DAYS = 64 * LINE_WORDS;
-// The select table samples every 256th working day: fewer than a line of a
-// calendar with five working days a week holds (about 270), so the line of
-// an ordinal is the sampled line or the next.
-constexpr int SELECT_SHIFT = 8;
+// The index's lists: ascending numbers below a limit (a number may repeat),
+// in buckets of 256 numbers; per bucket where its numbers start in the
+// list, per number its low byte.  A bucket of at most PROBE_WIDTH numbers
+// (of a calendar with fewer than 16 holidays in some 256 weekdays) is
+// compared in one go.
+constexpr int BUCKET_SHIFT = 8;
+constexpr std::uint32_t PROBE_WIDTH = 16;
+// The select table samples every 128th working day.
+constexpr int SELECT_SHIFT = 7;
 
-// One line of the index.
-struct alignas(64) IndexLine {
-    std::uint64_t working[LINE_WORDS];     // bit i of word j: day first_day + 384 * line + 64 * j + i works
-    std::uint32_t rank;                    // working days before the line
-    // [0]: the working days of the line [0:384]; [j > 0]: those before word j [0:320].
-    std::uint16_t word_rank[LINE_WORDS];
+struct NumberSet {
+    const std::uint32_t* start = nullptr;  // start[b]: the numbers below 256 * b; up to the limit's bucket and three more
+    const std::uint8_t* low = nullptr;     // the numbers' low bytes, then 2 * PROBE_WIDTH bytes of padding
+    std::vector<std::uint32_t> starts;     // what they point to
+    std::vector<std::uint8_t> lows;
 };
-static_assert(sizeof(IndexLine) == 64);
 
-// The ranks of the lines again, small enough to stay in the core's own
-// cache beside the select table: a 32-bit base every 128 lines and a 16-bit
-// rise from it per line (128 lines hold at most 128 * 384 = 49,152 days).
-constexpr int RANK_BASE_SHIFT = 7;
-// Line numbers fit the select table's 16 bits: 1583-9999 is some 8,010 lines.
-constexpr std::size_t MAX_LINES = 65536;
+// A number looked for in a list: how many are below it, and whether it is
+// there (then the first of it is number `less` of the list).
+struct Probe {
+    std::uint32_t less;
+    bool equal;
+};
 
 // A whole year of days lies within the first and the last day of a rule's
 // own year when its raw day is at least this far from both ends: observing
@@ -210,15 +213,19 @@ struct WorkdayIndexData {
 
     // The whole index.
     bool built = false;
-    std::uint32_t total = 0;                  // working days of the whole range
-    std::vector<IndexLine> lines;             // the days, then lines up to the day after the last and one more
-    std::int64_t total_less_one = 0;          // total - 1, or 0 without working days
-    std::vector<std::uint16_t> select_line;   // select_line[j]: the line holding working day 256 * j
-    std::vector<std::uint32_t> rank_base;     // rank_base[l >> 7] + rank_rise[l]: lines[l].rank
-    std::vector<std::uint16_t> rank_rise;
-    std::vector<std::uint64_t> holiday_bits;  // a word per 64 days: a holiday is observed on the day
-    std::vector<std::uint32_t> holiday_rank;  // per word: days with a holiday before it
-    std::vector<std::uint32_t> holiday_names;  // by holiday day ordinal: index in names
+    std::uint32_t total = 0;          // working days of the whole range
+    std::uint32_t weekdays = 0;       // weekdays of the whole range
+    std::uint32_t weekdays_first = 0;  // weekdays from WEEK_BASE to the first day
+    std::uint32_t weekdays_from_first[7] = {};  // weekdays_before[w] - weekdays_first, modulo 2^32
+    std::uint64_t week_magic = 0;     // (q * week_magic) >> 40 is q / weekdays_per_week
+    std::uint8_t nth_weekday[7] = {};  // the day of the week (from Sunday) of the k-th weekday of a week
+    // [0]: the weekday ordinals of the weekdays with a holiday; [1]: the
+    // weekend ordinals of the weekend days with a holiday.
+    NumberSet holiday_lists[2];
+    // select_bucket[c]: the last bucket of holiday_lists[0] whose first
+    // weekday is no later than working day 128 * c.
+    std::vector<std::uint16_t> select_bucket;
+    std::vector<std::uint32_t> holiday_names[2];  // per entry of holiday_lists: index in names
     std::vector<std::string> names;            // the rules' names, then the joined names of shared days
 };
 
@@ -234,6 +241,7 @@ namespace {
 // A day before every calendar's first day, on a Sunday, for weekday counts.
 constexpr Days WEEK_BASE = CIVIL_FIRST_DAY - 7 - weekday_of_day(CIVIL_FIRST_DAY - 7);
 static_assert(weekday_of_day(WEEK_BASE) == 0);
+static_assert(static_cast<std::int64_t>(CIVIL_LAST_DAY) + 1 - WEEK_BASE < (1LL << 32) / 3);
 
 // Cumulative days before each month of a common year.
 constexpr int DAYS_BEFORE_MONTH[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
@@ -564,108 +572,205 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 
 // ---------------------------------------------------------------- the index
 
-// Working days of the line before its word j.
-[[gnu::always_inline]] inline std::uint32_t before_word(const IndexLine& line, int j) {
-    return line.word_rank[j] & (0u - static_cast<unsigned>(j != 0));  // no branch: j is as good as random
-}
-
-// Working days before day offset `off` [0:days] of the range.
-[[gnu::always_inline]] inline std::uint32_t rank(const WorkdayIndexData& d, std::int64_t off) {
-    const auto u = static_cast<std::uint32_t>(off);  // [0:days]: unsigned division is cheaper
-    const IndexLine& line = d.lines[u / LINE_DAYS];
-    const auto in_line = static_cast<int>(u % LINE_DAYS);
-    const int j = in_line >> 6;
-    return line.rank + before_word(line, j) +
-           static_cast<std::uint32_t>(bit_count(line.working[j] & ((1ULL << (in_line & 63)) - 1)));
-}
-
-// Working days before line l, from the small tables.
-[[gnu::always_inline]] inline std::uint32_t line_rank(const WorkdayIndexData& d, std::size_t l) {
-    return d.rank_base[l >> RANK_BASE_SHIFT] + d.rank_rise[l];
-}
-
-// The day of working day number `ordinal` (from 0; below total).
-[[gnu::always_inline]] inline Days select(const WorkdayIndexData& d, std::uint32_t ordinal) {
-    std::size_t l = d.select_line[ordinal >> SELECT_SHIFT];
-    l += ordinal >= line_rank(d, l + 1);
-    const IndexLine* line = &d.lines[l];
-    std::uint32_t in_line = ordinal - line->rank;
-    // Calendars with few working days: lines further on.
-    while (in_line >= line->word_rank[0]) [[unlikely]] {
-        line = &d.lines[++l];
-        in_line = ordinal - line->rank;
+// The numbers of a bucket of more than PROBE_WIDTH.
+[[gnu::noinline]] Probe probe_long(const NumberSet& s, std::uint32_t lo, std::uint32_t n, std::uint8_t key) {
+    Probe p{lo, false};
+    for (std::uint32_t i = lo; i < lo + n; ++i) {
+        p.less += s.low[i] < key;
+        p.equal |= s.low[i] == key;
     }
-    // The word: the last whose rank is at most in_line (the ranks rise).
-    static_assert(LINE_WORDS == 6);
-    const int j = (line->word_rank[1] <= in_line) + (line->word_rank[2] <= in_line) +
-                  (line->word_rank[3] <= in_line) + (line->word_rank[4] <= in_line) +
-                  (line->word_rank[5] <= in_line);
-    return d.first_day + static_cast<Days>(LINE_DAYS * l + 64 * j) +
-           select_in_word(line->working[j], in_line - before_word(*line, j));
+    return p;
+}
+
+#if defined(__SSE2__)
+// The 16 bytes from a bucket's first, those past its n numbers masked off.
+[[gnu::always_inline]] inline Probe probe_bytes(__m128i bytes, std::uint32_t lo, std::uint32_t n, std::uint8_t key) {
+    const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+    const unsigned in_bucket = (1u << n) - 1;
+    // A byte is below the key when the key less it (saturating) is not zero.
+    const auto not_below =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(keys, bytes), _mm_setzero_si128())));
+    const auto equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, keys)));
+    // The bytes of the bucket rise: those below the key come first, and
+    // when all are, the next bucket's may follow.
+    const auto below = static_cast<std::uint32_t>(__builtin_ctz(not_below | 0x10000u));
+    return {lo + std::min(below, n), (equal & in_bucket) != 0};
+}
+
+[[gnu::always_inline]] inline __m128i bytes_at(const NumberSet& s, std::uint32_t lo) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.low + lo));
+}
+#endif
+
+// The numbers of the list below x, and whether x is one of them.
+[[gnu::always_inline]] inline Probe probe(const NumberSet& s, std::uint32_t x) {
+    const std::uint32_t b = x >> BUCKET_SHIFT;
+    const std::uint32_t lo = s.start[b];
+    const std::uint32_t n = s.start[b + 1] - lo;
+    const auto key = static_cast<std::uint8_t>(x);
+    if (n > PROBE_WIDTH) [[unlikely]]
+        return probe_long(s, lo, n, key);
+#if defined(__SSE2__)
+    return probe_bytes(bytes_at(s, lo), lo, n, key);
+#else
+    return probe_long(s, lo, n, key);
+#endif
+}
+
+// Where a day [first_day : last_day + 1] lies among the calendar's weekdays.
+struct Place {
+    std::uint32_t weekday;  // weekdays before it, from the first day
+    std::uint32_t weekend;  // weekend days before it, from the first day
+    bool weekend_day;
+};
+
+[[gnu::always_inline]] inline Place place(const WorkdayIndexData& d, Days day) {
+    const auto off = static_cast<std::uint32_t>(day - WEEK_BASE);
+    // off / 7 in one multiplication: exact for off below 2^32 / 3.
+    const auto week = static_cast<std::uint32_t>((off * 613566757ULL) >> 32);
+    const std::uint32_t in_week = off - 7 * week;
+    const std::uint32_t weekday = week * d.weekdays_per_week + d.weekdays_from_first[in_week];
+    return {weekday, static_cast<std::uint32_t>(day - d.first_day) - weekday, ((d.weekend >> in_week) & 1) != 0};
+}
+
+// The day of weekday ordinal p (below the weekdays of the range).
+[[gnu::always_inline]] inline Days weekday_day(const WorkdayIndexData& d, std::uint32_t p) {
+    const std::uint64_t q = static_cast<std::uint64_t>(p) + d.weekdays_first;
+    const std::uint64_t week = (q * d.week_magic) >> 40;
+    return WEEK_BASE + static_cast<Days>(7 * week) +
+           d.nth_weekday[q - week * static_cast<std::uint64_t>(d.weekdays_per_week)];
+}
+
+// Working days before a day [first_day : last_day + 1].
+[[gnu::always_inline]] inline std::uint32_t rank(const WorkdayIndexData& d, Days day) {
+    const std::uint32_t weekday = place(d, day).weekday;
+    return weekday - probe(d.holiday_lists[0], weekday).less;
+}
+
+// Working days before the first weekday of bucket b of the holidays.
+[[gnu::always_inline]] inline std::uint32_t bucket_rank(const NumberSet& h, std::uint32_t b) {
+    return (b << BUCKET_SHIFT) - h.start[b];
+}
+
+// The weekday of working day `in` [0:255] of a bucket of n holidays: in
+// plus the holidays j (from 0) at or before it, those whose byte less j is
+// at most in.
+[[gnu::noinline]] std::uint32_t in_bucket_long(const NumberSet& h, std::uint32_t lo, std::uint32_t n, std::uint32_t in) {
+    std::uint32_t k = 0;
+    for (std::uint32_t j = 0; j < n; ++j) k += h.low[lo + j] - j <= in;
+    return in + k;
+}
+
+[[gnu::always_inline]] inline std::uint32_t in_bucket(const NumberSet& h, std::uint32_t lo, std::uint32_t n, std::uint32_t in) {
+    if (n > PROBE_WIDTH) [[unlikely]]
+        return in_bucket_long(h, lo, n, in);
+#if defined(__SSE2__)
+    // The bytes rise by at least one a lane: less the lane, they still rise
+    // and none wraps below zero.
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i less_lane = _mm_sub_epi8(bytes_at(h, lo), lanes);
+    const auto above = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_subs_epu8(less_lane, _mm_set1_epi8(static_cast<char>(in))), _mm_setzero_si128())));
+    const unsigned valid = (1u << n) - 1;
+    return in + static_cast<std::uint32_t>(__builtin_ctz(~above | ~valid));
+#else
+    return in_bucket_long(h, lo, n, in);
+#endif
+}
+
+// The day of working day number `ordinal` (from 0; below total): its
+// bucket of holidays is the sampled one or the next (a bucket of 256
+// weekdays holds at least 128 working days) but after crowded buckets.
+[[gnu::always_inline]] inline Days select(const WorkdayIndexData& d, std::uint32_t ordinal) {
+    const NumberSet& h = d.holiday_lists[0];
+    std::uint32_t b = d.select_bucket[ordinal >> SELECT_SHIFT];
+    const std::uint32_t next = bucket_rank(h, b + 1);
+    if (bucket_rank(h, b + 2) <= ordinal) [[unlikely]] {
+        while (bucket_rank(h, b + 1) <= ordinal) ++b;
+    } else {
+        b += next <= ordinal;
+    }
+    const std::uint32_t lo = h.start[b];
+    const std::uint32_t weekday = in_bucket(h, lo, h.start[b + 1] - lo, ordinal - bucket_rank(h, b));
+    return weekday_day(d, (b << BUCKET_SHIFT) + weekday);
 }
 
 // add_working_days on the built index, n != 0: the result's ordinal is
 // the working days up to the start, plus n, less one going forward and
-// less the start itself going back.  The lines the result may lie in are
-// fetched from the line's rank in the small rank tables (cached) while the
-// start's line is read.
+// less the start itself going back.
 [[gnu::always_inline]] inline DayResult index_add_working(const WorkdayIndexData& d, Days start, std::int64_t n) {
-    const auto off = static_cast<std::uint32_t>(start - d.first_day);
-    const std::size_t l = off / LINE_DAYS;
-    const std::int64_t near = std::clamp<std::int64_t>(line_rank(d, l) + n, 0, d.total_less_one);
-    const std::size_t sampled = d.select_line[static_cast<std::size_t>(near) >> SELECT_SHIFT];
-    __builtin_prefetch(&d.lines[sampled]);
-    __builtin_prefetch(&d.lines[sampled + 1]);
-    const IndexLine& line = d.lines[l];
-    const auto in_line = static_cast<int>(off % LINE_DAYS);
-    const std::uint64_t word = line.working[in_line >> 6];
-    const int bit = in_line & 63;
-    const std::int64_t upto =
-        line.rank + before_word(line, in_line >> 6) + bit_count(word & (~0ULL >> (63 - bit)));  // working days <= start
-    const std::int64_t less = static_cast<std::int64_t>(((word >> bit) & 1) | static_cast<std::uint64_t>(n > 0));
-    const std::int64_t ordinal = upto + n - less;
+    const Place at = place(d, start);
+    const Probe h = probe(d.holiday_lists[0], at.weekday);
+    const std::int64_t works = !at.weekend_day & !h.equal;
+    const std::int64_t upto = static_cast<std::int64_t>(at.weekday) - h.less + works;  // working days <= start
+    const std::int64_t ordinal = upto + n - (works | static_cast<std::int64_t>(n > 0));
     if (ordinal < 0 || ordinal >= d.total) return {CountStatus::RESULT_OUTSIDE, 0};
     return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
 }
 
-[[gnu::always_inline]] inline bool index_is_working(const WorkdayIndexData& d, Days day) {
-    const auto off = static_cast<std::uint32_t>(day - d.first_day);
-    const auto in_line = static_cast<int>(off % LINE_DAYS);
-    return (d.lines[off / LINE_DAYS].working[in_line >> 6] >> (in_line & 63)) & 1;
+// Whether x is in the list.
+[[gnu::always_inline]] inline bool holds(const NumberSet& s, std::uint32_t x) {
+    const std::uint32_t b = x >> BUCKET_SHIFT;
+    const std::uint32_t lo = s.start[b];
+    const std::uint32_t n = s.start[b + 1] - lo;
+    const auto key = static_cast<std::uint8_t>(x);
+    if (n > PROBE_WIDTH) [[unlikely]]
+        return probe_long(s, lo, n, key).equal;
+#if defined(__SSE2__)
+    const auto equal = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes_at(s, lo), _mm_set1_epi8(static_cast<char>(key)))));
+    return (equal & ((1u << n) - 1)) != 0;
+#else
+    return probe_long(s, lo, n, key).equal;
+#endif
 }
 
-[[gnu::always_inline]] inline DayResult index_nth_forward(const WorkdayIndexData& d, Days a, std::int64_t k) {
-    const std::int64_t ordinal = rank(d, a - d.first_day) + k - 1;
+// The first working day from weekday `weekday` on, which is a holiday.
+[[gnu::noinline]] DayResult land_after_holiday(const WorkdayIndexData& d, std::uint32_t weekday) {
+    const std::uint32_t ordinal = weekday - probe(d.holiday_lists[0], weekday).less;  // working days before it
     if (ordinal >= d.total) return {CountStatus::RESULT_OUTSIDE, 0};
-    return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
+    return {CountStatus::OK, select(d, ordinal)};
 }
 
-[[gnu::always_inline]] inline DayResult index_nth_backward(const WorkdayIndexData& d, Days b, std::int64_t k) {
-    const std::int64_t ordinal = static_cast<std::int64_t>(rank(d, b - d.first_day + 1)) - k;
-    if (ordinal < 0) return {CountStatus::RESULT_OUTSIDE, 0};
-    return {CountStatus::OK, select(d, static_cast<std::uint32_t>(ordinal))};
+// The last working day up to weekday `weekday`, which is a holiday.
+[[gnu::noinline]] DayResult land_before_holiday(const WorkdayIndexData& d, std::uint32_t weekday) {
+    const std::uint32_t upto = weekday - probe(d.holiday_lists[0], weekday).less;  // working days up to it
+    if (upto == 0) return {CountStatus::RESULT_OUTSIDE, 0};
+    return {CountStatus::OK, select(d, upto - 1)};
 }
 
 // add_calendar_days' landing on the built index, land AFTER or BEFORE: the
-// nearest working day that way in the day's own word, whether the day works
-// or not (no branch on it: it is as good as random); only when the word
-// holds none, the count over the lines.
+// first weekday from the day on (or the last up to it), unless a holiday
+// is observed on it; then the count.
 [[gnu::always_inline]] inline DayResult index_land(const WorkdayIndexData& d, Days day, Land land) {
-    const auto off = static_cast<std::uint32_t>(day - d.first_day);
-    const auto in_line = static_cast<int>(off % LINE_DAYS);
-    const std::uint64_t word = d.lines[off / LINE_DAYS].working[in_line >> 6];
-    const int bit = in_line & 63;
-    const Days word_first = day - bit;
     if (land == Land::AFTER) {
-        const std::uint64_t on_or_after = word & (~0ULL << bit);
-        if (on_or_after != 0) [[likely]]
-            return {CountStatus::OK, word_first + std::countr_zero(on_or_after)};
-        return index_nth_forward(d, day, 1);
+        const std::uint32_t weekday = place(d, day).weekday;  // of the day, or of the next weekday
+        if (weekday >= d.weekdays) return {CountStatus::RESULT_OUTSIDE, 0};
+        if (holds(d.holiday_lists[0], weekday)) [[unlikely]]
+            return land_after_holiday(d, weekday);
+        return {CountStatus::OK, weekday_day(d, weekday)};
     }
-    const std::uint64_t on_or_before = word & (~0ULL >> (63 - bit));
-    if (on_or_before != 0) [[likely]]
-        return {CountStatus::OK, word_first + 63 - std::countl_zero(on_or_before)};
-    return index_nth_backward(d, day, 1);
+    const std::uint32_t after = place(d, day + 1).weekday;  // weekdays up to the day
+    if (after == 0) return {CountStatus::RESULT_OUTSIDE, 0};
+    if (holds(d.holiday_lists[0], after - 1)) [[unlikely]]
+        return land_before_holiday(d, after - 1);
+    return {CountStatus::OK, weekday_day(d, after - 1)};
+}
+
+// The list of `values` (ascending, all below `limit`).
+void fill_numbers(NumberSet& s, const std::vector<std::uint32_t>& values, std::uint32_t limit) {
+    // Two buckets more than the limit's next, for the reads ahead of
+    // index_add_working.
+    const std::size_t buckets = (limit >> BUCKET_SHIFT) + 4;
+    s.starts.assign(buckets, 0);
+    s.lows.assign(values.size() + 2 * PROBE_WIDTH, 0);
+    std::size_t i = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        s.starts[b] = static_cast<std::uint32_t>(i);
+        for (; i < values.size() && values[i] >> BUCKET_SHIFT == b; ++i) s.lows[i] = static_cast<std::uint8_t>(values[i]);
+    }
+    s.start = s.starts.data();
+    s.low = s.lows.data();
 }
 
 // The joined names of the holidays of one day (in rule order, each name once).
@@ -684,24 +789,19 @@ std::string joined_names(const WorkCalendar& cal, const YearHoliday* first, cons
 
 void build_index(WorkdayIndexData& d) {
     const WorkCalendar& cal = *d.cal;
-    const std::int64_t days = static_cast<std::int64_t>(d.last_day) - d.first_day + 1;
-    const auto word_count = static_cast<std::size_t>((days + 63) / 64);
-    // Lines up to the one of the day after the last (whose rank is the
-    // total), and one more for the select table's next rank.
-    const auto line_count = static_cast<std::size_t>(days / LINE_DAYS + 2);
-    static_assert((CIVIL_LAST_DAY - CIVIL_FIRST_DAY + 1) / LINE_DAYS + 2 <= MAX_LINES);
-    std::vector<std::uint64_t> working(line_count * LINE_WORDS, 0);
-    d.holiday_bits.assign(line_count * LINE_WORDS, 0);
-    for (std::size_t w = 0; w < word_count; ++w) {
-        const auto in_word =
-            static_cast<int>(std::min<std::int64_t>(64, days - 64 * static_cast<std::int64_t>(w)));
-        working[w] = d.pattern[weekday_of_day(d.first_day + 64 * static_cast<std::int64_t>(w))] & low_bits(in_word);
-    }
+    d.weekdays_first = static_cast<std::uint32_t>(weekdays_before(d, d.first_day));
+    for (int w = 0; w < 7; ++w)
+        d.weekdays_from_first[w] = static_cast<std::uint32_t>(d.weekdays_before[w]) - d.weekdays_first;
+    d.week_magic = d.weekdays_per_week > 0 ? (1ULL << 40) / static_cast<unsigned>(d.weekdays_per_week) + 1 : 0;
+    for (int w = 0, k = 0; w < 7; ++w)
+        if (!((d.weekend >> w) & 1)) d.nth_weekday[k++] = static_cast<std::uint8_t>(w);
 
     d.names.clear();
     for (const HolidayRule& rule : cal.rules) d.names.emplace_back(rule.name);
     std::unordered_map<std::string, std::uint32_t> shared;  // joined names of days with several holidays
-    d.holiday_names.clear();
+    std::vector<std::uint32_t> weekday_list, weekend_list;
+    d.holiday_names[0].clear();
+    d.holiday_names[1].clear();
     for (int year = cal.first_year; year <= cal.last_year; ++year) {
         year_holidays(d, year, d.scratch);
         const YearHoliday* h = d.scratch.data();
@@ -709,10 +809,6 @@ void build_index(WorkdayIndexData& d) {
         while (h != end) {
             const YearHoliday* same = h + 1;
             while (same != end && same->day == h->day) ++same;
-            const std::int64_t off = h->day - d.first_day;
-            const auto w = static_cast<std::size_t>(off >> 6);
-            working[w] &= ~(1ULL << (off & 63));
-            d.holiday_bits[w] |= 1ULL << (off & 63);
             auto name = static_cast<std::uint32_t>(h->rule);
             if (same - h > 1) {
                 std::string joined = joined_names(cal, h, same);
@@ -725,51 +821,42 @@ void build_index(WorkdayIndexData& d) {
                     name = found->second;
                 }
             }
-            d.holiday_names.push_back(name);
+            const Place at = place(d, h->day);
+            (at.weekend_day ? weekend_list : weekday_list).push_back(at.weekend_day ? at.weekend : at.weekday);
+            d.holiday_names[at.weekend_day].push_back(name);
             h = same;
         }
     }
-
-    d.lines.assign(line_count, IndexLine{});
-    d.holiday_rank.assign(line_count * LINE_WORDS, 0);
-    std::vector<std::uint32_t> sampled_lines;
-    std::uint32_t count = 0, holidays = 0;
-    for (std::size_t l = 0; l < line_count; ++l) {
-        IndexLine& line = d.lines[l];
-        line.rank = count;
-        for (int j = 0; j < LINE_WORDS; ++j) {
-            const std::size_t w = l * LINE_WORDS + static_cast<std::size_t>(j);
-            line.working[j] = working[w];
-            line.word_rank[j] = static_cast<std::uint16_t>(count - line.rank);
-            d.holiday_rank[w] = holidays;
-            count += static_cast<std::uint32_t>(bit_count(working[w]));
-            holidays += static_cast<std::uint32_t>(bit_count(d.holiday_bits[w]));
-        }
-        line.word_rank[0] = static_cast<std::uint16_t>(count - line.rank);
-        // Every sampled ordinal (a multiple of 256) among this line's working days.
-        while ((static_cast<std::uint64_t>(sampled_lines.size()) << SELECT_SHIFT) < count)
-            sampled_lines.push_back(static_cast<std::uint32_t>(l));
+    const Place after_last = place(d, d.last_day + 1);
+    d.weekdays = after_last.weekday;
+    d.total = after_last.weekday - static_cast<std::uint32_t>(weekday_list.size());
+    fill_numbers(d.holiday_lists[0], weekday_list, after_last.weekday);
+    fill_numbers(d.holiday_lists[1], weekend_list, after_last.weekend);
+    d.select_bucket.assign((d.total >> SELECT_SHIFT) + 1, 0);
+    std::uint32_t b = 0;
+    for (std::uint32_t c = 0; c < d.select_bucket.size(); ++c) {
+        while (bucket_rank(d.holiday_lists[0], b + 1) <= c << SELECT_SHIFT) ++b;
+        d.select_bucket[c] = static_cast<std::uint16_t>(b);
     }
-    d.select_line.assign(sampled_lines.begin(), sampled_lines.end());
-    if (d.select_line.empty()) d.select_line.push_back(0);
-    d.rank_base.resize((line_count >> RANK_BASE_SHIFT) + 1);
-    d.rank_rise.resize(line_count);
-    for (std::size_t l = 0; l < line_count; ++l) {
-        if ((l & ((1u << RANK_BASE_SHIFT) - 1)) == 0) d.rank_base[l >> RANK_BASE_SHIFT] = d.lines[l].rank;
-        d.rank_rise[l] = static_cast<std::uint16_t>(d.lines[l].rank - d.rank_base[l >> RANK_BASE_SHIFT]);
-    }
-    d.total = count;
-    d.total_less_one = count > 0 ? count - 1 : 0;
     d.built = true;
 }
 
 // Whether a count of n days from a day inside the calendar can stay inside.
 inline bool count_in_reach(std::int64_t n) {
-    return n <= CIVIL_LAST_DAY - CIVIL_FIRST_DAY && n >= CIVIL_FIRST_DAY - CIVIL_LAST_DAY;
+    constexpr std::uint64_t SPAN = CIVIL_LAST_DAY - CIVIL_FIRST_DAY;
+    return static_cast<std::uint64_t>(n) + SPAN <= 2 * SPAN;
 }
 
 inline bool inside(const WorkdayIndex& index, std::int64_t day) {
-    return day >= index.first_day && day <= index.last_day;
+    return static_cast<std::uint64_t>(day - index.first_day) <=
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(index.last_day) - index.first_day);
+}
+
+// The same for a day of 32 bits: modulo 2^32, every day outside lies past
+// the span.
+[[gnu::always_inline]] inline bool inside(const WorkdayIndex& index, Days day) {
+    return static_cast<std::uint32_t>(day) - static_cast<std::uint32_t>(index.first_day) <=
+           static_cast<std::uint32_t>(index.last_day) - static_cast<std::uint32_t>(index.first_day);
 }
 
 // The data for a query: after enough queries without it, the whole index.
@@ -780,18 +867,97 @@ WorkdayIndexData& data_for_query_slow(WorkdayIndex& index) {
     return d;
 }
 
+// The whole index when it is built, else null.
+[[gnu::always_inline]] inline const WorkdayIndexData* built_data(const WorkdayIndex& index) {
+    const WorkdayIndexData* d = index.data.get();
+    return d != nullptr && d->built ? d : nullptr;
+}
+
 inline WorkdayIndexData& data_for_query(WorkdayIndex& index) {
     if (index.data && index.data->built) [[likely]]
         return *index.data;
     return data_for_query_slow(index);
 }
 
-DayResult nth_forward(WorkdayIndexData& d, Days a, std::int64_t k) {
-    return d.built ? index_nth_forward(d, a, k) : lazy_nth_forward(d, a, k);
+
+// The names of the holidays of a day that has some: x in list `list`.
+[[gnu::noinline]] DayCheck holiday_check(const WorkdayIndexData& d, std::uint32_t list, std::uint32_t x) {
+    const Probe h = probe(d.holiday_lists[list], x);
+    return {CountStatus::OK, DayKind::HOLIDAY, d.names[d.holiday_names[list][h.less]]};
 }
 
-DayResult nth_backward(WorkdayIndexData& d, Days b, std::int64_t k) {
-    return d.built ? index_nth_backward(d, b, k) : lazy_nth_backward(d, b, k);
+// check_day on the built index: one list or the other, no branch on which
+// (as good as random); holidays, a few days a year, branch off.
+[[gnu::always_inline]] inline DayCheck index_check(const WorkdayIndexData& d, Days day) {
+    const Place at = place(d, day);
+    const std::uint32_t list = at.weekend_day;
+    const std::uint32_t x = at.weekday ^ ((at.weekday ^ at.weekend) & (0u - list));
+    if (!holds(d.holiday_lists[list], x)) [[likely]] {
+        static_assert(static_cast<int>(DayKind::WORKING) == 0 && static_cast<int>(DayKind::WEEKEND) == 1);
+        return {CountStatus::OK, static_cast<DayKind>(list), {}};
+    }
+    return holiday_check(d, list, x);
+}
+
+// working_days_between on the built index, from != to: to > from, the days
+// after from up to to; else from to up to before from.  No branch: the sign
+// is as good as random.
+[[gnu::always_inline]] inline std::int64_t index_between(const WorkdayIndexData& d, Days from, Days to) {
+    const Days after = to > from;
+    return static_cast<std::int64_t>(rank(d, to + after)) - rank(d, from + after);
+}
+
+// The queries in full: what the index does not answer at once.
+[[gnu::noinline]] DayResult add_working_other(WorkdayIndex& index, Days start, std::int64_t n) {
+    if (!inside(index, start)) return {CountStatus::START_OUTSIDE, 0};
+    if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};
+    if (n == 0) return {CountStatus::OK, start};
+    WorkdayIndexData& d = data_for_query(index);
+    if (d.built) return index_add_working(d, start, n);
+    if (n > 0) {
+        if (start == index.last_day) return {CountStatus::RESULT_OUTSIDE, 0};
+        return lazy_nth_forward(d, start + 1, n);
+    }
+    if (start == index.first_day) return {CountStatus::RESULT_OUTSIDE, 0};
+    return lazy_nth_backward(d, start - 1, -n);
+}
+
+[[gnu::noinline]] DayResult add_calendar_other(WorkdayIndex& index, Days start, std::int64_t n, Land land) {
+    if (!inside(index, start)) return {CountStatus::START_OUTSIDE, 0};
+    if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};
+    const std::int64_t t = start + n;
+    if (!inside(index, t)) return {CountStatus::RESULT_OUTSIDE, 0};
+    const auto day = static_cast<Days>(t);
+    if (land == Land::ANY) return {CountStatus::OK, day};
+    WorkdayIndexData& d = data_for_query(index);
+    if (d.built) return index_land(d, day, land);
+    if (lazy_is_working(d, day)) return {CountStatus::OK, day};
+    return land == Land::AFTER ? lazy_nth_forward(d, day, 1) : lazy_nth_backward(d, day, 1);
+}
+
+[[gnu::noinline]] CountResult between_other(WorkdayIndex& index, Days from, Days to) {
+    if (!inside(index, from) || !inside(index, to)) return {CountStatus::START_OUTSIDE, 0};
+    if (from == to) return {CountStatus::OK, 0};
+    WorkdayIndexData& d = data_for_query(index);
+    if (d.built) {
+        // to > from: the days after from up to to; else from to up to before
+        // from.  No branch: the sign is as good as random.
+        return {CountStatus::OK, index_between(d, from, to)};
+    }
+    if (to > from) return {CountStatus::OK, lazy_working_between(d, from + 1, to)};
+    return {CountStatus::OK, -lazy_working_between(d, to, from - 1)};
+}
+
+[[gnu::noinline]] DayCheck check_other(WorkdayIndex& index, Days day) {
+    if (!inside(index, day)) return {CountStatus::START_OUTSIDE, DayKind::WORKING, {}};
+    WorkdayIndexData& d = data_for_query(index);
+    if (d.built) return index_check(d, day);
+    year_holidays(d, civil_from_days(day).year, d.scratch);
+    const auto same = std::equal_range(d.scratch.begin(), d.scratch.end(), YearHoliday{day, 0},
+                                       [](const YearHoliday& a, const YearHoliday& b) { return a.day < b.day; });
+    if (same.first != same.second)
+        return {CountStatus::OK, DayKind::HOLIDAY, joined_names(*d.cal, &*same.first, &*same.first + (same.second - same.first))};
+    return {CountStatus::OK, is_weekend(d, day) ? DayKind::WEEKEND : DayKind::WORKING, {}};
 }
 
 }  // namespace
@@ -805,70 +971,35 @@ void workday_index_build(WorkdayIndex& index) {
 
 bool workday_index_built(const WorkdayIndex& index) { return index.data && index.data->built; }
 
+
 FAST_QUERY DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t n) {
-    if (!inside(index, start)) return {CountStatus::START_OUTSIDE, 0};
-    if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};
-    if (n == 0) return {CountStatus::OK, start};
-    WorkdayIndexData& d = data_for_query(index);
-    if (d.built) return index_add_working(d, start, n);
-    if (n > 0) {
-        if (start == index.last_day) return {CountStatus::RESULT_OUTSIDE, 0};
-        return nth_forward(d, start + 1, n);
-    }
-    if (start == index.first_day) return {CountStatus::RESULT_OUTSIDE, 0};
-    return nth_backward(d, start - 1, -n);
+    const WorkdayIndexData* d = built_data(index);
+    if (d != nullptr && inside(index, start) && count_in_reach(n) && n != 0) [[likely]]
+        return index_add_working(*d, start, n);
+    return add_working_other(index, start, n);
 }
 
 FAST_QUERY DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int64_t n, Land land) {
-    if (!inside(index, start)) return {CountStatus::START_OUTSIDE, 0};
-    if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};
-    const std::int64_t t = start + n;
-    if (!inside(index, t)) return {CountStatus::RESULT_OUTSIDE, 0};
-    const auto day = static_cast<Days>(t);
-    if (land == Land::ANY) return {CountStatus::OK, day};
-    WorkdayIndexData& d = data_for_query(index);
-    if (d.built) return index_land(d, day, land);
-    if (lazy_is_working(d, day)) return {CountStatus::OK, day};
-    return land == Land::AFTER ? lazy_nth_forward(d, day, 1) : lazy_nth_backward(d, day, 1);
+    const WorkdayIndexData* d = built_data(index);
+    if (d != nullptr && inside(index, start) && count_in_reach(n)) [[likely]] {
+        const std::int64_t t = start + n;
+        if (inside(index, t)) [[likely]]
+            return land == Land::ANY ? DayResult{CountStatus::OK, static_cast<Days>(t)}
+                                     : index_land(*d, static_cast<Days>(t), land);
+    }
+    return add_calendar_other(index, start, n, land);
 }
 
 FAST_QUERY CountResult working_days_between(WorkdayIndex& index, Days from, Days to) {
-    if (!inside(index, from) || !inside(index, to)) return {CountStatus::START_OUTSIDE, 0};
-    if (from == to) return {CountStatus::OK, 0};
-    WorkdayIndexData& d = data_for_query(index);
-    if (d.built) {
-        const std::int64_t f = from - d.first_day, t = to - d.first_day;
-        // to > from: the days after from up to to; else from to up to before
-        // from.  No branch: the sign is as good as random.
-        const std::int64_t after = to > from;
-        return {CountStatus::OK, static_cast<std::int64_t>(rank(d, t + after)) - rank(d, f + after)};
-    }
-    if (to > from) return {CountStatus::OK, lazy_working_between(d, from + 1, to)};
-    return {CountStatus::OK, -lazy_working_between(d, to, from - 1)};
+    const WorkdayIndexData* d = built_data(index);
+    if (d != nullptr && inside(index, from) && inside(index, to)) [[likely]]
+        return {CountStatus::OK, index_between(*d, from, to)};
+    return between_other(index, from, to);
 }
 
 FAST_QUERY DayCheck check_day(WorkdayIndex& index, Days day) {
-    if (!inside(index, day)) return {CountStatus::START_OUTSIDE, DayKind::WORKING, {}};
-    WorkdayIndexData& d = data_for_query(index);
-    if (d.built) {
-        const std::int64_t off = day - d.first_day;
-        const auto w = static_cast<std::size_t>(off >> 6);
-        const std::uint64_t bit = 1ULL << (off & 63);
-        // Both bits read at once and no branch on whether the day works (as
-        // good as random); holidays, a few days a year, branch off.
-        const std::uint64_t holiday = d.holiday_bits[w];
-        if (!(holiday & bit)) [[likely]] {
-            static_assert(static_cast<int>(DayKind::WORKING) == 0 && static_cast<int>(DayKind::WEEKEND) == 1);
-            return {CountStatus::OK, static_cast<DayKind>(!index_is_working(d, day)), {}};
-        }
-        const std::uint32_t ordinal =
-            d.holiday_rank[w] + static_cast<std::uint32_t>(bit_count(holiday & (bit - 1)));
-        return {CountStatus::OK, DayKind::HOLIDAY, d.names[d.holiday_names[ordinal]]};
-    }
-    year_holidays(d, civil_from_days(day).year, d.scratch);
-    const auto same = std::equal_range(d.scratch.begin(), d.scratch.end(), YearHoliday{day, 0},
-                                       [](const YearHoliday& a, const YearHoliday& b) { return a.day < b.day; });
-    if (same.first != same.second)
-        return {CountStatus::OK, DayKind::HOLIDAY, joined_names(*d.cal, &*same.first, &*same.first + (same.second - same.first))};
-    return {CountStatus::OK, is_weekend(d, day) ? DayKind::WEEKEND : DayKind::WORKING, {}};
+    const WorkdayIndexData* d = built_data(index);
+    if (d != nullptr && inside(index, day)) [[likely]]
+        return index_check(*d, day);
+    return check_other(index, day);
 }

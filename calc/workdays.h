@@ -100,8 +100,9 @@ CountResult working_days_between(WorkdayIndex& index, Days from, Days to);
 // What kind of day `day` is; a holiday observed on a weekend day is a HOLIDAY.
 DayCheck check_day(WorkdayIndex& index, Days day);
 
-// Whether the queries find a working day's place in a word with the
-// processor's bit-deposit instruction: true at start where that is fast
+// Whether the queries answered before the whole index is built (a year at
+// a time) find a working day's place in a word with the processor's
+// bit-deposit instruction: true at start where that is fast
 // (Intel processors that have it, AMD from Zen 3 on), false elsewhere, where
 // the bytes of the word are counted instead.  Both give the same answers;
 // tests set it to check the other way too.
