@@ -602,11 +602,19 @@ bool lazy_is_working(WorkdayIndexData& d, Days day) {
 }
 #endif
 
+// The bucket of x in a list: where its numbers start, how many they are.
+struct Bucket {
+    std::uint32_t lo, n;
+};
+
+[[gnu::always_inline]] inline Bucket bucket_of(const NumberSet& s, std::uint32_t x) {
+    const std::uint32_t lo = s.start[x >> BUCKET_SHIFT];
+    return {lo, s.start[(x >> BUCKET_SHIFT) + 1] - lo};
+}
+
 // The numbers of the list below x, and whether x is one of them.
 [[gnu::always_inline]] inline Probe probe(const NumberSet& s, std::uint32_t x) {
-    const std::uint32_t b = x >> BUCKET_SHIFT;
-    const std::uint32_t lo = s.start[b];
-    const std::uint32_t n = s.start[b + 1] - lo;
+    const auto [lo, n] = bucket_of(s, x);
     const auto key = static_cast<std::uint8_t>(x);
     if (n > PROBE_WIDTH) [[unlikely]]
         return probe_long(s, lo, n, key);
@@ -710,9 +718,7 @@ struct Place {
 
 // Whether x is in the list.
 [[gnu::always_inline]] inline bool holds(const NumberSet& s, std::uint32_t x) {
-    const std::uint32_t b = x >> BUCKET_SHIFT;
-    const std::uint32_t lo = s.start[b];
-    const std::uint32_t n = s.start[b + 1] - lo;
+    const auto [lo, n] = bucket_of(s, x);
     const auto key = static_cast<std::uint8_t>(x);
     if (n > PROBE_WIDTH) [[unlikely]]
         return probe_long(s, lo, n, key).equal;
