@@ -158,19 +158,21 @@ inline WorkCalendar crowded_calendar() {
     return custom("crowded", SATURDAY_SUNDAY, 1990, 2060, std::move(rules));
 }
 
-// No weekend and a holiday on every day from January 1 to October 31,
-// 2000-2012: long runs of days off, so that stretches of some hundred
-// weekdays hold no working day at all, and only the ends of the years work.
+// No weekend and a holiday on every day from January 1 to September 30,
+// 2000-2012: runs of 273 days off, so that some stretches of 256 days hold
+// no working day and others fewer than 128.  (Too many holidays for the
+// stepping reference to be quick: tested against the working days listed
+// from observed_holidays instead.)
 inline WorkCalendar packed_calendar() {
     static const std::deque<std::string> names = [] {
         std::deque<std::string> n;
-        for (int m = 1; m <= 10; ++m)
+        for (int m = 1; m <= 9; ++m)
             for (int d = 1; d <= days_in_month(2001, m); ++d) n.push_back(std::to_string(m) + "/" + std::to_string(d));
         return n;
     }();
     std::vector<HolidayRule> rules;
     std::size_t i = 0;
-    for (int m = 1; m <= 10; ++m)
+    for (int m = 1; m <= 9; ++m)
         for (int d = 1; d <= days_in_month(2001, m); ++d) rules.push_back(fixed(names[i++].c_str(), m, d));
     rules.push_back(fixed("Leap Day", 2, 29));
     return custom("packed", 0, 2000, 2012, std::move(rules));
@@ -193,7 +195,6 @@ inline std::vector<NamedCalendar> all_calendars() {
         {"wednesday", own(wednesday_calendar())},
         {"every_day", own(every_day_calendar())},
         {"crowded", own(crowded_calendar())},
-        {"packed", own(packed_calendar())},
     };
 }
 

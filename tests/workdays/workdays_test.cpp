@@ -7,11 +7,13 @@
 // range, and over a large random sample of the whole range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "workday_calendars.h"
 #include "workdays.h"
@@ -255,6 +257,52 @@ TEST(WorkdaysEdges, CalendarWithoutWorkingDays) {
         for (Mode m : COUNT_MODES)
             for (std::int64_t n : {1, -1, 400, -400})
                 EXPECT_EQ(fast(index, m, mid, n), by_steps(closed, m, mid, n)) << mode_name(m) << " " << n;
+    }
+}
+
+// Long runs of holidays: every answer of the built index against the
+// working days listed from the calendar's observed holidays; counts from a
+// sample of working days to every fifth, and every day's check and
+// landings.
+TEST(WorkdaysEdges, LongRunsOfHolidays) {
+    const WorkCalendar cal = packed_calendar();
+    std::vector<Days> working;
+    std::vector<ObservedHoliday> observed;
+    for (int year = cal.first_year; year <= cal.last_year; ++year) {
+        observed.clear();
+        observed_holidays(cal, year, observed);
+        for (Days d = day(year, 1, 1); d <= day(year, 12, 31); ++d)
+            if (std::none_of(observed.begin(), observed.end(), [d](const ObservedHoliday& h) { return h.day == d; }))
+                working.push_back(d);
+    }
+    ASSERT_GT(working.size(), 1000u);
+    WorkdayIndex index(cal);
+    workday_index_build(index);
+    const auto count = static_cast<std::int64_t>(working.size());
+    for (std::int64_t i = 0; i < count; i += 7) {
+        for (std::int64_t j = 0; j < count; j += 5) {
+            if (i == j) continue;
+            ASSERT_EQ(add_working_days(index, working[i], j - i).day, working[j]) << show_day(working[i]) << " " << j - i;
+            ASSERT_EQ(working_days_between(index, working[i], working[j]).count, j - i) << show_day(working[i]);
+        }
+        ASSERT_EQ(add_working_days(index, working[i], count - i).status, CountStatus::RESULT_OUTSIDE);
+        ASSERT_EQ(add_working_days(index, working[i], -i - 1).status, CountStatus::RESULT_OUTSIDE);
+    }
+    for (Days d = calendar_first_day(cal); d <= calendar_last_day(cal); ++d) {
+        const auto next = std::lower_bound(working.begin(), working.end(), d);
+        const bool works = next != working.end() && *next == d;
+        ASSERT_EQ(check_day(index, d).kind, works ? DayKind::WORKING : DayKind::HOLIDAY) << show_day(d);
+        const DayResult after = add_calendar_days(index, d, 0, Land::AFTER);
+        if (next == working.end())
+            ASSERT_EQ(after.status, CountStatus::RESULT_OUTSIDE) << show_day(d);
+        else
+            ASSERT_EQ(after.day, *next) << show_day(d);
+        const DayResult before = add_calendar_days(index, d, 0, Land::BEFORE);
+        const auto last = std::upper_bound(working.begin(), working.end(), d);
+        if (last == working.begin())
+            ASSERT_EQ(before.status, CountStatus::RESULT_OUTSIDE) << show_day(d);
+        else
+            ASSERT_EQ(before.day, *(last - 1)) << show_day(d);
     }
 }
 
