@@ -90,6 +90,8 @@ constexpr int BUCKET_SHIFT = 8;
 constexpr std::uint32_t PROBE_WIDTH = 16;
 // The select table samples every 128th working day.
 constexpr int SELECT_SHIFT = 7;
+// Its 16-bit bucket numbers reach every bucket of a range without weekends.
+static_assert((CIVIL_LAST_DAY - CIVIL_FIRST_DAY + 1) / (1 << BUCKET_SHIFT) + 4 < 65536);
 
 struct NumberSet {
     const std::uint32_t* start = nullptr;  // start[b]: the numbers below 256 * b; up to the limit's bucket and three more
