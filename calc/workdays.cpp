@@ -95,7 +95,7 @@ static_assert((CIVIL_LAST_DAY - CIVIL_FIRST_DAY + 1) / (1 << BUCKET_SHIFT) + 4 <
 
 struct NumberSet {
     const std::uint32_t* start = nullptr;  // start[b]: the numbers below 256 * b; up to the limit's bucket and three more
-    const std::uint8_t* low = nullptr;     // the numbers' low bytes, then 2 * PROBE_WIDTH bytes of padding
+    const std::uint8_t* low = nullptr;     // the numbers' low bytes, then PROBE_WIDTH bytes of padding
     std::vector<std::uint32_t> starts;     // what they point to
     std::vector<std::uint8_t> lows;
 };
@@ -767,11 +767,11 @@ struct Place {
 
 // The list of `values` (ascending, all below `limit`).
 void fill_numbers(NumberSet& s, const std::vector<std::uint32_t>& values, std::uint32_t limit) {
-    // Two buckets more than the limit's next, for the reads ahead of
-    // index_add_working.
+    // Past the limit's bucket, its end and the two buckets select looks at
+    // after a sampled one.
     const std::size_t buckets = (limit >> BUCKET_SHIFT) + 4;
     s.starts.assign(buckets, 0);
-    s.lows.assign(values.size() + 2 * PROBE_WIDTH, 0);
+    s.lows.assign(values.size() + PROBE_WIDTH, 0);
     std::size_t i = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
         s.starts[b] = static_cast<std::uint32_t>(i);
@@ -882,11 +882,10 @@ WorkdayIndexData& data_for_query_slow(WorkdayIndex& index) {
 }
 
 inline WorkdayIndexData& data_for_query(WorkdayIndex& index) {
-    if (index.data && index.data->built) [[likely]]
+    if (built_data(index) != nullptr) [[likely]]
         return *index.data;
     return data_for_query_slow(index);
 }
-
 
 // The names of the holidays of a day that has some: x in list `list`.
 [[gnu::noinline]] DayCheck holiday_check(const WorkdayIndexData& d, std::uint32_t list, std::uint32_t x) {
@@ -947,11 +946,7 @@ inline WorkdayIndexData& data_for_query(WorkdayIndex& index) {
     if (!inside(index, from) || !inside(index, to)) return {CountStatus::START_OUTSIDE, 0};
     if (from == to) return {CountStatus::OK, 0};
     WorkdayIndexData& d = data_for_query(index);
-    if (d.built) {
-        // to > from: the days after from up to to; else from to up to before
-        // from.  No branch: the sign is as good as random.
-        return {CountStatus::OK, index_between(d, from, to)};
-    }
+    if (d.built) return {CountStatus::OK, index_between(d, from, to)};
     if (to > from) return {CountStatus::OK, lazy_working_between(d, from + 1, to)};
     return {CountStatus::OK, -lazy_working_between(d, to, from - 1)};
 }
@@ -977,8 +972,7 @@ void workday_index_build(WorkdayIndex& index) {
     if (!d.built) build_index(d);
 }
 
-bool workday_index_built(const WorkdayIndex& index) { return index.data && index.data->built; }
-
+bool workday_index_built(const WorkdayIndex& index) { return built_data(index) != nullptr; }
 
 FAST_QUERY DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t n) {
     const WorkdayIndexData* d = built_data(index);

@@ -94,11 +94,8 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
             return false;
         }
         if (!inside(cal, "DATE", a, start, error)) return false;
-        DayResult r{CountStatus::RESULT_OUTSIDE, 0};
-        // No count longer than the calendar's span of days can end inside it.
-        const std::int64_t span = std::int64_t{q.index->last_day} - q.index->first_day;
-        if (n <= span && n >= -span)
-            r = q.calendar_days ? add_calendar_days(*q.index, start, n, q.land) : add_working_days(*q.index, start, n);
+        const DayResult r =
+            q.calendar_days ? add_calendar_days(*q.index, start, n, q.land) : add_working_days(*q.index, start, n);
         if (r.status != CountStatus::OK) {
             error = "the result of " + std::string(a) + " " + std::string(b) + " lies " + outside_calendar(cal);
             return false;
@@ -279,11 +276,11 @@ int run_csv(const Query& q, const CsvColumns& columns, int in) {
     out += row.line_end;
     bool failed = false;
     std::string result;
+    const int need = std::max(date_col, other_col) + 1;  // fields a row must have
     while (!out_stopped() && csv_next(reader, row)) {
         result.clear();
         error.clear();
         bool ok = false, day_off;
-        const int need = std::max(date_col, other_col) + 1;
         if (row.unterminated)
             error = "a quoted field has no closing quote";
         else if (static_cast<int>(row.fields.size()) < need)
