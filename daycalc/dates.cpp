@@ -5,6 +5,10 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Digits read of a year: enough to tell 10000 from 9999.  A longer run is a
+// value out of range, not an overflow.
+constexpr int YEAR_DIGITS = 6;
+
 // Reads a run of up to `most` digits from text[pos]; false when there is none.
 // A run longer than `most` is read whole and answered with `too_long` set.
 bool digits(std::string_view text, std::size_t& pos, int most, std::int64_t& value, bool& too_long) {
@@ -47,9 +51,7 @@ bool parse_date(std::string_view text, Days today, Days& out, std::string& reaso
         out = today;
         return true;
     }
-    // Fields are read with a digit limit that keeps the arithmetic small; a
-    // longer run is a value out of range, not an overflow.
-    constexpr int YEAR_DIGITS = 6;  // enough to tell 10000 from 9999
+    // Fields are read with a digit limit that keeps the arithmetic small.
     std::size_t pos = 0;
     std::int64_t a = 0, b = 0, c = 0;
     bool long_a = false, long_b = false, long_c = false;
@@ -115,7 +117,7 @@ bool parse_year(std::string_view text, int& out, std::string& reason) {
     std::size_t pos = 0;
     std::int64_t value = 0;
     bool too_long = false;
-    if (!digits(text, pos, 6, value, too_long) || pos != text.size()) {
+    if (!digits(text, pos, YEAR_DIGITS, value, too_long) || pos != text.size()) {
         reason = text.empty() ? "empty, not a year" : "not a year";
         return false;
     }
