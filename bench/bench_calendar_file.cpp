@@ -16,7 +16,7 @@ const std::string US_FILE = std::string(SHIPPED_CALENDARS_DIR) + "/us.toml";
 
 void BM_LoadUsFile(benchmark::State& state) {
     for (auto _ : state) {
-        WorkCalendar cal;
+        Calendar cal;
         std::string error;
         if (!load_calendar_file(US_FILE, cal, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(cal.rules.data());
@@ -28,7 +28,7 @@ void BM_ParseUsText(benchmark::State& state) {
     std::ifstream in(US_FILE, std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     for (auto _ : state) {
-        WorkCalendar cal;
+        Calendar cal;
         std::string error;
         if (!parse_calendar_file(text, US_FILE, cal, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(cal.rules.data());
@@ -43,7 +43,7 @@ void BM_FindUs(benchmark::State& state) {
     folders.user = std::string(SHIPPED_CALENDARS_DIR) + "/no-such-folder";
     folders.installed = SHIPPED_CALENDARS_DIR;
     for (auto _ : state) {
-        WorkCalendar cal;
+        Calendar cal;
         std::string error;
         if (!find_calendar_in(folders, "us", cal, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(cal.rules.data());

@@ -82,16 +82,15 @@ void BM_count_days_working_days_only(benchmark::State& state) {
 }
 BENCHMARK(BM_count_days_working_days_only)->MinTime(1.0);
 
-// What the first count of a run pays for building the index of its
-// calendar (the calculator counts in one calendar only), and the build of
-// all three.
+// What the first count of a run pays for making the count of its calendar
+// (the calculator counts in one calendar only), and making all three.
 void BM_count_index_build(benchmark::State& state) {
     bench::prepare_engine();
     const auto cal = static_cast<CalendarId>(state.range(0));
     bench::use_calendar(cal);
     const CalTime start = bench::midnight(1990, 1, 1);
     for (auto _ : state) {
-        count_index_reset();
+        count_reset();
         benchmark::DoNotOptimize(count_days(start, 1, CF_PLUS));
     }
 }
@@ -101,10 +100,10 @@ BENCHMARK(BM_count_index_build)->Arg(int(CalendarId::NONE))->Arg(int(CalendarId:
 void BM_count_index_build_all(benchmark::State& state) {
     bench::prepare_engine();
     for (auto _ : state) {
-        count_index_reset();
-        count_index_build();
+        count_reset();
+        for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA})
+            benchmark::DoNotOptimize(&count_index(cal));
     }
-    benchmark::DoNotOptimize(count_index.built[0]);
 }
 BENCHMARK(BM_count_index_build_all)->Unit(benchmark::kMicrosecond);
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "calendars.h"
+#include "builtin_calendars.h"
 #include "commands.h"
 #include "dates.h"
 #include "lines.h"
@@ -39,7 +39,7 @@ std::string make_lines(int count, int most) {
 
 void run_lines(benchmark::State& state, int most) {
     const std::string text = make_lines(static_cast<int>(state.range(0)), most);
-    WorkCalendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
     WorkdayIndex index(cal);
     workday_index_build(index);
     Query q;

@@ -27,7 +27,8 @@ bool write_file(const std::string& path, const std::vector<std::int32_t>& values
 std::vector<std::int32_t> holiday_days(CalendarId cal) {
     bench::use_calendar(cal);
     std::vector<std::int32_t> days;
-    for (std::int32_t day = INDEX_FIRST_DAY; day <= INDEX_LAST_DAY; ++day)
+    // The days the calculators reach: November 1969 to early 2038.
+    for (std::int32_t day = days_from_civil(1969, 1, 1); day <= COUNT_LAST_DAY; ++day)
         if (is_holiday(day * SECONDS_PER_DAY, *active_holidays)) days.push_back(day);
     return days;
 }

@@ -31,12 +31,15 @@ std::vector<Query> mixed_workload(std::size_t n, std::uint64_t seed) {
     return queries;
 }
 
+std::int16_t table_year = 0;
+
 void prepare_engine() {
     DateRec today{};
     get_today(today);
+    table_year = today.year;
     build_federal_holidays(today.year, fed_holidays);
     build_california_holidays(today.year, ca_holidays);
-    count_index_build();
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) count_index(cal);
 }
 
 }  // namespace bench

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "count.h"
-#include "count_index.h"
 
 namespace bench {
 
@@ -27,15 +26,16 @@ constexpr std::uint64_t MIXED_SEED = 20261222;
 std::vector<Query> mixed_workload(std::size_t n = MIXED_QUERIES, std::uint64_t seed = MIXED_SEED);
 
 // Both holiday tables built (for today's year, as the calculator builds
-// the one it uses) and the index built, so that no measurement pays for
-// either.
+// the one it uses) and the counts of the calendars made, so that no
+// measurement pays for either.
 void prepare_engine();
 
-// Puts the calendar in force as the calculator's start-up would.
-inline void use_calendar(CalendarId cal) {
-    holidays_in_force = cal != CalendarId::NONE;
-    active_holidays = cal == CalendarId::CALIFORNIA ? &ca_holidays : &fed_holidays;
-}
+// The year prepare_engine built the tables for.
+extern std::int16_t table_year;
+
+// Puts the calendar in force as the calculator's start-up would (its table
+// is built already).
+inline void use_calendar(CalendarId cal) { put_calendar_in_force(cal, table_year); }
 
 // The midnight of a date.
 CalTime midnight(int year, int month, int day);

@@ -123,19 +123,18 @@ void write_row_in(int attr, int row, const char* text) {
 
 // ---------------------------------------------------------------- start-up
 
-struct Calendar {
+// The holiday calendar of the run, as its label shows it.
+struct HolidayChoice {
     const char* label;  // "FED", "CA" or "NO"
-    bool holidays;      // false: only weekends are days off
-    std::int16_t (*build)(std::int16_t year, HolidayTable& table);
-    HolidayTable* table;
+    CalendarId id;
 };
 
 // The calendar named by the first argument, which is upper-cased in place;
 // no argument and anything unknown mean the federal one.
-Calendar choose_calendar(int argc, char** argv) {
-    static const Calendar federal{"FED", true, build_federal_holidays, &fed_holidays};
-    static const Calendar california{"CA", true, build_california_holidays, &ca_holidays};
-    static const Calendar none{"NO", false, nullptr, &fed_holidays};
+HolidayChoice choose_calendar(int argc, char** argv) {
+    constexpr HolidayChoice federal{"FED", CalendarId::FEDERAL};
+    constexpr HolidayChoice california{"CA", CalendarId::CALIFORNIA};
+    constexpr HolidayChoice none{"NO", CalendarId::NONE};
     if (argc < 2 || argv == nullptr || argv[1] == nullptr) return federal;
     for (char* c = argv[1]; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     if (std::strcmp(argv[1], "FED") == 0) return federal;
@@ -146,13 +145,9 @@ Calendar choose_calendar(int argc, char** argv) {
 
 // Put the chosen calendar in force, its table built for the four years from
 // today's year.
-void use_calendar(const Calendar& calendar) {
-    active_holidays = calendar.table;
-    holidays_in_force = calendar.holidays ? 1 : 0;
-    if (calendar.build) {
-        get_today(entry_date);
-        calendar.build(entry_date.year, *calendar.table);
-    }
+void use_calendar(const HolidayChoice& calendar) {
+    if (calendar.id != CalendarId::NONE) get_today(entry_date);
+    put_calendar_in_force(calendar.id, entry_date.year);
 }
 
 void write_banner() {
@@ -392,7 +387,7 @@ int run_calculator(int argc, char** argv, bool framed) {
         direct_video = 0;  // every character through the video BIOS
     }
     write_banner();
-    const Calendar calendar = choose_calendar(argc, argv);
+    const HolidayChoice calendar = choose_calendar(argc, argv);
     use_calendar(calendar);
     clear_date();
     clear_time();

@@ -5,7 +5,9 @@
 // bits and cut back), never overflows.
 #include "count.h"
 
-#include "count_index.h"
+#include <algorithm>
+#include <array>
+#include <memory>
 
 const std::uint8_t workday[7] = {0, 1, 1, 1, 1, 1, 0};
 
@@ -61,11 +63,90 @@ CalTime count_days_by_steps(CalTime start, std::int16_t count, CountFlags flags)
     return t;
 }
 
-// Answered from the day-count index (count_index.h) whenever the start
-// and the result lie inside it, which covers every count the calculator
-// runs; otherwise by the steps.  The index never rebuilds the active table
-// as the steps would: is_holiday's answers do not depend on the years a
-// table covered before, so no later answer changes.
+// ---------------------------------------------------------------- the wide count
+
+namespace {
+
+// The first year whose rules the calculators' lookup applies.
+constexpr int FIRST_RULE_YEAR = 1970;
+// The years of the calculators' counts: those of the days a CalTime holds.
+constexpr int COUNT_FIRST_YEAR = 1901;
+constexpr int COUNT_LAST_YEAR = 2038;
+
+// The calculators' calendars and their counts, one per built-in calendar,
+// made on first use.
+struct CountCalendar {
+    Calendar calendar;
+    WorkdayIndex index;
+};
+std::array<std::unique_ptr<CountCalendar>, CALENDAR_COUNT> count_calendars;
+
+[[gnu::noinline, gnu::cold]] WorkdayIndex& make_count(CalendarId id) {
+    auto made = std::make_unique<CountCalendar>();
+    made->calendar = count_calendar(id);
+    made->index = WorkdayIndex(made->calendar);
+    workday_index_build(made->index);
+    auto& slot = count_calendars[static_cast<std::size_t>(id)];
+    slot = std::move(made);
+    return slot->index;
+}
+
+}  // namespace
+
+Calendar count_calendar(CalendarId id) {
+    Calendar cal = builtin_calendar(id);
+    cal.first_year = COUNT_FIRST_YEAR;
+    cal.last_year = COUNT_LAST_YEAR;
+    for (HolidayRule& rule : cal.rules) {
+        rule.from = static_cast<std::int16_t>(std::max<int>(rule.from, FIRST_RULE_YEAR));
+        rule.to = static_cast<std::int16_t>(std::min<int>(rule.to, COUNT_LAST_YEAR));
+    }
+    return cal;
+}
+
+WorkdayIndex& count_index(CalendarId id) {
+    const auto& slot = count_calendars[static_cast<std::size_t>(id)];
+    if (slot) [[likely]]
+        return slot->index;
+    return make_count(id);
+}
+
+void count_reset() {
+    for (auto& slot : count_calendars) slot.reset();
+}
+
+CalendarId calendar_in_force() {
+    return holidays_in_force == 0 ? CalendarId::NONE : active_holidays->calendar;
+}
+
+bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result) {
+    if (holidays_in_force != 0 && active_holidays == nullptr) return false;
+    if (start % SECONDS_PER_DAY != 0) return false;  // no midnight: the steps
+    WorkdayIndex& index = count_index(calendar_in_force());
+    const Days day = start / SECONDS_PER_DAY;  // every midnight of a CalTime is a day of the count
+    DayResult r;
+    if (flags & CF_COUNT_DAYS_OFF) {
+        // Every calendar day counts; the offset is formed in 16 bits, as
+        // the steps form it (-32768 negated stays -32768).
+        const auto offset = static_cast<std::int16_t>((flags & CF_PLUS) ? count : -count);
+        if (flags & CF_LAND_ON_DAY_OFF) {
+            result = add_days(start, offset);  // the jump alone, wrapped as the steps wrap it
+            return true;
+        }
+        r = add_calendar_days(index, day, offset, (flags & CF_LAND_AFTER) ? Land::AFTER : Land::BEFORE);
+    } else {
+        // Only working days count; the start itself never does.
+        if (count <= 0) {
+            result = start;
+            return true;
+        }
+        r = add_working_days(index, day, (flags & CF_PLUS) ? count : -count);
+    }
+    if (r.status != CountStatus::OK || r.day < COUNT_FIRST_DAY || r.day > COUNT_LAST_DAY) return false;
+    result = r.day * SECONDS_PER_DAY;
+    return true;
+}
+
 CalTime count_days(CalTime start, std::int16_t count, CountFlags flags) {
     CalTime result;
     if (count_days_indexed(start, count, flags, result)) return result;

@@ -1,13 +1,25 @@
-// count.h - the day-count engine: moving a date by calendar or working
+// count.h - the calculators' day count: moving a date by calendar or working
 // days, and the two checks the calculator makes before counting.
 //
-// Owns no state; count_days consults active_holidays through is_holiday,
-// which may leave that table rebuilt for other years.
+// count_days is the wide day count (workdays/workdays.h) over the
+// calculators' calendars as the engine's lookup sees them
+// (count_calendar): the calendar in force (active_holidays, or none while
+// holidays_in_force is 0), its rules applied from 1970, nothing before
+// 1970 a holiday, over every day a CalTime holds.  Instants no day of that
+// count holds (no midnight, a result past the ends of CalTime) are
+// counted by the rule's steps, count_days_by_steps, which always gives the
+// same answers and is what the tests hold count_days to.
+//
+// Program-wide state: the count of each built-in calendar (count_index),
+// made by the first count in it (some 30 us) and constant afterwards;
+// count_reset forgets them.  count_days_by_steps may leave the active table
+// rebuilt for other years, as is_holiday does; count_days never touches it.
 #pragma once
 
 #include <cstdint>
 
 #include "holidays.h"
+#include "workdays.h"
 
 // Option bits of one count.  Only bits 0-3 are read; the rest may hold anything.
 using CountFlags = std::uint16_t;
@@ -25,10 +37,36 @@ extern const std::uint8_t workday[7];
 // negative and no date of the calculator.
 CalTime count_days(CalTime start, std::int16_t count, CountFlags flags);
 
+// count_days answered by the wide count: true and the result in `result`
+// when start is a midnight and the result lies inside the days a CalTime
+// holds; false otherwise (count_days then steps).  Reads which calendar is
+// in force, never a holiday table.
+bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result);
+
 // The same count done the plain way, one calendar day at a time, asking
 // is_holiday about each day stepped onto (working days) or landed on
-// (calendar days).  count_days must always answer as this does.
+// (calendar days).  count_days always answers as this does.
 CalTime count_days_by_steps(CalTime start, std::int16_t count, CountFlags flags);
+
+// The days the wide count covers for the calculators: every midnight a
+// CalTime holds, 1901-12-14 to 2038-01-19.
+constexpr Days COUNT_FIRST_DAY = -24855;
+constexpr Days COUNT_LAST_DAY = 24855;
+
+// Built-in calendar `id` as count_days counts with it: its rules from 1970
+// (to 2038, the last year a CalTime reaches), over the years 1901 to 2038.
+Calendar count_calendar(CalendarId id);
+
+// The calendar that count_days consults now: the one *active_holidays
+// holds, or NONE while holidays_in_force is 0.
+CalendarId calendar_in_force();
+
+// The wide count of count_calendar(id), built on first use.
+WorkdayIndex& count_index(CalendarId id);
+
+// Forgets the counts of the calendars (as at program start); the next count
+// makes them again.
+void count_reset();
 
 // The start dates the calculator accepts: 1973-01-01 to 2034-12-31.
 constexpr std::uint16_t FIRST_START_YEAR = 1973;

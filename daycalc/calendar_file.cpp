@@ -167,7 +167,7 @@ struct Reader {
         return fail(node, "'" + value->get() + "' is not a way to observe (none, nearest, next or previous)");
     }
 
-    bool holiday(const toml::table& table, WorkCalendar& cal);
+    bool holiday(const toml::table& table, Calendar& cal);
 };
 
 // The keys of one [[holiday]] table, as found.
@@ -185,7 +185,7 @@ struct HolidayKeys {
     const toml::node* to = nullptr;
 };
 
-bool Reader::holiday(const toml::table& table, WorkCalendar& cal) {
+bool Reader::holiday(const toml::table& table, Calendar& cal) {
     HolidayKeys keys;
     for (auto&& [key, node] : table) {
         const std::string_view k = key.str();
@@ -316,7 +316,7 @@ bool Reader::holiday(const toml::table& table, WorkCalendar& cal) {
     return true;
 }
 
-bool read_calendar(Reader& in, const toml::table& root, WorkCalendar& cal) {
+bool read_calendar(Reader& in, const toml::table& root, Calendar& cal) {
     const toml::node *name = nullptr, *description = nullptr, *weekend = nullptr, *first_year = nullptr,
                      *last_year = nullptr, *holidays = nullptr;
     for (auto&& [key, node] : root) {
@@ -365,21 +365,21 @@ int weekday_by_name(std::string_view name) {
     return -1;
 }
 
-bool parse_calendar_file(std::string_view text, const std::string& file, WorkCalendar& out, std::string& error) {
+bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error) {
     Reader in{file, error};
     toml::parse_result parsed = toml::parse(text, std::string_view(file));
     if (!parsed) {
         const toml::parse_error& fault = parsed.error();
         return in.fail(fault.source().begin.line, std::string(fault.description()));
     }
-    WorkCalendar cal;
+    Calendar cal;
     cal.origin = file;
     if (!read_calendar(in, parsed.table(), cal)) return false;
     out = std::move(cal);
     return true;
 }
 
-bool load_calendar_file(const std::string& path, WorkCalendar& out, std::string& error) {
+bool load_calendar_file(const std::string& path, Calendar& out, std::string& error) {
     // open and read rather than a stdio stream: no stream buffer and no
     // chunk on the stack, each a page or more to touch in a fresh process.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

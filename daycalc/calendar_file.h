@@ -2,7 +2,7 @@
 //
 // A calendar file names the calendar, its weekend days, the years it covers
 // and its holidays as rule rows ([[holiday]] tables); the loader checks every
-// key and value and turns the file into a WorkCalendar whose rules' names live
+// key and value and turns the file into a Calendar whose rules' names live
 // in the calendar's own `names` storage.
 //
 // Owns no program-wide state.  Results: true with the calendar in `out`, or
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendars.h"
+#include "builtin_calendars.h"
 
 // The longest name of a calendar or a holiday and the longest description,
 // in bytes: a name fits on one line of a listing beside its dates.
@@ -28,11 +28,11 @@ constexpr std::size_t CALENDAR_FILE_MAX = 1 << 20;
 
 // The calendar in `text`, read from `file` (named in messages and kept as
 // the calendar's origin).
-bool parse_calendar_file(std::string_view text, const std::string& file, WorkCalendar& out, std::string& error);
+bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error);
 
 // The calendar in the file at `path`; a file that cannot be read gives
 // "cannot read PATH: reason".
-bool load_calendar_file(const std::string& path, WorkCalendar& out, std::string& error);
+bool load_calendar_file(const std::string& path, Calendar& out, std::string& error);
 
 // The weekday called `name`: its English name or its first three letters, in
 // any letter case; -1 for none.  0 = Sunday.

@@ -88,7 +88,7 @@ bool calendar_path(std::string_view name) {
     return name.find('/') != std::string_view::npos || name.ends_with(FILE_SUFFIX);
 }
 
-bool find_calendar_in(const CalendarFolders& folders, const std::string& name, WorkCalendar& out,
+bool find_calendar_in(const CalendarFolders& folders, const std::string& name, Calendar& out,
                       std::string& error) {
     CalendarId id;
     if (calendar_by_name(name, id)) {
@@ -121,7 +121,7 @@ bool find_calendar_in(const CalendarFolders& folders, const std::string& name, W
 std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
     std::vector<CalendarListing> all;
     for (int i = 0; i < CALENDAR_COUNT; ++i) {
-        const CalendarInfo& info = calendar_info(static_cast<CalendarId>(i));
+        const BuiltinCalendar& info = CALENDARS[i];
         all.push_back({info.name, info.description, RULE_FIRST_YEAR, RULE_LAST_YEAR, "built in"});
     }
     std::set<std::string> seen;
@@ -130,7 +130,7 @@ std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
             CalendarId id;
             if (calendar_by_name(name, id) || !seen.insert(name).second) continue;  // found before
             const std::string path = folder + "/" + name + std::string(FILE_SUFFIX);
-            WorkCalendar cal;
+            Calendar cal;
             std::string error;
             if (load_calendar_file(path, cal, error)) {
                 // The file's own name for the calendar leads its description
@@ -150,7 +150,7 @@ std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
     return all;
 }
 
-bool find_calendar(const std::string& name, WorkCalendar& out, std::string& error) {
+bool find_calendar(const std::string& name, Calendar& out, std::string& error) {
     return find_calendar_in(calendar_folders(), name, out, error);
 }
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "calendars.h"
+#include "builtin_calendars.h"
 
 // The calendar `name` names, into `out`.
-bool find_calendar(const std::string& name, WorkCalendar& out, std::string& error);
+bool find_calendar(const std::string& name, Calendar& out, std::string& error);
 
 struct CalendarListing {
     std::string name;

@@ -42,15 +42,15 @@ bool read_date(std::string_view field, std::string_view text, Days& out, std::st
     return false;
 }
 
-std::string calendar_years(const WorkCalendar& cal) {
+std::string calendar_years(const Calendar& cal) {
     return std::to_string(cal.first_year) + "-" + std::to_string(cal.last_year);
 }
 
-std::string outside_calendar(const WorkCalendar& cal) {
+std::string outside_calendar(const Calendar& cal) {
     return "outside the years of calendar '" + cal.name + "' (" + calendar_years(cal) + ")";
 }
 
-bool inside(const WorkCalendar& cal, std::string_view field, std::string_view text, Days d, std::string& error) {
+bool inside(const Calendar& cal, std::string_view field, std::string_view text, Days d, std::string& error) {
     if (d >= calendar_first_day(cal) && d <= calendar_last_day(cal)) return true;
     error = field_error(field, text, outside_calendar(cal));
     return false;
@@ -81,7 +81,7 @@ void commands_reset() { local_today_cache = 0; }
 
 bool answer(const Query& q, std::string_view a, std::string_view b, std::string& out, std::string& error,
             bool& day_off) {
-    const WorkCalendar& cal = *q.calendar;
+    const Calendar& cal = *q.calendar;
     day_off = false;
     switch (q.command) {
     case Command::ADD: {
@@ -329,7 +329,7 @@ std::int64_t ics_stamp() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-bool load_calendar(const CLI::Option* cal_option, const Settings& s, WorkCalendar& cal) {
+bool load_calendar(const CLI::Option* cal_option, const Settings& s, Calendar& cal) {
     std::string name = "fed";
     std::string from;
     if (cal_option->count() > 0) {
@@ -349,7 +349,7 @@ int usage_error(const std::string& message, const std::string& command) {
     return 2;
 }
 
-int run_holidays(const WorkCalendar& cal, const Settings& s, bool last_given) {
+int run_holidays(const Calendar& cal, const Settings& s, bool last_given) {
     int first = 0, last = 0;
     std::string reason;
     if (!parse_year(s.a, first, reason)) {
@@ -521,7 +521,7 @@ int run_daycalc(int argc, const char* const* argv, int in) {
 
     CLI::App* sub = app.get_subcommands().front();
     const std::string name = sub->get_name();
-    WorkCalendar cal;
+    Calendar cal;
     if (!load_calendar(line.cal, s, cal)) return 2;
     if (holidays->parsed()) return run_holidays(cal, s, line.b->count() > 0);
 

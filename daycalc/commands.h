@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendars.h"
+#include "builtin_calendars.h"
 #include "workdays.h"
 
 enum class Command : std::uint8_t { ADD, BETWEEN, CHECK };
@@ -28,7 +28,7 @@ struct Query {
     Command command = Command::ADD;
     bool calendar_days = false;  // add: count calendar days
     Land land = Land::ANY;       // add --calendar-days: where a day off lands
-    const WorkCalendar* calendar = nullptr;
+    const Calendar* calendar = nullptr;
     WorkdayIndex* index = nullptr;
 };
 

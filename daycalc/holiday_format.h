@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "calendars.h"
+#include "builtin_calendars.h"
 
 enum class HolidayFormat : std::uint8_t { TEXT, CSV, JSON, ICS };
 

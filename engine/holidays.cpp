@@ -9,6 +9,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 // ================================================================ calendar time
 
@@ -262,31 +263,32 @@ const char month_names[12][10] = {
 
 namespace {
 
-// The observed midnight of `rule` in `year`, as seconds since 1970 (wider
-// than CalTime: a year after 2037 lies partly outside the CalTime domain).
-// The calculators' rules are fixed dates and nth weekdays; a fixed date that
-// is observed off a weekend moves by the Saturday-Sunday weekend, read once.
-std::int64_t observed_time(const HolidayRule& rule, std::int16_t year) {
-    const int day = rule.kind == RuleKind::NTH_WEEKDAY ? nth_weekday(rule.weekday, rule.month, rule.nth, year)
-                                                       : rule.day;
-    const std::int64_t days = days_from_date(year, rule.month, day);
-    return observed_day(static_cast<Days>(days), rule.observe, SATURDAY_SUNDAY) * std::int64_t{SECONDS_PER_DAY};
+// The instant of a day's midnight, or NO_HOLIDAY_TIME for a day whose
+// midnight no CalTime holds (no lookup can ask about it).
+CalTime midnight_of(Days day) {
+    const std::int64_t t = std::int64_t{day} * SECONDS_PER_DAY;
+    return t < 0 || t > INT32_MAX ? NO_HOLIDAY_TIME : static_cast<CalTime>(t);
 }
 
 }  // namespace
 
 std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable& table) {
-    const std::span<const HolidayRule> rules = calendar_info(id).rules;
-    const int count = static_cast<int>(rules.size());
+    const Calendar& cal = builtin_calendar(id);
+    const int count = static_cast<int>(cal.rules.size());
     if (year > LAST_FIRST_YEAR) year = LAST_FIRST_YEAR;
+    std::vector<RuleHoliday> given;
     for (int k = 0; k < TABLE_YEARS; ++k) {
-        auto y = static_cast<std::int16_t>(year + k);
+        given.clear();
+        rule_year_holidays(cal, year + k, given);  // in rule order, a rule with no day that year left out
+        std::size_t next = 0;
         for (int j = 0; j < count; ++j) {
             const int slot = k * count + j;
-            const std::size_t length = std::min<std::size_t>(rules[j].name.size(), HOLIDAY_NAME_SIZE - 1);
-            std::memcpy(table.names[slot], rules[j].name.data(), length);
+            const std::string_view name = cal.rules[static_cast<std::size_t>(j)].name;
+            const std::size_t length = std::min<std::size_t>(name.size(), HOLIDAY_NAME_SIZE - 1);
+            std::memcpy(table.names[slot], name.data(), length);
             table.names[slot][length] = '\0';
-            table.times[slot] = static_cast<CalTime>(observed_time(rules[j], y));
+            const bool has_day = next < given.size() && given[next].rule == j;
+            table.times[slot] = has_day ? midnight_of(given[next++].day) : NO_HOLIDAY_TIME;
         }
     }
     table.first_year = year;
@@ -297,21 +299,19 @@ std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable&
 
 namespace {
 
-// Whether a holiday's observed day can fall in the year before its own: a
-// fixed date in early January that a weekend moves back past January 1.
-bool moves_into_year_before(const HolidayRule& rule) {
-    return rule.kind == RuleKind::FIXED_DATE && rule.month == 1 && rule.day <= 2 &&
-           (rule.observe == Observe::NEAREST || rule.observe == Observe::PREVIOUS);
-}
+// The first year whose rules the lookup applies: nothing before 1970 is a
+// holiday.
+constexpr int FIRST_RULE_YEAR = 1970;
 
-// Whether t (a midnight, 0 or later) is the observed day of a holiday of
-// `year` that lies outside every table: a New Years of the year after the
-// table's last year moved back to December 31 (only_moved_back), or a
-// holiday of 2038, a year no table covers.
-bool observed_outside_table(std::span<const HolidayRule> rules, std::int16_t year, CalTime t, bool only_moved_back) {
-    for (const HolidayRule& rule : rules) {
-        if (only_moved_back && !moves_into_year_before(rule)) continue;
-        if (observed_time(rule, year) == t) return true;
+// Whether `day` is the observed day of a holiday that rule year `rule_year`
+// gives by a rule that `may_reach` lets into another year (all rules when
+// null): the holidays of the years around a table that it does not hold.
+bool observed_from(const Calendar& cal, int rule_year, Days day, bool (*may_reach)(const HolidayRule&)) {
+    if (rule_year < FIRST_RULE_YEAR) return false;
+    for (const HolidayRule& rule : cal.rules) {
+        if (may_reach != nullptr && !may_reach(rule)) continue;
+        Days raw = 0;
+        if (rule_day(rule, rule_year, raw) && observed_day(raw, rule.observe, cal.weekend) == day) return true;
     }
     return false;
 }
@@ -337,22 +337,35 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table) {
     // to instant 0, New Years 1970.
     const bool before_1970 = t < 0;
     t -= t % SECONDS_PER_DAY;  // the remainder takes the sign of t
-    int year = before_1970 ? 1970 : caltime_parts(t).year + 1900;  // before 1970 counts as 1970
+    int year = before_1970 ? FIRST_RULE_YEAR : caltime_parts(t).year + 1900;  // before 1970 counts as 1970
     if (year < table.first_year || year > table.last_year)
         build_holiday_table(table.calendar, static_cast<std::int16_t>(year), table);
-    const std::span<const HolidayRule> rules = calendar_info(table.calendar).rules;
     if (before_1970) return 0;  // nothing before 1970 is a holiday
+    const Calendar& cal = builtin_calendar(table.calendar);
     // The entries fill the first 4 * count slots; New Years 1970 is one of
     // them at instant 0, so the scan goes by the count, not by the end mark.
-    const int entries = TABLE_YEARS * static_cast<int>(rules.size());
+    const int entries = TABLE_YEARS * static_cast<int>(cal.rules.size());
     for (int slot = 0; slot < entries; ++slot)
         if (table.times[slot] == t) return 1;
-    // Holidays that no table can hold: see observed_outside_table.
-    if (year == table.last_year && observed_outside_table(rules, static_cast<std::int16_t>(year + 1), t, true))
-        return 1;
-    if (year > table.last_year && observed_outside_table(rules, static_cast<std::int16_t>(year), t, false))
-        return 1;
+    // A day of `year` may be observed for the rule years before and after
+    // it; those the table does not hold are asked of the rules directly (the
+    // year before the table's first, the year after its last, and 2038, a
+    // year no table covers), so the answer never depends on the years the
+    // table covered before.
+    const Days day = t / SECONDS_PER_DAY;
+    if (year - 1 < table.first_year && observed_from(cal, year - 1, day, rule_may_reach_year_after)) return 1;
+    if (year > table.last_year && observed_from(cal, year, day, nullptr)) return 1;
+    if (year + 1 > table.last_year && observed_from(cal, year + 1, day, rule_may_reach_year_before)) return 1;
     return 0;
+}
+
+void put_calendar_in_force(CalendarId id, std::int16_t table_year) {
+    holidays_in_force = id == CalendarId::NONE ? 0 : 1;
+    active_holidays = id == CalendarId::CALIFORNIA ? &ca_holidays : &fed_holidays;
+    HolidayTable& table = *active_holidays;
+    const std::int16_t first = std::min(table_year, LAST_FIRST_YEAR);
+    if (holidays_in_force != 0 && (table.calendar != id || table.first_year != first))
+        build_holiday_table(id, table_year, table);
 }
 
 void engine_reset() {
@@ -368,4 +381,20 @@ void engine_reset() {
 
 static_assert(std::size(FEDERAL_RULES) == FEDERAL_HOLIDAYS_PER_YEAR);
 static_assert(std::size(CALIFORNIA_RULES) == CALIFORNIA_HOLIDAYS_PER_YEAR);
-static_assert(CALIFORNIA_HOLIDAYS_PER_YEAR * TABLE_YEARS <= HOLIDAY_SLOTS);
+
+namespace {
+
+// Whether the calculators' fixed-size tables hold a built-in calendar:
+// four years of its rules in the slots, every name in a name field.
+constexpr bool fits_the_tables(const BuiltinCalendar& table) {
+    if (TABLE_YEARS * table.rules.size() > HOLIDAY_SLOTS) return false;
+    for (const HolidayRule& rule : table.rules)
+        if (rule.name.size() >= HOLIDAY_NAME_SIZE) return false;
+    return true;
+}
+
+}  // namespace
+
+// Every built-in calendar can be held by a table (a HolidayTable names its
+// calendar by CalendarId): a calendar that does not fit does not compile.
+static_assert(std::ranges::all_of(CALENDARS, fits_the_tables));

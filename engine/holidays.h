@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "calendars.h"
+#include "builtin_calendars.h"
 
 // ---------------------------------------------------------------- calendar time
 
@@ -111,13 +111,19 @@ struct HolidayTable {
     CalendarId calendar;                           // the calendar it holds; a zeroed table holds FEDERAL
 };
 
-// Holidays a year in each calendar (the rows of its rules, calendars.h).
+// A slot whose rule gives no day in its year (outside the rule's years, no
+// fifth weekday): an instant that is no midnight, so no lookup matches it.
+constexpr CalTime NO_HOLIDAY_TIME = -1;
+
+// Holidays a year in each calendar (the rows of its rules, builtin_calendars.h).
 constexpr int FEDERAL_HOLIDAYS_PER_YEAR = 11;
 constexpr int CALIFORNIA_HOLIDAYS_PER_YEAR = 12;
 
 // Fill `table` with the holidays of calendar `id` for the four years from
-// `year` (lowered to LAST_FIRST_YEAR when later), in the order of the
-// calendar's rules within each year; the table then holds `id`.  Return 1.
+// `year` (lowered to LAST_FIRST_YEAR when later): with c rules, rule j of
+// year + k in slot k * c + j, its observed day as the rule evaluator gives
+// it (calendar.h), NO_HOLIDAY_TIME when the rule gives none that year; the
+// table then holds `id`.  Return 1.
 std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable& table);
 
 // The same for the federal (California) calendar.
@@ -135,6 +141,13 @@ extern HolidayTable fed_holidays;
 extern HolidayTable ca_holidays;        // holds CALIFORNIA from the start, before any build
 extern HolidayTable* active_holidays;   // &fed_holidays or &ca_holidays
 extern std::int16_t holidays_in_force;  // 1: the active table's holidays are days off
+
+// Puts calendar `id` in force as the calculators' start-up does: FEDERAL in
+// fed_holidays, CALIFORNIA in ca_holidays, that table built for the four
+// years from `table_year` (unless it holds them already), and
+// holidays_in_force set; NONE turns holidays off (active_holidays names
+// fed_holidays, unbuilt).
+void put_calendar_in_force(CalendarId id, std::int16_t table_year);
 
 // Zero every piece of program-wide engine state, as at program start: the
 // DayParts, both tables, the holiday flag, the clock and the zone that

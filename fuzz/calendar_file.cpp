@@ -25,7 +25,7 @@ void check_refused(std::string_view text, const std::string& error) {
     FUZZ_CHECK(line >= 1 && line <= lines, "line %ld of a text of %ld lines: %s", line, lines, error.c_str());
 }
 
-void check_rule(const WorkCalendar& cal, const HolidayRule& rule) {
+void check_rule(const Calendar& cal, const HolidayRule& rule) {
     FUZZ_CHECK(!rule.name.empty() && rule.name.size() <= CALENDAR_NAME_MAX, "holiday name of %zu bytes",
                rule.name.size());
     FUZZ_CHECK(rule.offset >= -RULE_MAX_OFFSET && rule.offset <= RULE_MAX_OFFSET, "offset %d", rule.offset);
@@ -51,7 +51,7 @@ void check_rule(const WorkCalendar& cal, const HolidayRule& rule) {
     }
 }
 
-void check_loaded(const WorkCalendar& cal) {
+void check_loaded(const Calendar& cal) {
     FUZZ_CHECK(
         cal.first_year >= RULE_FIRST_YEAR && cal.last_year <= RULE_LAST_YEAR && cal.first_year <= cal.last_year,
         "calendar years %d to %d", cal.first_year, cal.last_year);
@@ -80,7 +80,7 @@ void check_loaded(const WorkCalendar& cal) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    WorkCalendar cal;
+    Calendar cal;
     std::string error;
     if (parse_calendar_file(text, "f.toml", cal, error))
         check_loaded(cal);

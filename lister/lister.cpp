@@ -73,7 +73,7 @@ void print_row(std::FILE* out, const HolidayTable& federal, int federal_slot, co
 void write_report(std::FILE* out, int year, const HolidayTable& federal, const HolidayTable& california,
                   double seconds) {
     print_text(out, HEADING_FORMAT, year, FEDERAL_TITLE, CALIFORNIA_TITLE);
-    const std::span<const HolidayRule> california_rules = calendar_info(CalendarId::CALIFORNIA).rules;
+    const std::span<const HolidayRule> california_rules = builtin_calendar(CalendarId::CALIFORNIA).rules;
     int federal_slot = 0;
     for (int slot = 0; slot < static_cast<int>(california_rules.size()); ++slot) {
         if (california_rules[slot].federal) {

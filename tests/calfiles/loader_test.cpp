@@ -16,7 +16,7 @@ constexpr const char* HEAD = "name = \"t\"\ndescription = \"a test\"\nweekend = 
 struct Loaded {
     bool ok;
     std::string error;
-    WorkCalendar cal;
+    Calendar cal;
 };
 
 Loaded parse(const std::string& text) {
@@ -27,7 +27,7 @@ Loaded parse(const std::string& text) {
 
 Days day(int y, int m, int d) { return days_from_civil(y, m, d); }
 
-std::vector<Days> observed(const WorkCalendar& cal, int year) {
+std::vector<Days> observed(const Calendar& cal, int year) {
     std::vector<ObservedHoliday> list;
     observed_holidays(cal, year, list);
     std::vector<Days> days;
@@ -73,7 +73,7 @@ name = "Once"
 date = 2025-01-09
 )");
     ASSERT_TRUE(r.ok) << r.error;
-    const WorkCalendar& cal = r.cal;
+    const Calendar& cal = r.cal;
     EXPECT_EQ(cal.name, "Every key");
     EXPECT_EQ(cal.description, "All of them");
     EXPECT_EQ(cal.origin, "t.toml");
@@ -117,7 +117,7 @@ date = 2025-01-09
     EXPECT_EQ(once.observe, Observe::NONE);
 
     // The names live in the calendar itself, and survive a move of it.
-    WorkCalendar moved = std::move(r.cal);
+    Calendar moved = std::move(r.cal);
     EXPECT_EQ(moved.rules[2].name, "Easter Monday");
     EXPECT_EQ(moved.rules[3].name, "Once");
 }
@@ -378,7 +378,7 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
-        WorkCalendar out;
+        Calendar out;
         out.name = "untouched";
         std::string error;
         EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
@@ -392,7 +392,7 @@ TEST(CalendarFileFaults, NoCalendarText) {
     const std::string cases[] = {std::string(), std::string("\xff\xfe", 2), std::string("\0\0\0", 3),
                                  std::string("[[holiday]]\n[holiday]\n")};
     for (const std::string& text : cases) {
-        WorkCalendar out;
+        Calendar out;
         std::string error;
         EXPECT_FALSE(parse_calendar_file(text, "t.toml", out, error));
         EXPECT_EQ(error.rfind("t.toml:", 0), 0u) << error;
@@ -415,7 +415,7 @@ protected:
 };
 
 TEST_F(CalendarFileRead, ReadsAFileAndNamesItInMessages) {
-    WorkCalendar cal;
+    Calendar cal;
     std::string error;
     const std::string good = write("good.toml", HEAD);
     ASSERT_TRUE(load_calendar_file(good, cal, error)) << error;
@@ -427,7 +427,7 @@ TEST_F(CalendarFileRead, ReadsAFileAndNamesItInMessages) {
 }
 
 TEST_F(CalendarFileRead, FilesThatCannotBeRead) {
-    WorkCalendar cal;
+    Calendar cal;
     std::string error;
     EXPECT_FALSE(load_calendar_file(dir_.file("missing.toml"), cal, error));
     EXPECT_EQ(error, "cannot read " + dir_.file("missing.toml") + ": No such file or directory");

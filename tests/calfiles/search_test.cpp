@@ -34,8 +34,8 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
-    WorkCalendar find(const std::string& name) {
-        WorkCalendar cal;
+    Calendar find(const std::string& name) {
+        Calendar cal;
         error_.clear();
         found_ = find_calendar_in(folders_, name, cal, error_);
         return cal;
@@ -52,7 +52,7 @@ TEST_F(CalendarSearch, BuiltInsComeFirstInAnyCase) {
     // A file called fed.toml in the user's folder does not replace the built-in one.
     write(folders_.user + "/fed.toml", calendar_text("mine", "shadowing fed"));
     for (const char* name : {"fed", "FED", "Ca", "none"}) {
-        const WorkCalendar cal = find(name);
+        const Calendar cal = find(name);
         ASSERT_TRUE(found_) << name << ": " << error_;
         EXPECT_EQ(cal.origin, "built in") << name;
     }
@@ -61,7 +61,7 @@ TEST_F(CalendarSearch, BuiltInsComeFirstInAnyCase) {
 TEST_F(CalendarSearch, UserFolderShadowsTheInstalledOne) {
     write(folders_.installed + "/us.toml", calendar_text("us", "installed", 1971));
     write(folders_.installed + "/only-installed.toml", calendar_text("x", "installed only"));
-    WorkCalendar cal = find("us");
+    Calendar cal = find("us");
     ASSERT_TRUE(found_) << error_;
     EXPECT_EQ(cal.description, "installed");
     EXPECT_EQ(cal.origin, folders_.installed + "/us.toml");
@@ -87,7 +87,7 @@ TEST_F(CalendarSearch, UserFolderShadowsTheInstalledOne) {
 TEST_F(CalendarSearch, PathsAreReadAsGiven) {
     const std::string path = root_ + "/elsewhere.toml";
     write(path, calendar_text("elsewhere", "by path"));
-    WorkCalendar cal = find(path);
+    Calendar cal = find(path);
     ASSERT_TRUE(found_) << error_;
     EXPECT_EQ(cal.origin, path);
 
@@ -228,7 +228,7 @@ TEST(CalendarFolders, FromTheEnvironmentAndTheProgram) {
 TEST(CalendarFolders, ShippedCalendarsInTheBuildTree) {
     CalendarFolders folders;
     folders.installed = BUILD_CALENDARS_DIR;
-    WorkCalendar cal;
+    Calendar cal;
     std::string error;
     ASSERT_TRUE(find_calendar_in(folders, "us", cal, error)) << error;
     EXPECT_EQ(cal.first_year, 1971);

@@ -12,15 +12,15 @@
 
 namespace {
 
-WorkCalendar shipped(const std::string& name) {
-    WorkCalendar cal;
+Calendar shipped(const std::string& name) {
+    Calendar cal;
     std::string error;
     EXPECT_TRUE(load_calendar_file(std::string(SHIPPED_CALENDARS_DIR) + "/" + name + ".toml", cal, error)) << error;
     return cal;
 }
 
 // The holidays observed in a year, as (day, name).
-std::vector<std::pair<Days, std::string>> observed(const WorkCalendar& cal, int year) {
+std::vector<std::pair<Days, std::string>> observed(const Calendar& cal, int year) {
     std::vector<ObservedHoliday> list;
     observed_holidays(cal, year, list);
     std::vector<std::pair<Days, std::string>> out;
@@ -35,8 +35,8 @@ TEST(ShippedCalendars, EachFileEqualsItsBuiltIn) {
         {"fed", CalendarId::FEDERAL}, {"ca", CalendarId::CALIFORNIA}, {"none", CalendarId::NONE}};
     for (const auto& [name, id] : pairs) {
         SCOPED_TRACE(name);
-        const WorkCalendar file = shipped(name);
-        const WorkCalendar builtin = builtin_calendar(id);
+        const Calendar file = shipped(name);
+        const Calendar builtin = builtin_calendar(id);
         EXPECT_EQ(file.name, builtin.name);
         EXPECT_EQ(file.description, builtin.description);
         EXPECT_EQ(file.weekend, builtin.weekend);
@@ -53,8 +53,8 @@ TEST(ShippedCalendars, EachFileEqualsItsBuiltIn) {
 TEST(ShippedCalendars, DayKindsMatchTheBuiltIns) {
     for (const auto& [name, id] : {std::pair{"fed", CalendarId::FEDERAL}, std::pair{"ca", CalendarId::CALIFORNIA}}) {
         SCOPED_TRACE(name);
-        const WorkCalendar file = shipped(name);
-        const WorkCalendar builtin = builtin_calendar(id);
+        const Calendar file = shipped(name);
+        const Calendar builtin = builtin_calendar(id);
         WorkdayIndex from_file(file), built_in(builtin);
         for (const auto& [first, last] : {std::pair{1583, 1590}, std::pair{2020, 2029}, std::pair{9992, 9999}}) {
             for (Days d = days_from_civil(first, 1, 1); d <= days_from_civil(last, 12, 31); ++d) {
@@ -143,7 +143,7 @@ Days parse_day(const char* iso) {  // YYYY-MM-DD
 }
 
 TEST(ShippedUs, ObservedDatesOfWholeYears) {
-    const WorkCalendar us = shipped("us");
+    const Calendar us = shipped("us");
     for (const Listing& listing : US_LISTINGS) {
         SCOPED_TRACE(listing.year);
         std::vector<std::pair<Days, std::string>> want;
@@ -154,7 +154,7 @@ TEST(ShippedUs, ObservedDatesOfWholeYears) {
 
 // Veterans Day moves from October back to November 11 in 1978.
 TEST(ShippedUs, VeteransDayMovesBackIn1978) {
-    const WorkCalendar us = shipped("us");
+    const Calendar us = shipped("us");
     const std::pair<int, const char*> cases[] = {
         {1971, "1971-10-25"},
         {1977, "1977-10-24"},
@@ -170,7 +170,7 @@ TEST(ShippedUs, VeteransDayMovesBackIn1978) {
 }
 
 TEST(ShippedUs, CoversFrom1971) {
-    const WorkCalendar us = shipped("us");
+    const Calendar us = shipped("us");
     EXPECT_EQ(us.first_year, 1971);
     EXPECT_EQ(us.last_year, 9999);
     WorkdayIndex index(us);
@@ -181,8 +181,8 @@ TEST(ShippedUs, CoversFrom1971) {
 
 // Christmas 2027 is a Saturday: us takes Friday the 24th off, fed does not.
 TEST(ShippedUs, CountsAroundChristmas2027) {
-    const WorkCalendar us = shipped("us");
-    const WorkCalendar fed = builtin_calendar(CalendarId::FEDERAL);
+    const Calendar us = shipped("us");
+    const Calendar fed = builtin_calendar(CalendarId::FEDERAL);
     WorkdayIndex us_index(us), fed_index(fed);
     const Days start = days_from_civil(2027, 12, 20);
     EXPECT_EQ(add_working_days(us_index, start, 5).day, days_from_civil(2027, 12, 28));

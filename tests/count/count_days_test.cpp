@@ -24,7 +24,7 @@ constexpr CountFlags JUNK[] = {0x0000, 0xFFF0, 0x5A50, 0x0010};
 
 struct Scenario {
     const char* what;
-    Calendar calendar;
+    CalendarId calendar;
     int table_year;  // the year the active table was built for
     Date start;
     int count;
@@ -45,44 +45,44 @@ void check(const Scenario& s) {
 
 // 1990-06-01 is a Friday; no calendar in force.
 const Scenario weekend_scenarios[] = {
-    {"working +1 from a Friday", Calendar::NONE, 1990, {1990, 6, 1}, 1, WORK_FWD, {1990, 6, 4}},
-    {"working -1 from a Monday", Calendar::NONE, 1990, {1990, 6, 4}, 1, WORK_BACK, {1990, 6, 1}},
-    {"working +5 is a week", Calendar::NONE, 1990, {1990, 6, 4}, 5, WORK_FWD, {1990, 6, 11}},
-    {"working -10 is two weeks", Calendar::NONE, 1990, {1990, 6, 15}, 10, WORK_BACK, {1990, 6, 1}},
-    {"working +1 from a Saturday", Calendar::NONE, 1990, {1990, 6, 2}, 1, WORK_FWD, {1990, 6, 4}},
-    {"working -1 from a Saturday", Calendar::NONE, 1990, {1990, 6, 2}, 1, WORK_BACK, {1990, 6, 1}},
-    {"working +1 from a Sunday", Calendar::NONE, 1990, {1990, 6, 3}, 1, WORK_FWD, {1990, 6, 4}},
-    {"working -1 from a Sunday", Calendar::NONE, 1990, {1990, 6, 3}, 1, WORK_BACK, {1990, 6, 1}},
-    {"working 0 from a Saturday is the start", Calendar::NONE, 1990, {1990, 6, 2}, 0, WORK_FWD,
+    {"working +1 from a Friday", CalendarId::NONE, 1990, {1990, 6, 1}, 1, WORK_FWD, {1990, 6, 4}},
+    {"working -1 from a Monday", CalendarId::NONE, 1990, {1990, 6, 4}, 1, WORK_BACK, {1990, 6, 1}},
+    {"working +5 is a week", CalendarId::NONE, 1990, {1990, 6, 4}, 5, WORK_FWD, {1990, 6, 11}},
+    {"working -10 is two weeks", CalendarId::NONE, 1990, {1990, 6, 15}, 10, WORK_BACK, {1990, 6, 1}},
+    {"working +1 from a Saturday", CalendarId::NONE, 1990, {1990, 6, 2}, 1, WORK_FWD, {1990, 6, 4}},
+    {"working -1 from a Saturday", CalendarId::NONE, 1990, {1990, 6, 2}, 1, WORK_BACK, {1990, 6, 1}},
+    {"working +1 from a Sunday", CalendarId::NONE, 1990, {1990, 6, 3}, 1, WORK_FWD, {1990, 6, 4}},
+    {"working -1 from a Sunday", CalendarId::NONE, 1990, {1990, 6, 3}, 1, WORK_BACK, {1990, 6, 1}},
+    {"working 0 from a Saturday is the start", CalendarId::NONE, 1990, {1990, 6, 2}, 0, WORK_FWD,
      {1990, 6, 2}},
-    {"working 0 backwards from a Sunday", Calendar::NONE, 1990, {1990, 6, 3}, 0, WORK_BACK, {1990, 6, 3}},
-    {"working mode ignores the landing bits", Calendar::NONE, 1990, {1990, 6, 2}, 0,
+    {"working 0 backwards from a Sunday", CalendarId::NONE, 1990, {1990, 6, 3}, 0, WORK_BACK, {1990, 6, 3}},
+    {"working mode ignores the landing bits", CalendarId::NONE, 1990, {1990, 6, 2}, 0,
      WORK_FWD | AFTER, {1990, 6, 2}},
-    {"a negative working count is the start", Calendar::NONE, 1990, {1990, 6, 2}, -3, WORK_FWD,
+    {"a negative working count is the start", CalendarId::NONE, 1990, {1990, 6, 2}, -3, WORK_FWD,
      {1990, 6, 2}},
-    {"calendar +1 onto a Saturday, kept", Calendar::NONE, 1990, {1990, 6, 1}, 1, CF_PLUS | CAL | ON,
+    {"calendar +1 onto a Saturday, kept", CalendarId::NONE, 1990, {1990, 6, 1}, 1, CF_PLUS | CAL | ON,
      {1990, 6, 2}},
-    {"calendar +1 onto a Saturday, moved after", Calendar::NONE, 1990, {1990, 6, 1}, 1,
+    {"calendar +1 onto a Saturday, moved after", CalendarId::NONE, 1990, {1990, 6, 1}, 1,
      CF_PLUS | CAL | AFTER, {1990, 6, 4}},
-    {"calendar +1 onto a Saturday, moved before", Calendar::NONE, 1990, {1990, 6, 1}, 1, CF_PLUS | CAL,
+    {"calendar +1 onto a Saturday, moved before", CalendarId::NONE, 1990, {1990, 6, 1}, 1, CF_PLUS | CAL,
      {1990, 6, 1}},
-    {"calendar -1 onto a Saturday, moved after", Calendar::NONE, 1990, {1990, 6, 3}, 1, CAL | AFTER,
+    {"calendar -1 onto a Saturday, moved after", CalendarId::NONE, 1990, {1990, 6, 3}, 1, CAL | AFTER,
      {1990, 6, 4}},
-    {"calendar -1 onto a Saturday, moved before", Calendar::NONE, 1990, {1990, 6, 3}, 1, CAL,
+    {"calendar -1 onto a Saturday, moved before", CalendarId::NONE, 1990, {1990, 6, 3}, 1, CAL,
      {1990, 6, 1}},
-    {"calendar -1 onto a Sunday, moved after", Calendar::NONE, 1990, {1990, 6, 4}, 1, CAL | AFTER,
+    {"calendar -1 onto a Sunday, moved after", CalendarId::NONE, 1990, {1990, 6, 4}, 1, CAL | AFTER,
      {1990, 6, 4}},
-    {"calendar 0 from a Saturday, moved after", Calendar::NONE, 1990, {1990, 6, 2}, 0,
+    {"calendar 0 from a Saturday, moved after", CalendarId::NONE, 1990, {1990, 6, 2}, 0,
      CF_PLUS | CAL | AFTER, {1990, 6, 4}},
-    {"calendar 0 from a Saturday, moved before", Calendar::NONE, 1990, {1990, 6, 2}, 0, CAL,
+    {"calendar 0 from a Saturday, moved before", CalendarId::NONE, 1990, {1990, 6, 2}, 0, CAL,
      {1990, 6, 1}},
-    {"calendar 0 from a Saturday, kept", Calendar::NONE, 1990, {1990, 6, 2}, 0, CAL | ON | AFTER,
+    {"calendar 0 from a Saturday, kept", CalendarId::NONE, 1990, {1990, 6, 2}, 0, CAL | ON | AFTER,
      {1990, 6, 2}},
-    {"calendar 0 from a working day stays", Calendar::NONE, 1990, {1990, 6, 5}, 0, CAL | AFTER,
+    {"calendar 0 from a working day stays", CalendarId::NONE, 1990, {1990, 6, 5}, 0, CAL | AFTER,
      {1990, 6, 5}},
-    {"calendar +30 from a Friday, onto a Sunday", Calendar::NONE, 1990, {1990, 6, 1}, 30,
+    {"calendar +30 from a Friday, onto a Sunday", CalendarId::NONE, 1990, {1990, 6, 1}, 30,
      CF_PLUS | CAL | AFTER, {1990, 7, 2}},
-    {"calendar -3 with a negative count goes forwards", Calendar::NONE, 1990, {1990, 6, 1}, -3,
+    {"calendar -3 with a negative count goes forwards", CalendarId::NONE, 1990, {1990, 6, 1}, -3,
      CAL | ON, {1990, 6, 4}},
 };
 
@@ -93,53 +93,53 @@ TEST(CountDays, WeekendsWithoutHolidays) {
 // Tuesday 1990-12-25 is Christmas in both calendars; Thanksgiving 1990 is
 // Thursday November 22 and the day after it Friday November 23.
 const Scenario holiday_scenarios[] = {
-    {"working +1 over Christmas", Calendar::FED, 1990, {1990, 12, 24}, 1, WORK_FWD, {1990, 12, 26}},
-    {"working -1 over Christmas", Calendar::CA, 1990, {1990, 12, 26}, 1, WORK_BACK, {1990, 12, 24}},
-    {"working +1 from Christmas", Calendar::FED, 1990, {1990, 12, 25}, 1, WORK_FWD, {1990, 12, 26}},
-    {"working -1 from Christmas", Calendar::FED, 1990, {1990, 12, 25}, 1, WORK_BACK, {1990, 12, 24}},
-    {"working 0 from Christmas is Christmas", Calendar::FED, 1990, {1990, 12, 25}, 0, WORK_FWD,
+    {"working +1 over Christmas", CalendarId::FEDERAL, 1990, {1990, 12, 24}, 1, WORK_FWD, {1990, 12, 26}},
+    {"working -1 over Christmas", CalendarId::CALIFORNIA, 1990, {1990, 12, 26}, 1, WORK_BACK, {1990, 12, 24}},
+    {"working +1 from Christmas", CalendarId::FEDERAL, 1990, {1990, 12, 25}, 1, WORK_FWD, {1990, 12, 26}},
+    {"working -1 from Christmas", CalendarId::FEDERAL, 1990, {1990, 12, 25}, 1, WORK_BACK, {1990, 12, 24}},
+    {"working 0 from Christmas is Christmas", CalendarId::FEDERAL, 1990, {1990, 12, 25}, 0, WORK_FWD,
      {1990, 12, 25}},
-    {"calendar +1 onto Christmas, moved after", Calendar::FED, 1990, {1990, 12, 24}, 1,
+    {"calendar +1 onto Christmas, moved after", CalendarId::FEDERAL, 1990, {1990, 12, 24}, 1,
      CF_PLUS | CAL | AFTER, {1990, 12, 26}},
-    {"calendar +1 onto Christmas, moved before", Calendar::FED, 1990, {1990, 12, 24}, 1, CF_PLUS | CAL,
+    {"calendar +1 onto Christmas, moved before", CalendarId::FEDERAL, 1990, {1990, 12, 24}, 1, CF_PLUS | CAL,
      {1990, 12, 24}},
-    {"calendar +1 onto Christmas, kept", Calendar::CA, 1990, {1990, 12, 24}, 1, CF_PLUS | CAL | ON,
+    {"calendar +1 onto Christmas, kept", CalendarId::CALIFORNIA, 1990, {1990, 12, 24}, 1, CF_PLUS | CAL | ON,
      {1990, 12, 25}},
-    {"calendar 0 from Christmas, moved after", Calendar::CA, 1990, {1990, 12, 25}, 0, CAL | AFTER,
+    {"calendar 0 from Christmas, moved after", CalendarId::CALIFORNIA, 1990, {1990, 12, 25}, 0, CAL | AFTER,
      {1990, 12, 26}},
-    {"calendar 0 from Christmas, moved before", Calendar::CA, 1990, {1990, 12, 25}, 0, CAL,
+    {"calendar 0 from Christmas, moved before", CalendarId::CALIFORNIA, 1990, {1990, 12, 25}, 0, CAL,
      {1990, 12, 24}},
-    {"calendar onto Thanksgiving, after passes the long weekend", Calendar::FED, 1990, {1990, 11, 20},
+    {"calendar onto Thanksgiving, after passes the long weekend", CalendarId::FEDERAL, 1990, {1990, 11, 20},
      2, CF_PLUS | CAL | AFTER, {1990, 11, 26}},
-    {"calendar onto the day after Thanksgiving, before passes Thanksgiving", Calendar::FED, 1990,
+    {"calendar onto the day after Thanksgiving, before passes Thanksgiving", CalendarId::FEDERAL, 1990,
      {1990, 11, 30}, 7, CAL, {1990, 11, 21}},
-    {"working +1 over the Thanksgiving weekend", Calendar::CA, 1990, {1990, 11, 21}, 1, WORK_FWD,
+    {"working +1 over the Thanksgiving weekend", CalendarId::CALIFORNIA, 1990, {1990, 11, 21}, 1, WORK_FWD,
      {1990, 11, 26}},
-    {"no calendar: Christmas is a working day", Calendar::NONE, 1990, {1990, 12, 24}, 1, WORK_FWD,
+    {"no calendar: Christmas is a working day", CalendarId::NONE, 1990, {1990, 12, 24}, 1, WORK_FWD,
      {1990, 12, 25}},
 
     // A holiday on a weekend costs no working day and is not shifted.
-    {"federal July 4th 2020 on a Saturday", Calendar::FED, 2020, {2020, 7, 2}, 2, WORK_FWD,
+    {"federal July 4th 2020 on a Saturday", CalendarId::FEDERAL, 2020, {2020, 7, 2}, 2, WORK_FWD,
      {2020, 7, 6}},
-    {"California observes it on Friday July 3", Calendar::CA, 2020, {2020, 7, 2}, 1, WORK_FWD,
+    {"California observes it on Friday July 3", CalendarId::CALIFORNIA, 2020, {2020, 7, 2}, 1, WORK_FWD,
      {2020, 7, 6}},
-    {"federal Christmas 2021 on a Saturday", Calendar::FED, 2020, {2021, 12, 23}, 1, WORK_FWD,
+    {"federal Christmas 2021 on a Saturday", CalendarId::FEDERAL, 2020, {2021, 12, 23}, 1, WORK_FWD,
      {2021, 12, 24}},
-    {"California observes it on Friday December 24", Calendar::CA, 2020, {2021, 12, 23}, 1, WORK_FWD,
+    {"California observes it on Friday December 24", CalendarId::CALIFORNIA, 2020, {2021, 12, 23}, 1, WORK_FWD,
      {2021, 12, 27}},
 
     // The calendars part ways.
-    {"federal Veterans Day 1989 moves to Monday Nov 13", Calendar::FED, 1989, {1989, 11, 10}, 1,
+    {"federal Veterans Day 1989 moves to Monday Nov 13", CalendarId::FEDERAL, 1989, {1989, 11, 10}, 1,
      WORK_FWD, {1989, 11, 14}},
-    {"California Veterans Day 1989 moves to Friday Nov 10", Calendar::CA, 1989, {1989, 11, 9}, 1,
+    {"California Veterans Day 1989 moves to Friday Nov 10", CalendarId::CALIFORNIA, 1989, {1989, 11, 9}, 1,
      WORK_FWD, {1989, 11, 13}},
-    {"California Lincoln Day 1990, Monday Feb 12", Calendar::CA, 1990, {1990, 2, 9}, 1, WORK_FWD,
+    {"California Lincoln Day 1990, Monday Feb 12", CalendarId::CALIFORNIA, 1990, {1990, 2, 9}, 1, WORK_FWD,
      {1990, 2, 13}},
-    {"no Lincoln Day in the federal calendar", Calendar::FED, 1990, {1990, 2, 9}, 1, WORK_FWD,
+    {"no Lincoln Day in the federal calendar", CalendarId::FEDERAL, 1990, {1990, 2, 9}, 1, WORK_FWD,
      {1990, 2, 12}},
-    {"day after Thanksgiving 2024 is the fourth Friday, Nov 22", Calendar::FED, 2024, {2024, 11, 21},
+    {"day after Thanksgiving 2024 is the fourth Friday, Nov 22", CalendarId::FEDERAL, 2024, {2024, 11, 21},
      1, WORK_FWD, {2024, 11, 25}},
-    {"Friday Nov 29 2024 after Thanksgiving is a working day", Calendar::CA, 2024, {2024, 11, 27}, 1,
+    {"Friday Nov 29 2024 after Thanksgiving is a working day", CalendarId::CALIFORNIA, 2024, {2024, 11, 27}, 1,
      WORK_FWD, {2024, 11, 29}},
 };
 
@@ -171,26 +171,26 @@ TEST(CountDays, EveryFlagCombination) {
         /* 15 fwd,  calendar, kept */ {1990, 12, 29},
     };
     for (int flags = 0; flags < 16; ++flags)
-        check({"Wed 1990-12-26, 3 days", Calendar::FED, 1990, start, 3, static_cast<CountFlags>(flags),
+        check({"Wed 1990-12-26, 3 days", CalendarId::FEDERAL, 1990, start, 3, static_cast<CountFlags>(flags),
                expected[flags]});
 }
 
 // Counts that leave the four years of the active table: the lookup
 // rebuilds it and the holidays of the new years count at once.
 const Scenario crossing_scenarios[] = {
-    {"back into 1989 over New Years 1990 and Christmas 1989", Calendar::FED, 1990, {1990, 1, 5}, 8,
+    {"back into 1989 over New Years 1990 and Christmas 1989", CalendarId::FEDERAL, 1990, {1990, 1, 5}, 8,
      WORK_BACK, {1989, 12, 22}},
-    {"forwards into 1994, federal New Years on a Saturday", Calendar::FED, 1990, {1993, 12, 29}, 5,
+    {"forwards into 1994, federal New Years on a Saturday", CalendarId::FEDERAL, 1990, {1993, 12, 29}, 5,
      WORK_FWD, {1994, 1, 5}},
-    {"forwards into 1994, California New Years on Friday Dec 31", Calendar::CA, 1990, {1993, 12, 29},
+    {"forwards into 1994, California New Years on Friday Dec 31", CalendarId::CALIFORNIA, 1990, {1993, 12, 29},
      5, WORK_FWD, {1994, 1, 6}},
-    {"a table far in the future, a count in the 1970s", Calendar::CA, 2030, {1975, 12, 24}, 2, WORK_FWD,
+    {"a table far in the future, a count in the 1970s", CalendarId::CALIFORNIA, 2030, {1975, 12, 24}, 2, WORK_FWD,
      {1975, 12, 29}},
-    {"landing in a year outside the table", Calendar::FED, 1990, {1995, 12, 20}, 5,
+    {"landing in a year outside the table", CalendarId::FEDERAL, 1990, {1995, 12, 20}, 5,
      CF_PLUS | CAL | AFTER, {1995, 12, 26}},
-    {"forwards into 2038: New Years 2038 is a day off", Calendar::FED, 2034, {2037, 12, 29}, 5,
+    {"forwards into 2038: New Years 2038 is a day off", CalendarId::FEDERAL, 2034, {2037, 12, 29}, 5,
      WORK_FWD, {2038, 1, 6}},
-    {"M.L. King Birthday 2038", Calendar::CA, 2034, {2038, 1, 15}, 1, WORK_FWD, {2038, 1, 19}},
+    {"M.L. King Birthday 2038", CalendarId::CALIFORNIA, 2034, {2038, 1, 15}, 1, WORK_FWD, {2038, 1, 19}},
 };
 
 TEST(CountDays, CountsCrossingIntoOtherYears) {
@@ -202,14 +202,14 @@ TEST(CountDays, CountsCrossingIntoOtherYears) {
 // never makes a table for 1990-1993 leave its years.  (The stepping rule
 // itself: count_days answers from its index and leaves the table alone.)
 TEST(CountDays, LandingAsksTheTableOnlyAboutWorkingDays) {
-    use_calendar(Calendar::FED, 1990);
+    use_calendar(CalendarId::FEDERAL, 1990);
     const CalTime got = count_days_by_steps(midnight({1993, 12, 30}), 2, CF_PLUS | CAL);
     EXPECT_EQ(show(got), show(midnight({1993, 12, 31})));
     EXPECT_EQ(fed_holidays.first_year, 1990) << "the Saturday was put to is_holiday";
 
     // Landing after: Saturday and Sunday pass unasked, Monday 1994-01-03 is
     // the first day the table hears of.
-    use_calendar(Calendar::FED, 1990);
+    use_calendar(CalendarId::FEDERAL, 1990);
     EXPECT_EQ(show(count_days_by_steps(midnight({1993, 12, 31}), 1, CF_PLUS | CAL | AFTER)),
               show(midnight({1994, 1, 3})));
     EXPECT_EQ(fed_holidays.first_year, 1994);
@@ -219,7 +219,7 @@ TEST(CountDays, LandingAsksTheTableOnlyAboutWorkingDays) {
 // every holiday, whichever years the table covers when it starts.
 TEST(CountDays, ResultsDoNotDependOnTheTableLeftBehind) {
     const Date starts[] = {{1990, 12, 24}, {2021, 12, 30}, {1977, 11, 23}, {2033, 12, 23}};
-    for (Calendar cal : {Calendar::FED, Calendar::CA}) {
+    for (CalendarId cal : {CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         for (const Date& s : starts) {
             for (int table_year : {1970, 1990, s.year - 4, s.year, s.year + 1, 2034}) {
                 use_calendar(cal, table_year);
@@ -239,7 +239,7 @@ TEST(CountDays, ResultsDoNotDependOnTheTableLeftBehind) {
 // November 1969 without holidays, September with them; the result is that
 // negative instant.
 TEST(CountDays, BackwardCountEndingBefore1970) {
-    for (Calendar cal : {Calendar::NONE, Calendar::FED, Calendar::CA}) {
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         use_calendar(cal, 1973);
         const CalTime start = midnight({1973, 9, 11});
         ASSERT_TRUE(operation_in_range(start, 999, 1973));
@@ -248,13 +248,13 @@ TEST(CountDays, BackwardCountEndingBefore1970) {
         EXPECT_EQ(got % SECONDS_PER_DAY, 0) << name_of(cal);
         const DayParts& p = caltime_parts(got);
         EXPECT_EQ(p.year, 69) << name_of(cal) << ": " << show(got);
-        EXPECT_EQ(p.month, cal == Calendar::NONE ? 10 : 8) << name_of(cal) << ": " << show(got);
+        EXPECT_EQ(p.month, cal == CalendarId::NONE ? 10 : 8) << name_of(cal) << ": " << show(got);
         bool ok = false;
         EXPECT_EQ(show(got), show(DayList(cal).count(start, 999, 0, ok))) << name_of(cal);
     }
     // No holidays at all: 999 working days are 199 weeks and 4 days, and
     // four working days back from a Tuesday is the Wednesday before.
-    use_calendar(Calendar::NONE);
+    use_calendar(CalendarId::NONE);
     EXPECT_EQ(show(count_days(midnight({1973, 9, 11}), 999, 0)),
               show(midnight({1973, 9, 5}) - 199 * 7 * SECONDS_PER_DAY));
 }
@@ -262,7 +262,7 @@ TEST(CountDays, BackwardCountEndingBefore1970) {
 // Arguments far outside what the calculator passes: the arithmetic wraps
 // as 32-bit arithmetic does, and the loops still end.
 TEST(CountDays, ExtremeArgumentsWrapInsteadOfOverflowing) {
-    use_calendar(Calendar::NONE);
+    use_calendar(CalendarId::NONE);
     const CalTime start = midnight({2000, 1, 1});
     auto wrap = [](std::int64_t t) { return static_cast<CalTime>(static_cast<std::uint32_t>(t)); };
 
@@ -291,7 +291,7 @@ TEST(CountDays, ExtremeArgumentsWrapInsteadOfOverflowing) {
     EXPECT_EQ(count_days(early, 32767, 0), wrap(early - steps * 86400));
 
     // With a calendar in force the lookups of wrapped instants end as well.
-    use_calendar(Calendar::CA, 1973);
+    use_calendar(CalendarId::CALIFORNIA, 1973);
     const CalTime far = count_days(early, 32767, 0);
     EXPECT_EQ(far, count_days_by_steps(early, 32767, 0));
 }
@@ -307,7 +307,7 @@ TEST(CountDays, AgreesWithAWalkOverTheDayList) {
     std::uniform_int_distribution<int> any_count(0, 999);
     std::uniform_int_distribution<int> any_flags(0, 0xFFFF);
 
-    for (Calendar cal : {Calendar::NONE, Calendar::FED, Calendar::CA}) {
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         const DayList list(cal);
         use_calendar(cal, 2026);
         int compared = 0;
@@ -349,7 +349,7 @@ TEST(CountDays, LongestCountsAgreeWithTheDayList) {
         {{1973, 1, 1}, 746, 0},
         {{1973, 1, 1}, 746, CAL},
     };
-    for (Calendar cal : {Calendar::NONE, Calendar::FED, Calendar::CA}) {
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         const DayList list(cal);
         for (const Edge& e : edges) {
             use_calendar(cal, e.start.year);

@@ -62,25 +62,15 @@ inline std::string show(CalTime t) {
     return text;
 }
 
-enum class Calendar { NONE, FED, CA };
-
-inline const char* name_of(Calendar c) {
-    return c == Calendar::NONE ? "none" : c == Calendar::FED ? "federal" : "California";
+inline const char* name_of(CalendarId c) {
+    return c == CalendarId::NONE ? "none" : c == CalendarId::FEDERAL ? "federal" : "California";
 }
 
 // The calculator's holiday state as its start-up leaves it: zeroed, then
 // the chosen calendar in force with its table built for `table_year`.
-inline void use_calendar(Calendar c, int table_year = 1990) {
+inline void use_calendar(CalendarId c, int table_year = 1990) {
     engine_reset();
-    if (c == Calendar::NONE) return;
-    if (c == Calendar::CA) {
-        active_holidays = &ca_holidays;
-        build_california_holidays(static_cast<std::int16_t>(table_year), ca_holidays);
-    } else {
-        active_holidays = &fed_holidays;
-        build_federal_holidays(static_cast<std::int16_t>(table_year), fed_holidays);
-    }
-    holidays_in_force = 1;
+    put_calendar_in_force(c, static_cast<std::int16_t>(table_year));
 }
 
 // Every day from 1965-01-01 to 2038-01-19 marked as working day or day off,
@@ -92,17 +82,17 @@ public:
     static constexpr std::int64_t FIRST_DAY = oracle_days(1965, 1, 1);
     static constexpr std::int64_t LAST_DAY = oracle_days(2038, 1, 19);
 
-    explicit DayList(Calendar c) : off_(LAST_DAY - FIRST_DAY + 1) {
+    explicit DayList(CalendarId c) : off_(LAST_DAY - FIRST_DAY + 1) {
         for (std::int64_t day = FIRST_DAY; day <= LAST_DAY; ++day) {
             const int w = oracle_weekday(day);
             off_[day - FIRST_DAY] = (w == 0 || w == 6);
         }
-        if (c == Calendar::NONE) return;
+        if (c == CalendarId::NONE) return;
         auto table = std::make_unique<HolidayTable>();
-        const int per_year = c == Calendar::CA ? CALIFORNIA_HOLIDAYS_PER_YEAR : FEDERAL_HOLIDAYS_PER_YEAR;
+        const int per_year = c == CalendarId::CALIFORNIA ? CALIFORNIA_HOLIDAYS_PER_YEAR : FEDERAL_HOLIDAYS_PER_YEAR;
         for (int first = 1970; first <= LAST_FIRST_YEAR; ++first) {
             *table = HolidayTable{};
-            if (c == Calendar::CA)
+            if (c == CalendarId::CALIFORNIA)
                 build_california_holidays(static_cast<std::int16_t>(first), *table);
             else
                 build_federal_holidays(static_cast<std::int16_t>(first), *table);

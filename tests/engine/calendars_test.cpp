@@ -3,7 +3,7 @@
 // month has no such day, where holidays on a weekend are observed (odd
 // weekends included), and the built-in calendars against the calculators'
 // four-year tables for every year they cover.
-#include "calendars.h"
+#include "builtin_calendars.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +190,7 @@ TEST(BuiltinCalendars, EqualTheFourYearTables) {
         std::sort(tables.begin(), tables.end());
         tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
 
-        const WorkCalendar cal = builtin_calendar(w.id);
+        const Calendar cal = builtin_calendar(w.id);
         for (int year = 1970; year <= 2037; ++year) {
             std::vector<Entry> want;
             for (const Entry& e : tables)
@@ -208,7 +208,7 @@ TEST(BuiltinCalendars, EqualTheFourYearTables) {
 // observed_holidays keeps to the calendar's years: nothing from a rule of a
 // year outside them, nothing observed on a day outside them.
 TEST(ObservedHolidays, StayInsideTheCalendarsYears) {
-    WorkCalendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
     cal.first_year = 2022;  // New Years 2022, a Saturday, is observed on Friday, December 31, 2021
     cal.last_year = 2027;   // New Years 2028 is a Saturday too: observed on December 31, 2027
     std::vector<ObservedHoliday> got;

@@ -438,7 +438,7 @@ TEST_F(HolidayTest, RuleRowsFitTheTables) {
                  {CalendarId::CALIFORNIA, CALIFORNIA_HOLIDAYS_PER_YEAR, 1},
                  {CalendarId::NONE, 0, 0}};
     for (const auto& c : cases) {
-        const CalendarInfo& info = calendar_info(c.id);
+        const BuiltinCalendar& info = CALENDARS[static_cast<int>(c.id)];
         SCOPED_TRACE(info.name);
         EXPECT_EQ(info.id, c.id);
         ASSERT_EQ(static_cast<int>(info.rules.size()), c.per_year);

@@ -1,7 +1,8 @@
-// count_index_test.cpp - the indexed count_days against the stepping rule.
+// count_index_test.cpp - count_days over the wide day count against the
+// stepping rule.
 //
 // The stepping rule (count_days_by_steps) is the reference: every answer
-// of the index must equal it.  The comparisons run over every start the
+// of the wide count must equal it.  The comparisons run over every start the
 // calculator accepts, over the results it can reach before 1970 and in
 // 2038, and over counts and flag words it never passes.
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "count.h"
-#include "count_index.h"
 
 // Test parameters name their calendar.
 void PrintTo(CalendarId cal, std::ostream* os) {
@@ -47,16 +48,11 @@ const char* name_of(CalendarId cal) {
 // table_year.
 void use_calendar(CalendarId cal, int table_year = 2026) {
     engine_reset();
-    if (cal == CalendarId::NONE) return;
-    holidays_in_force = 1;
-    if (cal == CalendarId::CALIFORNIA) {
-        active_holidays = &ca_holidays;
-        build_california_holidays(static_cast<std::int16_t>(table_year), ca_holidays);
-    } else {
-        active_holidays = &fed_holidays;
-        build_federal_holidays(static_cast<std::int16_t>(table_year), fed_holidays);
-    }
+    put_calendar_in_force(cal, static_cast<std::int16_t>(table_year));
 }
+
+// 1 when the count calls day `day` of the calendar a day off.
+int count_day_off(CalendarId cal, Days day) { return check_day(count_index(cal), day).kind != DayKind::WORKING; }
 
 // The year of a start, as the calculator's range check takes it.
 std::int16_t year_of(CalTime t) { return static_cast<std::int16_t>(caltime_parts(t).year + 1900); }
@@ -90,30 +86,38 @@ bool agrees(CalTime start, std::int16_t count, CountFlags flags, CalTime expecte
 
 // ---------------------------------------------------------------- the day list
 
-// Every day of the index is a day off exactly when the stepping rule sees
+// Every day of the count is a day off exactly when the stepping rule sees
 // one: a weekend day or a day the engine's lookup calls a holiday.
 TEST(CountIndex, DaysOffAreTheLookupsAnswers) {
     for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         use_calendar(cal);
         int mismatches = 0;
-        for (std::int32_t day = INDEX_FIRST_DAY; day <= INDEX_LAST_DAY && mismatches < 5; ++day) {
+        for (Days day = COUNT_FIRST_DAY; day <= COUNT_LAST_DAY && mismatches < 5; ++day) {
             const CalTime t = day * SECONDS_PER_DAY;
             const int w = ((day + 4) % 7 + 7) % 7;
             const int expected = workday[w] == 0 || is_holiday(t, *active_holidays) != 0;
-            if (index_day_off(cal, t) != expected) {
+            if (count_day_off(cal, day) != expected) {
                 ++mismatches;
                 ADD_FAILURE() << name_of(cal) << ": " << show(t) << " day off " << expected;
             }
         }
     }
-    EXPECT_EQ(index_day_off(CalendarId::FEDERAL, midnight(1990, 12, 25) + 1), -1) << "not a midnight";
-    EXPECT_EQ(index_day_off(CalendarId::FEDERAL, (INDEX_FIRST_DAY - 1) * SECONDS_PER_DAY), -1);
+}
+
+// Built-in rules that give a day before 1970 for 1970 would be days off
+// that the lookup never sees: the count starts its rules in 1970 on the
+// understanding that none does.
+TEST(CountIndex, NoRuleOf1970IsObservedBefore1970) {
+    for (CalendarId cal : {CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
+        std::vector<RuleHoliday> given;
+        rule_year_holidays(builtin_calendar(cal), 1970, given);
+        for (const RuleHoliday& h : given) EXPECT_GE(h.day, 0) << name_of(cal) << " rule " << h.rule;
+    }
 }
 
 // The calendar of a table is the one it was built with; a table never built
 // is the California one only when it is ca_holidays, as for is_holiday.
 TEST(CountIndex, CalendarInForce) {
-    count_index_build();
     static HolidayTable other;
     struct Case {
         const char* what;
@@ -147,10 +151,9 @@ TEST(CountIndex, CalendarInForce) {
     }
 }
 
-// The index reads no holiday table: a count leaves both tables as they were.
+// The count reads no holiday table: a count leaves both tables as they were.
 TEST(CountIndex, CountsLeaveTheTablesAlone) {
     use_calendar(CalendarId::CALIFORNIA, 1990);
-    count_index_build();
     const HolidayTable before = ca_holidays;
     CalTime got = 0;
     ASSERT_TRUE(count_days_indexed(midnight(2030, 6, 3), 999, CF_PLUS, got));
@@ -158,21 +161,34 @@ TEST(CountIndex, CountsLeaveTheTablesAlone) {
     EXPECT_EQ(std::memcmp(&before, &ca_holidays, sizeof before), 0);
 }
 
-// A fresh build gives the same index (nothing depends on what the
-// calculator's tables held when it ran) and restores the holiday state.
+// A fresh count gives the same answers (nothing depends on what the
+// calculator's tables held when it was made) and leaves the holiday state
+// as it was.
 TEST(CountIndex, RebuildIsIdentical) {
-    count_index_build();
-    static CountIndex first;
-    first = count_index;
+    const std::int16_t counts[] = {1, 22, 999};
+    std::vector<CalTime> first;
+    const auto answers = [&](std::vector<CalTime>& out) {
+        for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
+            engine_reset();
+            put_calendar_in_force(cal, 2026);
+            for (CalTime start = midnight(1973, 1, 1); start <= midnight(2034, 12, 31); start += 7 * SECONDS_PER_DAY)
+                for (std::int16_t count : counts)
+                    for (CountFlags flags : {CountFlags{CF_PLUS}, CountFlags{CF_PLUS | CF_COUNT_DAYS_OFF}})
+                        out.push_back(count_days(start, count, flags));
+        }
+    };
+    answers(first);
     use_calendar(CalendarId::FEDERAL, 2034);
     holidays_in_force = 0;
     const HolidayTable fed_before = fed_holidays;
-    count_index_reset();
-    EXPECT_FALSE(count_index.built[static_cast<int>(CalendarId::FEDERAL)]);
-    count_index_build();
-    EXPECT_EQ(std::memcmp(&first, &count_index, sizeof first), 0);
+    count_reset();
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) count_index(cal);
     EXPECT_EQ(holidays_in_force, 0);
     EXPECT_EQ(std::memcmp(&fed_before, &fed_holidays, sizeof fed_before), 0);
+    count_reset();
+    std::vector<CalTime> again;
+    answers(again);
+    EXPECT_EQ(first, again);
 }
 
 // ---------------------------------------------------------------- every start

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_P(CountDaysAgreement, EveryStartEveryFlagWord) {
-    const WorkCalendar cal = builtin_calendar(GetParam());
+    const Calendar cal = builtin_calendar(GetParam());
     WorkdayIndex index(cal);
     workday_index_build(index);
     use_calendar(GetParam());
@@ -64,7 +64,7 @@ TEST_P(CountDaysAgreement, EveryStartEveryFlagWord) {
 INSTANTIATE_TEST_SUITE_P(Calendars, CountDaysAgreement,
                          ::testing::Values(CalendarId::FEDERAL, CalendarId::CALIFORNIA, CalendarId::NONE),
                          [](const ::testing::TestParamInfo<CalendarId>& info) {
-                             return std::string(calendar_info(info.param).name);
+                             return std::string(CALENDARS[static_cast<int>(info.param)].name);
                          });
 
 }  // namespace

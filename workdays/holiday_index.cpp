@@ -1,0 +1,122 @@
+// holiday_index.cpp - building the holiday index, and the rare parts of its
+// queries.
+#include "holiday_index.h"
+
+#include <unordered_map>
+
+#include "year_count.h"
+
+namespace workdays_detail {
+
+Probe probe_long(const NumberSet& s, std::uint32_t lo, std::uint32_t n, std::uint8_t key) {
+    Probe p{lo, false};
+    for (std::uint32_t i = lo; i < lo + n; ++i) {
+        p.less += s.low[i] < key;
+        p.equal |= s.low[i] == key;
+    }
+    return p;
+}
+
+std::uint32_t in_bucket_long(const NumberSet& h, std::uint32_t lo, std::uint32_t n, std::uint32_t in) {
+    std::uint32_t k = 0;
+    for (std::uint32_t j = 0; j < n; ++j) k += h.low[lo + j] - j <= in;
+    return in + k;
+}
+
+DayResult land_after_holiday(const HolidayIndex& d, std::uint32_t weekday) {
+    const std::uint32_t ordinal = weekday - probe(d.holiday_lists[0], weekday).less;  // working days before it
+    if (ordinal >= d.total) return {CountStatus::RESULT_OUTSIDE, 0};
+    return {CountStatus::OK, select(d, ordinal)};
+}
+
+DayResult land_before_holiday(const HolidayIndex& d, std::uint32_t weekday) {
+    const std::uint32_t upto = weekday - probe(d.holiday_lists[0], weekday).less;  // working days up to it
+    if (upto == 0) return {CountStatus::RESULT_OUTSIDE, 0};
+    return {CountStatus::OK, select(d, upto - 1)};
+}
+
+DayCheck holiday_check(const HolidayIndex& d, std::uint32_t list, std::uint32_t x) {
+    const Probe h = probe(d.holiday_lists[list], x);
+    return {CountStatus::OK, DayKind::HOLIDAY, d.names[d.holiday_names[list][h.less]]};
+}
+
+namespace {
+
+// The list of `values` (ascending, all below `limit`).
+void fill_numbers(NumberSet& s, const std::vector<std::uint32_t>& values, std::uint32_t limit) {
+    // Past the limit's bucket, its end and the two buckets select looks at
+    // after a sampled one.
+    const std::size_t buckets = (limit >> BUCKET_SHIFT) + 4;
+    s.starts.assign(buckets, 0);
+    s.lows.assign(values.size() + PROBE_WIDTH, 0);
+    std::size_t i = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        s.starts[b] = static_cast<std::uint32_t>(i);
+        for (; i < values.size() && values[i] >> BUCKET_SHIFT == b; ++i) s.lows[i] = static_cast<std::uint8_t>(values[i]);
+    }
+    s.start = s.starts.data();
+    s.low = s.lows.data();
+}
+
+}  // namespace
+
+void holiday_index_build(YearCounts& years, HolidayIndex& d) {
+    const Calendar& cal = *years.cal;
+    const WeekShape& week = years.week;
+    d.first_day = years.first_day;
+    d.last_day = years.last_day;
+    d.weekend = week.weekend;
+    d.weekdays_per_week = week.weekdays_per_week;
+    d.weekdays_first = static_cast<std::uint32_t>(weekdays_before(week, d.first_day));
+    for (int w = 0; w < 7; ++w)
+        d.weekdays_from_first[w] = static_cast<std::uint32_t>(week.weekdays_before[w]) - d.weekdays_first;
+    d.week_magic = d.weekdays_per_week > 0 ? (1ULL << 40) / static_cast<unsigned>(d.weekdays_per_week) + 1 : 0;
+    for (int w = 0, k = 0; w < 7; ++w)
+        if (!((d.weekend >> w) & 1)) d.nth_weekday[k++] = static_cast<std::uint8_t>(w);
+
+    d.names.clear();
+    for (const HolidayRule& rule : cal.rules) d.names.emplace_back(rule.name);
+    std::unordered_map<std::string, std::uint32_t> shared;  // joined names of days with several holidays
+    std::vector<std::uint32_t> weekday_list, weekend_list;
+    d.holiday_names[0].clear();
+    d.holiday_names[1].clear();
+    std::vector<RuleHoliday> holidays;
+    for (int year = cal.first_year; year <= cal.last_year; ++year) {
+        year_holidays(years, year, holidays);
+        const RuleHoliday* h = holidays.data();
+        const RuleHoliday* end = h + holidays.size();
+        while (h != end) {
+            const RuleHoliday* same = h + 1;
+            while (same != end && same->day == h->day) ++same;
+            auto name = static_cast<std::uint32_t>(h->rule);
+            if (same - h > 1) {
+                std::string joined = joined_names(cal, h, same);
+                if (joined != cal.rules[static_cast<std::size_t>(h->rule)].name) {
+                    auto found = shared.find(joined);
+                    if (found == shared.end()) {
+                        found = shared.emplace(joined, static_cast<std::uint32_t>(d.names.size())).first;
+                        d.names.push_back(std::move(joined));
+                    }
+                    name = found->second;
+                }
+            }
+            const Place at = place(d, h->day);
+            (at.weekend_day ? weekend_list : weekday_list).push_back(at.weekend_day ? at.weekend : at.weekday);
+            d.holiday_names[at.weekend_day].push_back(name);
+            h = same;
+        }
+    }
+    const Place after_last = place(d, d.last_day + 1);
+    d.weekdays = after_last.weekday;
+    d.total = after_last.weekday - static_cast<std::uint32_t>(weekday_list.size());
+    fill_numbers(d.holiday_lists[0], weekday_list, after_last.weekday);
+    fill_numbers(d.holiday_lists[1], weekend_list, after_last.weekend);
+    d.select_bucket.assign((d.total >> SELECT_SHIFT) + 1, 0);
+    std::uint32_t b = 0;
+    for (std::uint32_t c = 0; c < d.select_bucket.size(); ++c) {
+        while (bucket_rank(d.holiday_lists[0], b + 1) <= c << SELECT_SHIFT) ++b;
+        d.select_bucket[c] = static_cast<std::uint16_t>(b);
+    }
+}
+
+}  // namespace workdays_detail

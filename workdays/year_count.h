@@ -1,0 +1,77 @@
+// year_count.h - the day count a year at a time: the queries answered
+// before (or without) the holiday index, and the observed holidays of each
+// year that the index is built from.
+//
+// A query lays out the holidays of the years at its two ends as bit masks
+// of working days, and takes the working days of the whole years between
+// from a per-year count kept as it is computed.  The holidays of the rules
+// of a fixed date or an nth weekday repeat in years of the same kind
+// (periodic_memo): one count of 100,000 working days (about 380 years) costs
+// some 20 us in a built-in calendar and some 60 us with Easter rules.
+//
+// State: everything lives in the YearCounts of one WorkdayIndex.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calendar.h"
+#include "week.h"
+
+namespace workdays_detail {
+
+// The periodic rules' holidays of one kind of year, days counted from its
+// January 1.
+struct YearMemo {
+    bool known = false;
+    std::vector<RuleHoliday> days;  // by day, then by rule
+    int count = 0;                  // the year's working days with the periodic rules alone
+};
+
+// What the year-at-a-time queries keep of one calendar.
+struct YearCounts {
+    const Calendar* cal = nullptr;
+    Days first_day = 0, last_day = 0;  // the calendar's
+    WeekShape week;
+    // The rules to evaluate for the days of a year, by which rule year they
+    // are given for ([0] the year itself, [1] the year before, [2] the year
+    // after) and by kind ([k][0] the periodic rules, [k][1] the others).
+    std::vector<std::uint8_t> select[3][2];
+    bool any_other = false;  // a rule of Easter or of one day
+    std::vector<std::int16_t> year_count;  // working days of each year; -1 until computed
+    std::vector<RuleHoliday> scratch;
+    std::vector<RuleHoliday> memo_scratch;
+    // Memos of the periodic rules' holidays (periodic_memo): for each set of
+    // rules in force, one per kind of year.
+    std::vector<std::uint64_t> memo_rules;
+    std::vector<std::vector<YearMemo>> memos;
+    std::int64_t years_laid_out = 0;  // year layouts done for queries since the start
+};
+
+void year_counts_init(YearCounts& y, const Calendar& cal);
+
+// The holidays observed on the days of `year` inside the calendar, by day
+// and then by rule.
+void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out);
+
+// The joined names of the holidays of one day (in rule order, each name
+// once, ", " between).
+std::string joined_names(const Calendar& cal, const RuleHoliday* first, const RuleHoliday* end);
+
+// The k-th (k >= 1) working day on or after day a (inside the calendar);
+// RESULT_OUTSIDE past the calendar's last day.
+struct LazyDay {
+    bool found;
+    Days day;
+};
+LazyDay lazy_nth_forward(YearCounts& y, Days a, std::int64_t k);
+// The k-th (k >= 1) working day on or before day b (inside the calendar).
+LazyDay lazy_nth_backward(YearCounts& y, Days b, std::int64_t k);
+// Working days from a to b, both inside the calendar (0 when a > b).
+std::int64_t lazy_working_between(YearCounts& y, Days a, Days b);
+bool lazy_is_working(YearCounts& y, Days day);
+// The names of the holidays observed on `day`, "" for none.
+std::string lazy_holiday_names(YearCounts& y, Days day);
+
+}  // namespace workdays_detail
