@@ -73,22 +73,39 @@ constexpr int FIRST_RULE_YEAR = 1970;
 constexpr int COUNT_FIRST_YEAR = 1901;
 constexpr int COUNT_LAST_YEAR = 2038;
 
+// Every count the calculators run lies in 1969-2038 (from a start in
+// 1973-2034): a dense index answers those; the wide count the rest.
+constexpr Days DENSE_FIRST_DAY = days_from_civil(1969, 1, 1);
+
 // The calculators' calendars and their counts, one per built-in calendar,
 // made on first use.
 struct CountCalendar {
     Calendar calendar;
     WorkdayIndex index;
+    DenseIndex dense;  // the days the calculators reach
 };
 std::array<std::unique_ptr<CountCalendar>, CALENDAR_COUNT> count_calendars;
+// Their dense indexes as the counts read them: all zero (answering
+// nothing) until the calendar's count is made.
+std::array<DenseView, CALENDAR_COUNT> dense_views;
 
-[[gnu::noinline, gnu::cold]] WorkdayIndex& make_count(CalendarId id) {
+[[gnu::noinline, gnu::cold]] CountCalendar& make_count(CalendarId id) {
     auto made = std::make_unique<CountCalendar>();
     made->calendar = count_calendar(id);
     made->index = WorkdayIndex(made->calendar);
     workday_index_build(made->index);
+    workday_dense_build(made->index, DENSE_FIRST_DAY, COUNT_LAST_DAY, made->dense);
+    dense_views[static_cast<std::size_t>(id)] = made->dense.view;
     auto& slot = count_calendars[static_cast<std::size_t>(id)];
     slot = std::move(made);
-    return slot->index;
+    return *slot;
+}
+
+CountCalendar& count_of(CalendarId id) {
+    const auto& slot = count_calendars[static_cast<std::size_t>(id)];
+    if (slot) [[likely]]
+        return *slot;
+    return make_count(id);
 }
 
 }  // namespace
@@ -104,15 +121,11 @@ Calendar count_calendar(CalendarId id) {
     return cal;
 }
 
-WorkdayIndex& count_index(CalendarId id) {
-    const auto& slot = count_calendars[static_cast<std::size_t>(id)];
-    if (slot) [[likely]]
-        return slot->index;
-    return make_count(id);
-}
+WorkdayIndex& count_index(CalendarId id) { return count_of(id).index; }
 
 void count_reset() {
     for (auto& slot : count_calendars) slot.reset();
+    dense_views = {};
 }
 
 CalendarId calendar_in_force() {
@@ -122,8 +135,10 @@ CalendarId calendar_in_force() {
 bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result) {
     if (holidays_in_force != 0 && active_holidays == nullptr) return false;
     if (start % SECONDS_PER_DAY != 0) return false;  // no midnight: the steps
-    WorkdayIndex& index = count_index(calendar_in_force());
+    const CalendarId cal = calendar_in_force();
+    const DenseView& dense = dense_views[static_cast<std::size_t>(cal)];
     const Days day = start / SECONDS_PER_DAY;  // every midnight of a CalTime is a day of the count
+    Days got = 0;
     DayResult r;
     if (flags & CF_COUNT_DAYS_OFF) {
         // Every calendar day counts; the offset is formed in 16 bits, as
@@ -133,14 +148,24 @@ bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, Cal
             result = add_days(start, offset);  // the jump alone, wrapped as the steps wrap it
             return true;
         }
-        r = add_calendar_days(index, day, offset, (flags & CF_LAND_AFTER) ? Land::AFTER : Land::BEFORE);
+        const Land land = (flags & CF_LAND_AFTER) ? Land::AFTER : Land::BEFORE;
+        if (dense_land(dense, day + offset, land, got)) [[likely]] {
+            result = got * SECONDS_PER_DAY;
+            return true;
+        }
+        r = add_calendar_days(count_index(cal), day, offset, land);
     } else {
         // Only working days count; the start itself never does.
         if (count <= 0) {
             result = start;
             return true;
         }
-        r = add_working_days(index, day, (flags & CF_PLUS) ? count : -count);
+        const std::int64_t n = (flags & CF_PLUS) ? count : -count;
+        if (dense_add_working(dense, day, n, got)) [[likely]] {
+            result = got * SECONDS_PER_DAY;
+            return true;
+        }
+        r = add_working_days(count_index(cal), day, n);
     }
     if (r.status != CountStatus::OK || r.day < COUNT_FIRST_DAY || r.day > COUNT_LAST_DAY) return false;
     result = r.day * SECONDS_PER_DAY;

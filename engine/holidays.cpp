@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <string>
@@ -303,13 +304,43 @@ namespace {
 // holiday.
 constexpr int FIRST_RULE_YEAR = 1970;
 
-// Whether `day` is the observed day of a holiday that rule year `rule_year`
-// gives by a rule that `may_reach` lets into another year (all rules when
-// null): the holidays of the years around a table that it does not hold.
-bool observed_from(const Calendar& cal, int rule_year, Days day, bool (*may_reach)(const HolidayRule&)) {
+// A built-in calendar as the lookup asks it: its rules, and those of its
+// rules whose days can fall in the year before or after their own.
+struct LookupRules {
+    const Calendar* cal = nullptr;
+    std::vector<const HolidayRule*> reach_before, reach_after;
+};
+
+const LookupRules& lookup_rules(CalendarId id) {
+    static const auto all = [] {
+        std::array<LookupRules, CALENDAR_COUNT> made;
+        for (int i = 0; i < CALENDAR_COUNT; ++i) {
+            LookupRules& r = made[static_cast<std::size_t>(i)];
+            r.cal = &builtin_calendar(static_cast<CalendarId>(i));
+            for (const HolidayRule& rule : r.cal->rules) {
+                if (rule_may_reach_year_before(rule)) r.reach_before.push_back(&rule);
+                if (rule_may_reach_year_after(rule)) r.reach_after.push_back(&rule);
+            }
+        }
+        return made;
+    }();
+    return all[static_cast<std::size_t>(id)];
+}
+
+// Whether `day` is the observed day of a holiday that one of `rules` gives
+// for rule year `rule_year`: the holidays of the years around a table that
+// it does not hold.
+bool observed_from(const Calendar& cal, int rule_year, Days day, const std::vector<const HolidayRule*>& rules) {
     if (rule_year < FIRST_RULE_YEAR) return false;
+    for (const HolidayRule* rule : rules) {
+        Days raw = 0;
+        if (rule_day(*rule, rule_year, raw) && observed_day(raw, rule->observe, cal.weekend) == day) return true;
+    }
+    return false;
+}
+
+bool observed_from(const Calendar& cal, int rule_year, Days day) {
     for (const HolidayRule& rule : cal.rules) {
-        if (may_reach != nullptr && !may_reach(rule)) continue;
         Days raw = 0;
         if (rule_day(rule, rule_year, raw) && observed_day(raw, rule.observe, cal.weekend) == day) return true;
     }
@@ -341,7 +372,8 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table) {
     if (year < table.first_year || year > table.last_year)
         build_holiday_table(table.calendar, static_cast<std::int16_t>(year), table);
     if (before_1970) return 0;  // nothing before 1970 is a holiday
-    const Calendar& cal = builtin_calendar(table.calendar);
+    const LookupRules& rules = lookup_rules(table.calendar);
+    const Calendar& cal = *rules.cal;
     // The entries fill the first 4 * count slots; New Years 1970 is one of
     // them at instant 0, so the scan goes by the count, not by the end mark.
     const int entries = TABLE_YEARS * static_cast<int>(cal.rules.size());
@@ -353,19 +385,10 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table) {
     // year no table covers), so the answer never depends on the years the
     // table covered before.
     const Days day = t / SECONDS_PER_DAY;
-    if (year - 1 < table.first_year && observed_from(cal, year - 1, day, rule_may_reach_year_after)) return 1;
-    if (year > table.last_year && observed_from(cal, year, day, nullptr)) return 1;
-    if (year + 1 > table.last_year && observed_from(cal, year + 1, day, rule_may_reach_year_before)) return 1;
+    if (year - 1 < table.first_year && observed_from(cal, year - 1, day, rules.reach_after)) return 1;
+    if (year > table.last_year && observed_from(cal, year, day)) return 1;
+    if (year + 1 > table.last_year && observed_from(cal, year + 1, day, rules.reach_before)) return 1;
     return 0;
-}
-
-void put_calendar_in_force(CalendarId id, std::int16_t table_year) {
-    holidays_in_force = id == CalendarId::NONE ? 0 : 1;
-    active_holidays = id == CalendarId::CALIFORNIA ? &ca_holidays : &fed_holidays;
-    HolidayTable& table = *active_holidays;
-    const std::int16_t first = std::min(table_year, LAST_FIRST_YEAR);
-    if (holidays_in_force != 0 && (table.calendar != id || table.first_year != first))
-        build_holiday_table(id, table_year, table);
 }
 
 void engine_reset() {

@@ -146,8 +146,17 @@ extern std::int16_t holidays_in_force;  // 1: the active table's holidays are da
 // fed_holidays, CALIFORNIA in ca_holidays, that table built for the four
 // years from `table_year` (unless it holds them already), and
 // holidays_in_force set; NONE turns holidays off (active_holidays names
-// fed_holidays, unbuilt).
-void put_calendar_in_force(CalendarId id, std::int16_t table_year);
+// fed_holidays, unbuilt).  Cheap when the table is built: tests and
+// benchmarks switch calendars with it between counts.
+inline void put_calendar_in_force(CalendarId id, std::int16_t table_year) {
+    holidays_in_force = id != CalendarId::NONE;
+    active_holidays = id == CalendarId::CALIFORNIA ? &ca_holidays : &fed_holidays;
+    const HolidayTable& table = *active_holidays;
+    const std::int16_t first = table_year < LAST_FIRST_YEAR ? table_year : LAST_FIRST_YEAR;
+    // One branch, no branch on which calendar it is.
+    if ((id != CalendarId::NONE) & ((table.calendar != id) | (table.first_year != first))) [[unlikely]]
+        build_holiday_table(id, table_year, *active_holidays);
+}
 
 // Zero every piece of program-wide engine state, as at program start: the
 // DayParts, both tables, the holiday flag, the clock and the zone that

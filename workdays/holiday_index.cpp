@@ -58,6 +58,24 @@ void fill_numbers(NumberSet& s, const std::vector<std::uint32_t>& values, std::u
     s.low = s.lows.data();
 }
 
+// Calls found(first, end) for the holidays of each day of the years
+// first_year..last_year that has some (first..end: that day's, in rule order).
+template <typename Found>
+void for_each_holiday_day(YearCounts& years, int first_year, int last_year, Found found) {
+    std::vector<RuleHoliday> holidays;
+    for (int year = first_year; year <= last_year; ++year) {
+        year_holidays(years, year, holidays);
+        const RuleHoliday* h = holidays.data();
+        const RuleHoliday* end = h + holidays.size();
+        while (h != end) {
+            const RuleHoliday* same = h + 1;
+            while (same != end && same->day == h->day) ++same;
+            found(h, same);
+            h = same;
+        }
+    }
+}
+
 }  // namespace
 
 void holiday_index_build(YearCounts& years, HolidayIndex& d) {
@@ -80,32 +98,23 @@ void holiday_index_build(YearCounts& years, HolidayIndex& d) {
     std::vector<std::uint32_t> weekday_list, weekend_list;
     d.holiday_names[0].clear();
     d.holiday_names[1].clear();
-    std::vector<RuleHoliday> holidays;
-    for (int year = cal.first_year; year <= cal.last_year; ++year) {
-        year_holidays(years, year, holidays);
-        const RuleHoliday* h = holidays.data();
-        const RuleHoliday* end = h + holidays.size();
-        while (h != end) {
-            const RuleHoliday* same = h + 1;
-            while (same != end && same->day == h->day) ++same;
-            auto name = static_cast<std::uint32_t>(h->rule);
-            if (same - h > 1) {
-                std::string joined = joined_names(cal, h, same);
-                if (joined != cal.rules[static_cast<std::size_t>(h->rule)].name) {
-                    auto found = shared.find(joined);
-                    if (found == shared.end()) {
-                        found = shared.emplace(joined, static_cast<std::uint32_t>(d.names.size())).first;
-                        d.names.push_back(std::move(joined));
-                    }
-                    name = found->second;
+    for_each_holiday_day(years, cal.first_year, cal.last_year, [&](const RuleHoliday* h, const RuleHoliday* same) {
+        auto name = static_cast<std::uint32_t>(h->rule);
+        if (same - h > 1) {
+            std::string joined = joined_names(cal, h, same);
+            if (joined != cal.rules[static_cast<std::size_t>(h->rule)].name) {
+                auto found = shared.find(joined);
+                if (found == shared.end()) {
+                    found = shared.emplace(joined, static_cast<std::uint32_t>(d.names.size())).first;
+                    d.names.push_back(std::move(joined));
                 }
+                name = found->second;
             }
-            const Place at = place(d, h->day);
-            (at.weekend_day ? weekend_list : weekday_list).push_back(at.weekend_day ? at.weekend : at.weekday);
-            d.holiday_names[at.weekend_day].push_back(name);
-            h = same;
         }
-    }
+        const Place at = place(d, h->day);
+        (at.weekend_day ? weekend_list : weekday_list).push_back(at.weekend_day ? at.weekend : at.weekday);
+        d.holiday_names[at.weekend_day].push_back(name);
+    });
     const Place after_last = place(d, d.last_day + 1);
     d.weekdays = after_last.weekday;
     d.total = after_last.weekday - static_cast<std::uint32_t>(weekday_list.size());
@@ -117,6 +126,24 @@ void holiday_index_build(YearCounts& years, HolidayIndex& d) {
         while (bucket_rank(d.holiday_lists[0], b + 1) <= c << SELECT_SHIFT) ++b;
         d.select_bucket[c] = static_cast<std::uint16_t>(b);
     }
+}
+
+void dense_index_build(YearCounts& years, Days first, Days last, DenseIndex& d) {
+    const auto days = static_cast<std::uint32_t>(last - first + 1);
+    std::vector<std::uint8_t> off(days);
+    for (std::uint32_t i = 0; i < days; ++i) off[i] = is_weekend(years.week, first + static_cast<Days>(i));
+    for_each_holiday_day(years, civil_from_days(first).year, civil_from_days(last).year,
+                         [&](const RuleHoliday* h, const RuleHoliday*) {
+                             if (h->day >= first && h->day <= last) off[static_cast<std::size_t>(h->day - first)] = 1;
+                         });
+    d.before.assign(days + 1, 0);
+    d.nth.clear();
+    for (std::uint32_t i = 0; i < days; ++i) {
+        d.before[i] = static_cast<std::uint16_t>(d.nth.size());
+        if (!off[i]) d.nth.push_back(static_cast<std::uint16_t>(i));
+    }
+    d.before[days] = static_cast<std::uint16_t>(d.nth.size());
+    d.view = {first, days, static_cast<std::uint32_t>(d.nth.size()), d.before.data(), d.nth.data()};
 }
 
 }  // namespace workdays_detail

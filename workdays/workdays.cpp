@@ -53,6 +53,10 @@ void workday_index_build(WorkdayIndex& index) {
     index.built = std::move(built);
 }
 
+void workday_dense_build(WorkdayIndex& index, Days first, Days last, DenseIndex& out) {
+    dense_index_build(years_of(index), first, last, out);
+}
+
 DayResult add_working_other(WorkdayIndex& index, Days start, std::int64_t n) {
     if (!inside(index, start)) return {CountStatus::START_OUTSIDE, 0};
     if (!count_in_reach(n)) return {CountStatus::RESULT_OUTSIDE, 0};

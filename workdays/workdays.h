@@ -131,6 +131,20 @@ inline DayCheck check_day(WorkdayIndex& index, Days day) {
     return check_other(index, day);
 }
 
+// ---------------------------------------------------------------- a dense stretch
+
+// The dense index of days first..last of the index's calendar (inside it,
+// at most DENSE_MOST_DAYS): every count inside that stretch is two table
+// reads, for counts asked very often over a few decades.  Its queries,
+// dense_add_working and dense_land (holiday_index.h), answer false for what
+// leaves the stretch.
+using workdays_detail::DenseIndex;
+using workdays_detail::DenseView;
+using workdays_detail::DENSE_MOST_DAYS;
+using workdays_detail::dense_add_working;
+using workdays_detail::dense_land;
+void workday_dense_build(WorkdayIndex& index, Days first, Days last, DenseIndex& out);
+
 // Whether the queries answered a year at a time find a working day's place
 // in a word with the processor's bit-deposit instruction: true at start
 // where that is fast (Intel processors that have it, AMD from Zen 3 on),
