@@ -273,8 +273,7 @@ CalTime midnight_of(Days day) {
 
 }  // namespace
 
-std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable& table) {
-    const Calendar& cal = builtin_calendar(id);
+void fill_holiday_table(const Calendar& cal, std::int16_t year, HolidayTable& table) {
     const int count = static_cast<int>(cal.rules.size());
     if (year > LAST_FIRST_YEAR) year = LAST_FIRST_YEAR;
     std::vector<RuleHoliday> given;
@@ -294,6 +293,10 @@ std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable&
     }
     table.first_year = year;
     table.last_year = static_cast<std::int16_t>(year + TABLE_YEARS - 1);
+}
+
+std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable& table) {
+    fill_holiday_table(builtin_calendar(id), year, table);
     table.calendar = id;
     return 1;
 }
@@ -405,19 +408,6 @@ void engine_reset() {
 static_assert(std::size(FEDERAL_RULES) == FEDERAL_HOLIDAYS_PER_YEAR);
 static_assert(std::size(CALIFORNIA_RULES) == CALIFORNIA_HOLIDAYS_PER_YEAR);
 
-namespace {
-
-// Whether the calculators' fixed-size tables hold a built-in calendar:
-// four years of its rules in the slots, every name in a name field.
-constexpr bool fits_the_tables(const BuiltinCalendar& table) {
-    if (TABLE_YEARS * table.rules.size() > HOLIDAY_SLOTS) return false;
-    for (const HolidayRule& rule : table.rules)
-        if (rule.name.size() >= HOLIDAY_NAME_SIZE) return false;
-    return true;
-}
-
-}  // namespace
-
 // Every built-in calendar can be held by a table (a HolidayTable names its
 // calendar by CalendarId): a calendar that does not fit does not compile.
-static_assert(std::ranges::all_of(CALENDARS, fits_the_tables));
+static_assert(std::ranges::all_of(CALENDARS, calendar_fits_the_tables));

@@ -126,6 +126,20 @@ constexpr int CALIFORNIA_HOLIDAYS_PER_YEAR = 12;
 // table then holds `id`.  Return 1.
 std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable& table);
 
+// The same for any calendar whose rules fit the table (TABLE_YEARS times
+// its rules at most HOLIDAY_SLOTS); `table.calendar` is left as it is.
+void fill_holiday_table(const Calendar& cal, std::int16_t year, HolidayTable& table);
+
+// Whether the tables can hold a built-in calendar: four years of its rules
+// in the slots, every name in a name field.  Checked at compile time for
+// every calendar of CALENDARS (holidays.cpp).
+constexpr bool calendar_fits_the_tables(const BuiltinCalendar& table) {
+    if (TABLE_YEARS * table.rules.size() > HOLIDAY_SLOTS) return false;
+    for (const HolidayRule& rule : table.rules)
+        if (rule.name.size() >= HOLIDAY_NAME_SIZE) return false;
+    return true;
+}
+
 // The same for the federal (California) calendar.
 std::int16_t build_federal_holidays(std::int16_t year, HolidayTable& table);
 std::int16_t build_california_holidays(std::int16_t year, HolidayTable& table);

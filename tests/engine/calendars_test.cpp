@@ -14,6 +14,8 @@
 
 #include "holidays.h"
 
+#include <memory>
+
 namespace {
 
 struct Ymd {
@@ -225,6 +227,144 @@ TEST(ObservedHolidays, StayInsideTheCalendarsYears) {
     observed_holidays(cal, 2027, got);
     EXPECT_EQ(got.back().day, days_from_civil(2027, 12, 31));
     EXPECT_EQ(got.back().name, "New Years");
+}
+
+// ---------------------------------------------------------------- every rule kind in the tables
+
+// A calendar with Good Friday (Easter - 2) and Boxing Day from 2000: the
+// calculators' tables hold what the rule evaluator gives, slot by slot
+// (a rule with no day that year holds no holiday); we used to fill them
+// by a second evaluator that knew only fixed dates and nth weekdays, and
+// got Good Friday 1990 as 1989-12-31 and a Boxing Day in 1990.
+TEST(HolidayTables, HoldWhatTheEvaluatorGives) {
+    Calendar cal;
+    cal.name = "test";
+    HolidayRule good_friday;
+    good_friday.name = "Good Friday";
+    good_friday.kind = RuleKind::EASTER;
+    good_friday.offset = -2;
+    HolidayRule boxing_day;
+    boxing_day.name = "Boxing Day";
+    boxing_day.month = 12;
+    boxing_day.day = 26;
+    boxing_day.observe = Observe::NEXT;
+    boxing_day.from = 2000;
+    calendar_add_rule(cal, good_friday);
+    calendar_add_rule(cal, boxing_day);
+    auto table = std::make_unique<HolidayTable>();
+    for (int first : {1990, 1998, 2021}) {
+        fill_holiday_table(cal, static_cast<std::int16_t>(first), *table);
+        for (int k = 0; k < TABLE_YEARS; ++k) {
+            std::vector<RuleHoliday> want;
+            rule_year_holidays(cal, first + k, want);
+            for (int j = 0; j < 2; ++j) {
+                const int slot = k * 2 + j;
+                CalTime expected = NO_HOLIDAY_TIME;
+                for (const RuleHoliday& h : want)
+                    if (h.rule == j) expected = h.day * SECONDS_PER_DAY;
+                EXPECT_EQ(table->times[slot], expected) << first + k << " slot " << slot;
+                EXPECT_STREQ(table->names[slot], j == 0 ? "Good Friday" : "Boxing Day");
+            }
+        }
+    }
+    fill_holiday_table(cal, 1990, *table);
+    EXPECT_EQ(table->times[0], days_from_civil(1990, 4, 13) * SECONDS_PER_DAY);
+    EXPECT_EQ(table->times[1], NO_HOLIDAY_TIME);  // no Boxing Day before 2000
+    fill_holiday_table(cal, 2021, *table);
+    EXPECT_EQ(table->times[1], days_from_civil(2021, 12, 27) * SECONDS_PER_DAY);  // a Sunday: Monday
+}
+
+// ---------------------------------------------------------------- the calendar value
+
+// A copy of a calendar read from text keeps its names when the original
+// goes, and is the same calendar; any difference in a rule makes another.
+TEST(CalendarValue, CopiesOwnTheirNames) {
+    auto original = std::make_unique<Calendar>();
+    original->name = "office";
+    for (int i = 0; i < 40; ++i) {  // enough to move the rules' storage as it grows
+        std::string name = "Holiday number " + std::to_string(i) + " of the office";
+        HolidayRule rule;
+        rule.name = name;
+        rule.month = static_cast<std::int8_t>(1 + i % 12);
+        rule.day = static_cast<std::int8_t>(1 + i);
+        calendar_add_rule(*original, rule);
+    }
+    const Calendar copy = *original;
+    Calendar assigned;
+    assigned = *original;
+    EXPECT_TRUE(same_calendar(copy, *original));
+    original.reset();
+    for (const Calendar* cal : {&copy, static_cast<const Calendar*>(&assigned)})
+        for (std::size_t i = 0; i < cal->rules.size(); ++i)
+            EXPECT_EQ(cal->rules[i].name, "Holiday number " + std::to_string(i) + " of the office");
+    Calendar other = copy;
+    EXPECT_TRUE(same_calendar(other, copy));
+    other.rules[7].observe = Observe::NEXT;
+    EXPECT_FALSE(same_calendar(other, copy));
+    other = copy;
+    other.weekend = 0;
+    EXPECT_FALSE(same_calendar(other, copy));
+    const Calendar& fed = builtin_calendar(CalendarId::FEDERAL);
+    const Calendar fed_copy = fed;
+    EXPECT_TRUE(same_calendar(fed, fed_copy));
+    EXPECT_EQ(fed_copy.rules[0].name, "New Years");
+}
+
+// What rule_may_reach_year_before/after say of a rule holds for every year
+// and weekend: a rule whose observed day ever falls in the year before (or
+// after) its own is said to reach it.  And the test is tight where it
+// matters to the lookup: fixed dates that stay where they fall never do.
+TEST(RuleReach, NeverMissesAYearAcross) {
+    std::vector<HolidayRule> rules;
+    for (Observe observe : {Observe::NONE, Observe::NEAREST, Observe::NEXT, Observe::PREVIOUS}) {
+        for (const auto& [month, day] : {std::pair{1, 1}, {1, 2}, {1, 4}, {1, 7}, {12, 25}, {12, 28}, {12, 31}}) {
+            HolidayRule r;
+            r.month = static_cast<std::int8_t>(month);
+            r.day = static_cast<std::int8_t>(day);
+            r.observe = observe;
+            rules.push_back(r);
+        }
+        for (int nth : {1, -1}) {
+            HolidayRule r = nth_rule(nth == 1 ? 1 : 12, 0, nth);
+            r.observe = observe;
+            rules.push_back(r);
+        }
+        for (int offset : {-100, 0, 180}) {
+            HolidayRule r;
+            r.kind = RuleKind::EASTER;
+            r.offset = static_cast<std::int16_t>(offset);
+            r.observe = observe;
+            rules.push_back(r);
+        }
+    }
+    for (WeekdayMask weekend : {SATURDAY_SUNDAY, FRIDAY_SATURDAY, SUNDAY_ONLY, WeekdayMask{0b0111111}}) {
+        for (const HolidayRule& rule : rules) {
+            const bool before = rule_may_reach_year_before(rule), after = rule_may_reach_year_after(rule);
+            for (int year = 1990; year <= 2030; ++year) {
+                Days raw = 0;
+                if (!rule_day(rule, year, raw)) continue;
+                const int observed_year = civil_from_days(observed_day(raw, rule.observe, weekend)).year;
+                if (observed_year < year) {
+                    EXPECT_TRUE(before) << int(rule.month) << "/" << int(rule.day);
+                }
+                if (observed_year > year) {
+                    EXPECT_TRUE(after) << int(rule.month) << "/" << int(rule.day);
+                }
+            }
+        }
+    }
+    HolidayRule christmas;
+    christmas.month = 12;
+    christmas.day = 25;
+    EXPECT_FALSE(rule_may_reach_year_after(christmas));
+    christmas.observe = Observe::NEAREST;
+    EXPECT_FALSE(rule_may_reach_year_after(christmas));
+    HolidayRule new_year;
+    new_year.month = 1;
+    new_year.day = 1;
+    EXPECT_FALSE(rule_may_reach_year_before(new_year));
+    new_year.observe = Observe::NEAREST;
+    EXPECT_TRUE(rule_may_reach_year_before(new_year));
 }
 
 }  // namespace
