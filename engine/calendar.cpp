@@ -46,7 +46,8 @@ void calendar_add_rule(Calendar& cal, const HolidayRule& rule) {
 
 bool same_calendar(const Calendar& a, const Calendar& b) {
     return a.name == b.name && a.description == b.description && a.weekend == b.weekend &&
-           a.first_year == b.first_year && a.last_year == b.last_year && a.rules == b.rules;
+           a.first_year == b.first_year && a.last_year == b.last_year && a.rules == b.rules &&
+           a.removals == b.removals;
 }
 
 // ---------------------------------------------------------------- the evaluator
@@ -65,7 +66,24 @@ int reach_back(Observe observe) {
     return observe == Observe::PREVIOUS ? WEEKEND_REACH : observe == Observe::NEAREST ? NEAREST_REACH : 0;
 }
 int reach_forward(Observe observe) {
-    return observe == Observe::NEXT ? WEEKEND_REACH : observe == Observe::NEAREST ? NEAREST_REACH : 0;
+    return observe == Observe::NEXT        ? WEEKEND_REACH
+           : observe == Observe::NEAREST   ? NEAREST_REACH
+           : observe == Observe::NEXT_FREE ? WEEKEND_REACH + SUBSTITUTE_REACH
+                                           : 0;
+}
+
+// The farthest a rule's way of observing moves its days back and forward.
+int rule_reach_back(const HolidayRule& rule) {
+    if (rule.observe != Observe::BY_DAY) return reach_back(rule.observe);
+    int most = 0;
+    for (const Observe way : rule.by_weekday) most = std::max(most, reach_back(way));
+    return most;
+}
+int rule_reach_forward(const HolidayRule& rule) {
+    if (rule.observe != Observe::BY_DAY) return reach_forward(rule.observe);
+    int most = 0;
+    for (const Observe way : rule.by_weekday) most = std::max(most, reach_forward(way));
+    return most;
 }
 
 // Cumulative days before each month of a common year.
@@ -98,12 +116,12 @@ bool raw_day_of_year(const HolidayRule& rule, int& lo, int& hi) {
 
 bool rule_may_reach_year_before(const HolidayRule& rule) {
     int lo = 0, hi = 0;
-    return !raw_day_of_year(rule, lo, hi) || lo + rule.offset - reach_back(rule.observe) < 0;
+    return !raw_day_of_year(rule, lo, hi) || lo + rule.offset - rule_reach_back(rule) < 0;
 }
 
 bool rule_may_reach_year_after(const HolidayRule& rule) {
     int lo = 0, hi = 0;
-    return !raw_day_of_year(rule, lo, hi) || hi + rule.offset + reach_forward(rule.observe) > 364;
+    return !raw_day_of_year(rule, lo, hi) || hi + rule.offset + (rule.days - 1) + rule_reach_forward(rule) > 364;
 }
 
 bool rule_day(const HolidayRule& rule, int year, Days& day) {
@@ -137,7 +155,8 @@ bool rule_day(const HolidayRule& rule, int year, Days& day) {
 }
 
 Days observed_day(Days day, Observe observe, WeekdayMask weekend) {
-    if (observe == Observe::NONE || !is_weekend(day, weekend) || (weekend & ALL_WEEKDAYS) == ALL_WEEKDAYS)
+    if (observe == Observe::NONE || observe == Observe::NEXT_FREE || observe == Observe::BY_DAY ||
+        !is_weekend(day, weekend) || (weekend & ALL_WEEKDAYS) == ALL_WEEKDAYS)
         return day;
     Days next = day + 1;
     while (is_weekend(next, weekend)) ++next;
@@ -150,16 +169,122 @@ Days observed_day(Days day, Observe observe, WeekdayMask weekend) {
     }
 }
 
-void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>& out,
-                        const std::vector<std::uint8_t>* select) {
+namespace {
+
+// A day a rule gives in its rule year: where it is observed, or (to_place)
+// the weekend day it falls on, waiting for its substitute day.
+struct Given {
+    Days day;
+    int rule;
+    bool to_place;
+};
+
+// How the rule observes a holiday that falls on `day`.
+Observe way_on(const HolidayRule& rule, Days day, WeekdayMask weekend) {
+    if (!is_weekend(day, weekend)) return Observe::NONE;
+    return rule.observe == Observe::BY_DAY ? rule.by_weekday[static_cast<std::size_t>(weekday_of_day(day))]
+                                           : rule.observe;
+}
+
+// The days the rules (those `select` leaves, when given) give for `year`,
+// in rule order: every day observed, but those waiting for a substitute.
+void give_rule_year(const Calendar& cal, int year, std::vector<Given>& out,
+                    const std::vector<std::uint8_t>* select) {
     if (year < cal.first_year || year > cal.last_year) return;
     for (std::size_t r = 0; r < cal.rules.size(); ++r) {
         if (select != nullptr && !(*select)[r]) continue;
         const HolidayRule& rule = cal.rules[r];
-        Days day = 0;
-        if (!rule_day(rule, year, day)) continue;
-        out.push_back({observed_day(day, rule.observe, cal.weekend), static_cast<int>(r)});
+        Days first = 0;
+        if (!rule_day(rule, year, first)) continue;
+        for (Days day = first; day < first + rule.days; ++day) {
+            const Observe way = way_on(rule, day, cal.weekend);
+            if (way == Observe::NEXT_FREE)
+                out.push_back({day, static_cast<int>(r), true});
+            else
+                out.push_back({observed_day(day, way, cal.weekend), static_cast<int>(r), false});
+        }
     }
+}
+
+// Gives each day of `given` that waits for a substitute the first later day
+// that is no weekend day and not in `taken` (ascending), which it then takes.
+void place_substitutes(std::vector<Given>& given, std::vector<Days>& taken, WeekdayMask weekend) {
+    for (Given& g : given) {
+        if (!g.to_place) continue;
+        Days day = g.day + 1;
+        while (day <= g.day + SUBSTITUTE_REACH &&
+               (is_weekend(day, weekend) || std::binary_search(taken.begin(), taken.end(), day)))
+            ++day;
+        if (day > g.day + SUBSTITUTE_REACH) day = g.day;  // none near: it stays where it falls
+        g.day = day;
+        g.to_place = false;
+        taken.insert(std::upper_bound(taken.begin(), taken.end(), day), day);
+    }
+}
+
+// Whether a removal takes out the holiday of `rule` observed on `day`.
+bool removed(const Calendar& cal, Days day, int rule) {
+    const auto at = std::lower_bound(cal.removals.begin(), cal.removals.end(), day,
+                                     [](const Removal& r, Days d) { return r.day < d; });
+    for (auto it = at; it != cal.removals.end() && it->day == day; ++it)
+        if (it->name.empty() || it->name == cal.rules[static_cast<std::size_t>(rule)].name) return true;
+    return false;
+}
+
+}  // namespace
+
+bool calendar_couples_rules(const Calendar& cal) {
+    for (const HolidayRule& rule : cal.rules) {
+        if (rule.observe == Observe::NEXT_FREE) return true;
+        if (rule.observe == Observe::BY_DAY)
+            for (const Observe way : rule.by_weekday)
+                if (way == Observe::NEXT_FREE) return true;
+    }
+    return false;
+}
+
+void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>& out,
+                        const std::vector<std::uint8_t>* select) {
+    if (year < cal.first_year || year > cal.last_year) return;
+    if (!calendar_couples_rules(cal)) {
+        // Each rule on its own: straight into out.
+        for (std::size_t r = 0; r < cal.rules.size(); ++r) {
+            if (select != nullptr && !(*select)[r]) continue;
+            const HolidayRule& rule = cal.rules[r];
+            Days first = 0;
+            if (!rule_day(rule, year, first)) continue;
+            for (Days day = first; day < first + rule.days; ++day) {
+                const Days observed = observed_day(day, way_on(rule, day, cal.weekend), cal.weekend);
+                if (cal.removals.empty() || !removed(cal, observed, static_cast<int>(r)))
+                    out.push_back({observed, static_cast<int>(r)});
+            }
+        }
+        return;
+    }
+    std::vector<Given> given;
+    {
+        // Every rule takes part: the days the rule years around this one give
+        // are taken, then the year before places its substitutes, then this
+        // year its own.
+        std::vector<Given> before, around;
+        give_rule_year(cal, year - 1, before, nullptr);
+        give_rule_year(cal, year, given, nullptr);
+        give_rule_year(cal, year - 2, around, nullptr);
+        give_rule_year(cal, year + 1, around, nullptr);
+        std::vector<Days> taken;
+        for (const std::vector<Given>* list : {&before, &given, &around})
+            for (const Given& g : *list)
+                if (!g.to_place) taken.push_back(g.day);
+        std::sort(taken.begin(), taken.end());
+        place_substitutes(before, taken, cal.weekend);
+        place_substitutes(given, taken, cal.weekend);
+        if (select != nullptr)
+            given.erase(std::remove_if(given.begin(), given.end(),
+                                       [&](const Given& g) { return !(*select)[static_cast<std::size_t>(g.rule)]; }),
+                        given.end());
+    }
+    for (const Given& g : given)
+        if (cal.removals.empty() || !removed(cal, g.day, g.rule)) out.push_back({g.day, g.rule});
 }
 
 void observed_holidays(const Calendar& cal, int year, std::vector<ObservedHoliday>& out) {

@@ -18,6 +18,7 @@
 // year) simply gives none.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -36,10 +37,13 @@ enum class RuleKind : std::uint8_t {
 
 // Where a holiday that falls on a weekend day is observed.
 enum class Observe : std::uint8_t {
-    NONE,      // where it falls
-    NEAREST,   // the nearer of NEXT and PREVIOUS; the later one on a tie
-    NEXT,      // the next day that is no weekend day
-    PREVIOUS,  // the previous day that is no weekend day
+    NONE,       // where it falls
+    NEAREST,    // the nearer of NEXT and PREVIOUS; the later one on a tie
+    NEXT,       // the next day that is no weekend day
+    PREVIOUS,   // the previous day that is no weekend day
+    NEXT_FREE,  // a substitute day: the next day that is no weekend day and
+                // holds no other holiday of the calendar (rule_year_holidays)
+    BY_DAY,     // by the weekend day it falls on: HolidayRule::by_weekday
 };
 
 constexpr int RULE_FIRST_YEAR = CIVIL_FIRST_YEAR;
@@ -47,6 +51,11 @@ constexpr int RULE_LAST_YEAR = CIVIL_LAST_YEAR;
 // The largest offset a rule may have, in days either way: a holiday stays
 // within the year before, its own year and the year after.
 constexpr int RULE_MAX_OFFSET = 180;
+// The longest run of days one rule gives.
+constexpr int RULE_MAX_DAYS = 366;
+// How far after its own day a substitute day is looked for (NEXT_FREE);
+// a holiday with none that near stays where it falls.
+constexpr int SUBSTITUTE_REACH = 366;
 
 // One holiday rule.  Fields a kind does not use stay 0.
 struct HolidayRule {
@@ -59,6 +68,12 @@ struct HolidayRule {
     std::int16_t offset = 0;  // [-RULE_MAX_OFFSET:RULE_MAX_OFFSET] days added to the rule's date
                               // (EASTER: days from Easter Sunday)
     Observe observe = Observe::NONE;
+    // BY_DAY: by_weekday[w] for a holiday falling on weekday w (0 = Sunday)
+    // of the weekend: NONE, NEXT, PREVIOUS or NEXT_FREE; a weekday that is no
+    // weekend day of the calendar never applies.
+    std::array<Observe, 7> by_weekday{};
+    std::int16_t days = 1;  // [1:RULE_MAX_DAYS] FIXED_DATE, ONE_DAY: a run of days off from its date
+                            // (observe NONE when more than 1)
     std::int16_t from = RULE_FIRST_YEAR;  // first year the rule applies
     std::int16_t to = RULE_LAST_YEAR;     // last year the rule applies
     std::int16_t year = 0;                // ONE_DAY: its year (from and to are that year too)
@@ -79,6 +94,15 @@ constexpr std::int8_t SUNDAY = 0, MONDAY = 1, TUESDAY = 2, WEDNESDAY = 3, THURSD
 }  // namespace wd
 constexpr std::int8_t NTH_LAST = -1;  // nth: the last one of the month
 
+// A holiday taken out of a calendar: whatever its rules observe on `day`
+// (only the holidays called `name`, when a name is given).
+struct Removal {
+    Days day;
+    std::string name;  // "": every holiday observed that day
+
+    friend bool operator==(const Removal&, const Removal&) = default;
+};
+
 // A calendar.  Its rules' names point into `names` (one string a rule, in
 // rule order) or at text that never goes away (the built-in tables); copies
 // and moves keep them valid.  Add rules with calendar_add_rule.
@@ -91,6 +115,7 @@ struct Calendar {
     int last_year = RULE_LAST_YEAR;
     std::vector<HolidayRule> rules;  // in the order of its table or file
     std::deque<std::string> names;   // names[i]: the storage of rules[i].name
+    std::vector<Removal> removals;   // applied after every rule is placed, ordered by day
 
     Calendar() = default;
     Calendar(Calendar&&) = default;
@@ -103,8 +128,8 @@ struct Calendar {
 void calendar_add_rule(Calendar& cal, const HolidayRule& rule);
 
 // Whether two calendars are the same calendar: name, description, weekend,
-// years and every rule (its name's text, not where it is kept); the origin
-// does not count.
+// years, every rule (its name's text, not where it is kept) and every
+// removal; the origin does not count.
 bool same_calendar(const Calendar& a, const Calendar& b);
 
 // The first and the last day the calendar covers.
@@ -134,11 +159,25 @@ struct RuleHoliday {
     int rule;  // index in Calendar::rules
 };
 
+// Whether one rule's days depend on the others' (a substitute day,
+// NEXT_FREE, looks for a day no other holiday takes).
+bool calendar_couples_rules(const Calendar& cal);
+
 // The holidays the rules give for rule year `year` (which may be observed
-// in the year before or after), in rule order: a rule that gives none that
-// year is left out.  With `select`, only the holidays of rules r with
+// in the year before or after), in rule order (a run of days in day order):
+// a rule that gives none that year is left out, and so is a holiday that a
+// removal takes out.  With `select`, only the holidays of rules r with
 // select[r] set are given.  Appends to `out`.  A rule year outside the
 // calendar's years gives none.
+//
+// How: every rule's days are placed where they fall or are observed
+// (observed_day), but for those that fall on a weekend day and move to a
+// substitute day (NEXT_FREE): those then take, in the order of the rule
+// years and then of the rules, the first later day that is no weekend day
+// and on which no holiday of the rule years around theirs falls, is
+// observed or has taken its substitute (the substitutes of the year before
+// theirs counted, not those of earlier years).  The removals come last:
+// a day they free is not offered to a substitute.
 void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>& out,
                         const std::vector<std::uint8_t>* select = nullptr);
 

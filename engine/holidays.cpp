@@ -274,21 +274,23 @@ CalTime midnight_of(Days day) {
 }  // namespace
 
 void fill_holiday_table(const Calendar& cal, std::int16_t year, HolidayTable& table) {
-    const int count = static_cast<int>(cal.rules.size());
+    const int per_year = table_slots_per_year(cal.rules);
     if (year > LAST_FIRST_YEAR) year = LAST_FIRST_YEAR;
     std::vector<RuleHoliday> given;
     for (int k = 0; k < TABLE_YEARS; ++k) {
         given.clear();
         rule_year_holidays(cal, year + k, given);  // in rule order, a rule with no day that year left out
         std::size_t next = 0;
-        for (int j = 0; j < count; ++j) {
-            const int slot = k * count + j;
-            const std::string_view name = cal.rules[static_cast<std::size_t>(j)].name;
-            const std::size_t length = std::min<std::size_t>(name.size(), HOLIDAY_NAME_SIZE - 1);
-            std::memcpy(table.names[slot], name.data(), length);
-            table.names[slot][length] = '\0';
-            const bool has_day = next < given.size() && given[next].rule == j;
-            table.times[slot] = has_day ? midnight_of(given[next++].day) : NO_HOLIDAY_TIME;
+        int slot = k * per_year;
+        for (std::size_t j = 0; j < cal.rules.size(); ++j) {
+            const HolidayRule& rule = cal.rules[j];
+            const std::size_t length = std::min<std::size_t>(rule.name.size(), HOLIDAY_NAME_SIZE - 1);
+            for (int i = 0; i < rule.days; ++i, ++slot) {  // a slot for each day of its run
+                std::memcpy(table.names[slot], rule.name.data(), length);
+                table.names[slot][length] = '\0';
+                const bool has_day = next < given.size() && given[next].rule == static_cast<int>(j);
+                table.times[slot] = has_day ? midnight_of(given[next++].day) : NO_HOLIDAY_TIME;
+            }
         }
     }
     table.first_year = year;
@@ -307,11 +309,11 @@ namespace {
 // holiday.
 constexpr int FIRST_RULE_YEAR = 1970;
 
-// A built-in calendar as the lookup asks it: its rules, and those of its
-// rules whose days can fall in the year before or after their own.
+// A built-in calendar as the lookup asks it: its rules, and which of them
+// give days that can fall in the year before or after their own.
 struct LookupRules {
     const Calendar* cal = nullptr;
-    std::vector<const HolidayRule*> reach_before, reach_after;
+    std::vector<std::uint8_t> reach_before, reach_after;  // by rule
 };
 
 const LookupRules& lookup_rules(CalendarId id) {
@@ -321,8 +323,8 @@ const LookupRules& lookup_rules(CalendarId id) {
             LookupRules& r = made[static_cast<std::size_t>(i)];
             r.cal = &builtin_calendar(static_cast<CalendarId>(i));
             for (const HolidayRule& rule : r.cal->rules) {
-                if (rule_may_reach_year_before(rule)) r.reach_before.push_back(&rule);
-                if (rule_may_reach_year_after(rule)) r.reach_after.push_back(&rule);
+                r.reach_before.push_back(rule_may_reach_year_before(rule));
+                r.reach_after.push_back(rule_may_reach_year_after(rule));
             }
         }
         return made;
@@ -330,23 +332,17 @@ const LookupRules& lookup_rules(CalendarId id) {
     return all[static_cast<std::size_t>(id)];
 }
 
-// Whether `day` is the observed day of a holiday that one of `rules` gives
-// for rule year `rule_year`: the holidays of the years around a table that
-// it does not hold.
-bool observed_from(const Calendar& cal, int rule_year, Days day, const std::vector<const HolidayRule*>& rules) {
+// Whether `day` is the observed day of a holiday that rule year `rule_year`
+// gives by a rule that `select` chooses (every rule when null): the
+// holidays of the years around a table that it does not hold.
+bool observed_from(const Calendar& cal, int rule_year, Days day, const std::vector<std::uint8_t>* select) {
     if (rule_year < FIRST_RULE_YEAR) return false;
-    for (const HolidayRule* rule : rules) {
-        Days raw = 0;
-        if (rule_day(*rule, rule_year, raw) && observed_day(raw, rule->observe, cal.weekend) == day) return true;
-    }
-    return false;
-}
-
-bool observed_from(const Calendar& cal, int rule_year, Days day) {
-    for (const HolidayRule& rule : cal.rules) {
-        Days raw = 0;
-        if (rule_day(rule, rule_year, raw) && observed_day(raw, rule.observe, cal.weekend) == day) return true;
-    }
+    if (select != nullptr && std::find(select->begin(), select->end(), 1) == select->end()) return false;
+    static std::vector<RuleHoliday> given;  // scratch, kept to spare the allocation
+    given.clear();
+    rule_year_holidays(cal, rule_year, given, select);
+    for (const RuleHoliday& h : given)
+        if (h.day == day) return true;
     return false;
 }
 
@@ -377,9 +373,9 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table) {
     if (before_1970) return 0;  // nothing before 1970 is a holiday
     const LookupRules& rules = lookup_rules(table.calendar);
     const Calendar& cal = *rules.cal;
-    // The entries fill the first 4 * count slots; New Years 1970 is one of
-    // them at instant 0, so the scan goes by the count, not by the end mark.
-    const int entries = TABLE_YEARS * static_cast<int>(cal.rules.size());
+    // The entries fill the first four years' slots; New Years 1970 is one
+    // of them at instant 0, so the scan goes by the count, not by the end mark.
+    const int entries = TABLE_YEARS * table_slots_per_year(cal.rules);
     for (int slot = 0; slot < entries; ++slot)
         if (table.times[slot] == t) return 1;
     // A day of `year` may be observed for the rule years before and after
@@ -388,9 +384,9 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table) {
     // year no table covers), so the answer never depends on the years the
     // table covered before.
     const Days day = t / SECONDS_PER_DAY;
-    if (year - 1 < table.first_year && observed_from(cal, year - 1, day, rules.reach_after)) return 1;
-    if (year > table.last_year && observed_from(cal, year, day)) return 1;
-    if (year + 1 > table.last_year && observed_from(cal, year + 1, day, rules.reach_before)) return 1;
+    if (year - 1 < table.first_year && observed_from(cal, year - 1, day, &rules.reach_after)) return 1;
+    if (year > table.last_year && observed_from(cal, year, day, nullptr)) return 1;
+    if (year + 1 > table.last_year && observed_from(cal, year + 1, day, &rules.reach_before)) return 1;
     return 0;
 }
 

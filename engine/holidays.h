@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <span>
 
 #include "builtin_calendars.h"
 
@@ -119,11 +120,20 @@ constexpr CalTime NO_HOLIDAY_TIME = -1;
 constexpr int FEDERAL_HOLIDAYS_PER_YEAR = 11;
 constexpr int CALIFORNIA_HOLIDAYS_PER_YEAR = 12;
 
+// The slots one year of a calendar's rules takes in a table: one a rule, a
+// rule of a run of days one for each day.
+constexpr int table_slots_per_year(std::span<const HolidayRule> rules) {
+    int slots = 0;
+    for (const HolidayRule& rule : rules) slots += rule.days;
+    return slots;
+}
+
 // Fill `table` with the holidays of calendar `id` for the four years from
-// `year` (lowered to LAST_FIRST_YEAR when later): with c rules, rule j of
-// year + k in slot k * c + j, its observed day as the rule evaluator gives
-// it (calendar.h), NO_HOLIDAY_TIME when the rule gives none that year; the
-// table then holds `id`.  Return 1.
+// `year` (lowered to LAST_FIRST_YEAR when later): year-major, the rules in
+// their order within a year (with c rules of one day each, rule j of
+// year + k in slot k * c + j), each slot its observed day as the rule
+// evaluator gives it (calendar.h), NO_HOLIDAY_TIME when the rule gives none
+// that year; the table then holds `id`.  Return 1.
 std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable& table);
 
 // The same for any calendar whose rules fit the table (TABLE_YEARS times
@@ -134,7 +144,7 @@ void fill_holiday_table(const Calendar& cal, std::int16_t year, HolidayTable& ta
 // in the slots, every name in a name field.  Checked at compile time for
 // every calendar of CALENDARS (holidays.cpp).
 constexpr bool calendar_fits_the_tables(const BuiltinCalendar& table) {
-    if (TABLE_YEARS * table.rules.size() > HOLIDAY_SLOTS) return false;
+    if (TABLE_YEARS * table_slots_per_year(table.rules) > HOLIDAY_SLOTS) return false;
     for (const HolidayRule& rule : table.rules)
         if (rule.name.size() >= HOLIDAY_NAME_SIZE) return false;
     return true;

@@ -44,7 +44,8 @@ void rule_holidays(YearCounts& y, int year, bool periodic, std::vector<RuleHolid
 // in force in all three years or in none, and all three lie in the calendar.
 int periodic_memo(YearCounts& y, int year) {
     const Calendar& cal = *y.cal;
-    if (year - 1 < cal.first_year || year + 1 > cal.last_year || cal.rules.size() > 64) return -1;
+    if (!y.periodic_repeats || year - 1 < cal.first_year || year + 1 > cal.last_year || cal.rules.size() > 64)
+        return -1;
     std::uint64_t in_force = 0;
     for (std::size_t r = 0; r < cal.rules.size(); ++r) {
         if (!y.select[0][0][r]) continue;
@@ -204,9 +205,13 @@ void year_counts_init(YearCounts& y, const Calendar& cal) {
     const std::size_t n = cal.rules.size();
     for (auto& by_kind : y.select)
         for (auto& s : by_kind) s.assign(n, 0);
+    // Rules that take days from one another are evaluated together: as one
+    // kind, without memos.
+    y.periodic_repeats = !calendar_couples_rules(cal) && cal.removals.empty();
     for (std::size_t r = 0; r < n; ++r) {
         const HolidayRule& rule = cal.rules[r];
-        const int kind = rule.kind == RuleKind::FIXED_DATE || rule.kind == RuleKind::NTH_WEEKDAY ? 0 : 1;
+        const int kind =
+            !y.periodic_repeats || rule.kind == RuleKind::FIXED_DATE || rule.kind == RuleKind::NTH_WEEKDAY ? 0 : 1;
         if (kind == 1) y.any_other = true;
         y.select[0][kind][r] = 1;
         y.select[1][kind][r] = rule_may_reach_year_after(rule);   // given for the year before

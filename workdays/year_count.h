@@ -39,6 +39,9 @@ struct YearCounts {
     // after) and by kind ([k][0] the periodic rules, [k][1] the others).
     std::vector<std::uint8_t> select[3][2];
     bool any_other = false;  // a rule of Easter or of one day
+    // Whether the periodic rules' holidays repeat by kind of year: not when
+    // rules take substitute days from one another, nor with removals.
+    bool periodic_repeats = true;
     std::vector<std::int16_t> year_count;  // working days of each year; -1 until computed
     std::vector<RuleHoliday> scratch;
     std::vector<RuleHoliday> memo_scratch;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -365,6 +366,122 @@ TEST(RuleReach, NeverMissesAYearAcross) {
     EXPECT_FALSE(rule_may_reach_year_before(new_year));
     new_year.observe = Observe::NEAREST;
     EXPECT_TRUE(rule_may_reach_year_before(new_year));
+}
+
+// ---------------------------------------------------------------- substitutes, runs, removals
+
+HolidayRule fixed_rule(const char* name, int month, int day, Observe observe = Observe::NONE) {
+    HolidayRule r;
+    r.name = name;
+    r.month = static_cast<std::int8_t>(month);
+    r.day = static_cast<std::int8_t>(day);
+    r.observe = observe;
+    return r;
+}
+
+// The days of `cal` observed in `year` as "MM-DD name" strings, by day.
+std::vector<std::string> year_listing(const Calendar& cal, int year) {
+    std::vector<ObservedHoliday> got;
+    observed_holidays(cal, year, got);
+    std::vector<std::string> out;
+    for (const ObservedHoliday& h : got) {
+        const CivilDate d = civil_from_days(h.day);
+        char text[80];
+        std::snprintf(text, sizeof text, "%02d-%02d %.*s", d.month, d.day, static_cast<int>(h.name.size()),
+                      h.name.data());
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+Calendar substitutes() {
+    Calendar cal;
+    cal.name = "bank";
+    calendar_add_rule(cal, fixed_rule("New Year", 1, 1, Observe::NEXT_FREE));
+    calendar_add_rule(cal, fixed_rule("Christmas", 12, 25, Observe::NEXT_FREE));
+    calendar_add_rule(cal, fixed_rule("Boxing Day", 12, 26, Observe::NEXT_FREE));
+    return cal;
+}
+
+// Christmas and Boxing Day on a weekend take the next free days in the
+// order of the rules; a holiday on a working day keeps its day first.
+TEST(Substitutes, TakeTheNextFreeDaysInTurn) {
+    const Calendar cal = substitutes();
+    struct Case {
+        int year;
+        std::vector<std::string> want;
+    } const cases[] = {
+        // Saturday and Sunday: Monday and Tuesday.
+        {2021, {"01-01 New Year", "12-27 Christmas", "12-28 Boxing Day"}},
+        // Sunday and Monday: Boxing Day keeps Monday, Christmas goes to Tuesday.
+        {2022, {"01-03 New Year", "12-26 Boxing Day", "12-27 Christmas"}},
+        // Friday and Saturday: Boxing Day to Monday.
+        {2020, {"01-01 New Year", "12-25 Christmas", "12-28 Boxing Day"}},
+        // New Year on a Sunday: Monday.
+        {2017, {"01-02 New Year", "12-25 Christmas", "12-26 Boxing Day"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(year_listing(cal, c.year), c.want) << c.year;
+}
+
+// A substitute is not offered a day that another year's holidays hold:
+// December 31 on a Saturday moves to Monday, January 2, and the New Year of
+// the Sunday after to Tuesday (the substitutes of the year before come first).
+TEST(Substitutes, AcrossTheYearsEnd) {
+    Calendar cal = substitutes();
+    calendar_add_rule(cal, fixed_rule("Eve", 12, 31, Observe::NEXT_FREE));
+    EXPECT_EQ(year_listing(cal, 2023),
+              (std::vector<std::string>{"01-02 Eve", "01-03 New Year", "12-25 Christmas", "12-26 Boxing Day"}));
+    std::vector<RuleHoliday> given;
+    rule_year_holidays(cal, 2022, given);  // the rules of 2022: Eve is observed in 2023
+    EXPECT_EQ(given.back().day, days_from_civil(2023, 1, 2));
+}
+
+// Observing by weekend day: never on a Saturday, a Sunday to Monday; a
+// named day that is no weekend day of the calendar never applies.
+TEST(ObserveByDay, SaturdayKeptSundayMoved) {
+    HolidayRule rule = fixed_rule("Independence", 7, 4);
+    rule.observe = Observe::BY_DAY;
+    rule.by_weekday[wd::SATURDAY] = Observe::NONE;
+    rule.by_weekday[wd::SUNDAY] = Observe::NEXT;
+    rule.by_weekday[wd::FRIDAY] = Observe::PREVIOUS;
+    Calendar cal;
+    calendar_add_rule(cal, rule);
+    EXPECT_EQ(year_listing(cal, 2020), std::vector<std::string>{"07-04 Independence"});  // a Saturday
+    EXPECT_EQ(year_listing(cal, 2021), std::vector<std::string>{"07-05 Independence"});  // a Sunday
+    EXPECT_EQ(year_listing(cal, 2025), std::vector<std::string>{"07-04 Independence"});  // a Friday: no weekend day
+    cal.weekend = 0b1100000;  // Friday and Saturday off: Friday now applies, Sunday does not
+    EXPECT_EQ(year_listing(cal, 2025), std::vector<std::string>{"07-03 Independence"});
+    EXPECT_EQ(year_listing(cal, 2021), std::vector<std::string>{"07-04 Independence"});
+}
+
+// A run of days from its date, on weekends too; a removal takes out a day
+// of it, every holiday of a day, or one of them by name; a day freed so is
+// not offered to a substitute.
+TEST(RunsAndRemovals, DaysOffAndDaysTakenBack) {
+    Calendar cal;
+    HolidayRule shutdown = fixed_rule("Shutdown", 12, 24);
+    shutdown.days = 8;
+    calendar_add_rule(cal, shutdown);
+    calendar_add_rule(cal, fixed_rule("Boxing Day", 12, 26));
+    calendar_add_rule(cal, fixed_rule("Christmas", 12, 25, Observe::NEXT_FREE));
+    // 2022: every day from the 24th to the 31st is the shutdown's; Christmas
+    // 2021, a Saturday, found its free day past the shutdown of 2021, on
+    // Monday, January 3 (Christmas 2022 finds its own in 2023).
+    EXPECT_EQ(year_listing(cal, 2022),
+              (std::vector<std::string>{"01-03 Christmas", "12-24 Shutdown", "12-25 Shutdown", "12-26 Shutdown",
+                                        "12-26 Boxing Day", "12-27 Shutdown", "12-28 Shutdown", "12-29 Shutdown",
+                                        "12-30 Shutdown", "12-31 Shutdown"}));
+    cal.removals = {{days_from_civil(2022, 12, 26), "Boxing Day"}, {days_from_civil(2022, 12, 30), ""}};
+    const std::vector<std::string> after = year_listing(cal, 2022);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "12-26 Shutdown"), 1);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "12-26 Boxing Day"), 0);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "12-30 Shutdown"), 0);
+    // Without the shutdown: Christmas 2022 (a Sunday) goes to Tuesday the
+    // 27th past Boxing Day; Boxing Day taken out does not give it Monday.
+    cal.rules.erase(cal.rules.begin());
+    cal.names.erase(cal.names.begin());
+    cal.removals = {{days_from_civil(2022, 12, 26), ""}};
+    EXPECT_EQ(year_listing(cal, 2022), std::vector<std::string>{"12-27 Christmas"});
 }
 
 }  // namespace

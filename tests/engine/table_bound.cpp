@@ -1,7 +1,7 @@
 // table_bound.cpp - compiled, never run: a built-in calendar that the
 // calculators' four-year tables cannot hold must not compile.  Built by
-// ctest three times: as it is (it compiles), and with TOO_MANY_RULES or
-// TOO_LONG_A_NAME (it must not).
+// ctest four times: as it is (it compiles), and with TOO_MANY_RULES,
+// TOO_LONG_A_NAME or TOO_LONG_A_RUN (it must not).
 #include <array>
 
 #include "holidays.h"
@@ -18,6 +18,9 @@ constexpr auto RULES = [] {
     rules[0].name = "A holiday of a long name!";  // 25 bytes: no room for the NUL
 #else
     rules[0].name = "A holiday of a long name";  // 24 bytes: the longest that fits
+#endif
+#if defined(TOO_LONG_A_RUN)
+    rules[1].days = 2;  // a slot for each of its days: one too many
 #endif
     return rules;
 }();

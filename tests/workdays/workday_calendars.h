@@ -178,6 +178,45 @@ inline Calendar packed_calendar() {
     return custom("packed", 0, 2000, 2012, std::move(rules));
 }
 
+inline HolidayRule observe_by_day(HolidayRule r, Observe saturday, Observe sunday) {
+    r.observe = Observe::BY_DAY;
+    r.by_weekday[wd::SATURDAY] = saturday;
+    r.by_weekday[wd::SUNDAY] = sunday;
+    return r;
+}
+
+inline HolidayRule run(HolidayRule r, int days) {
+    r.days = static_cast<std::int16_t>(days);
+    return r;
+}
+
+// Substitute days and the other ways of observing, 1950-2100: Christmas
+// and Boxing Day take the free days after a weekend in turn, a New Year
+// that moves into the year before is met by the one before's substitute,
+// a Saturday holiday that is never made up and a Sunday one that is, a
+// shutdown of eight days, removed days and a day moved in one year.
+inline Calendar substitute_calendar() {
+    Calendar cal = custom("substitutes", SATURDAY_SUNDAY, 1950, 2100,
+                          {
+                              fixed("New Year", 1, 1, Observe::NEXT_FREE),
+                              easter("Good Friday", -2),
+                              easter("Easter Monday", 1),
+                              observe_by_day(fixed("Founders", 7, 4), Observe::NONE, Observe::NEXT),
+                              observe_by_day(fixed("Harvest", 9, 30), Observe::PREVIOUS, Observe::NEXT_FREE),
+                              fixed("Eve", 12, 31, Observe::NEXT_FREE),
+                              fixed("Christmas", 12, 25, Observe::NEXT_FREE),
+                              fixed("Boxing Day", 12, 26, Observe::NEXT_FREE),
+                              years(run(fixed("Shutdown", 12, 24), 8), 2000, 2010),
+                              one_day("Jubilee", 2002, 6, 3),
+                              run(one_day("Storm", 2012, 10, 29), 2),
+                          });
+    cal.removals = {{days_from_civil(1977, 1, 3), ""},            // a substitute New Year taken back
+                    {days_from_civil(2002, 5, 27), ""},           // nothing that day: a weekday in May
+                    {days_from_civil(2005, 12, 27), "Christmas"}, // one of two holidays that day
+                    {days_from_civil(2012, 10, 30), ""}};         // the second day of a run
+    return cal;
+}
+
 // A named calendar of the test tables.
 struct NamedCalendar {
     std::string name;
@@ -195,6 +234,7 @@ inline std::vector<NamedCalendar> all_calendars() {
         {"wednesday", own(wednesday_calendar())},
         {"every_day", own(every_day_calendar())},
         {"crowded", own(crowded_calendar())},
+        {"substitutes", own(substitute_calendar())},
     };
 }
 
