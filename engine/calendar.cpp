@@ -186,10 +186,11 @@ Observe way_on(const HolidayRule& rule, Days day, WeekdayMask weekend) {
                                            : rule.observe;
 }
 
-// The days the rules (those `select` leaves, when given) give for `year`,
-// in rule order: every day observed, but those waiting for a substitute.
-void give_rule_year(const Calendar& cal, int year, std::vector<Given>& out,
-                    const std::vector<std::uint8_t>* select) {
+// Calls each(day, rule, to_place) for the days the rules (those `select`
+// leaves, when given) give for `year`, in rule order: each day where it is
+// observed, or where it falls when it waits for a substitute (to_place).
+template <typename Each>
+void each_rule_day(const Calendar& cal, int year, const std::vector<std::uint8_t>* select, Each each) {
     if (year < cal.first_year || year > cal.last_year) return;
     for (std::size_t r = 0; r < cal.rules.size(); ++r) {
         if (select != nullptr && !(*select)[r]) continue;
@@ -199,11 +200,16 @@ void give_rule_year(const Calendar& cal, int year, std::vector<Given>& out,
         for (Days day = first; day < first + rule.days; ++day) {
             const Observe way = way_on(rule, day, cal.weekend);
             if (way == Observe::NEXT_FREE)
-                out.push_back({day, static_cast<int>(r), true});
+                each(day, static_cast<int>(r), true);
             else
-                out.push_back({observed_day(day, way, cal.weekend), static_cast<int>(r), false});
+                each(observed_day(day, way, cal.weekend), static_cast<int>(r), false);
         }
     }
+}
+
+void give_rule_year(const Calendar& cal, int year, std::vector<Given>& out,
+                    const std::vector<std::uint8_t>* select) {
+    each_rule_day(cal, year, select, [&](Days day, int rule, bool to_place) { out.push_back({day, rule, to_place}); });
 }
 
 // Gives each day of `given` that waits for a substitute the first later day
@@ -248,17 +254,9 @@ void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>&
     if (year < cal.first_year || year > cal.last_year) return;
     if (!calendar_couples_rules(cal)) {
         // Each rule on its own: straight into out.
-        for (std::size_t r = 0; r < cal.rules.size(); ++r) {
-            if (select != nullptr && !(*select)[r]) continue;
-            const HolidayRule& rule = cal.rules[r];
-            Days first = 0;
-            if (!rule_day(rule, year, first)) continue;
-            for (Days day = first; day < first + rule.days; ++day) {
-                const Days observed = observed_day(day, way_on(rule, day, cal.weekend), cal.weekend);
-                if (cal.removals.empty() || !removed(cal, observed, static_cast<int>(r)))
-                    out.push_back({observed, static_cast<int>(r)});
-            }
-        }
+        each_rule_day(cal, year, select, [&](Days day, int rule, bool) {
+            if (cal.removals.empty() || !removed(cal, day, rule)) out.push_back({day, rule});
+        });
         return;
     }
     std::vector<Given> given;
