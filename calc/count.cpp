@@ -82,20 +82,35 @@ constexpr Days DENSE_FIRST_DAY = days_from_civil(1969, 1, 1);
 struct CountCalendar {
     Calendar calendar;
     WorkdayIndex index;
-    DenseIndex dense;  // the days the calculators reach
 };
 std::array<std::unique_ptr<CountCalendar>, CALENDAR_COUNT> count_calendars;
-// Their dense indexes as the counts read them: all zero (answering
-// nothing) until the calendar's count is made.
-std::array<DenseView, CALENDAR_COUNT> dense_views;
+// Their dense indexes of the days the calculators reach, at fixed places;
+// dense_working[c] is 0 (a stretch answering nothing) until calendar c's
+// count is made.
+constexpr std::uint32_t DENSE_DAYS = COUNT_LAST_DAY - DENSE_FIRST_DAY + 1;
+struct DenseTables {
+    std::uint16_t before[DENSE_DAYS + 1];
+    std::uint16_t nth[DENSE_DAYS];
+};
+DenseTables dense_tables[CALENDAR_COUNT];
+std::uint32_t dense_days[CALENDAR_COUNT];
+std::uint32_t dense_working[CALENDAR_COUNT];
+
+// The dense index of calendar c as the queries read it.
+[[gnu::always_inline]] inline DenseView dense_view(std::size_t c) {
+    return {DENSE_FIRST_DAY, dense_days[c], dense_working[c], dense_tables[c].before, dense_tables[c].nth};
+}
 
 [[gnu::noinline, gnu::cold]] CountCalendar& make_count(CalendarId id) {
     auto made = std::make_unique<CountCalendar>();
     made->calendar = count_calendar(id);
     made->index = WorkdayIndex(made->calendar);
     workday_index_build(made->index);
-    workday_dense_build(made->index, DENSE_FIRST_DAY, COUNT_LAST_DAY, made->dense);
-    dense_views[static_cast<std::size_t>(id)] = made->dense.view;
+    const auto c = static_cast<std::size_t>(id);
+    const DenseView view =
+        workday_dense_build(made->index, DENSE_FIRST_DAY, COUNT_LAST_DAY, dense_tables[c].before, dense_tables[c].nth);
+    dense_days[c] = view.days;
+    dense_working[c] = view.working;
     auto& slot = count_calendars[static_cast<std::size_t>(id)];
     slot = std::move(made);
     return *slot;
@@ -125,21 +140,38 @@ WorkdayIndex& count_index(CalendarId id) { return count_of(id).index; }
 
 void count_reset() {
     for (auto& slot : count_calendars) slot.reset();
-    dense_views = {};
+    for (std::size_t c = 0; c < CALENDAR_COUNT; ++c) dense_days[c] = dense_working[c] = 0;
 }
 
 CalendarId calendar_in_force() {
     return holidays_in_force == 0 ? CalendarId::NONE : active_holidays->calendar;
 }
 
-bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result) {
-    if (holidays_in_force != 0 && active_holidays == nullptr) return false;
+namespace {
+
+// count_days_indexed by the wide count, for a start (a midnight) or a result
+// outside the dense stretch.
+[[gnu::noinline]] bool count_days_wide(CalTime start, std::int16_t count, CountFlags flags, CalTime& result) {
     if (start % SECONDS_PER_DAY != 0) return false;  // no midnight: the steps
     const CalendarId cal = calendar_in_force();
-    const DenseView& dense = dense_views[static_cast<std::size_t>(cal)];
+    WorkdayIndex& index = count_index(cal);
     const Days day = start / SECONDS_PER_DAY;  // every midnight of a CalTime is a day of the count
-    Days got = 0;
     DayResult r;
+    if (flags & CF_COUNT_DAYS_OFF) {
+        const auto offset = static_cast<std::int16_t>((flags & CF_PLUS) ? count : -count);
+        r = add_calendar_days(index, day, offset, (flags & CF_LAND_AFTER) ? Land::AFTER : Land::BEFORE);
+    } else {
+        r = add_working_days(index, day, (flags & CF_PLUS) ? count : -count);
+    }
+    if (r.status != CountStatus::OK || r.day < COUNT_FIRST_DAY || r.day > COUNT_LAST_DAY) return false;
+    result = r.day * SECONDS_PER_DAY;
+    return true;
+}
+
+}  // namespace
+
+bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result) {
+    if (holidays_in_force != 0 && active_holidays == nullptr) return false;
     if (flags & CF_COUNT_DAYS_OFF) {
         // Every calendar day counts; the offset is formed in 16 bits, as
         // the steps form it (-32768 negated stays -32768).
@@ -148,28 +180,32 @@ bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, Cal
             result = add_days(start, offset);  // the jump alone, wrapped as the steps wrap it
             return true;
         }
-        const Land land = (flags & CF_LAND_AFTER) ? Land::AFTER : Land::BEFORE;
-        if (dense_land(dense, day + offset, land, got)) [[likely]] {
-            result = got * SECONDS_PER_DAY;
-            return true;
-        }
-        r = add_calendar_days(count_index(cal), day, offset, land);
-    } else {
-        // Only working days count; the start itself never does.
-        if (count <= 0) {
-            result = start;
-            return true;
-        }
-        const std::int64_t n = (flags & CF_PLUS) ? count : -count;
-        if (dense_add_working(dense, day, n, got)) [[likely]] {
-            result = got * SECONDS_PER_DAY;
-            return true;
-        }
-        r = add_working_days(count_index(cal), day, n);
+    } else if (count <= 0) {
+        // Only working days count, the start never: none at all.
+        result = start;
+        return true;
     }
-    if (r.status != CountStatus::OK || r.day < COUNT_FIRST_DAY || r.day > COUNT_LAST_DAY) return false;
-    result = r.day * SECONDS_PER_DAY;
-    return true;
+    // The dense stretch answers when start is one of its midnights and the
+    // result lies in it: i is start's place in it (modulo 2^32: any other
+    // instant lies past it or is no midnight).
+    const auto c = static_cast<std::size_t>(calendar_in_force());
+    const DenseView dense = dense_view(c);
+    const std::uint32_t since = static_cast<std::uint32_t>(start) - static_cast<std::uint32_t>(DENSE_FIRST_DAY * SECONDS_PER_DAY);
+    const std::uint32_t i = since / SECONDS_PER_DAY;
+    if (i < dense.days && since % SECONDS_PER_DAY == 0) [[likely]] {
+        const Days day = DENSE_FIRST_DAY + static_cast<Days>(i);
+        Days got = 0;
+        const bool found =
+            (flags & CF_COUNT_DAYS_OFF)
+                ? dense_land(dense, day + static_cast<std::int16_t>((flags & CF_PLUS) ? count : -count),
+                             (flags & CF_LAND_AFTER) ? Land::AFTER : Land::BEFORE, got)
+                : dense_add_working(dense, day, (flags & CF_PLUS) ? count : -count, got);
+        if (found) [[likely]] {
+            result = got * SECONDS_PER_DAY;
+            return true;
+        }
+    }
+    return count_days_wide(start, count, flags, result);
 }
 
 CalTime count_days(CalTime start, std::int16_t count, CountFlags flags) {

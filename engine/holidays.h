@@ -176,9 +176,9 @@ inline void put_calendar_in_force(CalendarId id, std::int16_t table_year) {
     holidays_in_force = id != CalendarId::NONE;
     active_holidays = id == CalendarId::CALIFORNIA ? &ca_holidays : &fed_holidays;
     const HolidayTable& table = *active_holidays;
-    const std::int16_t first = table_year < LAST_FIRST_YEAR ? table_year : LAST_FIRST_YEAR;
-    // One branch, no branch on which calendar it is.
-    if ((id != CalendarId::NONE) & ((table.calendar != id) | (table.first_year != first))) [[unlikely]]
+    // One branch, no branch on which calendar it is.  (A year after
+    // LAST_FIRST_YEAR builds again each time: only start-ups ask for one.)
+    if ((id != CalendarId::NONE) & ((table.calendar != id) | (table.first_year != table_year))) [[unlikely]]
         build_holiday_table(id, table_year, *active_holidays);
 }
 

@@ -128,7 +128,8 @@ void holiday_index_build(YearCounts& years, HolidayIndex& d) {
     }
 }
 
-void dense_index_build(YearCounts& years, Days first, Days last, DenseIndex& d) {
+std::uint32_t dense_index_build(YearCounts& years, Days first, Days last, std::uint16_t* before,
+                                std::uint16_t* nth) {
     const auto days = static_cast<std::uint32_t>(last - first + 1);
     std::vector<std::uint8_t> off(days);
     for (std::uint32_t i = 0; i < days; ++i) off[i] = is_weekend(years.week, first + static_cast<Days>(i));
@@ -136,14 +137,13 @@ void dense_index_build(YearCounts& years, Days first, Days last, DenseIndex& d) 
                          [&](const RuleHoliday* h, const RuleHoliday*) {
                              if (h->day >= first && h->day <= last) off[static_cast<std::size_t>(h->day - first)] = 1;
                          });
-    d.before.assign(days + 1, 0);
-    d.nth.clear();
+    std::uint32_t working = 0;
     for (std::uint32_t i = 0; i < days; ++i) {
-        d.before[i] = static_cast<std::uint16_t>(d.nth.size());
-        if (!off[i]) d.nth.push_back(static_cast<std::uint16_t>(i));
+        before[i] = static_cast<std::uint16_t>(working);
+        if (!off[i]) nth[working++] = static_cast<std::uint16_t>(i);
     }
-    d.before[days] = static_cast<std::uint16_t>(d.nth.size());
-    d.view = {first, days, static_cast<std::uint32_t>(d.nth.size()), d.before.data(), d.nth.data()};
+    before[days] = static_cast<std::uint16_t>(working);
+    return working;
 }
 
 }  // namespace workdays_detail

@@ -122,7 +122,8 @@ void holiday_index_build(YearCounts& years, HolidayIndex& out);
 // often over a few decades (the calculators' years): the working days
 // before each day of the stretch and the day of each working day by its
 // ordinal, so that every count is two table reads.  Two bytes a day and
-// two a working day; built from the same observed holidays as the index.
+// two a working day, in tables its owner keeps; built from the same
+// observed holidays as the index.
 struct DenseView {
     Days first_day = 0;            // the stretch
     std::uint32_t days = 0;        // its days; 0: no stretch, every query answers false
@@ -130,17 +131,13 @@ struct DenseView {
     const std::uint16_t* before = nullptr;  // before[i]: working days among days first_day .. first_day + i - 1
     const std::uint16_t* nth = nullptr;     // nth[k]: the day (less first_day) of working day k
 };
-struct DenseIndex {
-    DenseView view;
-    std::vector<std::uint16_t> before;  // what the view points to
-    std::vector<std::uint16_t> nth;
-};
 // Longest stretch: every count of working days fits two bytes.
 constexpr std::uint32_t DENSE_MOST_DAYS = 65535;
 
-// Builds the dense index of days first..last (inside the calendar, at most
-// DENSE_MOST_DAYS of them).
-void dense_index_build(YearCounts& years, Days first, Days last, DenseIndex& out);
+// Fills the dense index of days first..last (inside the calendar, at most
+// DENSE_MOST_DAYS of them) into before (days + 1 entries) and nth (days
+// entries); the working days of the stretch.
+std::uint32_t dense_index_build(YearCounts& years, Days first, Days last, std::uint16_t* before, std::uint16_t* nth);
 
 // ---------------------------------------------------------------- the lists
 
