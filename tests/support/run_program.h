@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,18 @@ inline char process_state(pid_t pid) {
 inline bool process_gone(pid_t pid) {
     const char state = process_state(pid);
     return state == 0 || state == 'Z' || state == 'X';
+}
+
+// Whether a signal sent to the process waits to be delivered (one it
+// blocks meanwhile included); false when it is gone.
+inline bool signal_pending(pid_t pid) {
+    const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+    for (const char* field : {"\nSigPnd:", "\nShdPnd:"}) {
+        const std::size_t at = status.find(field);
+        if (at == std::string::npos) continue;
+        if (std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 16) != 0) return true;
+    }
+    return false;
 }
 
 // The CPU time the process has used, utime + stime in clock ticks, or -1
