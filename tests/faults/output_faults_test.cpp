@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ struct WriteFault {
     StdoutTo how;
     const char* reason;  // strerror of the failure
 };
+void PrintTo(const WriteFault& fault, std::ostream* os) { *os << fault.name; }
 
 class ReportNotWritten : public testing::TestWithParam<WriteFault> {};
 
