@@ -43,6 +43,7 @@ using ::eventually;
 using ::process_gone;
 using ::process_state;
 using ::read_file;
+using ::signal_pending;
 using ::sh_quoted;
 using ::trimmed;
 
@@ -153,14 +154,18 @@ struct Pane {
         return n;
     }
 
-    // The program has read everything typed and sleeps, using no CPU.
+    // One look, over 30 ms: the program has read everything typed, has no
+    // signal waiting for it, and sleeps, using no CPU.
+    bool quiet() const {
+        auto asleep = [&] { return unread_input() == 0 && process_state(pid) == 'S' && !signal_pending(pid); };
+        if (!asleep()) return false;
+        const long long before = cpu_ticks(pid);
+        std::this_thread::sleep_for(30ms);
+        return asleep() && cpu_ticks(pid) == before;
+    }
+    // The program comes to be quiet().
     bool settled() const {
-        return eventually([&] {
-            if (unread_input() != 0 || process_state(pid) != 'S') return false;
-            const long long before = cpu_ticks(pid);
-            std::this_thread::sleep_for(30ms);
-            return unread_input() == 0 && process_state(pid) == 'S' && cpu_ticks(pid) == before;
-        });
+        return eventually([&] { return quiet(); });
     }
 
     // End the tmux server; then nothing of ours may be left running.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ inline const Program DAYCOUNT{"daycount", DAYCOUNT_PATH, true};
 inline const Program DAYCOUNT_PLAIN{"daycount_plain", DAYCOUNT_PLAIN_PATH, false};
 
 inline std::string program_name(const testing::TestParamInfo<Program>& info) { return info.param.name; }
+// A failure names its program rather than dumping the record's bytes.
+inline void PrintTo(const Program& program, std::ostream* os) { *os << program.name; }
 
 // The terminal as the user had it, once the program has ended one way or another.
 inline void expect_terminal_given_back(const Pane& p) {

@@ -104,13 +104,18 @@ TEST_P(Stopped, StormOfStopsAndContinues) {
         }
         kill(p.pid, SIGTSTP);
     }
-    // A stop already under way when the last SIGCONT came stops the program
-    // after it; the user would type fg again.
+    // The storm ends on a stop, and one under way when a SIGCONT came stops
+    // the program after it: as the user would type fg again, it is
+    // continued whenever it is seen stopped, until it waits for a key.  A
+    // SIGCONT sent to a program that runs would have it redraw again, and
+    // a look right after one sees it running.
     ASSERT_TRUE(pane::eventually([&] {
-        kill(p.pid, SIGCONT);
-        return pane::process_state(p.pid) == 'S';
-    })) << "state " << pane::process_state(p.pid);
-    ASSERT_TRUE(p.settled());
+        if (pane::process_state(p.pid) == 'T') {
+            kill(p.pid, SIGCONT);
+            return false;
+        }
+        return p.quiet();
+    })) << "state " << pane::process_state(p.pid) << ", signal pending " << pane::signal_pending(p.pid);
     EXPECT_EQ(p.stty_now(), raw) << "the keyboard is not raw after the storm";
     EXPECT_EQ(p.pane_format("#{alternate_on}"), program.framed ? "1" : "0");
     pane::expect_calculation_works(p);

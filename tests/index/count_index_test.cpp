@@ -271,7 +271,8 @@ TEST_P(RandomSample, MatchesTheSteppingRule) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, RandomSample, ::testing::Range(0, 4));
+INSTANTIATE_TEST_SUITE_P(Shards, RandomSample, ::testing::Range(0, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Seed" + std::to_string(info.param); });
 
 // ---------------------------------------------------------------- the edges
 
