@@ -177,6 +177,7 @@ struct Given {
     Days day;
     int rule;
     bool to_place;
+    Days own;  // where it falls
 };
 
 // How the rule observes a holiday that falls on `day`.
@@ -186,9 +187,10 @@ Observe way_on(const HolidayRule& rule, Days day, WeekdayMask weekend) {
                                            : rule.observe;
 }
 
-// Calls each(day, rule, to_place) for the days the rules (those `select`
-// leaves, when given) give for `year`, in rule order: each day where it is
-// observed, or where it falls when it waits for a substitute (to_place).
+// Calls each(day, rule, to_place, own) for the days the rules (those
+// `select` leaves, when given) give for `year`, in rule order: each day
+// where it is observed, or where it falls when it waits for a substitute
+// (to_place), and where it falls (own).
 template <typename Each>
 void each_rule_day(const Calendar& cal, int year, const std::vector<std::uint8_t>* select, Each each) {
     if (year < cal.first_year || year > cal.last_year) return;
@@ -200,16 +202,17 @@ void each_rule_day(const Calendar& cal, int year, const std::vector<std::uint8_t
         for (Days day = first; day < first + rule.days; ++day) {
             const Observe way = way_on(rule, day, cal.weekend);
             if (way == Observe::NEXT_FREE)
-                each(day, static_cast<int>(r), true);
+                each(day, static_cast<int>(r), true, day);
             else
-                each(observed_day(day, way, cal.weekend), static_cast<int>(r), false);
+                each(observed_day(day, way, cal.weekend), static_cast<int>(r), false, day);
         }
     }
 }
 
 void give_rule_year(const Calendar& cal, int year, std::vector<Given>& out,
                     const std::vector<std::uint8_t>* select) {
-    each_rule_day(cal, year, select, [&](Days day, int rule, bool to_place) { out.push_back({day, rule, to_place}); });
+    each_rule_day(cal, year, select,
+                  [&](Days day, int rule, bool to_place, Days own) { out.push_back({day, rule, to_place, own}); });
 }
 
 // Gives each day of `given` that waits for a substitute the first later day
@@ -254,8 +257,8 @@ void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>&
     if (year < cal.first_year || year > cal.last_year) return;
     if (!calendar_couples_rules(cal)) {
         // Each rule on its own: straight into out.
-        each_rule_day(cal, year, select, [&](Days day, int rule, bool) {
-            if (cal.removals.empty() || !removed(cal, day, rule)) out.push_back({day, rule});
+        each_rule_day(cal, year, select, [&](Days day, int rule, bool, Days own) {
+            if (cal.removals.empty() || !removed(cal, day, rule)) out.push_back({day, rule, own});
         });
         return;
     }
@@ -282,7 +285,7 @@ void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>&
                         given.end());
     }
     for (const Given& g : given)
-        if (cal.removals.empty() || !removed(cal, g.day, g.rule)) out.push_back({g.day, g.rule});
+        if (cal.removals.empty() || !removed(cal, g.day, g.rule)) out.push_back({g.day, g.rule, g.own});
 }
 
 void observed_holidays(const Calendar& cal, int year, std::vector<ObservedHoliday>& out) {
@@ -293,7 +296,7 @@ void observed_holidays(const Calendar& cal, int year, std::vector<ObservedHolida
     for (int rule_year = year - 1; rule_year <= year + 1; ++rule_year) rule_year_holidays(cal, rule_year, given);
     for (const RuleHoliday& h : given)
         if (h.day >= first && h.day <= last)
-            out.push_back({h.day, cal.rules[static_cast<std::size_t>(h.rule)].name, h.rule});
+            out.push_back({h.day, cal.rules[static_cast<std::size_t>(h.rule)].name, h.rule, h.own});
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(),
               [](const ObservedHoliday& a, const ObservedHoliday& b) {
                   return a.day != b.day ? a.day < b.day : a.rule < b.rule;

@@ -157,6 +157,7 @@ bool rule_may_reach_year_after(const HolidayRule& rule);
 struct RuleHoliday {
     Days day;  // the day it is observed
     int rule;  // index in Calendar::rules
+    Days own;  // the day it falls on, before it is observed (day when it stays)
 };
 
 // Whether one rule's days depend on the others' (a substitute day,
@@ -185,6 +186,7 @@ struct ObservedHoliday {
     Days day;               // the day it is observed
     std::string_view name;  // the rule's name
     int rule;               // index of the rule in Calendar::rules
+    Days own;               // the day it falls on (day when it is observed where it falls)
 };
 
 // The holidays observed on days of `year` (a rule of the year before or after

@@ -92,7 +92,7 @@ YearMemo& memo_for(YearCounts& y, int memo, int year) {
     for (const RuleHoliday& h : list) {
         if (h.day != previous && !is_weekend(y.week, h.day)) --m.count;
         previous = h.day;
-        m.days.push_back({h.day - jan1, h.rule});
+        m.days.push_back({h.day - jan1, h.rule, h.own - jan1});
     }
     m.known = true;
     return m;
@@ -227,7 +227,7 @@ void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out) {
         rule_holidays(y, year, true, out);
     } else {
         const Days jan1 = year_first_day(year);
-        for (const RuleHoliday& h : memo_for(y, memo, year).days) out.push_back({h.day + jan1, h.rule});
+        for (const RuleHoliday& h : memo_for(y, memo, year).days) out.push_back({h.day + jan1, h.rule, h.own + jan1});
     }
     if (y.any_other) rule_holidays(y, year, false, out);
     sort_holidays(out);
@@ -305,7 +305,7 @@ bool lazy_is_working(YearCounts& y, Days day) {
 
 std::string lazy_holiday_names(YearCounts& y, Days day) {
     year_holidays(y, civil_from_days(day).year, y.scratch);
-    const auto same = std::equal_range(y.scratch.begin(), y.scratch.end(), RuleHoliday{day, 0},
+    const auto same = std::equal_range(y.scratch.begin(), y.scratch.end(), RuleHoliday{day, 0, day},
                                        [](const RuleHoliday& a, const RuleHoliday& b) { return a.day < b.day; });
     if (same.first == same.second) return {};
     return joined_names(*y.cal, &*same.first, &*same.first + (same.second - same.first));

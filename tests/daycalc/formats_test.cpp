@@ -213,8 +213,8 @@ TEST(Csv, WrittenFieldsReadBack) {
 HolidayList two_holidays() {
     HolidayList list;
     list.calendar = "fed";
-    list.holidays.push_back({days_from_civil(2026, 1, 1), "New Years", 0});
-    list.holidays.push_back({days_from_civil(2026, 12, 25), "Say \"Hi\", \\ ; you", 1});
+    list.holidays.push_back({days_from_civil(2026, 1, 1), "New Years", 0, days_from_civil(2026, 1, 1)});
+    list.holidays.push_back({days_from_civil(2026, 12, 25), "Say \"Hi\", \\ ; you", 1, days_from_civil(2026, 12, 25)});
     return list;
 }
 
