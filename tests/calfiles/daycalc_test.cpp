@@ -51,6 +51,48 @@ TEST_F(DaycalcCalendars, ShippedUsBesideTheProgram) {
     EXPECT_NE(run.err.find("1971-9999"), std::string::npos) << run.err;
 }
 
+// Every operand and result outside the years of a file's calendar is
+// refused with the operand and those years; the ends themselves answer.
+TEST_F(DaycalcCalendars, OutsideTheYearsOfAFilesCalendar) {
+    const std::string years = "outside the years of calendar 'us' (1971-9999)\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;  // all of standard error
+    } cases[] = {
+        {{"add", "1971-01-04", "-1"}, "", "daycalc: the result of 1971-01-04 -1 lies " + years},
+        {{"add", "1970-12-31", "1"}, "", "daycalc: DATE '1970-12-31': " + years},
+        {{"add", "--calendar-days", "1971-01-01", "-1"}, "", "daycalc: the result of 1971-01-01 -1 lies " + years},
+        {{"add", "--calendar-days", "--land", "before", "1971-01-01", "0"}, "",
+         "daycalc: the result of 1971-01-01 0 lies " + years},
+        {{"between", "1970-01-01", "2026-01-01"}, "", "daycalc: DATE1 '1970-01-01': " + years},
+        {{"between", "2026-01-01", "1970-01-01"}, "", "daycalc: DATE2 '1970-01-01': " + years},
+        {{"between", "1971-01-01", "1971-01-04"}, "1\n", ""},
+        {{"check", "1970-06-01"}, "", "daycalc: DATE '1970-06-01': " + years},
+        {{"holidays", "1970"}, "", "daycalc: YEAR '1970': " + years},
+        {{"holidays", "1970", "1980"}, "", "daycalc: YEAR '1970': " + years},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--cal", "us"});
+        const ProgramRun run = daycalc(args, config_.path);
+        SCOPED_TRACE(args[0] + " " + args[3]);
+        EXPECT_EQ(run.status, c.err.empty() ? 0 : 2);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+    // A batch goes on after such a line.
+    std::vector<std::string> argv{DAYCALC_PROGRAM, "add", "--cal", "us", "-"};
+    RunOptions options;
+    options.env.emplace_back("XDG_CONFIG_HOME", config_.path);
+    options.unset.push_back("DAYCALC_CAL");
+    options.input = "1971-01-04 -1\n1971-01-04 1\n";
+    const ProgramRun run = run_program(argv, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "\n1971-01-05\n");
+    EXPECT_EQ(run.err, "daycalc: line 1: the result of 1971-01-04 -1 lies " + years);
+}
+
 TEST_F(DaycalcCalendars, UserFolderAndPaths) {
     const std::string office =
         "name = \"office\"\ndescription = \"Closed on Tuesdays\"\nweekend = [\"Tue\", \"Sat\", \"Sun\"]\n";
