@@ -32,6 +32,7 @@ struct Settings {
     std::string format = "text";
     bool csv = false;
     std::string date_column, count_column, end_column, result_column = "result";
+    std::string show;
 };
 
 // The operands and options of one command, as CLI11 knows them.
@@ -39,6 +40,7 @@ struct CommandOptions {
     CLI::Option* a = nullptr;  // the first operand, or none
     CLI::Option* b = nullptr;  // the second, or none
     CLI::Option* cal = nullptr;
+    CLI::Option* show = nullptr;
 };
 
 const char* const CAL_HELP =
@@ -48,11 +50,14 @@ const char* const CAL_HELP =
 CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
     CommandOptions o;
     if (c == Command::CALENDARS) {
+        o.show = sub.add_option("--show", s.show, "Print one calendar, named as --cal names it, as a calendar file");
         sub.footer(
-            "Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs.\n\n"
+            "Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs;\n"
+            "with --show, the one calendar as a calendar file (see daycalc-calendar(5)).\n\n"
             "Examples:\n"
             "  daycalc calendars\n"
-            "  daycalc calendars | cut -f1                 the names alone");
+            "  daycalc calendars | cut -f1                 the names alone\n"
+            "  daycalc calendars --show ca > mine.toml     California's calendar, as a file to edit");
         return o;
     }
     o.cal = sub.add_option("--cal", s.cal, CAL_HELP);
@@ -68,9 +73,11 @@ CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
                 "  daycalc holidays --format ics 2026 > holidays.ics");
             return o;
         case Command::ADD: {
-            o.a = sub.add_option("DATE", s.a, "Start: YYYY-MM-DD, MM/DD/YYYY, today, or - for lines from standard input");
+            o.a = sub.add_option("DATE", s.a,
+                                 "Start: YYYY-MM-DD, MM/DD/YYYY, today, or - for lines from standard input");
             o.b = sub.add_option("N", s.b, "Days to count: 10, +10 or -10");
-            CLI::Option* days = sub.add_flag("--calendar-days", s.calendar_days, "Count calendar days, not working days");
+            CLI::Option* days =
+                sub.add_flag("--calendar-days", s.calendar_days, "Count calendar days, not working days");
             sub.add_option("--land", s.land, "Where a calendar-day count ending on a day off lands")
                 ->check(CLI::IsMember({"any", "after", "before"}))
                 ->needs(days);
@@ -195,5 +202,6 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     line.count_column = s.count_column;
     line.end_column = s.end_column;
     line.result_column = s.result_column;
+    if (options.show && options.show->count() > 0) line.show = s.show;
     return parsed;
 }

@@ -39,6 +39,7 @@ struct CommandLine {
     std::string count_column;  // add
     std::string end_column;    // between
     std::string result_column = "result";
+    std::optional<std::string> show;  // calendars --show NAME
 };
 
 enum class LineRead : std::uint8_t {

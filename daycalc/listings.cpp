@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "calendar_file.h"
 #include "dates.h"
 #include "output.h"
 #include "queries.h"
@@ -72,6 +73,16 @@ void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::str
     }
 }
 
+std::string shown_calendar_comment(std::string_view argument, const WorkCalendar& cal) {
+    std::string comment = "Written by `daycalc calendars --show " + std::string(argument) + "`.\n";
+    CalendarId id;
+    if (calendar_by_name(argument, id))
+        comment += "The rules of daycalc's built-in calendar " + cal.name + ":\n\n" + calendar_info(id).notes;
+    else
+        comment += "The rules of the calendar file " + cal.origin + ".";
+    return comment;
+}
+
 int run_holidays(const WorkCalendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                  HolidayFormat format) {
     int first = 0, last = 0;
@@ -89,6 +100,19 @@ int run_holidays(const WorkCalendar& cal, std::string_view year, std::optional<s
 int run_calendars() {
     std::string text;
     list_calendar_lines(list_calendars(), text);
+    out_put(text);
+    return out_finish(0);
+}
+
+int run_show_calendar(const std::string& name) {
+    WorkCalendar cal;
+    std::string error;
+    if (!find_calendar(name, cal, error)) {
+        say_error(error);
+        return 2;
+    }
+    std::string text;
+    write_calendar_file(cal, shown_calendar_comment(name, cal), text);
     out_put(text);
     return out_finish(0);
 }

@@ -1,6 +1,7 @@
 // listings.h - daycalc's listings: the holidays of a span of years in one
-// of four formats (holidays), and the calendars that --cal can name
-// (calendars).
+// of four formats (holidays), the calendars that --cal can name
+// (calendars), and one calendar written as a calendar file (calendars
+// --show).
 //
 // The years checked and the listings written are pure; the run_ functions
 // write them to the program's output (output.h) and answer the exit
@@ -30,9 +31,18 @@ void list_holidays(const WorkCalendar& cal, int first, int last, HolidayFormat f
 // One line of NAME, FIRST-LAST, DESCRIPTION and ORIGIN, tab-separated, per calendar.
 void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::string& out);
 
+// The opening comment of `daycalc calendars --show ARGUMENT` for `cal`,
+// found as that argument names it: the command, and where the rules come
+// from (a built-in calendar's notes, or the calendar file).
+std::string shown_calendar_comment(std::string_view argument, const WorkCalendar& cal);
+
 // `daycalc holidays`, with the calendar found.
 int run_holidays(const WorkCalendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                  HolidayFormat format);
 
 // `daycalc calendars`.
 int run_calendars();
+
+// `daycalc calendars --show NAME`: the calendar that NAME names as --cal
+// does (and refused as --cal refuses it), written as a calendar file.
+int run_show_calendar(const std::string& name);

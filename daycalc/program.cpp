@@ -58,7 +58,8 @@ int run_question(const CommandLine& line, Question question, int in) {
         CsvColumns cols{line.date_column, c == Command::ADD ? line.count_column : line.end_column, line.result_column};
         if (cols.date.empty()) return usage_error("--csv needs --date-column", c);
         if (c != Command::CHECK && cols.other.empty())
-            return usage_error(std::string("--csv needs ") + (c == Command::ADD ? "--count-column" : "--end-column"), c);
+            return usage_error(std::string("--csv needs ") + (c == Command::ADD ? "--count-column" : "--end-column"),
+                               c);
         return run_csv(q, cols, in);
     }
     if (!line.date_column.empty() || !line.count_column.empty() || !line.end_column.empty())
@@ -105,7 +106,7 @@ int run_daycalc(int argc, const char* const* argv, int in) {
     const CommandLine& line = parsed.line;
     Question question = Question::ADD;
     switch (line.command) {
-        case Command::CALENDARS: return run_calendars();
+        case Command::CALENDARS: return line.show ? run_show_calendar(*line.show) : run_calendars();
         case Command::HOLIDAYS: {
             WorkCalendar cal;
             if (!load_calendar(line, cal)) return 2;

@@ -1,12 +1,13 @@
 // Calendar files through the built daycalc: the shipped us found beside the
-// program, the user's folder from XDG_CONFIG_HOME, a path, and a faulty file
-// refused with its line and status 2.
+// program, the user's folder from XDG_CONFIG_HOME, a path, a faulty file
+// refused with its line and status 2, and calendars written out as files.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "calendar_file.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -131,6 +132,75 @@ TEST_F(DaycalcCalendars, FaultsEndWithStatus2) {
         EXPECT_EQ(run.out, "") << c.cal;
         EXPECT_EQ(run.err, c.message) << c.cal;
     }
+}
+
+// `calendars --show` writes any calendar --cal finds as a file that loads
+// back to it, saying where its rules come from.
+TEST_F(DaycalcCalendars, ShowWritesACalendarFile) {
+    const std::string office = folder() + "/office.toml";
+    write(office, "name = \"office\"\ndescription = \"Closed on Tuesdays\"\nweekend = [\"Tue\"]\n"
+                  "[[holiday]]\nname = \"Founding\"\nmonth = 5\nday = 2\nobserve = \"next\"\n");
+    const std::string us = std::string(BUILD_CALENDARS_DIR) + "/us.toml";
+    const struct {
+        std::string show;
+        std::string origin;  // "" for a built-in calendar
+    } cases[] = {{"fed", ""}, {"CA", ""}, {"none", ""}, {"us", us}, {"office", office}, {office, office}};
+    for (const auto& c : cases) {
+        const ProgramRun run = daycalc({"calendars", "--show", c.show}, config_.path);
+        SCOPED_TRACE(c.show);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::string from = c.origin.empty() ? "The rules of daycalc's built-in calendar "
+                                                  : "The rules of the calendar file " + c.origin + ".\n";
+        EXPECT_EQ(run.out.rfind("# Written by `daycalc calendars --show " + c.show + "`.\n# " + from, 0), 0u)
+            << run.out;
+        WorkCalendar shown, found;
+        std::string error;
+        ASSERT_TRUE(parse_calendar_file(run.out, "shown.toml", shown, error)) << error;
+        CalendarId id;
+        if (calendar_by_name(c.show, id))
+            found = builtin_calendar(id);
+        else
+            ASSERT_TRUE(load_calendar_file(c.origin, found, error)) << error;
+        EXPECT_EQ(shown.name, found.name);
+        EXPECT_EQ(shown.weekend, found.weekend);
+        EXPECT_EQ(shown.first_year, found.first_year);
+        for (const int year : {1583, 1971, 2022, 2027, 9999}) {
+            std::vector<ObservedHoliday> a, b;
+            observed_holidays(shown, year, a);
+            observed_holidays(found, year, b);
+            ASSERT_EQ(a.size(), b.size()) << year;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].day, b[i].day) << year;
+                EXPECT_EQ(a[i].name, b[i].name) << year;
+            }
+        }
+    }
+}
+
+// A calendar that --cal refuses, --show refuses with the same message and
+// status 2; DAYCALC_CAL plays no part.
+TEST_F(DaycalcCalendars, ShowRefusesAsCalDoes) {
+    const std::string bad = folder() + "/bad.toml";
+    write(bad, "name = \"bad\"\ndescription = \"d\"\nweekend = [\"Caturday\"]\n");
+    for (const std::string& name : std::vector<std::string>{"bad", bad, "mars", "a.b", "../nowhere.toml", ""}) {
+        const ProgramRun shown = daycalc({"calendars", "--show", name}, config_.path);
+        const ProgramRun cal = daycalc({"check", "--cal", name, "2027-12-20"}, config_.path);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(shown.status, 2);
+        EXPECT_EQ(shown.out, "");
+        EXPECT_EQ(shown.err, cal.err);
+        EXPECT_EQ(cal.status, 2);
+    }
+    std::vector<std::string> argv{DAYCALC_PROGRAM, "calendars", "--show", "ca"};
+    RunOptions options;
+    options.env = {{"XDG_CONFIG_HOME", config_.path}, {"DAYCALC_CAL", "atlantis"}};
+    const ProgramRun run = run_program(argv, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("name = \"ca\"\n"), std::string::npos);
+    const ProgramRun missing = daycalc({"calendars", "--show"}, config_.path);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("(see: daycalc calendars --help)"), std::string::npos) << missing.err;
 }
 
 }  // namespace
