@@ -189,7 +189,7 @@ TEST(CalendarFileWriter, CommentsStayComments) {
     cal.name = "c";
     cal.description = "d";
     const std::string comments[] = {
-        "a path /tmp/a\nb.toml\r\nname = \"x\"",
+        "a path calendars/a\nb.toml\r\nname = \"x\"",
         "control \x01\x7f\x1b[0m and tab\t",
         "bytes that are no UTF-8: \xff \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82",
         "UTF-8 kept: \xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e",
