@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "builtin_calendars.h"
-#include "commands.h"
 #include "dates.h"
 #include "lines.h"
+#include "queries.h"
 #include "workdays.h"
 
 namespace {
@@ -43,7 +43,7 @@ void run_lines(benchmark::State& state, int most) {
     WorkdayIndex index(cal);
     workday_index_build(index);
     Query q;
-    q.command = Command::ADD;
+    q.question = Question::ADD;
     q.calendar = &cal;
     q.index = &index;
     std::string out, error;

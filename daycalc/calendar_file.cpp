@@ -43,6 +43,11 @@ constexpr const char* WEEKDAY_NAMES[7] = {"Sunday",   "Monday", "Tuesday", "Wedn
 constexpr const char* MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
 
+// The words of `observe`, in Observe order.
+constexpr const char* OBSERVE_WORDS[4] = {"none", "nearest", "next", "previous"};
+static_assert(static_cast<int>(Observe::NONE) == 0 && static_cast<int>(Observe::NEAREST) == 1 &&
+              static_cast<int>(Observe::NEXT) == 2 && static_cast<int>(Observe::PREVIOUS) == 3);
+
 constexpr const char* ROOT_KEYS = "name, description, weekend, first_year, last_year, holiday";
 constexpr const char* HOLIDAY_KEYS = "name, month, day, weekday, nth, easter, date, offset, observe, from, to";
 
@@ -154,13 +159,9 @@ struct Reader {
     bool observe(const toml::node& node, Observe& out) {
         const auto* value = node.as_string();
         if (!value) return wrong_type(node, "observe", "a string");
-        constexpr std::pair<const char*, Observe> ways[] = {{"none", Observe::NONE},
-                                                            {"nearest", Observe::NEAREST},
-                                                            {"next", Observe::NEXT},
-                                                            {"previous", Observe::PREVIOUS}};
-        for (const auto& [word, way] : ways) {
-            if (equal_ignoring_case(value->get(), word)) {
-                out = way;
+        for (int way = 0; way < 4; ++way) {
+            if (equal_ignoring_case(value->get(), OBSERVE_WORDS[way])) {
+                out = static_cast<Observe>(way);
                 return true;
             }
         }
@@ -414,4 +415,156 @@ bool load_calendar_file(const std::string& path, Calendar& out, std::string& err
     }
     text.resize(got);
     return parse_calendar_file(text, path, out, error);
+}
+
+// ---------------------------------------------------------------- the writer
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0 for none
+// (a stray byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+    const unsigned c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned b = static_cast<unsigned char>(text[i + k]);
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+    }
+    return n;
+}
+
+// `text` as comment lines, "# " before each (a bare "#" for an empty one);
+// what a comment may not hold (control characters but tab, bytes that are
+// no UTF-8) is written as '?'.
+void append_comment(std::string& out, std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = text.find('\n', i);
+        if (end == std::string_view::npos) end = text.size();
+        out += end == i ? "#" : "# ";
+        while (i < end) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            const std::size_t n = c == '\t' || (c >= 0x20 && c != 0x7f) ? utf8_length(text, i) : 0;
+            if (n == 0) {
+                out += '?';
+                ++i;
+            } else {
+                out.append(text, i, n);
+                i += n;
+            }
+        }
+        out += '\n';
+        i = end + 1;
+    }
+}
+
+// `value` as a TOML basic string, quotes included.
+void append_string(std::string& out, std::string_view value) {
+    out += '"';
+    for (const char ch : value) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+                    out += escaped;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+void append_key(std::string& out, const char* key, std::int64_t value) {
+    out += key;
+    out += " = ";
+    out += std::to_string(value);
+    out += '\n';
+}
+
+void append_key(std::string& out, const char* key, std::string_view value) {
+    out += key;
+    out += " = ";
+    append_string(out, value);
+    out += '\n';
+}
+
+void append_rule(std::string& out, const Calendar& cal, const HolidayRule& rule) {
+    out += "\n[[holiday]]\n";
+    append_key(out, "name", rule.name);
+    switch (rule.kind) {
+        case RuleKind::FIXED_DATE:
+            append_key(out, "month", rule.month);
+            append_key(out, "day", rule.day);
+            break;
+        case RuleKind::NTH_WEEKDAY:
+            append_key(out, "month", rule.month);
+            append_key(out, "weekday", WEEKDAY_NAMES[rule.weekday]);
+            append_key(out, "nth", rule.nth);
+            break;
+        case RuleKind::EASTER: append_key(out, "easter", rule.offset); break;
+        case RuleKind::ONE_DAY: {
+            char date[24];  // YYYY-MM-DD, a TOML local date
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", rule.year, rule.month, rule.day);
+            out += "date = ";
+            out += date;
+            out += '\n';
+            break;
+        }
+    }
+    if (rule.kind != RuleKind::EASTER && rule.offset != 0) append_key(out, "offset", rule.offset);
+    if (rule.observe != Observe::NONE) append_key(out, "observe", OBSERVE_WORDS[static_cast<int>(rule.observe)]);
+    if (rule.kind != RuleKind::ONE_DAY) {
+        if (rule.from != cal.first_year) append_key(out, "from", rule.from);
+        if (rule.to != cal.last_year) append_key(out, "to", rule.to);
+    }
+}
+
+}  // namespace
+
+void write_calendar_file(const Calendar& cal, std::string_view comment, std::string& out) {
+    if (!comment.empty()) {
+        append_comment(out, comment);
+        out += '\n';
+    }
+    append_key(out, "name", cal.name);
+    append_key(out, "description", cal.description);
+    out += "weekend = [";
+    bool first = true;
+    for (int i = 1; i <= 7; ++i) {  // Monday to Sunday
+        const int w = i % 7;
+        if (!(cal.weekend & (1u << w))) continue;
+        if (!first) out += ", ";
+        append_string(out, WEEKDAY_NAMES[w]);
+        first = false;
+    }
+    out += "]\n";
+    append_key(out, "first_year", cal.first_year);
+    append_key(out, "last_year", cal.last_year);
+    for (const HolidayRule& rule : cal.rules) append_rule(out, cal, rule);
 }

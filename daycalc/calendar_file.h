@@ -1,14 +1,17 @@
-// calendar_file.h - calendars read from TOML files (daycalc-calendar(5)).
+// calendar_file.h - calendars read from TOML files (daycalc-calendar(5)),
+// and calendars written as such files.
 //
 // A calendar file names the calendar, its weekend days, the years it covers
 // and its holidays as rule rows ([[holiday]] tables); the loader checks every
 // key and value and turns the file into a Calendar whose rules' names live
-// in the calendar's own `names` storage.
+// in the calendar's own `names` storage.  The writer gives the file back: a
+// calendar written loads back to the same name, description, weekend, years
+// and rules (but for the rules' `federal` mark, which files do not carry).
 //
-// Owns no program-wide state.  Results: true with the calendar in `out`, or
-// false with one message "FILE:LINE: what is wrong" in `error` (without the
-// program's name) and `out` unchanged.  Nothing a file holds makes the loader
-// crash or throw.
+// Owns no program-wide state.  Loader results: true with the calendar in
+// `out`, or false with one message "FILE:LINE: what is wrong" in `error`
+// (without the program's name) and `out` unchanged.  Nothing a file holds
+// makes the loader crash or throw.
 #pragma once
 
 #include <cstddef>
@@ -37,3 +40,9 @@ bool load_calendar_file(const std::string& path, Calendar& out, std::string& err
 // The weekday called `name`: its English name or its first three letters, in
 // any letter case; -1 for none.  0 = Sunday.
 int weekday_by_name(std::string_view name);
+
+// Appends `cal` as the text of a calendar file: `comment` first as comment
+// lines (none when empty), then every key the loader knows that the
+// calendar needs, its rules in order.  Names and the description are UTF-8
+// text, as the loader and the built-in calendars give them.
+void write_calendar_file(const Calendar& cal, std::string_view comment, std::string& out);

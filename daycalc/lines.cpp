@@ -50,10 +50,21 @@ LineFields split_line(std::string_view line) {
     return out;
 }
 
+namespace {
+
+constexpr std::string_view BOM = "\xEF\xBB\xBF";
+
+}  // namespace
+
 CsvReader csv_reader(std::string_view text) {
     CsvReader r;
     r.text = text;
     return r;
+}
+
+void csv_continue(CsvReader& r, std::string_view text) {
+    r.text = text;
+    r.pos = 0;
 }
 
 bool csv_next(CsvReader& r, CsvRecord& out) {
@@ -64,8 +75,7 @@ bool csv_next(CsvReader& r, CsvRecord& out) {
     out.line = r.line;
     const std::size_t start = r.pos;
     std::size_t i = r.pos;
-    constexpr std::string_view BOM = "\xEF\xBB\xBF";
-    if (i == 0 && t.substr(0, BOM.size()) == BOM) i = BOM.size();
+    if (r.input_start && t.substr(0, BOM.size()) == BOM) i = BOM.size();
     std::string field;
     for (;;) {
         field.clear();
@@ -109,6 +119,7 @@ bool csv_next(CsvReader& r, CsvRecord& out) {
         out.line_end = {};
     }
     r.pos = i;
+    r.input_start = false;
     return true;
 }
 
@@ -123,4 +134,50 @@ void csv_append_field(std::string& out, std::string_view value) {
         out += c;
     }
     out += '"';
+}
+
+std::size_t csv_scan(CsvScan& scan, std::string_view text) {
+    std::size_t i = scan.scanned;
+    CsvPlace place = scan.place;
+    if (place == CsvPlace::INPUT_START) {
+        if (text.size() < BOM.size() && BOM.substr(0, text.size()) == text) return 0;
+        if (text.substr(0, BOM.size()) == BOM) i = BOM.size();
+        place = CsvPlace::FIELD_START;
+    }
+    std::size_t end = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (place) {
+            case CsvPlace::QUOTED:
+                if (c == '"') place = CsvPlace::QUOTE_IN_QUOTED;
+                continue;
+            case CsvPlace::QUOTE_IN_QUOTED:
+                if (c == '"') {
+                    place = CsvPlace::QUOTED;
+                    continue;
+                }
+                break;  // closed: c is read as after the field
+            case CsvPlace::FIELD_START:
+                if (c == '"') {
+                    place = CsvPlace::QUOTED;
+                    continue;
+                }
+                break;
+            case CsvPlace::INPUT_START:
+            case CsvPlace::UNQUOTED: break;
+        }
+        // Outside quotes: a comma starts a field, a LF ends the record (a CR
+        // before it is part of the line end), anything else is taken as it is.
+        if (c == ',') {
+            place = CsvPlace::FIELD_START;
+        } else if (c == '\n') {
+            place = CsvPlace::FIELD_START;
+            end = i + 1;
+        } else {
+            place = CsvPlace::UNQUOTED;
+        }
+    }
+    scan.scanned = i;
+    scan.place = place;
+    return end;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,19 +47,48 @@ struct CsvRecord {
     int line = 0;               // the line of the input it starts on, from 1
 };
 
-// Reads CSV records from a buffer one after another.
+// Reads CSV records from a buffer one after another: the whole input, or
+// the input in pieces that each end where a record ends (csv_scan).
 struct CsvReader {
     std::string_view text;
     std::size_t pos = 0;
-    int line = 1;  // the line that pos is on
+    int line = 1;             // the line of the input that pos is on
+    bool input_start = true;  // no record read yet: a byte order mark may begin the text
 };
 
 // A reader of `text`; a UTF-8 byte order mark at its start is skipped for
 // the fields (it stays in the first record's text).
 CsvReader csv_reader(std::string_view text);
 
+// The reader goes on with `text`, the input's next piece (its first piece
+// for a reader made without text), counting lines on.
+void csv_continue(CsvReader& reader, std::string_view text);
+
 // The next record into `out`; false at the end of the input.
 bool csv_next(CsvReader& reader, CsvRecord& out);
+
+// Where a byte of CSV input stands, as csv_next reads it.
+enum class CsvPlace : std::uint8_t {
+    INPUT_START,      // the input's first byte: a byte order mark may come
+    FIELD_START,      // a field's first byte (a quote opens a quoted field)
+    UNQUOTED,         // inside an unquoted field, or after a quoted one's closing quote
+    QUOTED,           // inside a quoted field
+    QUOTE_IN_QUOTED,  // after a quote in a quoted field: a second one is a quote, anything else closes it
+};
+
+// Where the records of a CSV input read piece by piece end, with nothing
+// looked at twice: the bytes text[0..scanned) were looked at before, and
+// `place` is where text[scanned] stands.
+struct CsvScan {
+    std::size_t scanned = 0;
+    CsvPlace place = CsvPlace::INPUT_START;
+};
+
+// Looks at text[scan.scanned..): the offset just past the last record end
+// in it (the LF of a line end outside quotes), or 0 when it holds none.
+// scan.scanned is then text.size(), but for a text that may still become a
+// byte order mark, which is left for the next look.
+std::size_t csv_scan(CsvScan& scan, std::string_view text);
 
 // Appends `value` to `out` as one CSV field: quoted when it holds a comma,
 // a quote, CR or LF (doubling its quotes), as it is otherwise.

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "commands.h"
 #include "output.h"
+#include "program.h"
 
 int main(int argc, char** argv) {
     // A closed pipe is a write error (EPIPE) that ends the run quietly, not a signal.

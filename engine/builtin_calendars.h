@@ -39,6 +39,7 @@ struct BuiltinCalendar {
     const char* description;  // one line
     WeekdayMask weekend;
     std::span<const HolidayRule> rules;  // in table order (the slot order of a HolidayTable's year)
+    const char* notes;  // where its rules come from: lines of at most 70 bytes, for a calendar file's comments
     int first_year = RULE_FIRST_YEAR;
     int last_year = RULE_LAST_YEAR;
 };
@@ -87,10 +88,20 @@ inline constexpr HolidayRule CALIFORNIA_RULES[] = {
 // In CalendarId order.
 inline constexpr BuiltinCalendar CALENDARS[CALENDAR_COUNT] = {
     {CalendarId::FEDERAL, "fed", "US federal holidays of the calculators (11 a year)", SATURDAY_SUNDAY,
-     FEDERAL_RULES},
+     FEDERAL_RULES,
+     "The federal holidays of the calculators, in every year from 1583 to\n"
+     "9999.  New Years, July 4th and Christmas stay where they fall,\n"
+     "weekends included; Veterans Day on a weekend moves to the Monday\n"
+     "after.  The Day After Thanksgiving is the fourth Friday of November,\n"
+     "not Thanksgiving + 1: six days before it when November 1 is a Friday."},
     {CalendarId::CALIFORNIA, "ca", "California state holidays of the calculators (12 a year)", SATURDAY_SUNDAY,
-     CALIFORNIA_RULES},
-    {CalendarId::NONE, "none", "No holidays: only Saturdays and Sundays are off", SATURDAY_SUNDAY, {}},
+     CALIFORNIA_RULES,
+     "The California holidays of the calculators, in every year from 1583\n"
+     "to 9999: the federal ones and Lincoln Day.  Every fixed date moves off\n"
+     "a weekend to the nearer weekday (a Saturday New Years to Friday,\n"
+     "December 31 of the year before)."},
+    {CalendarId::NONE, "none", "No holidays: only Saturdays and Sundays are off", SATURDAY_SUNDAY, {},
+     "No holidays: only Saturdays and Sundays are off."},
 };
 
 // The built-in calendar `id` as a calendar value (origin "built in").

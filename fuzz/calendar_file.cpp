@@ -1,9 +1,12 @@
-// calendar_file.cpp - fuzz target: the calendar file loader on any bytes.
+// calendar_file.cpp - fuzz target: the calendar file loader on any bytes,
+// and the writer on what it loads.
 //
 // The input is the file's text.  A refused file must give one message
 // "f.toml:LINE: ..." with a line inside the text; a loaded one must hold only
 // rule rows in their ranges, and its holidays must be observed inside the
-// calendar's years, in order, in its first, last and a middle year.
+// calendar's years, in order, in its first, last and a middle year.  A
+// loaded calendar written out, with the input's bytes as its comment, loads
+// back with every field the same.
 #include "calendar_file.h"
 
 #include <algorithm>
@@ -76,15 +79,37 @@ void check_loaded(const Calendar& cal) {
     }
 }
 
+void check_written(const Calendar& cal, std::string_view comment) {
+    std::string text;
+    write_calendar_file(cal, comment, text);
+    Calendar back;
+    std::string error;
+    FUZZ_CHECK(parse_calendar_file(text, "w.toml", back, error), "the written calendar does not load: %s",
+               error.c_str());
+    FUZZ_CHECK(back.name == cal.name && back.description == cal.description && back.weekend == cal.weekend &&
+                   back.first_year == cal.first_year && back.last_year == cal.last_year &&
+                   back.rules.size() == cal.rules.size(),
+               "the written calendar loads back otherwise");
+    for (std::size_t i = 0; i < cal.rules.size(); ++i) {
+        const HolidayRule &a = back.rules[i], &b = cal.rules[i];
+        FUZZ_CHECK(a.name == b.name && a.kind == b.kind && a.month == b.month && a.day == b.day &&
+                       a.weekday == b.weekday && a.nth == b.nth && a.offset == b.offset && a.observe == b.observe &&
+                       a.from == b.from && a.to == b.to && a.year == b.year,
+                   "rule %zu loads back otherwise", i);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Calendar cal;
     std::string error;
-    if (parse_calendar_file(text, "f.toml", cal, error))
+    if (parse_calendar_file(text, "f.toml", cal, error)) {
         check_loaded(cal);
-    else
+        check_written(cal, text);
+    } else {
         check_refused(text, error);
+    }
     return 0;
 }

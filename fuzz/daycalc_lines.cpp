@@ -1,14 +1,18 @@
 // daycalc_lines.cpp - fuzz target: daycalc's batch lines with arbitrary
-// bytes.
+// bytes, and the lines of the input read in pieces.
 //
 // The lines of an input cover it: each line and its line end, joined, give
 // the input back, and no line holds a LF.  The fields of a line are pieces
-// of it without blanks or commas, at most two of them, none empty.
+// of it without blanks or commas, at most two of them, none empty.  Read as
+// the reader of standard input hands it on, whatever the size of the
+// reads, every round but the last ends with a line end and the rounds
+// joined are the input.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_data.h"
+#include "input.h"
 #include "lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -34,5 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     FUZZ_CHECK(covered == size, "the lines cover %zu of %zu bytes", covered, size);
+
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, size / 2 + 1}) {
+        UnitScan scan;
+        std::string pending, joined;
+        for (std::size_t at = 0; at < size; at += piece) {
+            pending += text.substr(at, piece);
+            const std::size_t n = complete_units(scan, pending);
+            FUZZ_CHECK(n == 0 || pending[n - 1] == '\n', "a round of lines ends with byte %d", pending[n - 1]);
+            FUZZ_CHECK(pending.find('\n', n) == std::string::npos, "a line end left for later at %zu", n);
+            joined.append(pending, 0, n);
+            pending.erase(0, n);
+        }
+        FUZZ_CHECK(joined + pending == text, "reads of %zu bytes lose or add bytes", piece);
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
-// The shipped calendar files: fed, ca and none give the days off of their
-// built-in calendars in every year; us gives the observed federal holidays
-// listed by hand below.
+// The shipped calendar files as the build lays them out: fed, ca and none,
+// written by daycalc, give the days off of their built-in calendars in every
+// year; us gives the observed federal holidays listed by hand below.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "calendar_file.h"
+#include "test_files.h"
 #include "workdays.h"
 
 namespace {
 
+std::string shipped_path(const std::string& name) { return std::string(BUILD_CALENDARS_DIR) + "/" + name + ".toml"; }
+
 Calendar shipped(const std::string& name) {
     Calendar cal;
     std::string error;
-    EXPECT_TRUE(load_calendar_file(std::string(SHIPPED_CALENDARS_DIR) + "/" + name + ".toml", cal, error)) << error;
+    EXPECT_TRUE(load_calendar_file(shipped_path(name), cal, error)) << error;
     return cal;
 }
 
@@ -28,13 +31,20 @@ std::vector<std::pair<Days, std::string>> observed(const Calendar& cal, int year
     return out;
 }
 
-// Same weekend, same years, and the same holidays on the same days under the
-// same names in every year: so every day is the same kind of day.
+// Every built-in calendar has its file (DAYCOUNT_BUILTIN_CALENDARS in
+// daycalc/CMakeLists.txt names them for the build), with the same weekend,
+// the same years, and the same holidays on the same days under the same
+// names in every year: so every day is the same kind of day.
 TEST(ShippedCalendars, EachFileEqualsItsBuiltIn) {
-    const std::pair<const char*, CalendarId> pairs[] = {
-        {"fed", CalendarId::FEDERAL}, {"ca", CalendarId::CALIFORNIA}, {"none", CalendarId::NONE}};
-    for (const auto& [name, id] : pairs) {
+    for (int i = 0; i < CALENDAR_COUNT; ++i) {
+        const CalendarId id = static_cast<CalendarId>(i);
+        const std::string name = CALENDARS[static_cast<int>(id)].name;
         SCOPED_TRACE(name);
+        // Written by daycalc, saying so.
+        EXPECT_EQ(read_file(shipped_path(name))
+                      .rfind("# Written by `daycalc calendars --show " + name + "`.\n# The rules of daycalc's built-in",
+                             0),
+                  0u);
         const Calendar file = shipped(name);
         const Calendar builtin = builtin_calendar(id);
         EXPECT_EQ(file.name, builtin.name);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dates.h"
@@ -272,6 +273,70 @@ TEST(Csv, RowsComeBackUnchangedWithAResult) {
                   1, "line 5: a quoted field has no closing quote"}});
 }
 
+// The usage errors found after the command line is read: each names the
+// command's help, and the calendar is looked up before any of them.
+TEST(Usage, CombinationsRefusedWithTheCommandsHelp) {
+    check_cases({
+        {{"add", "--csv", "2026-01-05"}, "", "", 2,
+         "daycalc: --csv reads standard input: no operand but - (see: daycalc add --help)\n"},
+        {{"add", "--csv", "--date-column", "a", "--count-column", "b", "-", "1"}, "", "", 2,
+         "daycalc: --csv reads standard input: no operand but - (see: daycalc add --help)\n"},
+        {{"check", "--csv"}, "", "", 2, "daycalc: --csv needs --date-column (see: daycalc check --help)\n"},
+        {{"between", "--csv", "--date-column", "a"}, "", "", 2,
+         "daycalc: --csv needs --end-column (see: daycalc between --help)\n"},
+        {{"add", "--count-column", "n", "2026-01-05", "1"}, "", "", 2,
+         "daycalc: the column options need --csv (see: daycalc add --help)\n"},
+        {{"between", "--end-column", "b", "-"}, "", "", 2,
+         "daycalc: the column options need --csv (see: daycalc between --help)\n"},
+        {{"add", "--result-column", "r", "-"}, "2026-01-05 1\n", "2026-01-06\n", 0, ""},
+        {{"between", "-", "2026-01-05"}, "", "", 2,
+         "daycalc: '-' reads the operands from standard input: no other operand (see: daycalc between --help)\n"},
+        {{"between"}, "", "", 2, "daycalc: expected the operands DATE1 DATE2 (see: daycalc between --help)\n"},
+        {{"check"}, "", "", 2, "daycalc: expected the operands DATE (see: daycalc check --help)\n"},
+        // The calendar first: its error wins over the command's usage error.
+        {{"add", "--cal", "mars", "--csv"}, "", "", 2, "daycalc: unknown calendar 'mars'"},
+        {{"check", "--cal", "mars"}, "", "", 2, "daycalc: unknown calendar 'mars'"},
+        {{"holidays", "--cal", "mars", "x"}, "", "", 2, "daycalc: unknown calendar 'mars'"},
+        // Errors of the command line itself, from the parser.
+        {{"calendars", "extra"}, "", "", 2,
+         "daycalc: The following argument was not expected: extra (see: daycalc calendars --help)\n"},
+        {{"--frobnicate"}, "", "", 2, "daycalc: A subcommand is required (see: daycalc --help)\n"},
+        {{"--help-all"}, "", "", 2, "(see: daycalc --help)\n"},
+        {{"holidays", "--format"}, "", "", 2, "(see: daycalc holidays --help)\n"},
+    });
+}
+
+// More than one read block of CSV whose quoted fields hold commas, doubled
+// quotes and line ends (LF and CRLF), so that records cross the blocks:
+// every row comes back whole with its answer, and a bad row is numbered by
+// the line it starts on.
+TEST(Csv, QuotedLineEndsAcrossReadBlocks) {
+    const std::string bom = "\xEF\xBB\xBF";
+    std::string input = bom + "\"note\r\nfield\",start,n\r\n";
+    std::string expected = bom + "\"note\r\nfield\",start,n,result\r\n";
+    const char* const answers[] = {"2026-01-05", "2026-01-06", "2026-01-07"};
+    int line = 3;  // of the next row: the header takes two
+    int bad_line = 0;
+    for (int i = 0; i < 50000; ++i) {
+        const std::string note = i % 3 == 0   ? "\"a, \"\"b\"\"\nc\""
+                                 : i % 3 == 1 ? "\"x\r\ny\r\nz\""
+                                              : "plain";
+        const bool bad = i == 40000;
+        const std::string row = note + "," + (bad ? "2026-02-30" : "2026-01-05") + "," + std::to_string(i % 3);
+        input += row + "\r\n";
+        expected += row + "," + (bad ? "" : answers[i % 3]) + "\r\n";
+        if (bad) bad_line = line;
+        line += i % 3 == 0 ? 2 : i % 3 == 1 ? 3 : 1;
+    }
+    ASSERT_GT(input.size(), 1u << 20);
+    const ProgramRun r =
+        daycalc({"add", "--cal", "none", "--csv", "--date-column", "start", "--count-column", "n"}, with_input(input));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes, not " << expected.size();
+    EXPECT_EQ(r.err, "daycalc: line " + std::to_string(bad_line) +
+                         ": DATE '2026-02-30': February 2026 has 28 days\n");
+}
+
 TEST(Environment, DaycalcCalSetsTheDefault) {
     RunOptions opt;
     opt.env = {{"DAYCALC_CAL", "ca"}};
@@ -352,6 +417,18 @@ TEST(Help, EveryCommandHasHelpWithExamples) {
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out.find("Usage: daycalc " + command), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("Examples:"), std::string::npos) << r.out;
+    }
+    // Each command's help names every option it takes.
+    const std::pair<const char*, std::vector<std::string>> options[] = {
+        {"add",
+         {"--cal", "--calendar-days", "--land", "--csv", "--date-column", "--count-column", "--result-column"}},
+        {"between", {"--cal", "--csv", "--date-column", "--end-column", "--result-column"}},
+        {"check", {"--cal", "--csv", "--date-column", "--result-column"}},
+        {"holidays", {"--cal", "--format", "YEAR", "LAST_YEAR"}},
+    };
+    for (const auto& [command, names] : options) {
+        const ProgramRun r = daycalc({command, "--help"});
+        for (const std::string& name : names) EXPECT_NE(r.out.find(name), std::string::npos) << command << " " << name;
     }
     const ProgramRun v = daycalc({"--version"});
     EXPECT_EQ(v.out, "daycalc 2.0.0\n");

@@ -1,0 +1,62 @@
+// command_line.h - daycalc's command line read into plain values, with its
+// help and version texts (CLI11, used in command_line.cpp alone).
+//
+// The command word comes first (before it stand only --help and --version);
+// the command's options and operands follow in any order.  Reading checks
+// what the command line alone can tell: known commands and options, the
+// values of --land and --format, the number of operands at most.  Which
+// operands a run needs, and what they mean, the commands check once the
+// calendar is found.
+//
+// Owns no state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "holiday_format.h"
+#include "workdays.h"
+
+enum class Command : std::uint8_t { ADD, BETWEEN, CHECK, HOLIDAYS, CALENDARS };
+
+// The command's word: "add", "between", "check", "holidays", "calendars".
+const char* command_name(Command command);
+
+// A command line as the commands take it.
+struct CommandLine {
+    Command command = Command::ADD;
+    std::optional<std::string> cal;  // --cal NAME
+    int operands = 0;                // how many were given [0:2]: a, then b
+    std::string a;                   // DATE, DATE1 or YEAR
+    std::string b;                   // N, DATE2 or LAST_YEAR
+    bool calendar_days = false;      // add --calendar-days
+    Land land = Land::ANY;           // add --land
+    HolidayFormat format = HolidayFormat::TEXT;  // holidays --format
+    bool csv = false;
+    std::string date_column;   // "" when not given
+    std::string count_column;  // add
+    std::string end_column;    // between
+    std::string result_column = "result";
+    std::optional<std::string> show;  // calendars --show NAME
+};
+
+enum class LineRead : std::uint8_t {
+    RUN,      // `line` holds the command to run
+    PRINT,    // `text` is the help or the version asked for, for standard output
+    REFUSED,  // `text` is what is wrong, for standard error (without "daycalc: ")
+};
+
+struct ParsedLine {
+    LineRead read = LineRead::RUN;
+    std::string text;
+    CommandLine line;
+};
+
+// argv[0..argc) read.
+ParsedLine read_command_line(int argc, const char* const* argv);
+
+// `message` with the help to see: "MESSAGE (see: daycalc COMMAND --help)";
+// the program's own help for an empty `command`.
+std::string usage_message(std::string_view message, std::string_view command);

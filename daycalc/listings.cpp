@@ -1,0 +1,118 @@
+// listings.cpp - the holidays and the calendars listed.
+#include "listings.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "calendar_file.h"
+#include "dates.h"
+#include "output.h"
+#include "queries.h"
+
+namespace {
+
+// The seconds since 1970 for an iCalendar DTSTAMP: SOURCE_DATE_EPOCH when
+// set (reproducible files), else now.
+std::int64_t ics_stamp() {
+    const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+    if (fixed && *fixed) {
+        char* end = nullptr;
+        const long long v = std::strtoll(fixed, &end, 10);
+        if (end && *end == '\0' && v >= 0) return v;
+    }
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
+                   int& first, int& last, std::string& error) {
+    std::string reason;
+    if (!parse_year(year, first, reason)) {
+        error = field_error("YEAR", year, reason);
+        return false;
+    }
+    last = first;
+    if (last_year && !parse_year(*last_year, last, reason)) {
+        error = field_error("LAST_YEAR", *last_year, reason);
+        return false;
+    }
+    const std::string_view last_text = last_year.value_or("");
+    if (last < first) {
+        error = field_error("LAST_YEAR", last_text, "before YEAR " + std::string(year));
+        return false;
+    }
+    if (first < cal.first_year) {
+        error = field_error("YEAR", year, outside_calendar(cal));
+        return false;
+    }
+    if (last > cal.last_year) {
+        error = field_error("LAST_YEAR", last_text, outside_calendar(cal));
+        return false;
+    }
+    return true;
+}
+
+void list_holidays(const Calendar& cal, int first, int last, HolidayFormat format, std::int64_t stamp,
+                   std::string& out) {
+    HolidayList list;
+    list.calendar = cal.name;
+    for (int y = first; y <= last; ++y) observed_holidays(cal, y, list.holidays);
+    switch (format) {
+        case HolidayFormat::TEXT: format_text(list, out); break;
+        case HolidayFormat::CSV: format_csv(list, out); break;
+        case HolidayFormat::JSON: format_json(list, out); break;
+        case HolidayFormat::ICS: format_ics(list, stamp, out); break;
+    }
+}
+
+void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::string& out) {
+    for (const CalendarListing& c : calendars) {
+        out += c.name + '\t' + std::to_string(c.first_year) + '-' + std::to_string(c.last_year) + '\t' +
+               c.description + '\t' + c.origin + '\n';
+    }
+}
+
+std::string shown_calendar_comment(std::string_view argument, const Calendar& cal) {
+    std::string comment = "Written by `daycalc calendars --show " + std::string(argument) + "`.\n";
+    CalendarId id;
+    if (calendar_by_name(argument, id))
+        comment += "The rules of daycalc's built-in calendar " + cal.name + ":\n\n" + CALENDARS[static_cast<int>(id)].notes;
+    else
+        comment += "The rules of the calendar file " + cal.origin + ".";
+    return comment;
+}
+
+int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
+                 HolidayFormat format) {
+    int first = 0, last = 0;
+    std::string error;
+    if (!holiday_years(cal, year, last_year, first, last, error)) {
+        say_error(error);
+        return 2;
+    }
+    std::string text;
+    list_holidays(cal, first, last, format, format == HolidayFormat::ICS ? ics_stamp() : 0, text);
+    out_put(text);
+    return out_finish(0);
+}
+
+int run_calendars() {
+    std::string text;
+    list_calendar_lines(list_calendars(), text);
+    out_put(text);
+    return out_finish(0);
+}
+
+int run_show_calendar(const std::string& name) {
+    Calendar cal;
+    std::string error;
+    if (!find_calendar(name, cal, error)) {
+        say_error(error);
+        return 2;
+    }
+    std::string text;
+    write_calendar_file(cal, shown_calendar_comment(name, cal), text);
+    out_put(text);
+    return out_finish(0);
+}

@@ -1,0 +1,122 @@
+// program.cpp - daycalc's commands chosen and run.
+#include "program.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "batch.h"
+#include "calendar_source.h"
+#include "command_line.h"
+#include "listings.h"
+#include "output.h"
+#include "queries.h"
+
+namespace {
+
+// The local date read for `today` (0 = not read yet: 1970-01-01 is no date
+// of the range).
+Days local_today_cache = 0;
+
+// The calendar --cal names, else DAYCALC_CAL, else fed.
+bool load_calendar(const CommandLine& line, Calendar& cal) {
+    std::string name = "fed";
+    std::string from;
+    if (line.cal) {
+        name = *line.cal;
+    } else if (const char* env = std::getenv("DAYCALC_CAL"); env && *env) {
+        name = env;
+        from = "DAYCALC_CAL: ";
+    }
+    std::string error;
+    if (find_calendar(name, cal, error)) return true;
+    say_error(from + error);
+    return false;
+}
+
+int usage_error(const std::string& message, Command command) {
+    say_error(usage_message(message, command_name(command)));
+    return 2;
+}
+
+// add, between and check: one answer, a batch, or a CSV file.
+int run_question(const CommandLine& line, Question question, int in) {
+    Calendar cal;
+    if (!load_calendar(line, cal)) return 2;
+    WorkdayIndex index(cal);
+    Query q;
+    q.question = question;
+    q.calendar = &cal;
+    q.index = &index;
+    q.calendar_days = line.calendar_days;
+    q.land = line.land;
+    q.today = local_today;
+    const bool has_a = line.operands >= 1, has_b = line.operands >= 2;
+    const Command c = line.command;
+
+    if (line.csv) {
+        if ((has_a && line.a != "-") || has_b) return usage_error("--csv reads standard input: no operand but -", c);
+        CsvColumns cols{line.date_column, c == Command::ADD ? line.count_column : line.end_column, line.result_column};
+        if (cols.date.empty()) return usage_error("--csv needs --date-column", c);
+        if (c != Command::CHECK && cols.other.empty())
+            return usage_error(std::string("--csv needs ") + (c == Command::ADD ? "--count-column" : "--end-column"),
+                               c);
+        return run_csv(q, cols, in);
+    }
+    if (!line.date_column.empty() || !line.count_column.empty() || !line.end_column.empty())
+        return usage_error("the column options need --csv", c);
+    if (has_a && line.a == "-") {
+        if (has_b) return usage_error("'-' reads the operands from standard input: no other operand", c);
+        return run_batch(q, in);
+    }
+    if (line.operands < operand_count(q.question))
+        return usage_error(std::string("expected the operands ") + operand_names(q.question), c);
+
+    std::string result, error;
+    bool day_off = false;
+    if (!answer(q, line.a, line.b, result, error, day_off)) {
+        say_error(error);
+        return 2;
+    }
+    result += '\n';
+    out_put(result);
+    return out_finish(day_off ? 1 : 0);
+}
+
+}  // namespace
+
+Days local_today() {
+    if (local_today_cache == 0) {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        local_today_cache = days_from_civil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    }
+    return local_today_cache;
+}
+
+void program_reset() { local_today_cache = 0; }
+
+int run_daycalc(int argc, const char* const* argv, int in) {
+    const ParsedLine parsed = read_command_line(argc, argv);
+    switch (parsed.read) {
+        case LineRead::PRINT: out_put(parsed.text); return out_finish(0);
+        case LineRead::REFUSED: say_error(parsed.text); return 2;
+        case LineRead::RUN: break;
+    }
+    const CommandLine& line = parsed.line;
+    Question question = Question::ADD;
+    switch (line.command) {
+        case Command::CALENDARS: return line.show ? run_show_calendar(*line.show) : run_calendars();
+        case Command::HOLIDAYS: {
+            Calendar cal;
+            if (!load_calendar(line, cal)) return 2;
+            return run_holidays(cal, line.a,
+                                line.operands >= 2 ? std::optional<std::string_view>(line.b) : std::nullopt,
+                                line.format);
+        }
+        case Command::ADD: question = Question::ADD; break;
+        case Command::BETWEEN: question = Question::BETWEEN; break;
+        case Command::CHECK: question = Question::CHECK; break;
+    }
+    return run_question(line, question, in);
+}

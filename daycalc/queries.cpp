@@ -1,0 +1,101 @@
+// queries.cpp - add, between and check answered.
+#include "queries.h"
+
+#include "dates.h"
+
+namespace {
+
+bool read_date(const Query& q, std::string_view field, std::string_view text, Days& out, std::string& error) {
+    std::string reason;
+    if (parse_date(text, text == "today" ? q.today() : 0, out, reason)) return true;
+    error = field_error(field, text, reason);
+    return false;
+}
+
+bool inside(const Calendar& cal, std::string_view field, std::string_view text, Days d, std::string& error) {
+    if (d >= calendar_first_day(cal) && d <= calendar_last_day(cal)) return true;
+    error = field_error(field, text, outside_calendar(cal));
+    return false;
+}
+
+// Appends a signed decimal number.
+void append_count(std::string& out, std::int64_t n) {
+    char digits[24];
+    int len = 0;
+    std::uint64_t u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    do {
+        digits[len++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0) out += '-';
+    while (len > 0) out += digits[--len];
+}
+
+void append_date(std::string& out, Days d) {
+    const std::size_t at = out.size();
+    out.resize(at + DATE_TEXT_SIZE);
+    format_date(d, out.data() + at);
+}
+
+}  // namespace
+
+std::string outside_calendar(const Calendar& cal) {
+    return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
+           std::to_string(cal.last_year) + ")";
+}
+
+const char* operand_names(Question question) {
+    switch (question) {
+        case Question::ADD: return "DATE N";
+        case Question::BETWEEN: return "DATE1 DATE2";
+        case Question::CHECK: return "DATE";
+    }
+    return "";
+}
+
+int operand_count(Question question) { return question == Question::CHECK ? 1 : 2; }
+
+bool answer(const Query& q, std::string_view a, std::string_view b, std::string& out, std::string& error,
+            bool& day_off) {
+    const Calendar& cal = *q.calendar;
+    day_off = false;
+    switch (q.question) {
+        case Question::ADD: {
+            Days start;
+            std::int64_t n;
+            std::string reason;
+            if (!read_date(q, "DATE", a, start, error)) return false;
+            if (!parse_count(b, n, reason)) {
+                error = field_error("N", b, reason);
+                return false;
+            }
+            if (!inside(cal, "DATE", a, start, error)) return false;
+            const DayResult r = q.calendar_days ? add_calendar_days(*q.index, start, n, q.land)
+                                                : add_working_days(*q.index, start, n);
+            if (r.status != CountStatus::OK) {
+                error = "the result of " + std::string(a) + " " + std::string(b) + " lies " + outside_calendar(cal);
+                return false;
+            }
+            append_date(out, r.day);
+            return true;
+        }
+        // Both dates are checked inside the calendar first, for a message
+        // naming the one outside: the count then has nothing to refuse.
+        case Question::BETWEEN: {
+            Days from, to;
+            if (!read_date(q, "DATE1", a, from, error) || !read_date(q, "DATE2", b, to, error)) return false;
+            if (!inside(cal, "DATE1", a, from, error) || !inside(cal, "DATE2", b, to, error)) return false;
+            append_count(out, working_days_between(*q.index, from, to).count);
+            return true;
+        }
+        case Question::CHECK: {
+            Days d;
+            if (!read_date(q, "DATE", a, d, error) || !inside(cal, "DATE", a, d, error)) return false;
+            const DayCheck r = check_day(*q.index, d);
+            day_off = r.kind != DayKind::WORKING;
+            out += r.kind == DayKind::WORKING ? "working day" : r.kind == DayKind::WEEKEND ? "weekend" : r.holidays;
+            return true;
+        }
+    }
+    return false;
+}

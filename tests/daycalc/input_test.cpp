@@ -1,0 +1,200 @@
+// input_test.cpp - the reader of standard input: the units it hands on,
+// wherever the reads happen to split the input, and how its reading ends.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "input.h"
+#include "lines.h"
+#include "output_capture.h"
+
+namespace {
+
+// A record as the tests compare them.
+struct Row {
+    std::string text, line_end;
+    std::vector<std::string> fields;
+    bool unterminated;
+    int line;
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> records_of(CsvReader& reader) {
+    std::vector<Row> rows;
+    CsvRecord r;
+    while (csv_next(reader, r))
+        rows.push_back({std::string(r.text), std::string(r.line_end), r.fields, r.unterminated, r.line});
+    return rows;
+}
+
+// The input as read arrives in `pieces`; each round hands its complete
+// units on (the last round all that is left), as read_units does.
+std::vector<std::string> handed_on(InputUnit unit, const std::vector<std::string_view>& pieces) {
+    UnitScan scan;
+    scan.unit = unit;
+    std::string pending;
+    std::vector<std::string> rounds;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        pending += pieces[i];
+        const bool end = i + 1 == pieces.size();
+        const std::size_t n = end ? pending.size() : complete_units(scan, pending);
+        rounds.push_back(pending.substr(0, n));
+        pending.erase(0, n);
+    }
+    return rounds;
+}
+
+// The records read from the rounds one after another.
+std::vector<Row> records_in_rounds(const std::vector<std::string>& rounds) {
+    CsvReader reader;
+    std::vector<Row> rows;
+    for (const std::string& round : rounds) {
+        csv_continue(reader, round);
+        for (Row& row : records_of(reader)) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Inputs whose records a wrong split would change: quotes opening only at
+// a field's start, doubled quotes, quoted line ends (LF, CRLF), a quote
+// after a closing one, a byte order mark before a quoted field, a CR alone,
+// an unterminated field at the end.
+const std::string_view CSV_INPUTS[] = {
+    "\xEF\xBB\xBF\"a\nb\",c\r\n1,\"x\"\"\ny\"\n",
+    "a\"b,\"c\nd\"\n\"e\"f\"g\nh\r\n",
+    "\"\"\"\",\"\"\n,\n\n\"q\r\nr\"x\n",
+    "x\ry,z\r\n\"w\r\"\r\n",
+    "h\n\"open\nstill,open",
+    "\xEF\xBB\"a\nb\"\n",
+    "\xEF\xBB\xBF",
+};
+
+// Every way of cutting the input in two and in three pieces gives the
+// records of the whole input.
+TEST(InputUnits, CsvRecordsWhereverTheReadsSplit) {
+    for (const std::string_view text : CSV_INPUTS) {
+        CsvReader whole = csv_reader(text);
+        const std::vector<Row> want = records_of(whole);
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            for (std::size_t j = i; j <= text.size(); ++j) {
+                const std::vector<std::string_view> pieces = {text.substr(0, i), text.substr(i, j - i),
+                                                              text.substr(j)};
+                const std::vector<std::string> rounds = handed_on(InputUnit::CSV_RECORD, pieces);
+                ASSERT_EQ(records_in_rounds(rounds), want) << "'" << text << "' cut at " << i << " and " << j;
+                // Only the last round holds a record without its line end.
+                for (std::size_t k = 0; k + 1 < rounds.size(); ++k)
+                    ASSERT_TRUE(rounds[k].empty() || rounds[k].back() == '\n') << text << " " << i << " " << j;
+            }
+        }
+    }
+}
+
+// A record complete in a round is handed on in that round, not later.
+TEST(InputUnits, CompleteRecordsGoOnAtOnce) {
+    const std::vector<std::string> rounds =
+        handed_on(InputUnit::CSV_RECORD, {"a,\"b\nc\"\nd,", "e\n\"f", "\"\n", "g"});
+    EXPECT_EQ(rounds, (std::vector<std::string>{"a,\"b\nc\"\n", "d,e\n", "\"f\"\n", "g"}));
+    const std::vector<std::string> lines = handed_on(InputUnit::LINE, {"a 1\nb", " 2\r", "\n", "\"c\n\"", ""});
+    EXPECT_EQ(lines, (std::vector<std::string>{"a 1\n", "", "b 2\r\n", "\"c\n", "\""}));
+}
+
+TEST(InputUnits, LinesWhereverTheReadsSplit) {
+    const std::string_view text = "a 1\r\n\nb 2\n\"c\n3";
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        std::string joined;
+        for (const std::string& round : handed_on(InputUnit::LINE, {text.substr(0, i), text.substr(i)})) {
+            EXPECT_TRUE(round.empty() || round.back() == '\n' || joined.size() + round.size() == text.size()) << i;
+            joined += round;
+        }
+        EXPECT_EQ(joined, text) << i;
+    }
+}
+
+// ------------------------------------------------------------ reading
+
+// What read_units handed on, round by round.
+struct Taken {
+    std::vector<std::string> rounds;
+    bool ended = false;  // a round had end = true
+};
+
+// `input` sent through a stream socket in pieces of `piece` bytes by
+// another thread (without SIGPIPE once the reader stops), read with
+// read_units; take stops after `stop_after` rounds when that is not 0.
+InputEnd read_pipe(const std::string& input, std::size_t piece, InputUnit unit, Taken& taken,
+                   std::size_t stop_after = 0) {
+    int fds[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < input.size(); at += piece) {
+            const std::string_view part = std::string_view(input).substr(at, piece);
+            if (send(fds[1], part.data(), part.size(), MSG_NOSIGNAL) < 0) break;
+        }
+        close(fds[1]);
+    });
+    const InputEnd how = read_units(fds[0], unit, [&](std::string_view units, bool end) {
+        taken.rounds.emplace_back(units);
+        taken.ended = taken.ended || end;
+        return stop_after == 0 || taken.rounds.size() < stop_after;
+    });
+    close(fds[0]);  // a writer still writing gets EPIPE
+    writer.join();
+    return how;
+}
+
+TEST(ReadUnits, HandsOnWholeRecordsToTheEnd) {
+    std::string input;
+    for (int i = 0; i < 3000; ++i) input += "\"x\r\n" + std::to_string(i) + "\",2026-01-05," + std::to_string(i) + "\n";
+    input += "\"last";  // open to the end
+    Taken taken;
+    ASSERT_EQ(read_pipe(input, 333, InputUnit::CSV_RECORD, taken), InputEnd::END);
+    EXPECT_TRUE(taken.ended);
+    std::string joined;
+    for (std::size_t k = 0; k < taken.rounds.size(); ++k) {
+        if (k + 1 < taken.rounds.size()) {
+            ASSERT_TRUE(taken.rounds[k].empty() || taken.rounds[k].back() == '\n') << k;
+            CsvReader r = csv_reader(taken.rounds[k]);
+            for (const Row& row : records_of(r)) ASSERT_FALSE(row.unterminated) << k;
+        }
+        joined += taken.rounds[k];
+    }
+    EXPECT_EQ(joined, input);
+    EXPECT_EQ(taken.rounds.back(), "\"last");  // the end's own round
+}
+
+TEST(ReadUnits, StopsWhenTold) {
+    const std::string input(3 * READ_BLOCK, '\n');
+    Taken taken;
+    EXPECT_EQ(read_pipe(input, READ_BLOCK, InputUnit::LINE, taken, 1), InputEnd::STOPPED);
+    EXPECT_EQ(taken.rounds.size(), 1u);
+    EXPECT_FALSE(taken.ended);
+}
+
+TEST(ReadUnits, AnEmptyInputEndsAtOnce) {
+    Taken taken;
+    EXPECT_EQ(read_pipe("", 1, InputUnit::CSV_RECORD, taken), InputEnd::END);
+    EXPECT_EQ(taken.rounds, std::vector<std::string>{""});
+    EXPECT_TRUE(taken.ended);
+}
+
+TEST(ReadUnits, AFailedReadIsReported) {
+    const int fd = open("/", O_RDONLY | O_DIRECTORY);  // read(2) of a directory: EISDIR
+    ASSERT_GE(fd, 0);
+    OutputCapture err(2);
+    bool called = false;
+    const InputEnd how = read_units(fd, InputUnit::LINE, [&](std::string_view, bool) { return called = true; });
+    close(fd);
+    const std::string said = err.finish();
+    EXPECT_EQ(how, InputEnd::FAILED);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(said, "daycalc: cannot read standard input: Is a directory\n");
+}
+
+}  // namespace
