@@ -36,6 +36,8 @@
 #pragma pop_macro("TOML_UNREACHABLE")
 #include <toml++/toml.h>
 
+#include "message_text.h"
+
 namespace {
 
 constexpr const char* WEEKDAY_NAMES[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -55,15 +57,19 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// 'text', for a message.  (Appended piece by piece: a quote put in front of
-// a temporary string sets off a false -Wrestrict of g++ 12 at -O3.)
-std::string quote(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '\'';
-    quoted += text;
-    quoted += '\'';
-    return quoted;
+// 'text', for a message: cut short and with its control characters escaped.
+std::string quote(std::string_view text) { return quoted_input(text); }
+
+// A message of the TOML reader, with the input it quotes (from its first
+// quote to its last) cut short and escaped as daycalc's own messages are.
+std::string reader_message(std::string_view description) {
+    const std::size_t first = description.find('\'');
+    const std::size_t last = description.rfind('\'');
+    if (first == std::string_view::npos || last == first) return std::string(description);
+    std::string message(description.substr(0, first));
+    message += quoted_input(description.substr(first + 1, last - first - 1));
+    message += description.substr(last + 1);
+    return message;
 }
 
 // What a value of this TOML type is called in a message.
@@ -133,7 +139,7 @@ struct Reader {
         const auto* value = node.as_string();
         if (!value) return wrong_type(node, key, "a weekday's name");
         out = weekday_by_name(value->get());
-        if (out < 0) return fail(node, "'" + value->get() + "' is not a weekday (Sunday to Saturday, or Sun to Sat)");
+        if (out < 0) return fail(node, quote(value->get()) + " is not a weekday (Sunday to Saturday, or Sun to Sat)");
         return true;
     }
 
@@ -164,7 +170,7 @@ struct Reader {
                 return true;
             }
         }
-        return fail(node, "'" + value->get() + "' is not a way to observe (none, nearest, next or previous)");
+        return fail(node, quote(value->get()) + " is not a way to observe (none, nearest, next or previous)");
     }
 
     bool holiday(const toml::table& table, WorkCalendar& cal);
@@ -203,14 +209,14 @@ bool Reader::holiday(const toml::table& table, WorkCalendar& cal) {
                                                    : nullptr;
         if (!slot)
             return fail(key.source().begin.line,
-                        "unknown key '" + std::string(k) + "' in a holiday (keys: " + HOLIDAY_KEYS + ")");
+                        "unknown key " + quote(k) + " in a holiday (keys: " + HOLIDAY_KEYS + ")");
         *slot = &node;
     }
     const std::uint32_t line = table.source().begin.line;
     if (!keys.name) return fail(line, "a holiday without a 'name'");
     std::string name;
     if (!text(*keys.name, "name", CALENDAR_NAME_MAX, name)) return false;
-    const std::string quoted = "the holiday '" + name + "'";
+    const std::string quoted = "the holiday " + quote(name);
 
     HolidayRule rule;
     // Which kind of date: exactly one of day, weekday/nth, easter, date, in
@@ -329,7 +335,7 @@ bool read_calendar(Reader& in, const toml::table& root, WorkCalendar& cal) {
                                   : k == "holiday"     ? &holidays
                                                        : nullptr;
         if (!slot)
-            return in.fail(key.source().begin.line, "unknown key '" + std::string(k) + "' (keys: " + ROOT_KEYS + ")");
+            return in.fail(key.source().begin.line, "unknown key " + quote(k) + " (keys: " + ROOT_KEYS + ")");
         *slot = &node;
     }
     if (!name) return in.fail(1, "no 'name' of the calendar");
@@ -370,7 +376,7 @@ bool parse_calendar_file(std::string_view text, const std::string& file, WorkCal
     toml::parse_result parsed = toml::parse(text, std::string_view(file));
     if (!parsed) {
         const toml::parse_error& fault = parsed.error();
-        return in.fail(fault.source().begin.line, std::string(fault.description()));
+        return in.fail(fault.source().begin.line, reader_message(fault.description()));
     }
     WorkCalendar cal;
     cal.origin = file;

@@ -17,6 +17,7 @@
 #include "dates.h"
 #include "holiday_format.h"
 #include "lines.h"
+#include "message_text.h"
 #include "output.h"
 
 namespace {
@@ -182,9 +183,7 @@ bool batch_line(const Query& q, std::string_view line, long number) {
     } else if (f.count == 0) {
         error = "empty line, expected " + std::string(operand_names(q.command));
     } else {
-        constexpr std::size_t SHOWN = 60;  // bytes of a long line repeated in the message
-        error = "expected " + std::string(operand_names(q.command)) + ", found '" +
-                std::string(line.substr(0, SHOWN)) + (line.size() > SHOWN ? "...'" : "'");
+        error = "expected " + std::string(operand_names(q.command)) + ", found " + quoted_input(line);
     }
     out += '\n';
     if (!ok) say_error("line " + std::to_string(number) + ": " + error);
@@ -509,8 +508,8 @@ int run_daycalc(int argc, const char* const* argv, int in) {
         return out_finish(0);
     } catch (const CLI::ParseError& e) {
         if (!line.sub && argc > 1 && argv[1][0] != '-')
-            return usage_error(std::string("unknown command '") + argv[1] +
-                                   "' (commands: add, between, check, holidays, calendars)",
+            return usage_error("unknown command " + quoted_input(argv[1]) +
+                                   " (commands: add, between, check, holidays, calendars)",
                                "");
         std::string command;
         for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();

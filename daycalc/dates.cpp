@@ -1,6 +1,8 @@
 // dates.cpp - reading and writing dates and counts.
 #include "dates.h"
 
+#include "message_text.h"
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -149,9 +151,9 @@ std::string date_text(Days d) {
 
 std::string field_error(std::string_view field, std::string_view value, std::string_view reason) {
     std::string s(field);
-    s += " '";
-    s += value;
-    s += "': ";
+    s += ' ';
+    s += quoted_input(value);
+    s += ": ";
     s += reason;
     return s;
 }

@@ -36,5 +36,6 @@ constexpr std::int64_t COUNT_LIMIT = 999'999'999;
 void format_date(Days d, char* out);
 std::string date_text(Days d);
 
-// "FIELD 'VALUE': REASON", the message for a value that cannot be used.
+// "FIELD 'VALUE': REASON", the message for a value that cannot be used, the
+// value quoted as quoted_input does (cut short, control characters escaped).
 std::string field_error(std::string_view field, std::string_view value, std::string_view reason);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar_file.h"
+#include "message_text.h"
 #include "test_files.h"
 
 namespace {
@@ -384,6 +385,37 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
         EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
         EXPECT_EQ(error, f.message);
         EXPECT_EQ(out.name, "untouched");
+    }
+}
+
+// Input that a message repeats is cut short and escaped.
+TEST(CalendarFileFaults, MessagesQuoteInputShortAndEscaped) {
+    const std::string long_key(70, 'k');
+    const Fault faults[] = {
+        {"escape sequence in a key", with_head("\"\\u001b]0;pwned\\u0007\" = 1\n"),
+         "t.toml:4: unknown key '\\x1b]0;pwned\\x07' (keys: name, description, weekend, first_year, last_year, "
+         "holiday)"},
+        {"bidirectional override in a holiday key", holiday("name = \"x\"\n\"\u202eyad\" = 1\n"),
+         "t.toml:7: unknown key '\\xe2\\x80\\xaeyad' in a holiday (keys: name, month, day, weekday, nth, easter, "
+         "date, offset, observe, from, to)"},
+        {"long key", with_head(long_key + " = 1\n"),
+         "t.toml:4: unknown key '" + long_key.substr(0, 60) +
+             "...' (keys: name, description, weekend, first_year, last_year, holiday)"},
+        {"long weekday", "name = \"t\"\ndescription = \"d\"\nweekend = [\"" + long_key + "\"]\n",
+         "t.toml:3: '" + long_key.substr(0, 60) + "...' is not a weekday (Sunday to Saturday, or Sun to Sat)"},
+        {"control character in observe", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"\\t\"\n"),
+         "t.toml:9: '\\t' is not a way to observe (none, nearest, next or previous)"},
+        // The TOML reader's own messages quote keys too.
+        {"long table redefined", with_head("[\"" + long_key + "\\u202e\"]\n[\"" + long_key + "\\u202e\"]\n"),
+         "t.toml:5: Error while parsing table header: cannot redefine existing table '\"" + long_key.substr(0, 59) +
+             "...'"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        WorkCalendar out;
+        std::string error;
+        EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
+        EXPECT_EQ(error, f.message);
     }
 }
 

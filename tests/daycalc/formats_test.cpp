@@ -8,6 +8,7 @@
 #include "dates.h"
 #include "holiday_format.h"
 #include "lines.h"
+#include "message_text.h"
 
 namespace {
 
@@ -102,6 +103,50 @@ TEST(ParseCount, Table) {
         if (c.ok) { EXPECT_EQ(n, c.value) << c.text; }
         if (!c.ok) { EXPECT_FALSE(reason.empty()) << c.text; }
     }
+}
+
+TEST(QuotedInput, CutShortAndEscaped) {
+    const std::string x58(58, 'x'), x59(59, 'x'), x60(60, 'x');
+    std::string escaped_sixty;  // 60 bytes of controls, each escaped
+    for (int i = 0; i < 60; ++i) escaped_sixty += "\\x01";
+    struct Case {
+        std::string input;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"2026-02-30", "'2026-02-30'"},
+        {"", "''"},
+        {"a 'b' \\ c", "'a 'b' \\ c'"},  // quotes and backslashes as they are
+        // A terminal's escape sequences, and the C0 controls and DEL.
+        {"\x1b]0;pwned\x07", "'\\x1b]0;pwned\\x07'"},
+        {"a\nb\tc\rd", "'a\\nb\\tc\\rd'"},
+        {std::string("\0\x01\x1f\x7f", 4), "'\\x00\\x01\\x1f\\x7f'"},
+        // Text in UTF-8 stays; the C1 controls, the separators and the
+        // bidirectional controls are escaped byte by byte, their neighbours not.
+        {"D\u00eda \u4e2d \U0001F600", "'D\u00eda \u4e2d \U0001F600'"},
+        {"\u0085 \u009b", "'\\xc2\\x85 \\xc2\\x9b'"},
+        {"\u00a0\u0084", "'\u00a0\\xc2\\x84'"},
+        {"\u2027\u2028\u2029\u202f", "'\u2027\\xe2\\x80\\xa8\\xe2\\x80\\xa9\u202f'"},
+        {"\u202a\u202e", "'\\xe2\\x80\\xaa\\xe2\\x80\\xae'"},
+        {"\u2065\u2066\u2069\u206a", "'\u2065\\xe2\\x81\\xa6\\xe2\\x81\\xa9\u206a'"},
+        // Bytes that are no UTF-8: stray, cut short, overlong, a surrogate, beyond U+10FFFF.
+        {"\xff\xfe\x80", "'\\xff\\xfe\\x80'"},
+        {"a\xc3", "'a\\xc3'"},
+        {"\xe2\x80", "'\\xe2\\x80'"},
+        {"\xc0\xaf\xe0\x80\xaf", "'\\xc0\\xaf\\xe0\\x80\\xaf'"},
+        {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+        {"\xf4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'"},
+        // 60 bytes of input at most, cut between characters.
+        {x60, "'" + x60 + "'"},
+        {x60 + "y", "'" + x60 + "...'"},
+        {std::string(1 << 20, 'z'), "'" + std::string(60, 'z') + "...'"},
+        {x58 + "\u00e9", "'" + x58 + "\u00e9'"},
+        {x59 + "\u00e9", "'" + x59 + "...'"},
+        {x58 + "\U0001F600", "'" + x58 + "...'"},
+        {std::string(61, '\x01'), "'" + escaped_sixty + "...'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quoted_input(c.input), c.shown) << c.input.substr(0, 80);
+    EXPECT_EQ(field_error("DATE", "\x1b[2J", "not a date"), "DATE '\\x1b[2J': not a date");
 }
 
 TEST(BatchLines, LineEndsAndTheLastLine) {

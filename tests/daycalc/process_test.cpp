@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dates.h"
+#include "message_text.h"
 #include "run_program.h"
 
 namespace {
@@ -270,6 +271,34 @@ TEST(Csv, RowsComeBackUnchangedWithAResult) {
                   "start,n,result\n2026-01-05,1,2026-01-06\n2026-01-05,9999999,\n2026-01-05,2,2026-01-07\n"
                   "\"2026-01-05,3\n,",
                   1, "line 5: a quoted field has no closing quote"}});
+}
+
+TEST(Messages, InputIsQuotedShortAndEscaped) {
+    // A terminal's escape sequences from standard input and from the command
+    // line, and a CSV field of a megabyte (and an operand of 100 kB, near
+    // the most one argument may hold): each message one line, with at
+    // most 60 bytes of the input and no control character.
+    const std::string field(1 << 20, '7');
+    const std::string sixty(60, '7');
+    const Case cases[] = {
+        {{"add", "-"}, "\x1b]0;pwned\x07 5\n", "\n", 1, "daycalc: line 1: DATE '\\x1b]0;pwned\\x07': not a date"},
+        {{"check", "-"}, "2026-01-05 \x1b[2J\n", "\n", 1, "daycalc: line 1: expected DATE, found '2026-01-05 \\x1b[2J'"},
+        {{"check", "--csv", "--date-column", "d"}, "d\n" + field + "\n", "d,result\n" + field + ",\n", 1,
+         "daycalc: line 2: DATE '" + sixty + "...': not a date"},
+        {{"add", "2026-01-05", std::string(100'000, '7')}, "", "", 2, "daycalc: N '" + sixty + "...': too large"},
+        {{"\x1b[31m"}, "", "", 2, "daycalc: unknown command '\\x1b[31m' (commands:"},
+        {{"check", "--cal", "\x1b[31m", "2026-01-05"}, "", "", 2, "daycalc: '\\x1b[31m' is no calendar name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(quoted_input(joined(c.args)));
+        const ProgramRun r = daycalc(c.args, with_input(c.input));
+        EXPECT_TRUE(r.out == c.out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << quoted_input(r.err);
+        EXPECT_LT(r.err.size(), 200u);
+        EXPECT_EQ(r.err.find_first_of("\x07\x1b"), std::string::npos) << quoted_input(r.err);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << quoted_input(r.err);
+    }
 }
 
 TEST(Environment, DaycalcCalSetsTheDefault) {
