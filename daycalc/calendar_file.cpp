@@ -121,16 +121,20 @@ struct Reader {
     }
 
     // A name or a description: a string of 1 to `max` bytes without control
-    // characters (it is printed on one line).
+    // characters (control_character: it is printed on one line of a
+    // listing, left to right).
     bool text(const toml::node& node, std::string_view key, std::size_t max, std::string& out) {
         const auto* value = node.as_string();
         if (!value) return wrong_type(node, key, "a string");
         const std::string& s = value->get();
         if (s.empty()) return fail(node, quote(key) + " is empty");
         if (s.size() > max) return fail(node, quote(key) + " is longer than " + std::to_string(max) + " bytes");
-        for (const char c : s)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                return fail(node, quote(key) + " holds a control character");
+        for (std::size_t pos = 0; pos < s.size();) {
+            char32_t code = 0;
+            const std::size_t length = utf8_sequence(s, pos, code);  // the TOML reader let only UTF-8 in
+            if (length == 0 || control_character(code)) return fail(node, quote(key) + " holds a control character");
+            pos += length;
+        }
         out = s;
         return true;
     }

@@ -91,4 +91,17 @@ TEST_F(DaycalcCalendars, FaultsEndWithStatus2) {
     }
 }
 
+// A name that would break a listing's lines or turn its text around on
+// screen is refused where the file is read, with its line.
+TEST_F(DaycalcCalendars, NamesThatActOnTheScreenAreRefused) {
+    for (const char* c : {"\u0085", "\u2028", "\u2029", "\u202e", "\u2067"}) {
+        write(folder() + "/odd.toml", std::string("name = \"odd\"\ndescription = \"d\"\nweekend = []\n\n[[holiday]]\n"
+                                                  "name = \"Day ") + c + "One\"\nmonth = 1\nday = 5\n");
+        const ProgramRun run = daycalc({"holidays", "--cal", "odd", "2026"}, config_.path);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "daycalc: " + folder() + "/odd.toml:6: 'name' holds a control character\n");
+    }
+}
+
 }  // namespace

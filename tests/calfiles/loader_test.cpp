@@ -388,6 +388,36 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
     }
 }
 
+// Characters beyond ASCII that act on a terminal or on the lines of a
+// listing: refused like the C0 controls, in names and descriptions; their
+// neighbours are text.
+TEST(CalendarFileFaults, ControlCharactersBeyondAscii) {
+    const char* const refused[] = {
+        "\u0085",                      // NEL: a line end to some readers
+        "\u0080", "\u009b", "\u009f",  // C1 controls (U+009B: CSI)
+        "\u2028", "\u2029",            // line and paragraph separators
+        "\u202a", "\u202d", "\u202e",  // embeddings and overrides (U+202E shows the rest backwards)
+        "\u2066", "\u2069",            // isolates
+    };
+    for (const char* c : refused) {
+        SCOPED_TRACE(quoted_input(c));
+        WorkCalendar out;
+        std::string error;
+        EXPECT_FALSE(parse_calendar_file(holiday(std::string("name = \"Day ") + c + " x\"\nmonth = 1\nday = 1\n"),
+                                         "t.toml", out, error));
+        EXPECT_EQ(error, "t.toml:6: 'name' holds a control character");
+        EXPECT_FALSE(parse_calendar_file(std::string("name = \"t\"\ndescription = \"") + c + "\"\nweekend = []\n",
+                                         "t.toml", out, error));
+        EXPECT_EQ(error, "t.toml:2: 'description' holds a control character");
+    }
+    for (const char* c : {"\u00a0", "\u00a1", "\u2027", "\u202f", "\u2065", "\u206a", "\u05d0", "\U0001F600"}) {
+        SCOPED_TRACE(quoted_input(c));
+        const Loaded r = parse(holiday(std::string("name = \"Day ") + c + "\"\nmonth = 1\nday = 1\n"));
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.cal.rules.at(0).name, std::string("Day ") + c);
+    }
+}
+
 // Input that a message repeats is cut short and escaped.
 TEST(CalendarFileFaults, MessagesQuoteInputShortAndEscaped) {
     const std::string long_key(70, 'k');
