@@ -17,6 +17,13 @@
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
+// toml++ reads each level of arrays and inline tables by recursion, about a
+// kilobyte of stack each, and walks and frees the tables it made by
+// recursion too.  A calendar file needs two levels (an inline holiday table,
+// its weekend array); eight keep the deepest a file can reach, with the
+// dotted keys that calendar_file_depth_fault bounds, to a few kilobytes of a
+// stack of 256 KiB.
+#define TOML_MAX_NESTED_VALUES 8
 // Floating-point values through std::from_chars (which g++ 12's library has)
 // rather than a string stream: no stream is used at all, and a program linked
 // with the static C++ run-time then starts without setting up the streams'
@@ -37,6 +44,84 @@
 #include <toml++/toml.h>
 
 #include "message_text.h"
+
+namespace {
+
+// The position just past the TOML string that starts at text[pos] (a quote:
+// basic "..", literal '..', or multi-line """..""" or '''..'''), counting
+// the line ends inside it into `line`.  A single-line string ends at the
+// latest at its line's end, where the TOML reader stops it too.
+std::size_t past_string(std::string_view text, std::size_t pos, std::uint32_t& line) {
+    const char quote = text[pos];
+    const bool basic = quote == '"';  // with backslash escapes
+    const std::string_view triple = basic ? R"(""")" : "'''";
+    const bool multi_line = text.substr(pos, 3) == triple;
+    pos += multi_line ? 3 : 1;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (c == '\n') {
+            if (!multi_line) return pos;
+            ++line;
+        } else if (c == '\\' && basic && pos + 1 < text.size()) {
+            if (text[pos + 1] == '\n') {
+                if (!multi_line) return pos + 1;
+                ++line;
+            }
+            ++pos;  // the escaped character
+        } else if (c == quote) {
+            if (!multi_line) return pos + 1;
+            if (text.substr(pos, 3) == triple) {
+                pos += 3;
+                // Up to two more quotes belong to the string (""""" ends "" and the string).
+                for (int extra = 0; extra < 2 && pos < text.size() && text[pos] == quote; ++extra) ++pos;
+                return pos;
+            }
+        }
+        ++pos;
+    }
+    return pos;
+}
+
+}  // namespace
+
+std::uint32_t calendar_file_depth_fault(std::string_view text) {
+    // Every key lies within one stretch of text between the punctuation that
+    // ends keys (= , [ ] { } and line ends), strings and comments left out;
+    // a stretch with CALENDAR_KEY_PARTS_MAX dots may hold a key of more parts.  (A
+    // number's or a time's dot counts too: one in each value.)
+    std::uint32_t line = 1;
+    int dots = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        switch (text[pos]) {
+            case '\n':
+                ++line;
+                [[fallthrough]];
+            case '=':
+            case ',':
+            case '[':
+            case ']':
+            case '{':
+            case '}':
+                dots = 0;
+                ++pos;
+                break;
+            case '#':  // a comment, to the end of its line
+                while (pos < text.size() && text[pos] != '\n') ++pos;
+                break;
+            case '"':
+            case '\'':
+                pos = past_string(text, pos, line);
+                break;
+            case '.':
+                if (++dots >= CALENDAR_KEY_PARTS_MAX) return line;
+                ++pos;
+                break;
+            default: ++pos;
+        }
+    }
+    return 0;
+}
 
 namespace {
 
@@ -377,6 +462,9 @@ int weekday_by_name(std::string_view name) {
 
 bool parse_calendar_file(std::string_view text, const std::string& file, WorkCalendar& out, std::string& error) {
     Reader in{file, error};
+    if (const std::uint32_t line = calendar_file_depth_fault(text); line != 0)
+        return in.fail(line, "a key of more than " + std::to_string(CALENDAR_KEY_PARTS_MAX) +
+                                 " dotted parts (a calendar file's keys have one part)");
     toml::parse_result parsed = toml::parse(text, std::string_view(file));
     if (!parsed) {
         const toml::parse_error& fault = parsed.error();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,18 @@ bool parse_calendar_file(std::string_view text, const std::string& file, WorkCal
 // The calendar in the file at `path`; a file that cannot be read gives
 // "cannot read PATH: reason".
 bool load_calendar_file(const std::string& path, WorkCalendar& out, std::string& error);
+
+// The most parts of one dotted key (a.b.c has three; a calendar file's keys
+// have one).  The TOML reader makes a table for each part, one inside the
+// other, and walks and frees them by recursion: a header [a.a.a...] filling
+// a whole file would nest 500,000 tables deep and use up the stack.
+constexpr int CALENDAR_KEY_PARTS_MAX = 8;
+
+// The line of the first key in `text` with more than CALENDAR_KEY_PARTS_MAX
+// parts, or 0 for none.  (It counts the dots between the punctuation that
+// ends keys, outside strings and comments, so a value's dot counts too: a
+// number such as 1.5 has one.)
+std::uint32_t calendar_file_depth_fault(std::string_view text);
 
 // The weekday called `name`: its English name or its first three letters, in
 // any letter case; -1 for none.  0 = Sunday.

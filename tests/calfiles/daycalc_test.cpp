@@ -3,6 +3,7 @@
 // refused with its line and status 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,13 +13,15 @@
 
 namespace {
 
-// daycalc with `args`, the user's calendars in `config` (an XDG_CONFIG_HOME).
-ProgramRun daycalc(const std::vector<std::string>& args, const std::string& config) {
+// daycalc with `args`, the user's calendars in `config` (an XDG_CONFIG_HOME),
+// and DAYCALC_CAL unset unless `options` sets it.
+ProgramRun daycalc(const std::vector<std::string>& args, const std::string& config, RunOptions options = {}) {
     std::vector<std::string> argv{DAYCALC_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    RunOptions options;
     options.env.emplace_back("XDG_CONFIG_HOME", config);
-    options.unset.push_back("DAYCALC_CAL");
+    const bool sets_cal = std::any_of(options.env.begin(), options.env.end(),
+                                      [](const auto& variable) { return variable.first == "DAYCALC_CAL"; });
+    if (!sets_cal) options.unset.push_back("DAYCALC_CAL");
     return run_program(argv, options);
 }
 
@@ -101,6 +104,50 @@ TEST_F(DaycalcCalendars, NamesThatActOnTheScreenAreRefused) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "daycalc: " + folder() + "/odd.toml:6: 'name' holds a control character\n");
+    }
+}
+
+// Files that would drive the TOML reader into recursion as deep as they
+// are long, read by a daycalc with a stack of 256 KiB: refused with their
+// line, found by name, by path or through DAYCALC_CAL, and in the listing.
+TEST_F(DaycalcCalendars, DeepFilesAreRefusedOnASmallStack) {
+    const auto parts = [](int n) { return "a" + repeated(".a", n - 1); };
+    const std::string head = "name = \"deep\"\ndescription = \"d\"\nweekend = []\n";
+    const std::string too_many = ":4: a key of more than 8 dotted parts (a calendar file's keys have one part)";
+    const std::string too_deep =
+        ":4: Error while parsing value: exceeded maximum nested value depth of 8 (TOML_MAX_NESTED_VALUES)";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;  // after the file's path
+    } files[] = {
+        {"a header of 200,000 parts", head + "[" + parts(200'000) + "]\n", too_many},
+        {"a key of 30,000 parts", head + parts(30'000) + " = 1\n", too_many},
+        {"inline tables with dotted keys", head + "x = " + std::string(200, '{') + parts(300) + " = 1}\n", too_many},
+        {"arrays 255 deep", head + "x = " + std::string(255, '[') + std::string(255, ']') + "\n", too_deep},
+        {"inline tables 255 deep", head + "x = " + repeated("{a = ", 255) + "1" + std::string(255, '}') + "\n",
+         too_deep},
+    };
+    RunOptions small;
+    small.stack_bytes = 256 * 1024;
+    RunOptions from_env = small;
+    from_env.env.emplace_back("DAYCALC_CAL", "deep");
+    const std::string path = folder() + "/deep.toml";
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        write(path, f.text);
+        const std::string message = path + f.message;
+        for (const std::string& cal : {std::string("deep"), path}) {
+            const ProgramRun run = daycalc({"check", "--cal", cal, "2026-01-05"}, config_.path, small);
+            EXPECT_EQ(run.status, 2) << cal << ", signal " << run.signal;
+            EXPECT_EQ(run.err, "daycalc: " + message + "\n") << cal;
+        }
+        ProgramRun run = daycalc({"check", "2026-01-05"}, config_.path, from_env);
+        EXPECT_EQ(run.status, 2) << "signal " << run.signal;
+        EXPECT_EQ(run.err, "daycalc: DAYCALC_CAL: " + message + "\n");
+        run = daycalc({"calendars"}, config_.path, small);
+        EXPECT_EQ(run.status, 0) << "signal " << run.signal;
+        EXPECT_NE(run.out.find("\ndeep\t0-0\t" + message + "\t" + path + "\n"), std::string::npos) << run.out;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,19 @@ std::string with_head(const std::string& rest) { return std::string(HEAD) + rest
 // A holiday table after the head (lines 1-3), so its keys are on lines 5 on.
 std::string holiday(const std::string& keys) { return with_head("\n[[holiday]]\n" + keys); }
 
+// Each text refused with its message, the calendar given left as it was.
+void expect_refused(std::span<const Fault> faults) {
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        WorkCalendar out;
+        out.name = "untouched";
+        std::string error;
+        EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
+        EXPECT_EQ(error, f.message);
+        EXPECT_EQ(out.name, "untouched");
+    }
+}
+
 TEST(CalendarFileFaults, EachFaultNamesItsLine) {
     const std::string long_name(CALENDAR_NAME_MAX + 1, 'x');
     const Fault faults[] = {
@@ -377,15 +391,7 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          holiday("name = \"x\"\nmonth = 1\nday = 1\n\n[[holiday]]\nname = \"y\"\nmonth = 2\nday = 30\n"),
          "t.toml:13: February has no day 30"},
     };
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.what);
-        WorkCalendar out;
-        out.name = "untouched";
-        std::string error;
-        EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
-        EXPECT_EQ(error, f.message);
-        EXPECT_EQ(out.name, "untouched");
-    }
+    expect_refused(faults);
 }
 
 // Characters beyond ASCII that act on a terminal or on the lines of a
@@ -440,13 +446,67 @@ TEST(CalendarFileFaults, MessagesQuoteInputShortAndEscaped) {
          "t.toml:5: Error while parsing table header: cannot redefine existing table '\"" + long_key.substr(0, 59) +
              "...'"},
     };
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.what);
-        WorkCalendar out;
-        std::string error;
-        EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
-        EXPECT_EQ(error, f.message);
-    }
+    expect_refused(faults);
+}
+
+// Keys of many dotted parts and values nested deep: the TOML reader would
+// follow each level by recursion, as deep as the file is long.  Refused,
+// with their line, at any depth.
+TEST(CalendarFileFaults, DeepKeysAndValues) {
+    const auto parts = [](int n) { return "a" + repeated(".a", n - 1); };
+    const std::string too_many = "a key of more than 8 dotted parts (a calendar file's keys have one part)";
+    const std::string too_deep =
+        "Error while parsing value: exceeded maximum nested value depth of 8 (TOML_MAX_NESTED_VALUES)";
+    const Fault faults[] = {
+        {"a header of 500,000 parts", with_head("[" + parts(500'000) + "]\n"), "t.toml:4: " + too_many},
+        {"a header of 9 parts", with_head("\n[" + parts(9) + "]\n"), "t.toml:5: " + too_many},
+        {"an array of tables", with_head("[[" + parts(9) + "]]\n"), "t.toml:4: " + too_many},
+        {"a key", with_head("x = 1\n" + parts(200'000) + " = 1\n"), "t.toml:5: " + too_many},
+        {"quoted parts and blanks", with_head("a . \"b\" .'c'. d.e.f.g.h.i = 1\n"), "t.toml:4: " + too_many},
+        {"keys of inline tables",
+         with_head("x = " + std::string(100, '{') + parts(9) + " = 1" + std::string(100, '}') + "\n"),
+         "t.toml:4: " + too_many},
+        {"arrays", with_head("x = " + std::string(100'000, '[') + std::string(100'000, ']') + "\n"),
+         "t.toml:4: " + too_deep},
+        {"nine arrays", with_head("x = " + std::string(9, '[') + std::string(9, ']') + "\n"), "t.toml:4: " + too_deep},
+        {"inline tables", with_head("x = {a = {a = {a = {a = {a = {a = {a = {a = {a = 1}}}}}}}}}\n"),
+         "t.toml:4: " + too_deep},
+    };
+    expect_refused(faults);
+    // Eight parts and eight levels are read (and refused as an unknown key).
+    const Loaded deepest = parse(with_head("[[" + parts(8) + "]]\n" + parts(8) + " = [[[[[[[1]]]]]]]\n"));
+    EXPECT_EQ(deepest.error,
+              "t.toml:4: unknown key 'a' (keys: name, description, weekend, first_year, last_year, holiday)");
+}
+
+// The dots calendar_file_depth_fault counts: those of keys, not those in
+// strings and comments, wherever their strings end.
+TEST(CalendarFileFaults, DepthCountsTheDotsOfKeys) {
+    const std::string nine = "b.b.b.b.b.b.b.b.b";
+    const struct {
+        std::string text;
+        std::uint32_t line;  // of the key of nine parts, 0 for none
+    } cases[] = {
+        {"a.a.a.a.a.a.a.a = 1\n[a.a.a.a.a.a.a.a]\n", 0},
+        {nine + " = 1\n", 1},
+        {"x = \"a.a.a.a.a.a.a.a.a\"\ny = 'a.a.a.a.a.a.a.a.a'\n# a.a.a.a.a.a.a.a.a\n", 0},
+        {"x = \"\"\"\na.a.a.a.a.a.a.a.a\n\"\"\"\ny = '''a.a.a.a.a.a.a.a.a'''\n", 0},
+        {"x = [1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5]\ny = 2025-01-09T10:00:00.5\n", 0},
+        {"x = \"say \\\"a.a.a.a.a.a.a.a.a\\\"\"\n", 0},  // escaped quotes stay inside
+        // Where a string ends decides what follows it on its line.
+        {"x = {a = 'a\\', " + nine + " = 1}\n", 1},        // no escapes in literal strings
+        {"x = {a = \"a\\\\\", " + nine + " = 1}\n", 1},    // an escaped backslash ends no string
+        {"x = {a = \"\"\"q\"\"\"\", " + nine + " = 1}\n", 1},  // """q"""" holds q"
+        {"x = {a = '''q''''', " + nine + " = 1}\n", 1},
+        {"x = {a = \"\", " + nine + " = 1}\n", 1},
+        {"x = \"open\n" + nine + " = 1\n", 2},  // a one-line string ends with its line at the latest
+        {"x = 'open\n" + nine + " = 1\n", 2},
+        {"x = \"open \\\n" + nine + " = 1\n", 2},
+        // Lines inside multi-line strings count.
+        {"x = \"\"\"a\\\n b\nc\"\"\"\n[" + nine + "]\n", 4},
+        {"x = '''\n\n'''\n# c\n\n" + nine + " = 1\n", 6},
+    };
+    for (const auto& c : cases) EXPECT_EQ(calendar_file_depth_fault(c.text), c.line) << c.text;
 }
 
 // Bytes that are no text at all, and an empty file.

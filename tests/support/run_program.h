@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,7 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> env;  // added to the environment
     std::vector<std::string> unset;                        // taken out of the environment
     StdoutTo stdout_to = StdoutTo::FILE;
+    std::size_t stack_bytes = 0;  // the program's stack limit (RLIMIT_STACK), 0 to keep this one's
 };
 
 // What is left in `file` from its start; closes it.
@@ -102,6 +104,12 @@ inline ProgramRun run_program(const std::vector<std::string>& args, const RunOpt
             }
         }
         signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
+        if (options.stack_bytes > 0) {
+            rlimit stack{};
+            getrlimit(RLIMIT_STACK, &stack);
+            stack.rlim_cur = options.stack_bytes;
+            if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
+        }
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         for (const std::string& name : options.unset) unsetenv(name.c_str());
         execv(argv[0], argv.data());
