@@ -452,6 +452,30 @@ bool read_calendar(Reader& in, const toml::table& root, WorkCalendar& cal) {
 
 }  // namespace
 
+namespace {
+
+// Whether `info` tells of a regular file; if not, "cannot read PATH: what
+// it is" in `error`.
+bool regular_file(const std::string& path, const struct stat& info, std::string& error) {
+    if (S_ISREG(info.st_mode)) return true;
+    const char* kind = S_ISDIR(info.st_mode)    ? std::strerror(EISDIR)
+                       : S_ISFIFO(info.st_mode) ? "a FIFO, not a regular file"
+                       : S_ISCHR(info.st_mode)  ? "a character device, not a regular file"
+                       : S_ISBLK(info.st_mode)  ? "a block device, not a regular file"
+                       : S_ISSOCK(info.st_mode) ? "a socket, not a regular file"
+                                                : "not a regular file";
+    error = "cannot read " + path + ": " + kind;
+    return false;
+}
+
+// "cannot read PATH: the reason errno gives", answering false.
+bool read_failed(const std::string& path, int fault, std::string& error) {
+    error = "cannot read " + path + ": " + std::strerror(fault);
+    return false;
+}
+
+}  // namespace
+
 int weekday_by_name(std::string_view name) {
     for (int w = 0; w < 7; ++w) {
         const std::string_view full = WEEKDAY_NAMES[w];
@@ -478,17 +502,29 @@ bool parse_calendar_file(std::string_view text, const std::string& file, WorkCal
 }
 
 bool load_calendar_file(const std::string& path, WorkCalendar& out, std::string& error) {
+    // Only a regular file is opened: opening a FIFO waits for a writer,
+    // and opening a device may do what the device does on an open.
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return read_failed(path, errno, error);
+    if (!regular_file(path, info, error)) return false;
     // open and read rather than a stdio stream: no stream buffer and no
     // chunk on the stack, each a page or more to touch in a fresh process.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
+    // (O_NONBLOCK: should the path have become a FIFO since, the open does
+    // not wait, and the fstat below refuses it.)
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return read_failed(path, errno, error);
+    if (fstat(fd, &info) != 0) {
+        const int fault = errno;
+        close(fd);
+        return read_failed(path, fault, error);
+    }
+    if (!regular_file(path, info, error)) {
+        close(fd);
         return false;
     }
-    struct stat info;
-    const std::size_t expected = fstat(fd, &info) == 0 && info.st_size > 0
-                                     ? std::min<std::size_t>(static_cast<std::size_t>(info.st_size), CALENDAR_FILE_MAX)
-                                     : 4096;  // a device or a pipe: read on until its end
+    const std::size_t expected =
+        info.st_size > 0 ? std::min<std::size_t>(static_cast<std::size_t>(info.st_size), CALENDAR_FILE_MAX)
+                         : 4096;  // a file that tells no size (such as one of /proc): read on until its end
     std::string text(expected + 1, '\0');  // one byte beyond, to see the end of the file
     std::size_t got = 0;
     int fault = 0;
@@ -501,10 +537,7 @@ bool load_calendar_file(const std::string& path, WorkCalendar& out, std::string&
         got += static_cast<std::size_t>(n);
     }
     close(fd);
-    if (fault != 0) {
-        error = "cannot read " + path + ": " + std::strerror(fault);
-        return false;
-    }
+    if (fault != 0) return read_failed(path, fault, error);
     if (got > CALENDAR_FILE_MAX) {
         error = "cannot read " + path + ": longer than " + std::to_string(CALENDAR_FILE_MAX) +
                 " bytes, which no calendar file is";

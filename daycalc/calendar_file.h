@@ -24,15 +24,17 @@ constexpr std::size_t CALENDAR_NAME_MAX = 60;
 constexpr std::size_t CALENDAR_DESCRIPTION_MAX = 200;
 
 // The largest calendar file read, in bytes: far more than any real calendar
-// needs, and a path to an endless file (a device) ends with an error.
+// needs.
 constexpr std::size_t CALENDAR_FILE_MAX = 1 << 20;
 
 // The calendar in `text`, read from `file` (named in messages and kept as
 // the calendar's origin).
 bool parse_calendar_file(std::string_view text, const std::string& file, WorkCalendar& out, std::string& error);
 
-// The calendar in the file at `path`; a file that cannot be read gives
-// "cannot read PATH: reason".
+// The calendar in the file at `path` (a regular file, or a link to one); a
+// file that cannot be read gives "cannot read PATH: reason".  A directory,
+// a FIFO, a device or a socket is refused without being opened, so that
+// nothing waits or reads on without end.
 bool load_calendar_file(const std::string& path, WorkCalendar& out, std::string& error);
 
 // The most parts of one dotted key (a.b.c has three; a calendar file's keys

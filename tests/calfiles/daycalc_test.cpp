@@ -1,6 +1,8 @@
 // Calendar files through the built daycalc: the shipped us found beside the
 // program, the user's folder from XDG_CONFIG_HOME, a path, and a faulty file
 // refused with its line and status 2.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,6 +151,40 @@ TEST_F(DaycalcCalendars, DeepFilesAreRefusedOnASmallStack) {
         EXPECT_EQ(run.status, 0) << "signal " << run.signal;
         EXPECT_NE(run.out.find("\ndeep\t0-0\t" + message + "\t" + path + "\n"), std::string::npos) << run.out;
     }
+}
+
+// Only regular files are read, by name, by path or through DAYCALC_CAL: a
+// FIFO (which would wait for a writer for ever), a directory and a device
+// are refused at once.  The listing leaves them out.
+TEST_F(DaycalcCalendars, OnlyRegularFilesAreRead) {
+    const std::string pipe = folder() + "/pipe.toml", dir = folder() + "/dir.toml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir);
+    RunOptions bounded;
+    bounded.alarm_seconds = 10;  // a run that waits fails instead of holding up the tests
+    RunOptions from_env = bounded;
+    from_env.env.emplace_back("DAYCALC_CAL", "pipe");
+    const struct {
+        std::vector<std::string> args;
+        const RunOptions& options;
+        std::string err;
+    } cases[] = {
+        {{"check", "--cal", "pipe", "2026-01-05"}, bounded, "cannot read " + pipe + ": a FIFO, not a regular file"},
+        {{"check", "--cal", pipe, "2026-01-05"}, bounded, "cannot read " + pipe + ": a FIFO, not a regular file"},
+        {{"check", "2026-01-05"}, from_env, "DAYCALC_CAL: cannot read " + pipe + ": a FIFO, not a regular file"},
+        {{"holidays", "--cal", "dir", "2026"}, bounded, "cannot read " + dir + ": Is a directory"},
+        {{"holidays", "--cal", "/dev/zero", "2026"}, bounded,
+         "cannot read /dev/zero: a character device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = daycalc(c.args, config_.path, c.options);
+        EXPECT_EQ(run.status, 2) << c.args[2] << ", signal " << run.signal;
+        EXPECT_EQ(run.out, "") << c.args[2];
+        EXPECT_EQ(run.err, "daycalc: " + c.err + "\n") << c.args[2];
+    }
+    const ProgramRun list = daycalc({"calendars"}, config_.path, bounded);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out.find(folder()), std::string::npos) << list.out;
 }
 
 }  // namespace

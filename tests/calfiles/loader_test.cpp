@@ -1,5 +1,9 @@
 // The calendar file loader: what each key gives, the defaults, the weekend
 // forms, and a message naming the line for every kind of fault.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -569,9 +573,27 @@ TEST_F(CalendarFileRead, FilesThatCannotBeRead) {
     EXPECT_FALSE(load_calendar_file(over, cal, error));
     EXPECT_EQ(error, "cannot read " + over + ": longer than 1048576 bytes, which no calendar file is");
 
-    // A file without a size that never ends.
-    EXPECT_FALSE(load_calendar_file("/dev/zero", cal, error));
-    EXPECT_EQ(error, "cannot read /dev/zero: longer than 1048576 bytes, which no calendar file is");
+    // Only regular files are read: a device is refused without being opened
+    // (/dev/zero would never end, /dev/null would read as an empty file), as
+    // is a socket (whose open would fail with "No such device or address").
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        EXPECT_FALSE(load_calendar_file(device, cal, error));
+        EXPECT_EQ(error, "cannot read " + std::string(device) + ": a character device, not a regular file");
+    }
+    const std::string socket_path = dir_.file("socket.toml");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socket_path;
+    EXPECT_FALSE(load_calendar_file(socket_path, cal, error));
+    EXPECT_EQ(error, "cannot read " + socket_path + ": a socket, not a regular file");
+    close(listener);
+    // A file found behind a link is read.
+    const std::string link = dir_.file("link.toml");
+    ASSERT_EQ(symlink(write("good.toml", HEAD).c_str(), link.c_str()), 0);
+    EXPECT_TRUE(load_calendar_file(link, cal, error)) << error;
 }
 
 }  // namespace

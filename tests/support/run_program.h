@@ -49,6 +49,7 @@ struct RunOptions {
     std::vector<std::string> unset;                        // taken out of the environment
     StdoutTo stdout_to = StdoutTo::FILE;
     std::size_t stack_bytes = 0;  // the program's stack limit (RLIMIT_STACK), 0 to keep this one's
+    unsigned alarm_seconds = 0;   // SIGALRM ends a program still running after this long, 0 for never
 };
 
 // What is left in `file` from its start; closes it.
@@ -110,6 +111,7 @@ inline ProgramRun run_program(const std::vector<std::string>& args, const RunOpt
             stack.rlim_cur = options.stack_bytes;
             if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
         }
+        if (options.alarm_seconds > 0) alarm(options.alarm_seconds);  // kept across execv
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         for (const std::string& name : options.unset) unsetenv(name.c_str());
         execv(argv[0], argv.data());
