@@ -316,18 +316,6 @@ struct Settings {
 const char* const CAL_HELP =
     "Calendar: fed (the default), ca, none, a calendar file's NAME or a PATH (DAYCALC_CAL sets the default)";
 
-// The seconds since 1970 for an iCalendar DTSTAMP: SOURCE_DATE_EPOCH when
-// set (reproducible files), else now.
-std::int64_t ics_stamp() {
-    const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
-    if (fixed && *fixed) {
-        char* end = nullptr;
-        const long long v = std::strtoll(fixed, &end, 10);
-        if (end && *end == '\0' && v >= 0) return v;
-    }
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
-
 bool load_calendar(const CLI::Option* cal_option, const Settings& s, WorkCalendar& cal) {
     std::string name = "fed";
     std::string from;
@@ -377,9 +365,14 @@ int run_holidays(const WorkCalendar& cal, const Settings& s, bool last_given) {
         format_csv(list, text);
     else if (s.format == "json")
         format_json(list, text);
-    else if (s.format == "ics")
-        format_ics(list, ics_stamp(), text);
-    else
+    else if (s.format == "ics") {
+        std::int64_t stamp = 0;
+        if (!ics_stamp(std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr), stamp, reason)) {
+            say_error(reason);
+            return 2;
+        }
+        format_ics(list, stamp, text);
+    } else
         format_text(list, text);
     out_put(text);
     return out_finish(0);

@@ -187,4 +187,25 @@ TEST_F(DaycalcCalendars, OnlyRegularFilesAreRead) {
     EXPECT_EQ(list.out.find(folder()), std::string::npos) << list.out;
 }
 
+// The iCalendar file of a calendar file: a holiday on the last day of the
+// range has no end (the next day has no year of four digits), and two rules
+// that give one name on one day give one event.
+TEST_F(DaycalcCalendars, IcsOfTheLastDayAndOfTwoRulesOnOneDay) {
+    write(folder() + "/ends.toml",
+          "name = \"ends\"\ndescription = \"d\"\nweekend = []\n"
+          "[[holiday]]\nname = \"Last Day\"\ndate = 9999-12-31\n"
+          "[[holiday]]\nname = \"Founders\"\nmonth = 12\nday = 27\n"
+          "[[holiday]]\nname = \"Founders\"\nmonth = 12\nweekday = \"Mon\"\nnth = -1\n");  // 9999-12-27 too
+    RunOptions fixed;
+    fixed.env.emplace_back("SOURCE_DATE_EPOCH", "0");
+    const ProgramRun run = daycalc({"holidays", "--cal", "ends", "--format", "ics", "9999"}, config_.path, fixed);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string founders = "BEGIN:VEVENT\r\nUID:99991227-";
+    const std::size_t first = run.out.find(founders);
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(founders, first + 1), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\r\nDTSTART;VALUE=DATE:99991231\r\nSUMMARY:Last Day\r\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("DTEND;VALUE=DATE:1000"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -312,6 +312,81 @@ TEST(HolidayFormats, IcsLinesEscapesAndUids) {
     EXPECT_NE(uids(ics)[0], uids(other)[0]);
 }
 
+TEST(HolidayFormats, IcsEventsOfTheLastDayAndOfTwoRulesOnOneDay) {
+    HolidayList list;
+    list.calendar = "t";
+    const Days last = days_from_civil(9999, 12, 31);
+    list.holidays = {
+        {last - 1, "Eve", 0},
+        {last, "Founders", 0},  // given by two rules: rules 1 and 3
+        {last, "Other", 2},
+        {last, "Founders", 3},
+    };
+    std::string ics;
+    format_ics(list, ICS_STAMP_LAST, ics);
+    EXPECT_NE(ics.find("\r\nDTSTAMP:99991231T235959Z\r\n"), std::string::npos);
+    // The day before the last ends on the last; an event of the last day has
+    // a start alone: the day after it has no year of four digits.
+    EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:99991230\r\nDTEND;VALUE=DATE:99991231\r\nSUMMARY:Eve\r\n"),
+              std::string::npos);
+    EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:99991231\r\nSUMMARY:Founders\r\n"), std::string::npos);
+    EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:99991231\r\nSUMMARY:Other\r\n"), std::string::npos);
+    EXPECT_EQ(ics.find("DTEND;VALUE=DATE:1000"), std::string::npos);
+    // One event for the name given twice on one day, and UIDs that differ.
+    std::vector<std::string> uids, summaries;
+    for (std::size_t at = ics.find("\r\nUID:"); at != std::string::npos; at = ics.find("\r\nUID:", at + 1))
+        uids.push_back(ics.substr(at + 2, ics.find('\r', at + 2) - at - 2));
+    for (std::size_t at = ics.find("\r\nSUMMARY:"); at != std::string::npos; at = ics.find("\r\nSUMMARY:", at + 1))
+        summaries.push_back(ics.substr(at + 10, ics.find('\r', at + 2) - at - 10));
+    EXPECT_EQ(summaries, (std::vector<std::string>{"Eve", "Founders", "Other"}));
+    ASSERT_EQ(uids.size(), 3u);
+    EXPECT_TRUE(uids[0] != uids[1] && uids[1] != uids[2] && uids[0] != uids[2]);
+}
+
+TEST(HolidayFormats, IcsStampFromSourceDateEpoch) {
+    constexpr std::int64_t NOW = 1767225600;  // 2026-01-01 00:00:00 UTC
+    struct Case {
+        const char* fixed;  // SOURCE_DATE_EPOCH, or null when unset
+        std::int64_t now;
+        std::int64_t stamp;  // -1: refused
+    };
+    const Case cases[] = {
+        {nullptr, NOW, NOW},
+        {"", NOW, NOW},  // set but empty: as if unset
+        {nullptr, -5, 0},
+        {nullptr, ICS_STAMP_LAST + 1, ICS_STAMP_LAST},  // a clock beyond the years of four digits
+        {"0", NOW, 0},
+        {"1767225600", 5, NOW},
+        {"253402300799", NOW, ICS_STAMP_LAST},
+        {"007", NOW, 7},  // zeros in front, as everywhere
+        {"253402300800", NOW, -1},
+        {"9223372036854775807", NOW, -1},
+        {"99999999999999999999999", NOW, -1},
+        {"-1", NOW, -1},
+        {"-0", NOW, -1},
+        {"+5", NOW, -1},
+        {" 5", NOW, -1},
+        {"5 ", NOW, -1},
+        {"1e9", NOW, -1},
+        {"1.5", NOW, -1},
+        {"5x", NOW, -1},
+        {"0x10", NOW, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixed ? c.fixed : "(unset)");
+        std::int64_t stamp = -2;
+        std::string error;
+        EXPECT_EQ(ics_stamp(c.fixed, c.now, stamp, error), c.stamp >= 0);
+        if (c.stamp >= 0) {
+            EXPECT_EQ(stamp, c.stamp);
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_EQ(error, "SOURCE_DATE_EPOCH '" + std::string(c.fixed) +
+                                 "': not a whole number of seconds from 0 to 253402300799 (9999-12-31 23:59:59 UTC)");
+        }
+    }
+}
+
 TEST(HolidayFormats, IcsFoldsAt75OctetsBetweenCharacters) {
     std::string line = "SUMMARY:";
     for (int i = 0; i < 60; ++i) line += "\xC3\xA9";  // e acute: two octets

@@ -173,6 +173,42 @@ TEST(Holidays, CsvAndJson) {
     EXPECT_EQ(r.out.substr(0, 66), "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\"},");
 }
 
+TEST(Holidays, IcsStampFromSourceDateEpoch) {
+    const std::string refused = "': not a whole number of seconds from 0 to 253402300799 (9999-12-31 23:59:59 UTC)\n";
+    const struct {
+        const char* value;
+        const char* dtstamp;  // "" : refused, status 2 and no output
+    } cases[] = {
+        {"0", "DTSTAMP:19700101T000000Z"},
+        {"1767225600", "DTSTAMP:20260101T000000Z"},
+        {"253402300799", "DTSTAMP:99991231T235959Z"},
+        {"9223372036854775807", ""},  // once DTSTAMP:237371211T153007Z
+        {"253402300800", ""},         // once a year of five digits
+        {"-1", ""},                   // once ignored, as the next ones were
+        {"1e9", ""},
+        {"5x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        RunOptions opt;
+        opt.env = {{"SOURCE_DATE_EPOCH", c.value}};
+        const ProgramRun r = daycalc({"holidays", "--format", "ics", "2026"}, opt);
+        if (*c.dtstamp) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(r.out.find("\r\n" + std::string(c.dtstamp) + "\r\n"), std::string::npos);
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "daycalc: SOURCE_DATE_EPOCH '" + std::string(c.value) + refused);
+        }
+    }
+    // Only the iCalendar file has a DTSTAMP: the other formats do not read it.
+    RunOptions opt;
+    opt.env = {{"SOURCE_DATE_EPOCH", "5x"}};
+    EXPECT_EQ(daycalc({"holidays", "--format", "csv", "2026"}, opt).status, 0);
+}
+
 TEST(Holidays, TheWholeRangeInOrder) {
     const ProgramRun r = daycalc({"holidays", "--cal", "ca", "1583", "9999"});
     ASSERT_EQ(r.status, 0);
