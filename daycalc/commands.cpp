@@ -294,7 +294,7 @@ int run_csv(const Query& q, const CsvColumns& columns, int in) {
         }
         out += row.text;
         out += ',';
-        csv_append_field(out, result);
+        (q.command == Command::CHECK ? csv_append_text : csv_append_field)(out, result);  // check: names
         out += row.line_end;
         if (out.size() >= READ_BLOCK) out_flush();
     }

@@ -60,7 +60,7 @@ void format_csv(const HolidayList& list, std::string& out) {
         out += ',';
         out += WEEKDAY_NAMES[weekday_of_day(h.day)];
         out += ',';
-        csv_append_field(out, h.name);
+        csv_append_text(out, h.name);
         out += "\r\n";
     }
 }

@@ -24,7 +24,8 @@ struct HolidayList {
 
 // "2026-01-01  Thu  New Years" lines.
 void format_text(const HolidayList& list, std::string& out);
-// A header "date,weekday,name" and a row for each holiday, RFC 4180 quoting.
+// A header "date,weekday,name" and a row for each holiday, RFC 4180 quoting;
+// the names as csv_append_text writes them (no formulas).
 void format_csv(const HolidayList& list, std::string& out);
 // An array of {"date":..,"weekday":"Thursday","name":..} objects, one a line.
 void format_json(const HolidayList& list, std::string& out);

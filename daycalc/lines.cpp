@@ -124,3 +124,13 @@ void csv_append_field(std::string& out, std::string_view value) {
     }
     out += '"';
 }
+
+void csv_append_text(std::string& out, std::string_view value) {
+    if (value.empty() || std::string_view("=+-@\t\r").find(value.front()) == std::string_view::npos) {
+        csv_append_field(out, value);
+        return;
+    }
+    std::string guarded = "'";
+    guarded += value;
+    csv_append_field(out, guarded);
+}

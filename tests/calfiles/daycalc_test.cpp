@@ -208,4 +208,37 @@ TEST_F(DaycalcCalendars, IcsOfTheLastDayAndOfTwoRulesOnOneDay) {
     EXPECT_EQ(run.out.find("DTEND;VALUE=DATE:1000"), std::string::npos) << run.out;
 }
 
+// Holiday names from a calendar file that a spreadsheet would run as
+// formulas go into CSV cells as text, with a ' in front; the rows read are
+// written back byte for byte, and numbers stay numbers.
+TEST_F(DaycalcCalendars, CsvCellsOfNamesAreNoFormulas) {
+    write(folder() + "/sheet.toml",
+          "name = \"sheet\"\ndescription = \"d\"\nweekend = []\n"
+          "[[holiday]]\nname = \"=1+1\"\nmonth = 1\nday = 1\n"
+          "[[holiday]]\nname = \"+Day\"\nmonth = 1\nday = 2\n"
+          "[[holiday]]\nname = \"-Day\"\nmonth = 1\nday = 3\n"
+          "[[holiday]]\nname = \"@Day\"\nmonth = 1\nday = 4\n"
+          "[[holiday]]\nname = \"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\"\nmonth = 1\nday = 5\n");
+    ProgramRun run = daycalc({"holidays", "--cal", "sheet", "--format", "csv", "2026"}, config_.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "date,weekday,name\r\n2026-01-01,Thursday,'=1+1\r\n2026-01-02,Friday,'+Day\r\n"
+              "2026-01-03,Saturday,'-Day\r\n2026-01-04,Sunday,'@Day\r\n"
+              "2026-01-05,Monday,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n");
+
+    RunOptions rows;
+    rows.input = "note,d\n=SUM(A1),2026-01-01\n-3,2026-01-04\n\"=a\",2026-01-06\n";
+    run = daycalc({"check", "--cal", "sheet", "--csv", "--date-column", "d"}, config_.path, rows);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "note,d,result\n=SUM(A1),2026-01-01,'=1+1\n-3,2026-01-04,'@Day\n\"=a\",2026-01-06,working day\n");
+
+    rows.input = "a,b\n2026-01-08,2026-01-06\n";
+    run = daycalc({"between", "--cal", "sheet", "--csv", "--date-column", "a", "--end-column", "b"}, config_.path,
+                  rows);
+    EXPECT_EQ(run.out, "a,b,result\n2026-01-08,2026-01-06,-2\n");
+    // The text and JSON formats have no formulas to guard against.
+    run = daycalc({"holidays", "--cal", "sheet", "2026"}, config_.path);
+    EXPECT_NE(run.out.find("2026-01-01  Thu  =1+1\n"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -255,6 +255,43 @@ TEST(Csv, WrittenFieldsReadBack) {
     EXPECT_EQ(plain, "2026-01-05");
 }
 
+TEST(Csv, TextThatASpreadsheetWouldRunIsWrittenAsText) {
+    const struct {
+        const char* value;
+        const char* field;
+        bool guarded;  // a ' put in front
+    } cases[] = {
+        {"=1+1", "'=1+1", true},
+        {"+1", "'+1", true},
+        {"-1", "'-1", true},
+        {"@SUM(A1)", "'@SUM(A1)", true},
+        {"\t1", "'\t1", true},
+        {"\r1", "\"'\r1\"", true},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", true},
+        {"New Years", "New Years", false},
+        {"a=b", "a=b", false},
+        {"'quoted'", "'quoted'", false},
+        {" =1", " =1", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        std::string field;
+        csv_append_text(field, c.value);
+        EXPECT_EQ(field, c.field) << c.value;
+        // Read back, the field is the text, with the guard in front.
+        std::string joined;
+        const std::vector<CsvRecord> rows = read_csv(field + "\n", joined);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].fields.at(0), (c.guarded ? "'" : "") + std::string(c.value));
+    }
+    HolidayList list;
+    list.calendar = "t";
+    list.holidays.push_back({days_from_civil(2026, 1, 1), "=cmd|' /C calc'!A0", 0});
+    std::string csv;
+    format_csv(list, csv);
+    EXPECT_EQ(csv, "date,weekday,name\r\n2026-01-01,Thursday,'=cmd|' /C calc'!A0\r\n");
+}
+
 HolidayList two_holidays() {
     HolidayList list;
     list.calendar = "fed";
