@@ -56,7 +56,7 @@ TEST(ParseDate, RefusedWithTheReason) {
         {"2026-01-05 ", "not a date"},
         {"2026/01/05", "not a date"},
         {"2026-01/05", "not a date"},
-        {"2026-001-05", "not a date"},
+        {"2026-100-05", "not a date"},
         {"-2026-01-05", "not a date"},
         {"Today", "not a date"},
         {"", "empty"},
@@ -102,6 +102,64 @@ TEST(ParseCount, Table) {
         EXPECT_EQ(parse_count(c.text, n, reason), c.ok) << c.text;
         if (c.ok) { EXPECT_EQ(n, c.value) << c.text; }
         if (!c.ok) { EXPECT_FALSE(reason.empty()) << c.text; }
+    }
+}
+
+// Zeros in front count for nothing, in every number of every operand: one
+// rule, and a message that names the real fault.
+TEST(Operands, ZerosInFrontCountForNothing) {
+    const struct {
+        const char* text;
+        int year, month, day;  // year 0: refused with `reason`
+        const char* reason;
+    } dates[] = {
+        {"001583-01-01", 1583, 1, 1, ""},
+        {"0001583-01-01", 1583, 1, 1, ""},  // once "outside 1583-9999"
+        {"00000000002026-0001-0005", 2026, 1, 5, ""},
+        {"2026-001-05", 2026, 1, 5, ""},
+        {"0001/005/0002026", 2026, 1, 5, ""},
+        {"0000-01-01", 0, 0, 0, "the year is outside 1583-9999"},
+        {"000010000-01-01", 0, 0, 0, "the year is outside 1583-9999"},
+        {"2026-000-05", 0, 0, 0, "there is no month 0"},
+        {"2026-01-0032", 0, 0, 0, "January 2026 has 31 days"},
+        {"0013/01/2026", 0, 0, 0, "there is no month 13"},
+    };
+    for (const auto& c : dates) {
+        Days d = 0;
+        std::string reason;
+        EXPECT_EQ(parse_date(c.text, TODAY, d, reason), c.year != 0) << c.text << ": " << reason;
+        if (c.year != 0) {
+            EXPECT_EQ(d, days_from_civil(c.year, c.month, c.day)) << c.text;
+        } else {
+            EXPECT_EQ(reason, c.reason) << c.text;
+        }
+    }
+    const struct {
+        const char* text;
+        bool ok;
+        std::int64_t value;
+    } counts[] = {
+        {"0000000000000000005", true, 5},  // once "too large": 19 digits
+        {"-0000000000000000000000000000007", true, -7},
+        {"+0000000000999999999", true, 999999999},
+        {"00", true, 0},
+        {"0001000000000", false, 0},
+        {"000000000000000000000000099999999999999999999", false, 0},
+    };
+    for (const auto& c : counts) {
+        std::int64_t n = 12345;
+        std::string reason;
+        EXPECT_EQ(parse_count(c.text, n, reason), c.ok) << c.text;
+        EXPECT_EQ(c.ok ? n : 0, c.value) << c.text;
+        if (!c.ok) { EXPECT_EQ(reason, "too large: at most 999999999 either way") << c.text; }
+    }
+    int year = 0;
+    std::string reason;
+    EXPECT_TRUE(parse_year("0000002026", year, reason)) << reason;
+    EXPECT_EQ(year, 2026);
+    for (const char* text : {"0000", "00001582", "00010000"}) {
+        EXPECT_FALSE(parse_year(text, year, reason)) << text;
+        EXPECT_EQ(reason, "outside 1583-9999") << text;
     }
 }
 
