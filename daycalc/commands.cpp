@@ -98,7 +98,7 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
         const DayResult r =
             q.calendar_days ? add_calendar_days(*q.index, start, n, q.land) : add_working_days(*q.index, start, n);
         if (r.status != CountStatus::OK) {
-            error = "the result of " + std::string(a) + " " + std::string(b) + " lies " + outside_calendar(cal);
+            error = "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + outside_calendar(cal);
             return false;
         }
         append_date(out, r.day);
@@ -349,7 +349,7 @@ int run_holidays(const WorkCalendar& cal, const Settings& s, bool last_given) {
     }
     if (!last_given) last = first;
     if (last < first) {
-        say_error(field_error("LAST_YEAR", s.b, "before YEAR " + s.a));
+        say_error(field_error("LAST_YEAR", s.b, "before YEAR " + std::to_string(first)));
         return 2;
     }
     if (first < cal.first_year || last > cal.last_year) {

@@ -115,6 +115,11 @@ TEST(Operands, ZerosInFrontCountForNothing) {
         {{"holidays", "--cal", "none", "0002026", "002027"}, "", "", 0, ""},
         {{"add", "2000-01-03", "0001000000000"}, "", "", 2, "N '0001000000000': too large"},
         {{"add", "00000-01-03", "1"}, "", "", 2, "DATE '00000-01-03': the year is outside 1583-9999"},
+        // Messages name such values as they were read, not at their length.
+        {{"add", "9999-12-30", std::string(1000, '0') + "5"}, "", "", 2,
+         "daycalc: the result of 9999-12-30 5 lies outside the years of calendar 'fed' (1583-9999)\n"},
+        {{"holidays", std::string(1000, '0') + "2027", "2026"}, "", "", 2,
+         "daycalc: LAST_YEAR '2026': before YEAR 2027\n"},
     });
 }
 
