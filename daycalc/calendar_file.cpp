@@ -19,10 +19,10 @@
 #define TOML_ENABLE_FORMATTERS 0
 // toml++ reads each level of arrays and inline tables by recursion, about a
 // kilobyte of stack each, and walks and frees the tables it made by
-// recursion too.  A calendar file needs two levels (an inline holiday table,
-// its weekend array); eight keep the deepest a file can reach, with the
-// dotted keys that calendar_file_depth_fault bounds, to a few kilobytes of a
-// stack of 256 KiB.
+// recursion too.  A calendar file needs two levels at the most (holiday =
+// [{...}], its holidays written inline); eight keep the deepest a file can
+// reach, with the dotted keys that calendar_file_depth_fault bounds, to a few
+// kilobytes of a stack of 256 KiB.
 #define TOML_MAX_NESTED_VALUES 8
 // Floating-point values through std::from_chars (which g++ 12's library has)
 // rather than a string stream: no stream is used at all, and a program linked
@@ -87,8 +87,8 @@ std::size_t past_string(std::string_view text, std::size_t pos, std::uint32_t& l
 std::uint32_t calendar_file_depth_fault(std::string_view text) {
     // Every key lies within one stretch of text between the punctuation that
     // ends keys (= , [ ] { } and line ends), strings and comments left out;
-    // a stretch with CALENDAR_KEY_PARTS_MAX dots may hold a key of more parts.  (A
-    // number's or a time's dot counts too: one in each value.)
+    // a stretch with CALENDAR_KEY_PARTS_MAX dots may hold a key of more
+    // parts.  (A number's or a time's dot counts too: one in each value.)
     std::uint32_t line = 1;
     int dots = 0;
     std::size_t pos = 0;

@@ -230,7 +230,8 @@ TEST_F(DaycalcCalendars, CsvCellsOfNamesAreNoFormulas) {
     rows.input = "note,d\n=SUM(A1),2026-01-01\n-3,2026-01-04\n\"=a\",2026-01-06\n";
     run = daycalc({"check", "--cal", "sheet", "--csv", "--date-column", "d"}, config_.path, rows);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "note,d,result\n=SUM(A1),2026-01-01,'=1+1\n-3,2026-01-04,'@Day\n\"=a\",2026-01-06,working day\n");
+    EXPECT_EQ(run.out,
+              "note,d,result\n=SUM(A1),2026-01-01,'=1+1\n-3,2026-01-04,'@Day\n\"=a\",2026-01-06,working day\n");
 
     rows.input = "a,b\n2026-01-08,2026-01-06\n";
     run = daycalc({"between", "--cal", "sheet", "--csv", "--date-column", "a", "--end-column", "b"}, config_.path,

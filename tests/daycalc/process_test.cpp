@@ -335,7 +335,8 @@ TEST(Messages, InputIsQuotedShortAndEscaped) {
     const std::string sixty(60, '7');
     const Case cases[] = {
         {{"add", "-"}, "\x1b]0;pwned\x07 5\n", "\n", 1, "daycalc: line 1: DATE '\\x1b]0;pwned\\x07': not a date"},
-        {{"check", "-"}, "2026-01-05 \x1b[2J\n", "\n", 1, "daycalc: line 1: expected DATE, found '2026-01-05 \\x1b[2J'"},
+        {{"check", "-"}, "2026-01-05 \x1b[2J\n", "\n", 1,
+         "daycalc: line 1: expected DATE, found '2026-01-05 \\x1b[2J'"},
         {{"check", "--csv", "--date-column", "d"}, "d\n" + field + "\n", "d,result\n" + field + ",\n", 1,
          "daycalc: line 2: DATE '" + sixty + "...': not a date"},
         {{"add", "2026-01-05", std::string(100'000, '7')}, "", "", 2, "daycalc: N '" + sixty + "...': too large"},
