@@ -6,6 +6,7 @@
 
 #include "dates.h"
 #include "input.h"
+#include "message_text.h"
 #include "output.h"
 
 namespace {
@@ -41,9 +42,7 @@ bool answer_line(const Query& q, std::string_view line, std::string& out, std::s
     } else if (f.count == 0) {
         error = "empty line, expected " + std::string(operand_names(q.question));
     } else {
-        constexpr std::size_t SHOWN = 60;  // bytes of a long line repeated in the message
-        error = "expected " + std::string(operand_names(q.question)) + ", found '" +
-                std::string(line.substr(0, SHOWN)) + (line.size() > SHOWN ? "...'" : "'");
+        error = "expected " + std::string(operand_names(q.question)) + ", found " + quoted_input(line);
     }
     out += '\n';
     return ok;
@@ -140,7 +139,7 @@ int run_csv(const Query& q, const CsvColumns& columns, int in) {
             }
             out += row.text;
             out += ',';
-            csv_append_field(out, result);
+            (q.question == Question::CHECK ? csv_append_text : csv_append_field)(out, result);  // check: names
             out += row.line_end;
             if (out.size() >= READ_BLOCK) out_flush();
         }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,16 +27,30 @@ constexpr std::size_t CALENDAR_NAME_MAX = 60;
 constexpr std::size_t CALENDAR_DESCRIPTION_MAX = 200;
 
 // The largest calendar file read, in bytes: far more than any real calendar
-// needs, and a path to an endless file (a device) ends with an error.
+// needs.
 constexpr std::size_t CALENDAR_FILE_MAX = 1 << 20;
 
 // The calendar in `text`, read from `file` (named in messages and kept as
 // the calendar's origin).
 bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error);
 
-// The calendar in the file at `path`; a file that cannot be read gives
-// "cannot read PATH: reason".
+// The calendar in the file at `path` (a regular file, or a link to one); a
+// file that cannot be read gives "cannot read PATH: reason".  A directory,
+// a FIFO, a device or a socket is refused without being opened, so that
+// nothing waits or reads on without end.
 bool load_calendar_file(const std::string& path, Calendar& out, std::string& error);
+
+// The most parts of one dotted key (a.b.c has three; a calendar file's keys
+// have one).  The TOML reader makes a table for each part, one inside the
+// other, and walks and frees them by recursion: a header [a.a.a...] filling
+// a whole file would nest 500,000 tables deep and use up the stack.
+constexpr int CALENDAR_KEY_PARTS_MAX = 8;
+
+// The line of the first key in `text` with more than CALENDAR_KEY_PARTS_MAX
+// parts, or 0 for none.  (It counts the dots between the punctuation that
+// ends keys, outside strings and comments, so a value's dot counts too: a
+// number such as 1.5 has one.)
+std::uint32_t calendar_file_depth_fault(std::string_view text);
 
 // The weekday called `name`: its English name or its first three letters, in
 // any letter case; -1 for none.  0 = Sunday.

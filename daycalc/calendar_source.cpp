@@ -14,6 +14,7 @@
 
 #include "calendar_file.h"
 #include "calendar_search.h"
+#include "message_text.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ bool find_calendar_in(const CalendarFolders& folders, const std::string& name, C
     }
     if (calendar_path(name)) return load_calendar_file(name, out, error);
     if (!plain_calendar_name(name)) {
-        error = "'" + name + "' is no calendar name (letters, digits, '-' and '_') nor a path to a .toml file";
+        error = quoted_input(name) + " is no calendar name (letters, digits, '-' and '_') nor a path to a .toml file";
         return false;
     }
     const std::vector<std::string> order = search_order(folders);
@@ -110,7 +111,7 @@ bool find_calendar_in(const CalendarFolders& folders, const std::string& name, C
         if (!known.empty()) known += ", ";
         known += listing.name;
     }
-    error = "unknown calendar '" + name + "' (known: " + known + ")";
+    error = "unknown calendar " + quoted_input(name) + " (known: " + known + ")";
     if (!order.empty()) {
         error += "; calendar files are looked for in ";
         for (std::size_t i = 0; i < order.size(); ++i) error += (i > 0 ? " and " : "") + order[i] + "/";

@@ -5,6 +5,8 @@
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 
+#include "message_text.h"
+
 namespace {
 
 struct CommandWord {
@@ -175,8 +177,8 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         parsed.read = LineRead::REFUSED;
         if (named < 0 && argc > 1 && argv[1][0] != '-') {
-            parsed.text = usage_message(std::string("unknown command '") + argv[1] +
-                                            "' (commands: add, between, check, holidays, calendars)",
+            parsed.text = usage_message("unknown command " + quoted_input(argv[1]) +
+                                            " (commands: add, between, check, holidays, calendars)",
                                         "");
             return parsed;
         }

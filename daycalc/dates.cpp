@@ -1,6 +1,8 @@
 // dates.cpp - reading and writing dates and counts.
 #include "dates.h"
 
+#include "message_text.h"
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -9,17 +11,23 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // value out of range, not an overflow.
 constexpr int YEAR_DIGITS = 6;
 
-// Reads a run of up to `most` digits from text[pos]; false when there is none.
-// A run longer than `most` is read whole and answered with `too_long` set.
+// Reads a run of digits from text[pos]; false when there is none.  Zeros in
+// front count for nothing, in every field (0005 is 5, 002026 the year 2026):
+// of the digits after them, up to `most` are read, and a longer run is read
+// whole and answered with `too_long` set.
 bool digits(std::string_view text, std::size_t& pos, int most, std::int64_t& value, bool& too_long) {
     const std::size_t start = pos;
     value = 0;
     too_long = false;
+    int read = 0;  // digits from the first one that is not a zero in front
     while (pos < text.size() && is_digit(text[pos])) {
-        if (static_cast<int>(pos - start) < most)
-            value = value * 10 + (text[pos] - '0');
-        else
-            too_long = true;
+        if (read > 0 || text[pos] != '0') {
+            if (read < most)
+                value = value * 10 + (text[pos] - '0');
+            else
+                too_long = true;
+            ++read;
+        }
         ++pos;
     }
     return pos > start;
@@ -98,7 +106,7 @@ bool parse_count(std::string_view text, std::int64_t& out, std::string& reason) 
     std::size_t pos = 0;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
-    constexpr int MOST_DIGITS = 18;  // below 2^63: no overflow while reading
+    constexpr int MOST_DIGITS = 18;  // below 2^63: no overflow while reading (zeros in front not counted)
     std::int64_t value = 0;
     bool too_long = false;
     if (!digits(text, pos, MOST_DIGITS, value, too_long) || pos != text.size()) {
@@ -149,9 +157,9 @@ std::string date_text(Days d) {
 
 std::string field_error(std::string_view field, std::string_view value, std::string_view reason) {
     std::string s(field);
-    s += " '";
-    s += value;
-    s += "': ";
+    s += ' ';
+    s += quoted_input(value);
+    s += ": ";
     s += reason;
     return s;
 }

@@ -3,7 +3,9 @@
 //
 // Dates are YYYY-MM-DD, MM/DD/YYYY or `today` (the caller's local date,
 // passed in, so that reading stays pure); every date from 1583-01-01 to
-// 9999-12-31.  A count is an optional sign and decimal digits.
+// 9999-12-31.  A count is an optional sign and decimal digits.  In every
+// number zeros in front are allowed and count for nothing: 0005 is 5, and
+// 0002026-01-05 a date of 2026.
 //
 // Owns no state.  The readers answer true with the value, or false with a
 // reason for the user that does not repeat the value (the caller says which
@@ -36,5 +38,6 @@ constexpr std::int64_t COUNT_LIMIT = 999'999'999;
 void format_date(Days d, char* out);
 std::string date_text(Days d);
 
-// "FIELD 'VALUE': REASON", the message for a value that cannot be used.
+// "FIELD 'VALUE': REASON", the message for a value that cannot be used, the
+// value quoted as quoted_input does (cut short, control characters escaped).
 std::string field_error(std::string_view field, std::string_view value, std::string_view reason);

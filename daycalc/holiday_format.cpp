@@ -1,6 +1,8 @@
 // holiday_format.cpp - holiday lists in four formats.
 #include "holiday_format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "dates.h"
@@ -12,13 +14,21 @@ const char* const WEEKDAY_NAMES[7] = {"Sunday", "Monday", "Tuesday", "Wednesday"
 
 std::string_view weekday_short(Days d) { return std::string_view(WEEKDAY_NAMES[weekday_of_day(d)], 3); }
 
-// YYYYMMDD, the iCalendar DATE value.
-// (The day after 9999-12-31, an event's end, has a year of five digits.)
+// YYYYMMDD, the iCalendar DATE value; d in [CIVIL_FIRST_DAY:CIVIL_LAST_DAY].
 std::string ics_date(Days d) {
     const CivilDate date = civil_from_days(d);
     char s[16];
     std::snprintf(s, sizeof s, "%04d%02d%02d", date.year, date.month, date.day);
     return s;
+}
+
+// Whether list[i] is a holiday of the same name on the same day as one
+// before it (two rules that give one day): one event stands for both,
+// whose UID would be the same.  The list is ordered by day.
+bool same_event_before(const std::vector<ObservedHoliday>& list, std::size_t i) {
+    for (std::size_t j = i; j > 0 && list[j - 1].day == list[i].day; --j)
+        if (list[j - 1].name == list[i].name) return true;
+    return false;
 }
 
 // 64-bit FNV-1a over the bytes, a stable digest for UIDs.
@@ -50,7 +60,7 @@ void format_csv(const HolidayList& list, std::string& out) {
         out += ',';
         out += WEEKDAY_NAMES[weekday_of_day(h.day)];
         out += ',';
-        csv_append_field(out, h.name);
+        csv_append_text(out, h.name);
         out += "\r\n";
     }
 }
@@ -130,6 +140,25 @@ void ics_append_line(std::string& out, std::string_view line) {
     out += "\r\n";
 }
 
+bool ics_stamp(const char* fixed, std::int64_t now, std::int64_t& out, std::string& error) {
+    if (!fixed || *fixed == '\0') {
+        out = std::clamp<std::int64_t>(now, 0, ICS_STAMP_LAST);
+        return true;
+    }
+    const std::string_view text(fixed);
+    std::int64_t value = -1;
+    const bool digits = text.find_first_not_of("0123456789") == std::string_view::npos;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!digits || fault != std::errc() || end != text.data() + text.size() || value > ICS_STAMP_LAST) {
+        error = field_error("SOURCE_DATE_EPOCH", text,
+                            "not a whole number of seconds from 0 to " + std::to_string(ICS_STAMP_LAST) +
+                                " (9999-12-31 23:59:59 UTC)");
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out) {
     const Days stamp_day = static_cast<Days>(stamp >= 0 ? stamp / 86400 : (stamp - 86399) / 86400);
     const std::int64_t second_of_day = stamp - std::int64_t{stamp_day} * 86400;  // [0:86399]
@@ -146,7 +175,9 @@ void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out) {
     std::string line = "X-WR-CALNAME:";
     ics_append_text(line, "Holidays (" + list.calendar + ")");
     ics_append_line(out, line);
-    for (const ObservedHoliday& h : list.holidays) {
+    for (std::size_t i = 0; i < list.holidays.size(); ++i) {
+        const ObservedHoliday& h = list.holidays[i];
+        if (same_event_before(list.holidays, i)) continue;
         const std::string date = ics_date(h.day);
         std::uint64_t digest = fnv1a(list.calendar);
         digest = fnv1a(std::string_view("\0", 1), digest);
@@ -160,7 +191,10 @@ void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out) {
         ics_append_line(out, uid);
         ics_append_line(out, "DTSTAMP:" + dtstamp);
         ics_append_line(out, "DTSTART;VALUE=DATE:" + date);
-        ics_append_line(out, "DTEND;VALUE=DATE:" + ics_date(h.day + 1));
+        // The end is the next day; an event of the last day, 9999-12-31,
+        // has none (a DATE start alone makes an event of one day, RFC 5545
+        // 3.6.1), for the day after it has no year of four digits.
+        if (h.day < CIVIL_LAST_DAY) ics_append_line(out, "DTEND;VALUE=DATE:" + ics_date(h.day + 1));
         line = "SUMMARY:";
         ics_append_text(line, h.name);
         ics_append_line(out, line);

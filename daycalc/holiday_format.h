@@ -3,8 +3,9 @@
 //
 // Owns no state: each function appends to a string.  The iCalendar events
 // get UIDs made from the calendar's name, the date and the holiday's name,
-// so the same holiday has the same UID in every export, and a DTSTAMP of the
-// given instant.
+// so the same holiday has the same UID in every export (and two rules that
+// give one name on one day give one event), and a DTSTAMP of the given
+// instant.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +24,24 @@ struct HolidayList {
 
 // "2026-01-01  Thu  New Years" lines.
 void format_text(const HolidayList& list, std::string& out);
-// A header "date,weekday,name" and a row for each holiday, RFC 4180 quoting.
+// A header "date,weekday,name" and a row for each holiday, RFC 4180 quoting;
+// the names as csv_append_text writes them (no formulas).
 void format_csv(const HolidayList& list, std::string& out);
 // An array of {"date":..,"weekday":"Thursday","name":..} objects, one a line.
 void format_json(const HolidayList& list, std::string& out);
-// A VCALENDAR; `stamp` is the DTSTAMP, seconds since 1970-01-01 UTC.
+// A VCALENDAR; `stamp` is the DTSTAMP, seconds since 1970-01-01 UTC in
+// [0:ICS_STAMP_LAST].
 void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out);
+
+// The last DTSTAMP of four-digit years: 9999-12-31 23:59:59 UTC.
+constexpr std::int64_t ICS_STAMP_LAST = 253402300799;
+
+// The DTSTAMP of an export: the value of SOURCE_DATE_EPOCH (`fixed`, null
+// when it is not set; an empty one counts as not set), which must be a
+// whole number of seconds in [0:ICS_STAMP_LAST], written in decimal digits;
+// else `now`, kept inside that range.  False with a message for a value
+// that is none.
+bool ics_stamp(const char* fixed, std::int64_t now, std::int64_t& out, std::string& error);
 
 // `value` as a JSON string, quotes included.
 void json_append_string(std::string& out, std::string_view value);

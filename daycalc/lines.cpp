@@ -181,3 +181,13 @@ std::size_t csv_scan(CsvScan& scan, std::string_view text) {
     scan.place = place;
     return end;
 }
+
+void csv_append_text(std::string& out, std::string_view value) {
+    if (value.empty() || std::string_view("=+-@\t\r").find(value.front()) == std::string_view::npos) {
+        csv_append_field(out, value);
+        return;
+    }
+    std::string guarded = "'";
+    guarded += value;
+    csv_append_field(out, guarded);
+}

@@ -93,3 +93,10 @@ std::size_t csv_scan(CsvScan& scan, std::string_view text);
 // Appends `value` to `out` as one CSV field: quoted when it holds a comma,
 // a quote, CR or LF (doubling its quotes), as it is otherwise.
 void csv_append_field(std::string& out, std::string_view value);
+
+// Appends `value`, text that came from outside the program (a holiday's
+// name from a calendar file), as one CSV field that a spreadsheet shows as
+// text: one that begins with =, +, -, @, a tab or a carriage return, which a
+// spreadsheet would take for a formula, gets a ' in front.  Not for numbers
+// (-10 stays a number).
+void csv_append_text(std::string& out, std::string_view value);

@@ -9,22 +9,6 @@
 #include "output.h"
 #include "queries.h"
 
-namespace {
-
-// The seconds since 1970 for an iCalendar DTSTAMP: SOURCE_DATE_EPOCH when
-// set (reproducible files), else now.
-std::int64_t ics_stamp() {
-    const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
-    if (fixed && *fixed) {
-        char* end = nullptr;
-        const long long v = std::strtoll(fixed, &end, 10);
-        if (end && *end == '\0' && v >= 0) return v;
-    }
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
-
-}  // namespace
-
 bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                    int& first, int& last, std::string& error) {
     std::string reason;
@@ -39,7 +23,7 @@ bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std
     }
     const std::string_view last_text = last_year.value_or("");
     if (last < first) {
-        error = field_error("LAST_YEAR", last_text, "before YEAR " + std::string(year));
+        error = field_error("LAST_YEAR", last_text, "before YEAR " + std::to_string(first));
         return false;
     }
     if (first < cal.first_year) {
@@ -91,8 +75,13 @@ int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::
         say_error(error);
         return 2;
     }
+    std::int64_t stamp = 0;
+    if (format == HolidayFormat::ICS && !ics_stamp(std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr), stamp, error)) {
+        say_error(error);
+        return 2;
+    }
     std::string text;
-    list_holidays(cal, first, last, format, format == HolidayFormat::ICS ? ics_stamp() : 0, text);
+    list_holidays(cal, first, last, format, stamp, text);
     out_put(text);
     return out_finish(0);
 }

@@ -73,7 +73,7 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
             const DayResult r = q.calendar_days ? add_calendar_days(*q.index, start, n, q.land)
                                                 : add_working_days(*q.index, start, n);
             if (r.status != CountStatus::OK) {
-                error = "the result of " + std::string(a) + " " + std::string(b) + " lies " + outside_calendar(cal);
+                error = "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + outside_calendar(cal);
                 return false;
             }
             append_date(out, r.day);

@@ -7,7 +7,14 @@
 // calendar's years, in order, in its first, last and a middle year.  A
 // loaded calendar written out, with the input's bytes as its comment, loads
 // back with every field the same.
+//
+// The loader runs on a thread with a stack of 256 KiB, the least daycalc
+// is to work with: a file that drives the TOML reader into recursion as
+// deep as its size (dotted keys, arrays, inline tables) overflows it at the
+// sizes a fuzzer's inputs reach, not only at a megabyte of them.
 #include "calendar_file.h"
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -99,10 +106,10 @@ void check_written(const Calendar& cal, std::string_view comment) {
     }
 }
 
-}  // namespace
+constexpr std::size_t LOADER_STACK = 256 * 1024;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+void* load(void* input) {
+    const std::string_view text = *static_cast<const std::string_view*>(input);
     Calendar cal;
     std::string error;
     if (parse_calendar_file(text, "f.toml", cal, error)) {
@@ -111,5 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         check_refused(text, error);
     }
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    pthread_attr_t small_stack;
+    pthread_attr_init(&small_stack);
+    FUZZ_CHECK(pthread_attr_setstacksize(&small_stack, LOADER_STACK) == 0, "no stack of %zu bytes", LOADER_STACK);
+    pthread_t loader;
+    FUZZ_CHECK(pthread_create(&loader, &small_stack, load, &text) == 0, "no thread for the loader");
+    pthread_join(loader, nullptr);
+    pthread_attr_destroy(&small_stack);
     return 0;
 }

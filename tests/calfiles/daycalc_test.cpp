@@ -1,8 +1,11 @@
 // Calendar files through the built daycalc: the shipped us found beside the
 // program, the user's folder from XDG_CONFIG_HOME, a path, a faulty file
 // refused with its line and status 2, and calendars written out as files.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,13 +16,15 @@
 
 namespace {
 
-// daycalc with `args`, the user's calendars in `config` (an XDG_CONFIG_HOME).
-ProgramRun daycalc(const std::vector<std::string>& args, const std::string& config) {
+// daycalc with `args`, the user's calendars in `config` (an XDG_CONFIG_HOME),
+// and DAYCALC_CAL unset unless `options` sets it.
+ProgramRun daycalc(const std::vector<std::string>& args, const std::string& config, RunOptions options = {}) {
     std::vector<std::string> argv{DAYCALC_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
-    RunOptions options;
     options.env.emplace_back("XDG_CONFIG_HOME", config);
-    options.unset.push_back("DAYCALC_CAL");
+    const bool sets_cal = std::any_of(options.env.begin(), options.env.end(),
+                                      [](const auto& variable) { return variable.first == "DAYCALC_CAL"; });
+    if (!sets_cal) options.unset.push_back("DAYCALC_CAL");
     return run_program(argv, options);
 }
 
@@ -132,6 +137,152 @@ TEST_F(DaycalcCalendars, FaultsEndWithStatus2) {
         EXPECT_EQ(run.out, "") << c.cal;
         EXPECT_EQ(run.err, c.message) << c.cal;
     }
+}
+
+// A name that would break a listing's lines or turn its text around on
+// screen is refused where the file is read, with its line.
+TEST_F(DaycalcCalendars, NamesThatActOnTheScreenAreRefused) {
+    for (const char* c : {"\u0085", "\u2028", "\u2029", "\u202e", "\u2067"}) {
+        write(folder() + "/odd.toml", std::string("name = \"odd\"\ndescription = \"d\"\nweekend = []\n\n[[holiday]]\n"
+                                                  "name = \"Day ") + c + "One\"\nmonth = 1\nday = 5\n");
+        const ProgramRun run = daycalc({"holidays", "--cal", "odd", "2026"}, config_.path);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "daycalc: " + folder() + "/odd.toml:6: 'name' holds a control character\n");
+    }
+}
+
+// Files that would drive the TOML reader into recursion as deep as they
+// are long, read by a daycalc with a stack of 256 KiB: refused with their
+// line, found by name, by path or through DAYCALC_CAL, and in the listing.
+TEST_F(DaycalcCalendars, DeepFilesAreRefusedOnASmallStack) {
+    const auto parts = [](int n) { return "a" + repeated(".a", n - 1); };
+    const std::string head = "name = \"deep\"\ndescription = \"d\"\nweekend = []\n";
+    const std::string too_many = ":4: a key of more than 8 dotted parts (a calendar file's keys have one part)";
+    const std::string too_deep =
+        ":4: Error while parsing value: exceeded maximum nested value depth of 8 (TOML_MAX_NESTED_VALUES)";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;  // after the file's path
+    } files[] = {
+        {"a header of 200,000 parts", head + "[" + parts(200'000) + "]\n", too_many},
+        {"a key of 30,000 parts", head + parts(30'000) + " = 1\n", too_many},
+        {"inline tables with dotted keys", head + "x = " + std::string(200, '{') + parts(300) + " = 1}\n", too_many},
+        {"arrays 255 deep", head + "x = " + std::string(255, '[') + std::string(255, ']') + "\n", too_deep},
+        {"inline tables 255 deep", head + "x = " + repeated("{a = ", 255) + "1" + std::string(255, '}') + "\n",
+         too_deep},
+    };
+    RunOptions small;
+    small.stack_bytes = 256 * 1024;
+    RunOptions from_env = small;
+    from_env.env.emplace_back("DAYCALC_CAL", "deep");
+    const std::string path = folder() + "/deep.toml";
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        write(path, f.text);
+        const std::string message = path + f.message;
+        for (const std::string& cal : {std::string("deep"), path}) {
+            const ProgramRun run = daycalc({"check", "--cal", cal, "2026-01-05"}, config_.path, small);
+            EXPECT_EQ(run.status, 2) << cal << ", signal " << run.signal;
+            EXPECT_EQ(run.err, "daycalc: " + message + "\n") << cal;
+        }
+        ProgramRun run = daycalc({"check", "2026-01-05"}, config_.path, from_env);
+        EXPECT_EQ(run.status, 2) << "signal " << run.signal;
+        EXPECT_EQ(run.err, "daycalc: DAYCALC_CAL: " + message + "\n");
+        run = daycalc({"calendars"}, config_.path, small);
+        EXPECT_EQ(run.status, 0) << "signal " << run.signal;
+        EXPECT_NE(run.out.find("\ndeep\t0-0\t" + message + "\t" + path + "\n"), std::string::npos) << run.out;
+    }
+}
+
+// Only regular files are read, by name, by path or through DAYCALC_CAL: a
+// FIFO (which would wait for a writer for ever), a directory and a device
+// are refused at once.  The listing leaves them out.
+TEST_F(DaycalcCalendars, OnlyRegularFilesAreRead) {
+    const std::string pipe = folder() + "/pipe.toml", dir = folder() + "/dir.toml";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir);
+    RunOptions bounded;
+    bounded.alarm_seconds = 10;  // a run that waits fails instead of holding up the tests
+    RunOptions from_env = bounded;
+    from_env.env.emplace_back("DAYCALC_CAL", "pipe");
+    const struct {
+        std::vector<std::string> args;
+        const RunOptions& options;
+        std::string err;
+    } cases[] = {
+        {{"check", "--cal", "pipe", "2026-01-05"}, bounded, "cannot read " + pipe + ": a FIFO, not a regular file"},
+        {{"check", "--cal", pipe, "2026-01-05"}, bounded, "cannot read " + pipe + ": a FIFO, not a regular file"},
+        {{"check", "2026-01-05"}, from_env, "DAYCALC_CAL: cannot read " + pipe + ": a FIFO, not a regular file"},
+        {{"holidays", "--cal", "dir", "2026"}, bounded, "cannot read " + dir + ": Is a directory"},
+        {{"holidays", "--cal", "/dev/zero", "2026"}, bounded,
+         "cannot read /dev/zero: a character device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = daycalc(c.args, config_.path, c.options);
+        EXPECT_EQ(run.status, 2) << c.args[2] << ", signal " << run.signal;
+        EXPECT_EQ(run.out, "") << c.args[2];
+        EXPECT_EQ(run.err, "daycalc: " + c.err + "\n") << c.args[2];
+    }
+    const ProgramRun list = daycalc({"calendars"}, config_.path, bounded);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out.find(folder()), std::string::npos) << list.out;
+}
+
+// The iCalendar file of a calendar file: a holiday on the last day of the
+// range has no end (the next day has no year of four digits), and two rules
+// that give one name on one day give one event.
+TEST_F(DaycalcCalendars, IcsOfTheLastDayAndOfTwoRulesOnOneDay) {
+    write(folder() + "/ends.toml",
+          "name = \"ends\"\ndescription = \"d\"\nweekend = []\n"
+          "[[holiday]]\nname = \"Last Day\"\ndate = 9999-12-31\n"
+          "[[holiday]]\nname = \"Founders\"\nmonth = 12\nday = 27\n"
+          "[[holiday]]\nname = \"Founders\"\nmonth = 12\nweekday = \"Mon\"\nnth = -1\n");  // 9999-12-27 too
+    RunOptions fixed;
+    fixed.env.emplace_back("SOURCE_DATE_EPOCH", "0");
+    const ProgramRun run = daycalc({"holidays", "--cal", "ends", "--format", "ics", "9999"}, config_.path, fixed);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string founders = "BEGIN:VEVENT\r\nUID:99991227-";
+    const std::size_t first = run.out.find(founders);
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(founders, first + 1), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\r\nDTSTART;VALUE=DATE:99991231\r\nSUMMARY:Last Day\r\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("DTEND;VALUE=DATE:1000"), std::string::npos) << run.out;
+}
+
+// Holiday names from a calendar file that a spreadsheet would run as
+// formulas go into CSV cells as text, with a ' in front; the rows read are
+// written back byte for byte, and numbers stay numbers.
+TEST_F(DaycalcCalendars, CsvCellsOfNamesAreNoFormulas) {
+    write(folder() + "/sheet.toml",
+          "name = \"sheet\"\ndescription = \"d\"\nweekend = []\n"
+          "[[holiday]]\nname = \"=1+1\"\nmonth = 1\nday = 1\n"
+          "[[holiday]]\nname = \"+Day\"\nmonth = 1\nday = 2\n"
+          "[[holiday]]\nname = \"-Day\"\nmonth = 1\nday = 3\n"
+          "[[holiday]]\nname = \"@Day\"\nmonth = 1\nday = 4\n"
+          "[[holiday]]\nname = \"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\"\nmonth = 1\nday = 5\n");
+    ProgramRun run = daycalc({"holidays", "--cal", "sheet", "--format", "csv", "2026"}, config_.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "date,weekday,name\r\n2026-01-01,Thursday,'=1+1\r\n2026-01-02,Friday,'+Day\r\n"
+              "2026-01-03,Saturday,'-Day\r\n2026-01-04,Sunday,'@Day\r\n"
+              "2026-01-05,Monday,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n");
+
+    RunOptions rows;
+    rows.input = "note,d\n=SUM(A1),2026-01-01\n-3,2026-01-04\n\"=a\",2026-01-06\n";
+    run = daycalc({"check", "--cal", "sheet", "--csv", "--date-column", "d"}, config_.path, rows);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "note,d,result\n=SUM(A1),2026-01-01,'=1+1\n-3,2026-01-04,'@Day\n\"=a\",2026-01-06,working day\n");
+
+    rows.input = "a,b\n2026-01-08,2026-01-06\n";
+    run = daycalc({"between", "--cal", "sheet", "--csv", "--date-column", "a", "--end-column", "b"}, config_.path,
+                  rows);
+    EXPECT_EQ(run.out, "a,b,result\n2026-01-08,2026-01-06,-2\n");
+    // The text and JSON formats have no formulas to guard against.
+    run = daycalc({"holidays", "--cal", "sheet", "2026"}, config_.path);
+    EXPECT_NE(run.out.find("2026-01-01  Thu  =1+1\n"), std::string::npos) << run.out;
 }
 
 // `calendars --show` writes any calendar --cal finds as a file that loads

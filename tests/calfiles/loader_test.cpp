@@ -1,12 +1,18 @@
 // The calendar file loader: what each key gives, the defaults, the weekend
 // forms, and a message naming the line for every kind of fault.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "calendar_file.h"
+#include "message_text.h"
 #include "test_files.h"
 
 namespace {
@@ -245,6 +251,19 @@ std::string with_head(const std::string& rest) { return std::string(HEAD) + rest
 // A holiday table after the head (lines 1-3), so its keys are on lines 5 on.
 std::string holiday(const std::string& keys) { return with_head("\n[[holiday]]\n" + keys); }
 
+// Each text refused with its message, the calendar given left as it was.
+void expect_refused(std::span<const Fault> faults) {
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        Calendar out;
+        out.name = "untouched";
+        std::string error;
+        EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
+        EXPECT_EQ(error, f.message);
+        EXPECT_EQ(out.name, "untouched");
+    }
+}
+
 TEST(CalendarFileFaults, EachFaultNamesItsLine) {
     const std::string long_name(CALENDAR_NAME_MAX + 1, 'x');
     const Fault faults[] = {
@@ -376,15 +395,122 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          holiday("name = \"x\"\nmonth = 1\nday = 1\n\n[[holiday]]\nname = \"y\"\nmonth = 2\nday = 30\n"),
          "t.toml:13: February has no day 30"},
     };
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.what);
+    expect_refused(faults);
+}
+
+// Characters beyond ASCII that act on a terminal or on the lines of a
+// listing: refused like the C0 controls, in names and descriptions; their
+// neighbours are text.
+TEST(CalendarFileFaults, ControlCharactersBeyondAscii) {
+    const char* const refused[] = {
+        "\u0085",                      // NEL: a line end to some readers
+        "\u0080", "\u009b", "\u009f",  // C1 controls (U+009B: CSI)
+        "\u2028", "\u2029",            // line and paragraph separators
+        "\u202a", "\u202d", "\u202e",  // embeddings and overrides (U+202E shows the rest backwards)
+        "\u2066", "\u2069",            // isolates
+    };
+    for (const char* c : refused) {
+        SCOPED_TRACE(quoted_input(c));
         Calendar out;
-        out.name = "untouched";
         std::string error;
-        EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
-        EXPECT_EQ(error, f.message);
-        EXPECT_EQ(out.name, "untouched");
+        EXPECT_FALSE(parse_calendar_file(holiday(std::string("name = \"Day ") + c + " x\"\nmonth = 1\nday = 1\n"),
+                                         "t.toml", out, error));
+        EXPECT_EQ(error, "t.toml:6: 'name' holds a control character");
+        EXPECT_FALSE(parse_calendar_file(std::string("name = \"t\"\ndescription = \"") + c + "\"\nweekend = []\n",
+                                         "t.toml", out, error));
+        EXPECT_EQ(error, "t.toml:2: 'description' holds a control character");
     }
+    for (const char* c : {"\u00a0", "\u00a1", "\u2027", "\u202f", "\u2065", "\u206a", "\u05d0", "\U0001F600"}) {
+        SCOPED_TRACE(quoted_input(c));
+        const Loaded r = parse(holiday(std::string("name = \"Day ") + c + "\"\nmonth = 1\nday = 1\n"));
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.cal.rules.at(0).name, std::string("Day ") + c);
+    }
+}
+
+// Input that a message repeats is cut short and escaped.
+TEST(CalendarFileFaults, MessagesQuoteInputShortAndEscaped) {
+    const std::string long_key(70, 'k');
+    const Fault faults[] = {
+        {"escape sequence in a key", with_head("\"\\u001b]0;pwned\\u0007\" = 1\n"),
+         "t.toml:4: unknown key '\\x1b]0;pwned\\x07' (keys: name, description, weekend, first_year, last_year, "
+         "holiday)"},
+        {"bidirectional override in a holiday key", holiday("name = \"x\"\n\"\u202eyad\" = 1\n"),
+         "t.toml:7: unknown key '\\xe2\\x80\\xaeyad' in a holiday (keys: name, month, day, weekday, nth, easter, "
+         "date, offset, observe, from, to)"},
+        {"long key", with_head(long_key + " = 1\n"),
+         "t.toml:4: unknown key '" + long_key.substr(0, 60) +
+             "...' (keys: name, description, weekend, first_year, last_year, holiday)"},
+        {"long weekday", "name = \"t\"\ndescription = \"d\"\nweekend = [\"" + long_key + "\"]\n",
+         "t.toml:3: '" + long_key.substr(0, 60) + "...' is not a weekday (Sunday to Saturday, or Sun to Sat)"},
+        {"control character in observe", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"\\t\"\n"),
+         "t.toml:9: '\\t' is not a way to observe (none, nearest, next or previous)"},
+        // The TOML reader's own messages quote keys too.
+        {"long table redefined", with_head("[\"" + long_key + "\\u202e\"]\n[\"" + long_key + "\\u202e\"]\n"),
+         "t.toml:5: Error while parsing table header: cannot redefine existing table '\"" + long_key.substr(0, 59) +
+             "...'"},
+    };
+    expect_refused(faults);
+}
+
+// Keys of many dotted parts and values nested deep: the TOML reader would
+// follow each level by recursion, as deep as the file is long.  Refused,
+// with their line, at any depth.
+TEST(CalendarFileFaults, DeepKeysAndValues) {
+    const auto parts = [](int n) { return "a" + repeated(".a", n - 1); };
+    const std::string too_many = "a key of more than 8 dotted parts (a calendar file's keys have one part)";
+    const std::string too_deep =
+        "Error while parsing value: exceeded maximum nested value depth of 8 (TOML_MAX_NESTED_VALUES)";
+    const Fault faults[] = {
+        {"a header of 500,000 parts", with_head("[" + parts(500'000) + "]\n"), "t.toml:4: " + too_many},
+        {"a header of 9 parts", with_head("\n[" + parts(9) + "]\n"), "t.toml:5: " + too_many},
+        {"an array of tables", with_head("[[" + parts(9) + "]]\n"), "t.toml:4: " + too_many},
+        {"a key", with_head("x = 1\n" + parts(200'000) + " = 1\n"), "t.toml:5: " + too_many},
+        {"quoted parts and blanks", with_head("a . \"b\" .'c'. d.e.f.g.h.i = 1\n"), "t.toml:4: " + too_many},
+        {"keys of inline tables",
+         with_head("x = " + std::string(100, '{') + parts(9) + " = 1" + std::string(100, '}') + "\n"),
+         "t.toml:4: " + too_many},
+        {"arrays", with_head("x = " + std::string(100'000, '[') + std::string(100'000, ']') + "\n"),
+         "t.toml:4: " + too_deep},
+        {"nine arrays", with_head("x = " + std::string(9, '[') + std::string(9, ']') + "\n"), "t.toml:4: " + too_deep},
+        {"inline tables", with_head("x = {a = {a = {a = {a = {a = {a = {a = {a = {a = 1}}}}}}}}}\n"),
+         "t.toml:4: " + too_deep},
+    };
+    expect_refused(faults);
+    // Eight parts and eight levels are read (and refused as an unknown key).
+    const Loaded deepest = parse(with_head("[[" + parts(8) + "]]\n" + parts(8) + " = [[[[[[[1]]]]]]]\n"));
+    EXPECT_EQ(deepest.error,
+              "t.toml:4: unknown key 'a' (keys: name, description, weekend, first_year, last_year, holiday)");
+}
+
+// The dots calendar_file_depth_fault counts: those of keys, not those in
+// strings and comments, wherever their strings end.
+TEST(CalendarFileFaults, DepthCountsTheDotsOfKeys) {
+    const std::string nine = "b.b.b.b.b.b.b.b.b";
+    const struct {
+        std::string text;
+        std::uint32_t line;  // of the key of nine parts, 0 for none
+    } cases[] = {
+        {"a.a.a.a.a.a.a.a = 1\n[a.a.a.a.a.a.a.a]\n", 0},
+        {nine + " = 1\n", 1},
+        {"x = \"a.a.a.a.a.a.a.a.a\"\ny = 'a.a.a.a.a.a.a.a.a'\n# a.a.a.a.a.a.a.a.a\n", 0},
+        {"x = \"\"\"\na.a.a.a.a.a.a.a.a\n\"\"\"\ny = '''a.a.a.a.a.a.a.a.a'''\n", 0},
+        {"x = [1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5]\ny = 2025-01-09T10:00:00.5\n", 0},
+        {"x = \"say \\\"a.a.a.a.a.a.a.a.a\\\"\"\n", 0},  // escaped quotes stay inside
+        // Where a string ends decides what follows it on its line.
+        {"x = {a = 'a\\', " + nine + " = 1}\n", 1},        // no escapes in literal strings
+        {"x = {a = \"a\\\\\", " + nine + " = 1}\n", 1},    // an escaped backslash ends no string
+        {"x = {a = \"\"\"q\"\"\"\", " + nine + " = 1}\n", 1},  // """q"""" holds q"
+        {"x = {a = '''q''''', " + nine + " = 1}\n", 1},
+        {"x = {a = \"\", " + nine + " = 1}\n", 1},
+        {"x = \"open\n" + nine + " = 1\n", 2},  // a one-line string ends with its line at the latest
+        {"x = 'open\n" + nine + " = 1\n", 2},
+        {"x = \"open \\\n" + nine + " = 1\n", 2},
+        // Lines inside multi-line strings count.
+        {"x = \"\"\"a\\\n b\nc\"\"\"\n[" + nine + "]\n", 4},
+        {"x = '''\n\n'''\n# c\n\n" + nine + " = 1\n", 6},
+    };
+    for (const auto& c : cases) EXPECT_EQ(calendar_file_depth_fault(c.text), c.line) << c.text;
 }
 
 // Bytes that are no text at all, and an empty file.
@@ -447,9 +573,27 @@ TEST_F(CalendarFileRead, FilesThatCannotBeRead) {
     EXPECT_FALSE(load_calendar_file(over, cal, error));
     EXPECT_EQ(error, "cannot read " + over + ": longer than 1048576 bytes, which no calendar file is");
 
-    // A file without a size that never ends.
-    EXPECT_FALSE(load_calendar_file("/dev/zero", cal, error));
-    EXPECT_EQ(error, "cannot read /dev/zero: longer than 1048576 bytes, which no calendar file is");
+    // Only regular files are read: a device is refused without being opened
+    // (/dev/zero would never end, /dev/null would read as an empty file), as
+    // is a socket (whose open would fail with "No such device or address").
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        EXPECT_FALSE(load_calendar_file(device, cal, error));
+        EXPECT_EQ(error, "cannot read " + std::string(device) + ": a character device, not a regular file");
+    }
+    const std::string socket_path = dir_.file("socket.toml");
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socket_path;
+    EXPECT_FALSE(load_calendar_file(socket_path, cal, error));
+    EXPECT_EQ(error, "cannot read " + socket_path + ": a socket, not a regular file");
+    close(listener);
+    // A file found behind a link is read.
+    const std::string link = dir_.file("link.toml");
+    ASSERT_EQ(symlink(write("good.toml", HEAD).c_str(), link.c_str()), 0);
+    EXPECT_TRUE(load_calendar_file(link, cal, error)) << error;
 }
 
 }  // namespace

@@ -116,11 +116,16 @@ TEST_F(CalendarSearch, NamesNeverReachOutOfTheFolders) {
     EXPECT_FALSE(found_);
     EXPECT_EQ(error_, "cannot read ../x: No such file or directory");
 
-    for (const char* bad : {"..", ".", "x y", "a.b", "", "us\n", "ü"}) {
-        find(bad);
-        EXPECT_FALSE(found_) << bad;
-        EXPECT_EQ(error_, "'" + std::string(bad) +
-                              "' is no calendar name (letters, digits, '-' and '_') nor a path to a .toml file");
+    const struct {
+        const char* bad;
+        const char* shown;  // as the message quotes it
+    } refused[] = {{"..", "'..'"}, {".", "'.'"},          {"x y", "'x y'"},     {"a.b", "'a.b'"},
+                   {"", "''"},     {"us\n", "'us\\n'"}, {"\u00fc", "'\u00fc'"}};
+    for (const auto& r : refused) {
+        find(r.bad);
+        EXPECT_FALSE(found_) << r.bad;
+        EXPECT_EQ(error_, std::string(r.shown) +
+                              " is no calendar name (letters, digits, '-' and '_') nor a path to a .toml file");
     }
     for (const char* name : {"a", "Z-9_x", "-"}) EXPECT_TRUE(plain_calendar_name(name)) << name;
     for (const char* name : {"a/b", "x.toml", "/abs", "./us"}) EXPECT_TRUE(calendar_path(name)) << name;

@@ -8,6 +8,7 @@
 #include "dates.h"
 #include "holiday_format.h"
 #include "lines.h"
+#include "message_text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(ParseDate, RefusedWithTheReason) {
         {"2026-01-05 ", "not a date"},
         {"2026/01/05", "not a date"},
         {"2026-01/05", "not a date"},
-        {"2026-001-05", "not a date"},
+        {"2026-100-05", "not a date"},
         {"-2026-01-05", "not a date"},
         {"Today", "not a date"},
         {"", "empty"},
@@ -102,6 +103,108 @@ TEST(ParseCount, Table) {
         if (c.ok) { EXPECT_EQ(n, c.value) << c.text; }
         if (!c.ok) { EXPECT_FALSE(reason.empty()) << c.text; }
     }
+}
+
+// Zeros in front count for nothing, in every number of every operand: one
+// rule, and a message that names the real fault.
+TEST(Operands, ZerosInFrontCountForNothing) {
+    const struct {
+        const char* text;
+        int year, month, day;  // year 0: refused with `reason`
+        const char* reason;
+    } dates[] = {
+        {"001583-01-01", 1583, 1, 1, ""},
+        {"0001583-01-01", 1583, 1, 1, ""},  // once "outside 1583-9999"
+        {"00000000002026-0001-0005", 2026, 1, 5, ""},
+        {"2026-001-05", 2026, 1, 5, ""},
+        {"0001/005/0002026", 2026, 1, 5, ""},
+        {"0000-01-01", 0, 0, 0, "the year is outside 1583-9999"},
+        {"000010000-01-01", 0, 0, 0, "the year is outside 1583-9999"},
+        {"2026-000-05", 0, 0, 0, "there is no month 0"},
+        {"2026-01-0032", 0, 0, 0, "January 2026 has 31 days"},
+        {"0013/01/2026", 0, 0, 0, "there is no month 13"},
+    };
+    for (const auto& c : dates) {
+        Days d = 0;
+        std::string reason;
+        EXPECT_EQ(parse_date(c.text, TODAY, d, reason), c.year != 0) << c.text << ": " << reason;
+        if (c.year != 0) {
+            EXPECT_EQ(d, days_from_civil(c.year, c.month, c.day)) << c.text;
+        } else {
+            EXPECT_EQ(reason, c.reason) << c.text;
+        }
+    }
+    const struct {
+        const char* text;
+        bool ok;
+        std::int64_t value;
+    } counts[] = {
+        {"0000000000000000005", true, 5},  // once "too large": 19 digits
+        {"-0000000000000000000000000000007", true, -7},
+        {"+0000000000999999999", true, 999999999},
+        {"00", true, 0},
+        {"0001000000000", false, 0},
+        {"000000000000000000000000099999999999999999999", false, 0},
+    };
+    for (const auto& c : counts) {
+        std::int64_t n = 12345;
+        std::string reason;
+        EXPECT_EQ(parse_count(c.text, n, reason), c.ok) << c.text;
+        EXPECT_EQ(c.ok ? n : 0, c.value) << c.text;
+        if (!c.ok) { EXPECT_EQ(reason, "too large: at most 999999999 either way") << c.text; }
+    }
+    int year = 0;
+    std::string reason;
+    EXPECT_TRUE(parse_year("0000002026", year, reason)) << reason;
+    EXPECT_EQ(year, 2026);
+    for (const char* text : {"0000", "00001582", "00010000"}) {
+        EXPECT_FALSE(parse_year(text, year, reason)) << text;
+        EXPECT_EQ(reason, "outside 1583-9999") << text;
+    }
+}
+
+TEST(QuotedInput, CutShortAndEscaped) {
+    const std::string x58(58, 'x'), x59(59, 'x'), x60(60, 'x');
+    std::string escaped_sixty;  // 60 bytes of controls, each escaped
+    for (int i = 0; i < 60; ++i) escaped_sixty += "\\x01";
+    struct Case {
+        std::string input;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"2026-02-30", "'2026-02-30'"},
+        {"", "''"},
+        {"a 'b' \\ c", "'a 'b' \\ c'"},  // quotes and backslashes as they are
+        // A terminal's escape sequences, and the C0 controls and DEL.
+        {"\x1b]0;pwned\x07", "'\\x1b]0;pwned\\x07'"},
+        {"a\nb\tc\rd", "'a\\nb\\tc\\rd'"},
+        {std::string("\0\x01\x1f\x7f", 4), "'\\x00\\x01\\x1f\\x7f'"},
+        // Text in UTF-8 stays; the C1 controls, the separators and the
+        // bidirectional controls are escaped byte by byte, their neighbours not.
+        {"D\u00eda \u4e2d \U0001F600", "'D\u00eda \u4e2d \U0001F600'"},
+        {"\u0085 \u009b", "'\\xc2\\x85 \\xc2\\x9b'"},
+        {"\u00a0\u0084", "'\u00a0\\xc2\\x84'"},
+        {"\u2027\u2028\u2029\u202f", "'\u2027\\xe2\\x80\\xa8\\xe2\\x80\\xa9\u202f'"},
+        {"\u202a\u202e", "'\\xe2\\x80\\xaa\\xe2\\x80\\xae'"},
+        {"\u2065\u2066\u2069\u206a", "'\u2065\\xe2\\x81\\xa6\\xe2\\x81\\xa9\u206a'"},
+        // Bytes that are no UTF-8: stray, cut short, overlong, a surrogate, beyond U+10FFFF.
+        {"\xff\xfe\x80", "'\\xff\\xfe\\x80'"},
+        {"a\xc3", "'a\\xc3'"},
+        {"\xe2\x80", "'\\xe2\\x80'"},
+        {"\xc0\xaf\xe0\x80\xaf", "'\\xc0\\xaf\\xe0\\x80\\xaf'"},
+        {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+        {"\xf4\x90\x80\x80", "'\\xf4\\x90\\x80\\x80'"},
+        // 60 bytes of input at most, cut between characters.
+        {x60, "'" + x60 + "'"},
+        {x60 + "y", "'" + x60 + "...'"},
+        {std::string(1 << 20, 'z'), "'" + std::string(60, 'z') + "...'"},
+        {x58 + "\u00e9", "'" + x58 + "\u00e9'"},
+        {x59 + "\u00e9", "'" + x59 + "...'"},
+        {x58 + "\U0001F600", "'" + x58 + "...'"},
+        {std::string(61, '\x01'), "'" + escaped_sixty + "...'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quoted_input(c.input), c.shown) << c.input.substr(0, 80);
+    EXPECT_EQ(field_error("DATE", "\x1b[2J", "not a date"), "DATE '\\x1b[2J': not a date");
 }
 
 TEST(BatchLines, LineEndsAndTheLastLine) {
@@ -210,6 +313,43 @@ TEST(Csv, WrittenFieldsReadBack) {
     EXPECT_EQ(plain, "2026-01-05");
 }
 
+TEST(Csv, TextThatASpreadsheetWouldRunIsWrittenAsText) {
+    const struct {
+        const char* value;
+        const char* field;
+        bool guarded;  // a ' put in front
+    } cases[] = {
+        {"=1+1", "'=1+1", true},
+        {"+1", "'+1", true},
+        {"-1", "'-1", true},
+        {"@SUM(A1)", "'@SUM(A1)", true},
+        {"\t1", "'\t1", true},
+        {"\r1", "\"'\r1\"", true},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", true},
+        {"New Years", "New Years", false},
+        {"a=b", "a=b", false},
+        {"'quoted'", "'quoted'", false},
+        {" =1", " =1", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        std::string field;
+        csv_append_text(field, c.value);
+        EXPECT_EQ(field, c.field) << c.value;
+        // Read back, the field is the text, with the guard in front.
+        std::string joined;
+        const std::vector<CsvRecord> rows = read_csv(field + "\n", joined);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].fields.at(0), (c.guarded ? "'" : "") + std::string(c.value));
+    }
+    HolidayList list;
+    list.calendar = "t";
+    list.holidays.push_back({days_from_civil(2026, 1, 1), "=cmd|' /C calc'!A0", 0, days_from_civil(2026, 1, 1)});
+    std::string csv;
+    format_csv(list, csv);
+    EXPECT_EQ(csv, "date,weekday,name\r\n2026-01-01,Thursday,'=cmd|' /C calc'!A0\r\n");
+}
+
 HolidayList two_holidays() {
     HolidayList list;
     list.calendar = "fed";
@@ -265,6 +405,81 @@ TEST(HolidayFormats, IcsLinesEscapesAndUids) {
     ASSERT_EQ(uids(ics).size(), 2u);
     EXPECT_NE(uids(ics)[0], uids(ics)[1]);
     EXPECT_NE(uids(ics)[0], uids(other)[0]);
+}
+
+TEST(HolidayFormats, IcsEventsOfTheLastDayAndOfTwoRulesOnOneDay) {
+    HolidayList list;
+    list.calendar = "t";
+    const Days last = days_from_civil(9999, 12, 31);
+    list.holidays = {
+        {last - 1, "Eve", 0, last - 1},
+        {last, "Founders", 0, last},  // given by two rules: rules 1 and 3
+        {last, "Other", 2, last},
+        {last, "Founders", 3, last},
+    };
+    std::string ics;
+    format_ics(list, ICS_STAMP_LAST, ics);
+    EXPECT_NE(ics.find("\r\nDTSTAMP:99991231T235959Z\r\n"), std::string::npos);
+    // The day before the last ends on the last; an event of the last day has
+    // a start alone: the day after it has no year of four digits.
+    EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:99991230\r\nDTEND;VALUE=DATE:99991231\r\nSUMMARY:Eve\r\n"),
+              std::string::npos);
+    EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:99991231\r\nSUMMARY:Founders\r\n"), std::string::npos);
+    EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:99991231\r\nSUMMARY:Other\r\n"), std::string::npos);
+    EXPECT_EQ(ics.find("DTEND;VALUE=DATE:1000"), std::string::npos);
+    // One event for the name given twice on one day, and UIDs that differ.
+    std::vector<std::string> uids, summaries;
+    for (std::size_t at = ics.find("\r\nUID:"); at != std::string::npos; at = ics.find("\r\nUID:", at + 1))
+        uids.push_back(ics.substr(at + 2, ics.find('\r', at + 2) - at - 2));
+    for (std::size_t at = ics.find("\r\nSUMMARY:"); at != std::string::npos; at = ics.find("\r\nSUMMARY:", at + 1))
+        summaries.push_back(ics.substr(at + 10, ics.find('\r', at + 2) - at - 10));
+    EXPECT_EQ(summaries, (std::vector<std::string>{"Eve", "Founders", "Other"}));
+    ASSERT_EQ(uids.size(), 3u);
+    EXPECT_TRUE(uids[0] != uids[1] && uids[1] != uids[2] && uids[0] != uids[2]);
+}
+
+TEST(HolidayFormats, IcsStampFromSourceDateEpoch) {
+    constexpr std::int64_t NOW = 1767225600;  // 2026-01-01 00:00:00 UTC
+    struct Case {
+        const char* fixed;  // SOURCE_DATE_EPOCH, or null when unset
+        std::int64_t now;
+        std::int64_t stamp;  // -1: refused
+    };
+    const Case cases[] = {
+        {nullptr, NOW, NOW},
+        {"", NOW, NOW},  // set but empty: as if unset
+        {nullptr, -5, 0},
+        {nullptr, ICS_STAMP_LAST + 1, ICS_STAMP_LAST},  // a clock beyond the years of four digits
+        {"0", NOW, 0},
+        {"1767225600", 5, NOW},
+        {"253402300799", NOW, ICS_STAMP_LAST},
+        {"007", NOW, 7},  // zeros in front, as everywhere
+        {"253402300800", NOW, -1},
+        {"9223372036854775807", NOW, -1},
+        {"99999999999999999999999", NOW, -1},
+        {"-1", NOW, -1},
+        {"-0", NOW, -1},
+        {"+5", NOW, -1},
+        {" 5", NOW, -1},
+        {"5 ", NOW, -1},
+        {"1e9", NOW, -1},
+        {"1.5", NOW, -1},
+        {"5x", NOW, -1},
+        {"0x10", NOW, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixed ? c.fixed : "(unset)");
+        std::int64_t stamp = -2;
+        std::string error;
+        EXPECT_EQ(ics_stamp(c.fixed, c.now, stamp, error), c.stamp >= 0);
+        if (c.stamp >= 0) {
+            EXPECT_EQ(stamp, c.stamp);
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_EQ(error, "SOURCE_DATE_EPOCH '" + std::string(c.fixed) +
+                                 "': not a whole number of seconds from 0 to 253402300799 (9999-12-31 23:59:59 UTC)");
+        }
+    }
 }
 
 TEST(HolidayFormats, IcsFoldsAt75OctetsBetweenCharacters) {

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """daycalc's iCalendar output read back by a calendar library: every event
 an all-day event of one day, UIDs unique and stable between runs, the
-summaries the holidays' names, for each built-in calendar."""
+summaries the holidays' names, for each built-in calendar and for a
+calendar file with a holiday on the last day of the range and two rules
+that give one name on one day (one event)."""
 import os
 import subprocess
 import sys
+import tempfile
 from datetime import date, timedelta
 
 import icalendar
@@ -28,8 +31,30 @@ def text_list(cal, first, last):
     return [(date.fromisoformat(line[:10]), line[17:]) for line in out.splitlines()]
 
 
+ENDS = """name = "ends"
+description = "The last day of the range, and one name given twice"
+weekend = ["Sat", "Sun"]
+[[holiday]]
+name = "Last Day"
+date = 9999-12-31
+[[holiday]]
+name = "Founders"
+month = 12
+day = 27
+[[holiday]]
+name = "Founders"
+month = 12
+weekday = "Mon"
+nth = -1
+"""
+
+folder = tempfile.TemporaryDirectory()
+ends = os.path.join(folder.name, "ends.toml")
+with open(ends, "w") as f:
+    f.write(ENDS)
+
 failures = []
-for cal, first, last in [("fed", 2020, 2030), ("ca", 1583, 1600), ("ca", 9990, 9999)]:
+for cal, first, last in [("fed", 2020, 2030), ("ca", 1583, 1600), ("ca", 9990, 9999), (ends, 9990, 9999)]:
     data = export(cal, first, last, 1767225600)
     for line in data.split(b"\r\n")[:-1]:
         if len(line) > 75 or b"\n" in line:
@@ -37,13 +62,18 @@ for cal, first, last in [("fed", 2020, 2030), ("ca", 1583, 1600), ("ca", 9990, 9
     parsed = icalendar.Calendar.from_ical(data)
     if str(parsed.get("VERSION")) != "2.0" or not parsed.get("PRODID"):
         failures.append(f"{cal}: no VERSION 2.0 or PRODID")
-    events = [(e.get("DTSTART").dt, e.get("DTEND").dt, str(e.get("SUMMARY")), str(e.get("UID")))
-              for e in parsed.walk("VEVENT")]
-    expected = text_list(cal, first, last)
+    # An event with a DATE start and no end is one day long (RFC 5545 3.6.1).
+    events = [(e.get("DTSTART").dt, e.get("DTEND").dt if e.get("DTEND") else None, str(e.get("SUMMARY")),
+               str(e.get("UID"))) for e in parsed.walk("VEVENT")]
+    expected = []  # the text list, a name given twice on one day once
+    for holiday in text_list(cal, first, last):
+        if holiday not in expected:
+            expected.append(holiday)
     if [(s, n) for s, _, n, _ in events] != expected:
         failures.append(f"{cal} {first}-{last}: the events are not the holidays of the text list")
     for start, end, _, _ in events:
-        if not isinstance(start, date) or end != start + timedelta(days=1):
+        one_day = end == start + timedelta(days=1) if end else start == date.max
+        if not isinstance(start, date) or not one_day:
             failures.append(f"{cal}: an event {start}..{end} is not one whole day")
     uids = [u for *_, u in events]
     if len(set(uids)) != len(uids):

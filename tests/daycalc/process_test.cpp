@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dates.h"
+#include "message_text.h"
 #include "run_program.h"
 
 namespace {
@@ -106,6 +107,23 @@ TEST(Add, Table) {
     });
 }
 
+TEST(Operands, ZerosInFrontCountForNothing) {
+    check_cases({
+        {{"add", "2000-01-03", "0000000000000000005"}, "", "2000-01-10\n", 0, ""},  // once "too large"
+        {{"add", "0001583-01-03", "0"}, "", "1583-01-03\n", 0, ""},  // once "outside 1583-9999"
+        {{"add", "001583-01-03", "0"}, "", "1583-01-03\n", 0, ""},
+        {{"between", "0002026-01-05", "01/020/2026"}, "", "10\n", 0, ""},
+        {{"holidays", "--cal", "none", "0002026", "002027"}, "", "", 0, ""},
+        {{"add", "2000-01-03", "0001000000000"}, "", "", 2, "N '0001000000000': too large"},
+        {{"add", "00000-01-03", "1"}, "", "", 2, "DATE '00000-01-03': the year is outside 1583-9999"},
+        // Messages name such values as they were read, not at their length.
+        {{"add", "9999-12-30", std::string(1000, '0') + "5"}, "", "", 2,
+         "daycalc: the result of 9999-12-30 5 lies outside the years of calendar 'fed' (1583-9999)\n"},
+        {{"holidays", std::string(1000, '0') + "2027", "2026"}, "", "", 2,
+         "daycalc: LAST_YEAR '2026': before YEAR 2027\n"},
+    });
+}
+
 TEST(Between, Table) {
     check_cases({
         {{"between", "2026-01-05", "2026-01-20"}, "", "10\n", 0, ""},
@@ -171,6 +189,42 @@ TEST(Holidays, CsvAndJson) {
     r = daycalc({"holidays", "--format", "json", "--cal", "ca", "2026"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.substr(0, 66), "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\"},");
+}
+
+TEST(Holidays, IcsStampFromSourceDateEpoch) {
+    const std::string refused = "': not a whole number of seconds from 0 to 253402300799 (9999-12-31 23:59:59 UTC)\n";
+    const struct {
+        const char* value;
+        const char* dtstamp;  // "" : refused, status 2 and no output
+    } cases[] = {
+        {"0", "DTSTAMP:19700101T000000Z"},
+        {"1767225600", "DTSTAMP:20260101T000000Z"},
+        {"253402300799", "DTSTAMP:99991231T235959Z"},
+        {"9223372036854775807", ""},  // once DTSTAMP:237371211T153007Z
+        {"253402300800", ""},         // once a year of five digits
+        {"-1", ""},                   // once ignored, as the next ones were
+        {"1e9", ""},
+        {"5x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        RunOptions opt;
+        opt.env = {{"SOURCE_DATE_EPOCH", c.value}};
+        const ProgramRun r = daycalc({"holidays", "--format", "ics", "2026"}, opt);
+        if (*c.dtstamp) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_NE(r.out.find("\r\n" + std::string(c.dtstamp) + "\r\n"), std::string::npos);
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "daycalc: SOURCE_DATE_EPOCH '" + std::string(c.value) + refused);
+        }
+    }
+    // Only the iCalendar file has a DTSTAMP: the other formats do not read it.
+    RunOptions opt;
+    opt.env = {{"SOURCE_DATE_EPOCH", "5x"}};
+    EXPECT_EQ(daycalc({"holidays", "--format", "csv", "2026"}, opt).status, 0);
 }
 
 TEST(Holidays, TheWholeRangeInOrder) {
@@ -271,6 +325,35 @@ TEST(Csv, RowsComeBackUnchangedWithAResult) {
                   "start,n,result\n2026-01-05,1,2026-01-06\n2026-01-05,9999999,\n2026-01-05,2,2026-01-07\n"
                   "\"2026-01-05,3\n,",
                   1, "line 5: a quoted field has no closing quote"}});
+}
+
+TEST(Messages, InputIsQuotedShortAndEscaped) {
+    // A terminal's escape sequences from standard input and from the command
+    // line, and a CSV field of a megabyte (and an operand of 100 kB, near
+    // the most one argument may hold): each message one line, with at
+    // most 60 bytes of the input and no control character.
+    const std::string field(1 << 20, '7');
+    const std::string sixty(60, '7');
+    const Case cases[] = {
+        {{"add", "-"}, "\x1b]0;pwned\x07 5\n", "\n", 1, "daycalc: line 1: DATE '\\x1b]0;pwned\\x07': not a date"},
+        {{"check", "-"}, "2026-01-05 \x1b[2J\n", "\n", 1,
+         "daycalc: line 1: expected DATE, found '2026-01-05 \\x1b[2J'"},
+        {{"check", "--csv", "--date-column", "d"}, "d\n" + field + "\n", "d,result\n" + field + ",\n", 1,
+         "daycalc: line 2: DATE '" + sixty + "...': not a date"},
+        {{"add", "2026-01-05", std::string(100'000, '7')}, "", "", 2, "daycalc: N '" + sixty + "...': too large"},
+        {{"\x1b[31m"}, "", "", 2, "daycalc: unknown command '\\x1b[31m' (commands:"},
+        {{"check", "--cal", "\x1b[31m", "2026-01-05"}, "", "", 2, "daycalc: '\\x1b[31m' is no calendar name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(quoted_input(joined(c.args)));
+        const ProgramRun r = daycalc(c.args, with_input(c.input));
+        EXPECT_TRUE(r.out == c.out);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << quoted_input(r.err);
+        EXPECT_LT(r.err.size(), 200u);
+        EXPECT_EQ(r.err.find_first_of("\x07\x1b"), std::string::npos) << quoted_input(r.err);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << quoted_input(r.err);
+    }
 }
 
 // The usage errors found after the command line is read: each names the

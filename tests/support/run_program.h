@@ -72,6 +72,8 @@ struct RunOptions {
     StdoutTo stdout_to = StdoutTo::FILE;
     rlim_t address_space = 0;  // RLIMIT_AS (soft and hard) in bytes; 0: no limit
     std::optional<PseudoTerminal> terminal;
+    std::size_t stack_bytes = 0;  // the program's stack limit (RLIMIT_STACK), 0 to keep this one's
+    unsigned alarm_seconds = 0;   // SIGALRM ends a program still running after this long, 0 for never
 };
 
 // What is left in `file` from its start; closes it.
@@ -194,6 +196,13 @@ inline ProgramRun run_program(const std::vector<std::string>& args, const RunOpt
             }
         }
         signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
+        if (options.stack_bytes > 0) {
+            rlimit stack{};
+            getrlimit(RLIMIT_STACK, &stack);
+            stack.rlim_cur = options.stack_bytes;
+            if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
+        }
+        if (options.alarm_seconds > 0) alarm(options.alarm_seconds);  // kept across execv
         for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
         for (const std::string& name : options.unset) unsetenv(name.c_str());
         if (options.address_space > 0) {

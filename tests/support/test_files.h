@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 // The whole content of the file at `path`; empty when it cannot be read,
@@ -39,6 +40,14 @@ inline std::string read_file(const std::string& path) {
 // `text` without the line ends, carriage returns and blanks it ends in.
 inline std::string trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// `piece` written `times` times over.
+inline std::string repeated(std::string_view piece, int times) {
+    std::string text;
+    text.reserve(piece.size() * static_cast<std::size_t>(times > 0 ? times : 0));
+    for (int i = 0; i < times; ++i) text += piece;
     return text;
 }
 
