@@ -13,6 +13,7 @@
 #include <cstdio>  // snprintf
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #define TOML_HEADER_ONLY 1
 #define TOML_EXCEPTIONS 0
@@ -130,13 +131,19 @@ constexpr const char* WEEKDAY_NAMES[7] = {"Sunday",   "Monday", "Tuesday", "Wedn
 constexpr const char* MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
 
-// The words of `observe`, in Observe order.
-constexpr const char* OBSERVE_WORDS[4] = {"none", "nearest", "next", "previous"};
+// The words of `observe`, in Observe order (BY_DAY is a table, not a word).
+constexpr const char* OBSERVE_WORDS[5] = {"none", "nearest", "next", "previous", "next-free"};
 static_assert(static_cast<int>(Observe::NONE) == 0 && static_cast<int>(Observe::NEAREST) == 1 &&
-              static_cast<int>(Observe::NEXT) == 2 && static_cast<int>(Observe::PREVIOUS) == 3);
+              static_cast<int>(Observe::NEXT) == 2 && static_cast<int>(Observe::PREVIOUS) == 3 &&
+              static_cast<int>(Observe::NEXT_FREE) == 4 && static_cast<int>(Observe::BY_DAY) == 5);
 
-constexpr const char* ROOT_KEYS = "name, description, weekend, first_year, last_year, holiday";
-constexpr const char* HOLIDAY_KEYS = "name, month, day, weekday, nth, easter, date, offset, observe, from, to";
+constexpr const char* ROOT_KEYS = "name, description, extends, weekend, first_year, last_year, holiday, remove";
+constexpr const char* HOLIDAY_KEYS =
+    "name, month, day, weekday, nth, easter, date, days, offset, observe, from, to";
+constexpr const char* REMOVE_KEYS = "date, name";
+
+// The most calendars that extend one another, the first included.
+constexpr int EXTENDS_MOST = 8;
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -182,6 +189,7 @@ const char* type_name(toml::node_type type) {
 struct Reader {
     const std::string& file;
     std::string& error;
+    const BaseFinder* find_base = nullptr;
 
     // Sets the message for a fault at `line` (a line of 0, which toml++ gives
     // nodes it made up, is reported as 1); answers false for `return fail(...)`.
@@ -251,16 +259,39 @@ struct Reader {
         return true;
     }
 
-    bool observe(const toml::node& node, Observe& out) {
+    // `observe`: a word, or a table of weekday names and the words
+    // none, previous, next or next-free.
+    bool observe(const toml::node& node, HolidayRule& rule) {
+        if (const auto* table = node.as_table()) {
+            rule.observe = Observe::BY_DAY;
+            for (auto&& [key, way] : *table) {
+                const int day = weekday_by_name(key.str());
+                if (day < 0)
+                    return fail(key.source().begin.line, quote(key.str()) + " in 'observe' is not a weekday " +
+                                                             "(Sunday to Saturday, or Sun to Sat)");
+                const auto* word = way.as_string();
+                if (!word) return wrong_type(way, key.str(), "a way to observe (none, previous, next or next-free)");
+                int found = -1;
+                for (const Observe w : {Observe::NONE, Observe::PREVIOUS, Observe::NEXT, Observe::NEXT_FREE})
+                    if (equal_ignoring_case(word->get(), OBSERVE_WORDS[static_cast<int>(w)])) found = static_cast<int>(w);
+                if (found < 0)
+                    return fail(way, quote(word->get()) + " is not a way to observe a " + WEEKDAY_NAMES[day] +
+                                         " (none, previous, next or next-free)");
+                rule.by_weekday[static_cast<std::size_t>(day)] = static_cast<Observe>(found);
+            }
+            return true;
+        }
         const auto* value = node.as_string();
-        if (!value) return wrong_type(node, "observe", "a string");
-        for (int way = 0; way < 4; ++way) {
+        if (!value) return wrong_type(node, "observe", "a string or a table of weekdays");
+        for (int way = 0; way < 5; ++way) {
             if (equal_ignoring_case(value->get(), OBSERVE_WORDS[way])) {
-                out = static_cast<Observe>(way);
+                rule.observe = static_cast<Observe>(way);
                 return true;
             }
         }
-        return fail(node, quote(value->get()) + " is not a way to observe (none, nearest, next or previous)");
+        return fail(node, quote(value->get()) +
+                              " is not a way to observe (none, nearest, next, previous or next-free, "
+                              "or a table of weekdays)");
     }
 
     bool holiday(const toml::table& table, Calendar& cal);
@@ -275,6 +306,7 @@ struct HolidayKeys {
     const toml::node* nth = nullptr;
     const toml::node* easter = nullptr;
     const toml::node* date = nullptr;
+    const toml::node* days = nullptr;
     const toml::node* offset = nullptr;
     const toml::node* observe = nullptr;
     const toml::node* from = nullptr;
@@ -292,6 +324,7 @@ bool Reader::holiday(const toml::table& table, Calendar& cal) {
                                   : k == "nth"     ? &keys.nth
                                   : k == "easter"  ? &keys.easter
                                   : k == "date"    ? &keys.date
+                                  : k == "days"    ? &keys.days
                                   : k == "offset"  ? &keys.offset
                                   : k == "observe" ? &keys.observe
                                   : k == "from"    ? &keys.from
@@ -395,7 +428,16 @@ bool Reader::holiday(const toml::table& table, Calendar& cal) {
         if (!integer(*keys.offset, "offset", -RULE_MAX_OFFSET, RULE_MAX_OFFSET, offset_range, value)) return false;
         rule.offset = static_cast<std::int16_t>(value);
     }
-    if (keys.observe && !observe(*keys.observe, rule.observe)) return false;
+    if (keys.observe && !observe(*keys.observe, rule)) return false;
+    if (keys.days) {
+        if (rule.kind != RuleKind::FIXED_DATE && rule.kind != RuleKind::ONE_DAY)
+            return refuse(keys.days, "days", " (a run of days starts on a date: month and day, or date)");
+        if (!integer(*keys.days, "days", 1, RULE_MAX_DAYS, "is not 1 to 366", value)) return false;
+        rule.days = static_cast<std::int16_t>(value);
+        if (rule.days > 1 && rule.observe != Observe::NONE)
+            return fail(*keys.observe, quoted + " has a run of " + std::to_string(rule.days) +
+                                           " days: it is observed where it falls (observe = \"none\")");
+    }
     if (!one_day) {
         int from = cal.first_year, to = cal.last_year;
         if (keys.from && !year(*keys.from, "from", from)) return false;
@@ -406,47 +448,138 @@ bool Reader::holiday(const toml::table& table, Calendar& cal) {
         rule.from = static_cast<std::int16_t>(from);
         rule.to = static_cast<std::int16_t>(to);
     }
-    cal.names.push_back(std::move(name));
-    rule.name = cal.names.back();
-    cal.rules.push_back(rule);
+    rule.name = name;
+    calendar_add_rule(cal, rule);  // the name copied into the calendar
     return true;
 }
 
+// The calendar that `extends` names, into `cal`, with the extending file's
+// own name, description and origin to be set by the caller.
+bool read_base(Reader& in, const toml::node& node, Calendar& cal) {
+    const auto* value = node.as_string();
+    if (!value) return in.wrong_type(node, "extends", "a calendar's name or a path");
+    const std::string& name = value->get();
+    std::string error;
+    CalendarId id;
+    bool found;
+    if (in.find_base != nullptr) {
+        found = (*in.find_base)(name, in.file, cal, error);
+    } else {
+        found = calendar_by_name(name, id);
+        if (found)
+            cal = builtin_calendar(id);
+        else
+            error = "no calendar files are looked for here, only built-in calendars";
+    }
+    if (found) return true;
+    // A fault of the base's own file names that file and its line.
+    if (error.find(".toml:") != std::string::npos && error.rfind("cannot read", 0) != 0) {
+        in.error = error;
+        return false;
+    }
+    return in.fail(node, "extends " + quote(name) + ": " + error);
+}
+
+// One [[remove]] table: the removal, checked against the holidays the
+// calendar's rules observe (before any removal: a removal takes out what
+// the rules place).
+bool read_removal(Reader& in, const toml::table& table, const Calendar& rules, Removal& out) {
+    const toml::node *date = nullptr, *name = nullptr;
+    for (auto&& [key, node] : table) {
+        const std::string_view k = key.str();
+        const toml::node** slot = k == "date" ? &date : k == "name" ? &name : nullptr;
+        if (!slot)
+            return in.fail(key.source().begin.line,
+                           "unknown key " + quote(k) + " in a remove (keys: " + REMOVE_KEYS + ")");
+        *slot = &node;
+    }
+    if (!date) return in.fail(table.source().begin.line, "a remove without a 'date'");
+    const auto* value = date->as_date();
+    if (!value) return in.wrong_type(*date, "date", "a date (like 2025-01-09)");
+    const toml::date d = value->get();
+    char shown[16];  // YYYY-MM-DD
+    std::snprintf(shown, sizeof shown, "%04u-%02u-%02u", unsigned{d.year}, unsigned{d.month}, unsigned{d.day});
+    if (!civil_date_valid(d.year, d.month, d.day)) {
+        if (d.year < RULE_FIRST_YEAR || d.year > RULE_LAST_YEAR)
+            return in.fail(*date, std::string("date ") + shown + " is outside the years 1583 to 9999");
+        return in.fail(*date, std::string("date ") + shown + " is no real date");
+    }
+    if (d.year < rules.first_year || d.year > rules.last_year)
+        return in.fail(*date, std::string("date ") + shown + " is outside the calendar's years " +
+                                  std::to_string(rules.first_year) + " to " + std::to_string(rules.last_year));
+    out.day = days_from_civil(d.year, d.month, d.day);
+    out.name.clear();
+    if (name && !in.text(*name, "name", CALENDAR_NAME_MAX, out.name)) return false;
+    std::vector<ObservedHoliday> observed;
+    observed_holidays(rules, d.year, observed);
+    for (const ObservedHoliday& h : observed)
+        if (h.day == out.day && (out.name.empty() || h.name == out.name)) return true;
+    return in.fail(*date, out.name.empty() ? std::string("no holiday is observed on ") + shown + " to remove"
+                                           : "no holiday " + quote(out.name) + " is observed on " + shown +
+                                                 " to remove");
+}
+
 bool read_calendar(Reader& in, const toml::table& root, Calendar& cal) {
-    const toml::node *name = nullptr, *description = nullptr, *weekend = nullptr, *first_year = nullptr,
-                     *last_year = nullptr, *holidays = nullptr;
+    const toml::node *name = nullptr, *description = nullptr, *extends = nullptr, *weekend = nullptr,
+                     *first_year = nullptr, *last_year = nullptr, *holidays = nullptr, *removals = nullptr;
     for (auto&& [key, node] : root) {
         const std::string_view k = key.str();
         const toml::node** slot = k == "name"          ? &name
                                   : k == "description" ? &description
+                                  : k == "extends"     ? &extends
                                   : k == "weekend"     ? &weekend
                                   : k == "first_year"  ? &first_year
                                   : k == "last_year"   ? &last_year
                                   : k == "holiday"     ? &holidays
+                                  : k == "remove"      ? &removals
                                                        : nullptr;
         if (!slot)
             return in.fail(key.source().begin.line, "unknown key " + quote(k) + " (keys: " + ROOT_KEYS + ")");
         *slot = &node;
     }
     if (!name) return in.fail(1, "no 'name' of the calendar");
-    if (!in.text(*name, "name", CALENDAR_NAME_MAX, cal.name)) return false;
+    std::string own_name, own_description;
+    if (!in.text(*name, "name", CALENDAR_NAME_MAX, own_name)) return false;
     if (!description) return in.fail(1, "no 'description' of the calendar");
-    if (!in.text(*description, "description", CALENDAR_DESCRIPTION_MAX, cal.description)) return false;
-    if (!weekend) return in.fail(1, "no 'weekend' days of the calendar (weekend = [] for none)");
-    if (!in.weekend(*weekend, cal.weekend)) return false;
+    if (!in.text(*description, "description", CALENDAR_DESCRIPTION_MAX, own_description)) return false;
+    // A calendar on another: its weekend, years, rules and removals first.
+    if (extends && !read_base(in, *extends, cal)) return false;
+    cal.name = std::move(own_name);
+    cal.description = std::move(own_description);
+    cal.origin = in.file;
+    if (!weekend && !extends) return in.fail(1, "no 'weekend' days of the calendar (weekend = [] for none)");
+    if (weekend && !in.weekend(*weekend, cal.weekend)) return false;
     if (first_year && !in.year(*first_year, "first_year", cal.first_year)) return false;
     if (last_year && !in.year(*last_year, "last_year", cal.last_year)) return false;
     if (cal.first_year > cal.last_year)
         return in.fail(
-            first_year ? *first_year : *last_year,
+            first_year ? *first_year : last_year ? *last_year : *extends,
             "first_year " + std::to_string(cal.first_year) + " is after last_year " + std::to_string(cal.last_year));
-    if (!holidays) return true;
-    const auto* list = holidays->as_array();
-    if (!list) return in.wrong_type(*holidays, "holiday", "an array of tables ([[holiday]])");
-    for (const toml::node& element : *list) {
-        const auto* table = element.as_table();
-        if (!table) return in.wrong_type(element, "holiday", "a table ([[holiday]])");
-        if (!in.holiday(*table, cal)) return false;
+    if (holidays) {
+        const auto* list = holidays->as_array();
+        if (!list) return in.wrong_type(*holidays, "holiday", "an array of tables ([[holiday]])");
+        for (const toml::node& element : *list) {
+            const auto* table = element.as_table();
+            if (!table) return in.wrong_type(element, "holiday", "a table ([[holiday]])");
+            if (!in.holiday(*table, cal)) return false;
+        }
+    }
+    if (removals) {
+        const auto* list = removals->as_array();
+        if (!list) return in.wrong_type(*removals, "remove", "an array of tables ([[remove]])");
+        // Each is checked against what the rules place, the base's removals
+        // aside: a removal takes out a day the rules give.
+        Calendar placed = cal;
+        placed.removals.clear();
+        for (const toml::node& element : *list) {
+            const auto* table = element.as_table();
+            if (!table) return in.wrong_type(element, "remove", "a table ([[remove]])");
+            Removal removal;
+            if (!read_removal(in, *table, placed, removal)) return false;
+            cal.removals.insert(std::upper_bound(cal.removals.begin(), cal.removals.end(), removal,
+                                                 [](const Removal& a, const Removal& b) { return a.day < b.day; }),
+                                std::move(removal));
+        }
     }
     return true;
 }
@@ -485,8 +618,9 @@ int weekday_by_name(std::string_view name) {
     return -1;
 }
 
-bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error) {
-    Reader in{file, error};
+bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error,
+                         const BaseFinder* find_base) {
+    Reader in{file, error, find_base};
     if (const std::uint32_t line = calendar_file_depth_fault(text); line != 0)
         return in.fail(line, "a key of more than " + std::to_string(CALENDAR_KEY_PARTS_MAX) +
                                  " dotted parts (a calendar file's keys have one part)");
@@ -502,7 +636,7 @@ bool parse_calendar_file(std::string_view text, const std::string& file, Calenda
     return true;
 }
 
-bool load_calendar_file(const std::string& path, Calendar& out, std::string& error) {
+bool load_calendar_file(const std::string& path, Calendar& out, std::string& error, const BaseFinder* find_base) {
     // Only a regular file is opened: opening a FIFO waits for a writer,
     // and opening a device may do what the device does on an open.
     struct stat info;
@@ -545,7 +679,7 @@ bool load_calendar_file(const std::string& path, Calendar& out, std::string& err
         return false;
     }
     text.resize(got);
-    return parse_calendar_file(text, path, out, error);
+    return parse_calendar_file(text, path, out, error, find_base);
 }
 
 // ---------------------------------------------------------------- the writer
@@ -668,8 +802,26 @@ void append_rule(std::string& out, const Calendar& cal, const HolidayRule& rule)
             break;
         }
     }
+    if (rule.days != 1) append_key(out, "days", rule.days);
     if (rule.kind != RuleKind::EASTER && rule.offset != 0) append_key(out, "offset", rule.offset);
-    if (rule.observe != Observe::NONE) append_key(out, "observe", OBSERVE_WORDS[static_cast<int>(rule.observe)]);
+    if (rule.observe == Observe::BY_DAY) {
+        // Every day of the week whose way is not none, Monday first.
+        out += "observe = {";
+        bool first = true;
+        for (int i = 1; i <= 7; ++i) {
+            const int w = i % 7;
+            const Observe way = rule.by_weekday[static_cast<std::size_t>(w)];
+            if (way == Observe::NONE) continue;
+            out += first ? " " : ", ";
+            out += WEEKDAY_NAMES[w];
+            out += " = ";
+            append_string(out, OBSERVE_WORDS[static_cast<int>(way)]);
+            first = false;
+        }
+        out += first ? "}\n" : " }\n";
+    } else if (rule.observe != Observe::NONE) {
+        append_key(out, "observe", OBSERVE_WORDS[static_cast<int>(rule.observe)]);
+    }
     if (rule.kind != RuleKind::ONE_DAY) {
         if (rule.from != cal.first_year) append_key(out, "from", rule.from);
         if (rule.to != cal.last_year) append_key(out, "to", rule.to);
@@ -698,4 +850,13 @@ void write_calendar_file(const Calendar& cal, std::string_view comment, std::str
     append_key(out, "first_year", cal.first_year);
     append_key(out, "last_year", cal.last_year);
     for (const HolidayRule& rule : cal.rules) append_rule(out, cal, rule);
+    for (const Removal& removal : cal.removals) {
+        const CivilDate d = civil_from_days(removal.day);
+        char date[24];  // YYYY-MM-DD, a TOML local date
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
+        out += "\n[[remove]]\ndate = ";
+        out += date;
+        out += '\n';
+        if (!removal.name.empty()) append_key(out, "name", removal.name);
+    }
 }

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,15 +31,25 @@ constexpr std::size_t CALENDAR_DESCRIPTION_MAX = 200;
 // needs.
 constexpr std::size_t CALENDAR_FILE_MAX = 1 << 20;
 
+// How a file finds the calendar it extends (`extends = "NAME"`): NAME as
+// --cal takes it, `file` being the extending file (a relative path is read
+// from its folder); true with the calendar in `out`, or false with a message
+// in `error`.  calendar_source.h gives one that searches the calendar
+// folders; without one, a file may extend only a built-in calendar.
+using BaseFinder = std::function<bool(const std::string& name, const std::string& file, Calendar& out,
+                                      std::string& error)>;
+
 // The calendar in `text`, read from `file` (named in messages and kept as
 // the calendar's origin).
-bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error);
+bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error,
+                         const BaseFinder* find_base = nullptr);
 
 // The calendar in the file at `path` (a regular file, or a link to one); a
 // file that cannot be read gives "cannot read PATH: reason".  A directory,
 // a FIFO, a device or a socket is refused without being opened, so that
 // nothing waits or reads on without end.
-bool load_calendar_file(const std::string& path, Calendar& out, std::string& error);
+bool load_calendar_file(const std::string& path, Calendar& out, std::string& error,
+                        const BaseFinder* find_base = nullptr);
 
 // The most parts of one dotted key (a.b.c has three; a calendar file's keys
 // have one).  The TOML reader makes a table for each part, one inside the
@@ -58,6 +69,8 @@ int weekday_by_name(std::string_view name);
 
 // Appends `cal` as the text of a calendar file: `comment` first as comment
 // lines (none when empty), then every key the loader knows that the
-// calendar needs, its rules in order.  Names and the description are UTF-8
-// text, as the loader and the built-in calendars give them.
+// calendar needs, its rules in order and its removals.  A calendar that
+// extends another is written whole, its base's rules with its own.  Names
+// and the description are UTF-8 text, as the loader and the built-in
+// calendars give them.
 void write_calendar_file(const Calendar& cal, std::string_view comment, std::string& out);

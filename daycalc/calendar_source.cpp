@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <set>
+#include <climits>
 
 #include "calendar_file.h"
 #include "calendar_search.h"
@@ -28,11 +28,11 @@ std::vector<std::string> search_order(const CalendarFolders& folders) {
     return order;
 }
 
-// The calendar names a folder holds (NAME.toml for a plain NAME, regular
-// files or links to them), sorted; none for a folder that cannot be read.
-// (POSIX rather than std::filesystem, which would bring the C++ streams and
-// their start-up into the program.)
-std::vector<std::string> names_in_folder(const std::string& folder) {
+// The calendar names a folder holds (NAME.toml for a plain NAME; only
+// regular files or links to them when `regular_only`), sorted; none for a
+// folder that cannot be read.  (POSIX rather than std::filesystem, which
+// would bring the C++ streams and their start-up into the program.)
+std::vector<std::string> names_in_folder(const std::string& folder, bool regular_only = true) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return names;
@@ -41,8 +41,8 @@ std::vector<std::string> names_in_folder(const std::string& folder) {
         if (file.size() <= FILE_SUFFIX.size() || !file.ends_with(FILE_SUFFIX)) continue;
         const std::string_view name = file.substr(0, file.size() - FILE_SUFFIX.size());
         struct stat info;
-        if (plain_calendar_name(name) && stat((folder + "/" + std::string(file)).c_str(), &info) == 0 &&
-            S_ISREG(info.st_mode))
+        if (plain_calendar_name(name) &&
+            (!regular_only || (stat((folder + "/" + std::string(file)).c_str(), &info) == 0 && S_ISREG(info.st_mode))))
             names.emplace_back(name);
     }
     closedir(dir);
@@ -50,7 +50,107 @@ std::vector<std::string> names_in_folder(const std::string& folder) {
     return names;
 }
 
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The file of calendar `name` in `folder`: "" when there is none, the path
+// when one file's name is `name` in any letter case (whatever kind of file:
+// the loader says why one that is no regular file is not read); false with
+// a message when two are.
+bool file_in_folder(const std::string& folder, const std::string& name, std::string& path, std::string& error) {
+    path.clear();
+    for (const std::string& found : names_in_folder(folder, false)) {
+        if (!same_ignoring_case(found, name)) continue;
+        const std::string file = folder + "/" + found + std::string(FILE_SUFFIX);
+        if (!path.empty()) {
+            error = "two calendar files whose names differ only in letter case: " + path + " and " + file;
+            return false;
+        }
+        path = file;
+    }
+    return true;
+}
+
+// The folder of a file's path, "." for a bare file name.
+std::string folder_of(const std::string& file) {
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+}
+
+// The calendars found while one is read: the files that extend one
+// another, for loops and depth.
+struct Search {
+    const CalendarFolders& folders;
+    std::vector<std::string> chain;  // the files being read, outermost first, as real paths
+
+    bool find(const std::string& name, const std::string* from_file, Calendar& out, std::string& error);
+    bool load(const std::string& path, Calendar& out, std::string& error);
+};
+
+// The most calendars that extend one another, the outermost included.
+constexpr std::size_t CHAIN_MOST = 8;
+
+bool Search::load(const std::string& path, Calendar& out, std::string& error) {
+    char real[PATH_MAX];
+    const std::string key = realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+    const auto loop = std::find(chain.begin(), chain.end(), key);
+    if (loop != chain.end()) {
+        error = "calendars that extend one another in a loop: ";
+        for (auto it = loop; it != chain.end(); ++it) error += *it + " extends ";
+        error += key;
+        return false;
+    }
+    if (chain.size() == CHAIN_MOST) {
+        error = "more than " + std::to_string(CHAIN_MOST) + " calendars extend one another: ";
+        for (const std::string& file : chain) error += file + " extends ";
+        error += key;
+        return false;
+    }
+    chain.push_back(key);
+    const BaseFinder base = [this](const std::string& name, const std::string& file, Calendar& cal,
+                                   std::string& why) { return find(name, &file, cal, why); };
+    const bool ok = load_calendar_file(path, out, error, &base);
+    chain.pop_back();
+    return ok;
+}
+
+// The calendar `name` names; a relative path is read from the folder of
+// `from_file` when given (a file's `extends`).
+bool Search::find(const std::string& name, const std::string* from_file, Calendar& out, std::string& error) {
+    CalendarId id;
+    if (calendar_by_name(name, id)) {
+        out = builtin_calendar(id);
+        return true;
+    }
+    if (calendar_path(name)) {
+        const bool relative = !name.empty() && name.front() != '/';
+        return load(from_file != nullptr && relative ? folder_of(*from_file) + "/" + name : name, out, error);
+    }
+    if (!plain_calendar_name(name)) {
+        error = quoted_input(name) + " is no calendar name (letters, digits, '-' and '_') nor a path to a .toml file";
+        return false;
+    }
+    const std::vector<std::string> order = search_order(folders);
+    for (const std::string& folder : order) {
+        std::string path;
+        if (!file_in_folder(folder, name, path, error)) return false;
+        if (!path.empty()) return load(path, out, error);
+    }
+    std::string known;
+    for (const CalendarListing& listing : list_calendars_in(folders)) {
+        if (!known.empty()) known += ", ";
+        known += listing.name;
+    }
+    error = "unknown calendar " + quoted_input(name) + " (known: " + known + ")";
+    if (!order.empty()) {
+        error += "; calendar files are looked for in ";
+        for (std::size_t i = 0; i < order.size(); ++i) error += (i > 0 ? " and " : "") + order[i] + "/";
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -91,60 +191,37 @@ bool calendar_path(std::string_view name) {
 
 bool find_calendar_in(const CalendarFolders& folders, const std::string& name, Calendar& out,
                       std::string& error) {
-    CalendarId id;
-    if (calendar_by_name(name, id)) {
-        out = builtin_calendar(id);
-        return true;
-    }
-    if (calendar_path(name)) return load_calendar_file(name, out, error);
-    if (!plain_calendar_name(name)) {
-        error = quoted_input(name) + " is no calendar name (letters, digits, '-' and '_') nor a path to a .toml file";
-        return false;
-    }
-    const std::vector<std::string> order = search_order(folders);
-    for (const std::string& folder : order) {
-        const std::string path = folder + "/" + name + std::string(FILE_SUFFIX);
-        if (file_exists(path)) return load_calendar_file(path, out, error);
-    }
-    std::string known;
-    for (const CalendarListing& listing : list_calendars_in(folders)) {
-        if (!known.empty()) known += ", ";
-        known += listing.name;
-    }
-    error = "unknown calendar " + quoted_input(name) + " (known: " + known + ")";
-    if (!order.empty()) {
-        error += "; calendar files are looked for in ";
-        for (std::size_t i = 0; i < order.size(); ++i) error += (i > 0 ? " and " : "") + order[i] + "/";
-    }
-    return false;
+    Search search{folders, {}};
+    return search.find(name, nullptr, out, error);
 }
 
 std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
     std::vector<CalendarListing> all;
     for (int i = 0; i < CALENDAR_COUNT; ++i) {
         const BuiltinCalendar& info = CALENDARS[i];
-        all.push_back({info.name, info.description, RULE_FIRST_YEAR, RULE_LAST_YEAR, "built in"});
+        all.push_back({info.name, info.description, RULE_FIRST_YEAR, RULE_LAST_YEAR, "built in", ""});
     }
-    std::set<std::string> seen;
+    std::vector<std::string> seen;  // the names listed, as found
+    const auto listed = [&](const std::string& name) {
+        return std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return same_ignoring_case(s, name); });
+    };
     for (const std::string& folder : search_order(folders)) {
         for (const std::string& name : names_in_folder(folder)) {
             CalendarId id;
-            if (calendar_by_name(name, id) || !seen.insert(name).second) continue;  // found before
+            if (calendar_by_name(name, id) || listed(name)) continue;  // found before
+            seen.push_back(name);
             const std::string path = folder + "/" + name + std::string(FILE_SUFFIX);
             Calendar cal;
-            std::string error;
-            if (load_calendar_file(path, cal, error)) {
+            std::string error, found;
+            Search search{folders, {}};
+            if (file_in_folder(folder, name, found, error) && search.load(path, cal, error)) {
                 // The file's own name for the calendar leads its description
                 // when it is more than the name --cal takes.
-                const bool same = cal.name.size() == name.size() &&
-                                  std::equal(name.begin(), name.end(), cal.name.begin(), [](char a, char b) {
-                                      return std::tolower(static_cast<unsigned char>(a)) ==
-                                             std::tolower(static_cast<unsigned char>(b));
-                                  });
+                const bool same = same_ignoring_case(cal.name, name);
                 all.push_back({name, same ? cal.description : cal.name + ": " + cal.description, cal.first_year,
-                               cal.last_year, path});
+                               cal.last_year, path, ""});
             } else {
-                all.push_back({name, error, 0, 0, path});
+                all.push_back({name, "", 0, 0, path, error});
             }
         }
     }

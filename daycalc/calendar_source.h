@@ -1,10 +1,12 @@
 // calendar_source.h - finding the calendar that daycalc's --cal names.
 //
-// The built-in calendars (fed, ca, none, in any letter case) come first;
-// then calendar files: NAME.toml in the user's calendar folder
-// ($XDG_CONFIG_HOME/daycount/calendars/, by default ~/.config/daycount/calendars/),
-// then in the installed share/daycount/calendars/; a NAME with a '/' or
-// ending in ".toml" is a path to read.
+// The built-in calendars (fed, ca, none) come first; then calendar files:
+// NAME.toml in the user's calendar folder ($XDG_CONFIG_HOME/daycount/calendars/,
+// by default ~/.config/daycount/calendars/), then in the installed
+// share/daycount/calendars/; a NAME with a '/' or ending in ".toml" is a
+// path to read.  Names match in any letter case, built-ins and files alike.
+// A calendar file that extends another (`extends`) finds it the same way, a
+// relative path from its own folder; at most 8 calendars deep, no loops.
 //
 // Owns no program-wide state.  Failures answer false with a message for the
 // user (without the "daycalc: " prefix) that says what is wrong and, for an
@@ -25,10 +27,11 @@ struct CalendarListing {
     int first_year;
     int last_year;
     std::string origin;  // "built in", or the file it is read from
+    std::string error;   // why the file does not load ("" when it does; then the rest is empty)
 };
 
 // Every calendar find_calendar can find by name, built-in ones first, then
 // by folder in search order, each folder's files by name; a name found twice
-// is listed where it is found first.  Files that do not load are listed with
-// the error as their description (and years 0 to 0).
+// (in any letter case) is listed where it is found first.  Files that do
+// not load are listed with their error.
 std::vector<CalendarListing> list_calendars();

@@ -52,6 +52,7 @@ void list_holidays(const Calendar& cal, int first, int last, HolidayFormat forma
 
 void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::string& out) {
     for (const CalendarListing& c : calendars) {
+        if (!c.error.empty()) continue;
         out += c.name + '\t' + std::to_string(c.first_year) + '-' + std::to_string(c.last_year) + '\t' +
                c.description + '\t' + c.origin + '\n';
     }
@@ -87,10 +88,19 @@ int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::
 }
 
 int run_calendars() {
+    const std::vector<CalendarListing> calendars = list_calendars();
     std::string text;
-    list_calendar_lines(list_calendars(), text);
+    list_calendar_lines(calendars, text);
     out_put(text);
-    return out_finish(0);
+    // The files that do not load, each with its message, after the list.
+    bool broken = false;
+    out_flush();
+    for (const CalendarListing& c : calendars) {
+        if (c.error.empty()) continue;
+        say_error(c.error);
+        broken = true;
+    }
+    return out_finish(broken ? 1 : 0);
 }
 
 int run_show_calendar(const std::string& name) {

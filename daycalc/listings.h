@@ -28,7 +28,8 @@ bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std
 void list_holidays(const Calendar& cal, int first, int last, HolidayFormat format, std::int64_t stamp,
                    std::string& out);
 
-// One line of NAME, FIRST-LAST, DESCRIPTION and ORIGIN, tab-separated, per calendar.
+// One line of NAME, FIRST-LAST, DESCRIPTION and ORIGIN, tab-separated, per
+// calendar that loads.
 void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::string& out);
 
 // The opening comment of `daycalc calendars --show ARGUMENT` for `cal`,
@@ -40,7 +41,8 @@ std::string shown_calendar_comment(std::string_view argument, const Calendar& ca
 int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                  HolidayFormat format);
 
-// `daycalc calendars`.
+// `daycalc calendars`: the calendars that load on standard output, then
+// each file that does not with its message on standard error (status 1).
 int run_calendars();
 
 // `daycalc calendars --show NAME`: the calendar that NAME names as --cal

@@ -191,8 +191,9 @@ TEST_F(DaycalcCalendars, DeepFilesAreRefusedOnASmallStack) {
         EXPECT_EQ(run.status, 2) << "signal " << run.signal;
         EXPECT_EQ(run.err, "daycalc: DAYCALC_CAL: " + message + "\n");
         run = daycalc({"calendars"}, config_.path, small);
-        EXPECT_EQ(run.status, 0) << "signal " << run.signal;
-        EXPECT_NE(run.out.find("\ndeep\t0-0\t" + message + "\t" + path + "\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.status, 1) << "signal " << run.signal;  // listed without it, its fault reported
+        EXPECT_EQ(run.out.find("deep"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "daycalc: " + message + "\n");
     }
 }
 

@@ -280,7 +280,7 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          "t.toml:4: Error while parsing key-value pair: expected '=', saw '\u011a'"},
         // The head.
         {"unknown key", with_head("colour = \"red\"\n"),
-         "t.toml:4: unknown key 'colour' (keys: name, description, weekend, first_year, last_year, holiday)"},
+         "t.toml:4: unknown key 'colour' (keys: name, description, extends, weekend, first_year, last_year, holiday, remove)"},
         {"no name", "description = \"d\"\nweekend = []\n", "t.toml:1: no 'name' of the calendar"},
         {"no description", "name = \"t\"\nweekend = []\n", "t.toml:1: no 'description' of the calendar"},
         {"no weekend", "name = \"t\"\ndescription = \"d\"\n",
@@ -316,8 +316,8 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          "t.toml:4: 'holiday' must be a table ([[holiday]]), not an integer"},
         // A holiday.
         {"unknown holiday key", holiday("name = \"x\"\nmonth = 1\ndya = 1\n"),
-         "t.toml:8: unknown key 'dya' in a holiday (keys: name, month, day, weekday, nth, easter, date, offset, "
-         "observe, from, to)"},
+         "t.toml:8: unknown key 'dya' in a holiday (keys: name, month, day, weekday, nth, easter, date, days, "
+         "offset, observe, from, to)"},
         {"holiday without a name", holiday("month = 1\nday = 1\n"), "t.toml:5: a holiday without a 'name'"},
         {"holiday name too long", holiday("name = \"" + long_name + "\"\nmonth = 1\nday = 1\n"),
          "t.toml:6: 'name' is longer than 60 bytes"},
@@ -378,9 +378,9 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          with_head("first_year = 1971\n\n[[holiday]]\nname = \"x\"\ndate = 1970-12-31\n"),
          "t.toml:8: date 1970-12-31 is outside the calendar's years 1971 to 9999"},
         {"observe misspelt", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"closest\"\n"),
-         "t.toml:9: 'closest' is not a way to observe (none, nearest, next or previous)"},
+         "t.toml:9: 'closest' is not a way to observe (none, nearest, next, previous or next-free, or a table of weekdays)"},
         {"observe of the wrong type", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = true\n"),
-         "t.toml:9: 'observe' must be a string, not a boolean"},
+         "t.toml:9: 'observe' must be a string or a table of weekdays, not a boolean"},
         {"from after to", holiday("name = \"x\"\nmonth = 1\nday = 1\nfrom = 2000\nto = 1999\n"),
          "t.toml:9: from 2000 is after to 1999"},
         {"to before the default from",
@@ -433,18 +433,18 @@ TEST(CalendarFileFaults, MessagesQuoteInputShortAndEscaped) {
     const std::string long_key(70, 'k');
     const Fault faults[] = {
         {"escape sequence in a key", with_head("\"\\u001b]0;pwned\\u0007\" = 1\n"),
-         "t.toml:4: unknown key '\\x1b]0;pwned\\x07' (keys: name, description, weekend, first_year, last_year, "
-         "holiday)"},
+         "t.toml:4: unknown key '\\x1b]0;pwned\\x07' (keys: name, description, extends, weekend, first_year, "
+         "last_year, holiday, remove)"},
         {"bidirectional override in a holiday key", holiday("name = \"x\"\n\"\u202eyad\" = 1\n"),
          "t.toml:7: unknown key '\\xe2\\x80\\xaeyad' in a holiday (keys: name, month, day, weekday, nth, easter, "
-         "date, offset, observe, from, to)"},
+         "date, days, offset, observe, from, to)"},
         {"long key", with_head(long_key + " = 1\n"),
          "t.toml:4: unknown key '" + long_key.substr(0, 60) +
-             "...' (keys: name, description, weekend, first_year, last_year, holiday)"},
+             "...' (keys: name, description, extends, weekend, first_year, last_year, holiday, remove)"},
         {"long weekday", "name = \"t\"\ndescription = \"d\"\nweekend = [\"" + long_key + "\"]\n",
          "t.toml:3: '" + long_key.substr(0, 60) + "...' is not a weekday (Sunday to Saturday, or Sun to Sat)"},
         {"control character in observe", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"\\t\"\n"),
-         "t.toml:9: '\\t' is not a way to observe (none, nearest, next or previous)"},
+         "t.toml:9: '\\t' is not a way to observe (none, nearest, next, previous or next-free, or a table of weekdays)"},
         // The TOML reader's own messages quote keys too.
         {"long table redefined", with_head("[\"" + long_key + "\\u202e\"]\n[\"" + long_key + "\\u202e\"]\n"),
          "t.toml:5: Error while parsing table header: cannot redefine existing table '\"" + long_key.substr(0, 59) +
@@ -480,7 +480,7 @@ TEST(CalendarFileFaults, DeepKeysAndValues) {
     // Eight parts and eight levels are read (and refused as an unknown key).
     const Loaded deepest = parse(with_head("[[" + parts(8) + "]]\n" + parts(8) + " = [[[[[[[1]]]]]]]\n"));
     EXPECT_EQ(deepest.error,
-              "t.toml:4: unknown key 'a' (keys: name, description, weekend, first_year, last_year, holiday)");
+              "t.toml:4: unknown key 'a' (keys: name, description, extends, weekend, first_year, last_year, holiday, remove)");
 }
 
 // The dots calendar_file_depth_fault counts: those of keys, not those in

@@ -169,7 +169,9 @@ TEST_F(CalendarSearch, ListingInSearchOrder) {
     EXPECT_EQ(all[3].description, "mine");
     EXPECT_EQ(all[3].origin, folders_.user + "/a.toml");
     EXPECT_EQ(all[4].name, "broken");
-    EXPECT_EQ(all[4].description, folders_.user + "/broken.toml:1: 'name' must be a string, not an integer");
+    EXPECT_EQ(all[4].error, folders_.user + "/broken.toml:1: 'name' must be a string, not an integer");
+    EXPECT_EQ(all[4].description, "");
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6}) EXPECT_EQ(all[i].error, "") << all[i].name;
     EXPECT_EQ(all[5].name, "us");
     EXPECT_EQ(all[5].description, "my us");
     EXPECT_EQ(all[5].origin, folders_.user + "/us.toml");
