@@ -635,3 +635,146 @@ TEST(CalendarFileManual, ExampleLoads) {
     EXPECT_EQ(observed(r.cal, 2025), (std::vector<Days>{day(2025, 1, 1), day(2025, 1, 9), day(2025, 4, 18),
                                                         day(2025, 5, 26), day(2025, 9, 15), day(2025, 11, 28)}));
 }
+
+// ------------------------------------------------------------ the language of offices and markets
+
+namespace language {
+
+// The new keys: substitute days, a weekend-day table, a run of days, a day
+// removed; each lands in the rule row or the calendar.
+TEST(CalendarFileLanguage, SubstitutesTablesRunsRemovals) {
+    const Loaded r = parse(with_head(R"(
+[[holiday]]
+name = "Christmas Day"
+month = 12
+day = 25
+observe = "next-free"
+
+[[holiday]]
+name = "Boxing Day"
+month = 12
+day = 26
+observe = "Next-Free"
+
+[[holiday]]
+name = "New Year's Day"
+month = 1
+day = 1
+observe = { saturday = "none", Sun = "next", friday = "previous" }
+
+[[holiday]]
+name = "Shutdown"
+month = 12
+day = 24
+days = 8
+from = 2030
+
+[[holiday]]
+name = "Storm"
+date = 2012-10-29
+days = 2
+
+[[remove]]
+date = 2012-10-30
+
+[[remove]]
+date = 2021-12-27
+name = "Christmas Day"
+)"));
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::vector<HolidayRule>& rules = r.cal.rules;
+    ASSERT_EQ(rules.size(), 5u);
+    EXPECT_EQ(rules[0].observe, Observe::NEXT_FREE);
+    EXPECT_EQ(rules[1].observe, Observe::NEXT_FREE);
+    EXPECT_EQ(rules[2].observe, Observe::BY_DAY);
+    EXPECT_EQ(rules[2].by_weekday[wd::SATURDAY], Observe::NONE);
+    EXPECT_EQ(rules[2].by_weekday[wd::SUNDAY], Observe::NEXT);
+    EXPECT_EQ(rules[2].by_weekday[wd::FRIDAY], Observe::PREVIOUS);  // no weekend day here: never applies
+    EXPECT_EQ(rules[3].days, 8);
+    EXPECT_EQ(rules[4].days, 2);
+    ASSERT_EQ(r.cal.removals.size(), 2u);
+    EXPECT_EQ(r.cal.removals[0], (Removal{day(2012, 10, 30), ""}));
+    EXPECT_EQ(r.cal.removals[1], (Removal{day(2021, 12, 27), "Christmas Day"}));
+    // 2021: Christmas (a Saturday) would take Monday the 27th, Boxing Day
+    // (Sunday) Tuesday the 28th; the 27th is taken out and not given again.
+    EXPECT_EQ(observed(r.cal, 2021), (std::vector<Days>{day(2021, 1, 1), day(2021, 12, 28)}));
+    EXPECT_EQ(observed(r.cal, 2012), (std::vector<Days>{day(2012, 1, 2), day(2012, 10, 29), day(2012, 12, 25),
+                                                         day(2012, 12, 26)}));
+}
+
+// Every fault of the new keys names its line.
+TEST(CalendarFileLanguage, EachFaultNamesItsLine) {
+    const Fault faults[] = {
+        {"next-free misspelt", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"next free\"\n"),
+         "t.toml:9: 'next free' is not a way to observe (none, nearest, next, previous or next-free, or a table "
+         "of weekdays)"},
+        {"a table naming no weekday", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = { caturday = \"next\" }\n"),
+         "t.toml:9: 'caturday' in 'observe' is not a weekday (Sunday to Saturday, or Sun to Sat)"},
+        {"nearest in a table", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = { sat = \"nearest\" }\n"),
+         "t.toml:9: 'nearest' is not a way to observe a Saturday (none, previous, next or next-free)"},
+        {"a table of numbers", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = { sat = 1 }\n"),
+         "t.toml:9: 'sat' must be a way to observe (none, previous, next or next-free), not an integer"},
+        {"no days", holiday("name = \"x\"\nmonth = 1\nday = 1\ndays = 0\n"), "t.toml:9: days 0 is not 1 to 366"},
+        {"a year and a day", holiday("name = \"x\"\nmonth = 1\nday = 1\ndays = 367\n"),
+         "t.toml:9: days 367 is not 1 to 366"},
+        {"days of an nth weekday", holiday("name = \"x\"\nmonth = 1\nweekday = \"Mon\"\nnth = 1\ndays = 2\n"),
+         "t.toml:10: 'days' does not go with 'weekday' in the holiday 'x' (a run of days starts on a date: month "
+         "and day, or date)"},
+        {"days of Easter", holiday("name = \"x\"\neaster = 1\ndays = 2\n"),
+         "t.toml:8: 'days' does not go with 'easter' in the holiday 'x' (a run of days starts on a date: month "
+         "and day, or date)"},
+        {"a run observed", holiday("name = \"x\"\nmonth = 12\nday = 24\ndays = 3\nobserve = \"next\"\n"),
+         "t.toml:10: the holiday 'x' has a run of 3 days: it is observed where it falls (observe = \"none\")"},
+        {"a remove that matches nothing", with_head("[[remove]]\ndate = 2026-03-03\n"),
+         "t.toml:5: no holiday is observed on 2026-03-03 to remove"},
+        {"a remove of another name",
+         holiday("name = \"x\"\nmonth = 3\nday = 3\n\n[[remove]]\ndate = 2026-03-03\nname = \"y\"\n"),
+         "t.toml:11: no holiday 'y' is observed on 2026-03-03 to remove"},
+        {"a remove without a date", with_head("[[remove]]\nname = \"x\"\n"), "t.toml:4: a remove without a 'date'"},
+        {"a remove of no real day", with_head("[[remove]]\ndate = 2026-02-30\n"),
+         "t.toml:5: Error while parsing date: expected day between 1 and 28 (inclusive), saw 30"},
+        {"a remove outside the years", with_head("last_year = 2000\n[[remove]]\ndate = 2026-03-03\n"),
+         "t.toml:6: date 2026-03-03 is outside the calendar's years 1583 to 2000"},
+        {"a remove with another key", with_head("[[remove]]\ndate = 2026-03-03\nday = 3\n"),
+         "t.toml:6: unknown key 'day' in a remove (keys: date, name)"},
+        {"remove not a table", with_head("remove = 3\n"),
+         "t.toml:4: 'remove' must be an array of tables ([[remove]]), not an integer"},
+        {"extends no calendar", "name = \"t\"\ndescription = \"d\"\nextends = \"atlantis\"\n",
+         "t.toml:3: extends 'atlantis': no calendar files are looked for here, only built-in calendars"},
+        {"extends of a number", "name = \"t\"\ndescription = \"d\"\nextends = 5\n",
+         "t.toml:3: 'extends' must be a calendar's name or a path, not an integer"},
+        {"no weekend and no base", "name = \"t\"\ndescription = \"d\"\n",
+         "t.toml:1: no 'weekend' days of the calendar (weekend = [] for none)"},
+    };
+    expect_refused(faults);
+}
+
+// A calendar on a built-in one: the base's weekend, years and rules first,
+// its own after; what it gives replaces the base's.
+TEST(CalendarFileLanguage, ExtendsABuiltInCalendar) {
+    const Loaded r = parse(R"(name = "office"
+description = "the calculators' federal days and a shutdown"
+extends = "FED"
+first_year = 2000
+weekend = ["Fri", "Sat"]
+
+[[holiday]]
+name = "Shutdown"
+month = 12
+day = 27
+days = 5
+)");
+    ASSERT_TRUE(r.ok) << r.error;
+    const Calendar& fed = builtin_calendar(CalendarId::FEDERAL);
+    EXPECT_EQ(r.cal.name, "office");
+    EXPECT_EQ(r.cal.origin, "t.toml");
+    EXPECT_EQ(r.cal.weekend, 0b1100000);
+    EXPECT_EQ(r.cal.first_year, 2000);
+    EXPECT_EQ(r.cal.last_year, fed.last_year);
+    ASSERT_EQ(r.cal.rules.size(), fed.rules.size() + 1);
+    for (std::size_t i = 0; i < fed.rules.size(); ++i) EXPECT_EQ(r.cal.rules[i], fed.rules[i]) << i;
+    EXPECT_EQ(r.cal.rules.back().name, "Shutdown");
+    EXPECT_EQ(r.cal.rules.back().from, 2000);  // its own rules default to its own years
+}
+
+}  // namespace language

@@ -243,3 +243,74 @@ TEST(CalendarFolders, ShippedCalendarsInTheBuildTree) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ names in any case, calendars on calendars
+
+namespace on_calendars {
+
+std::string extending(const std::string& name, const std::string& base, const std::string& rest = "") {
+    return "name = \"" + name + "\"\ndescription = \"on " + base + "\"\nextends = \"" + base + "\"\n" + rest;
+}
+
+// A file name matches in any letter case; two that differ only so are an
+// error that names both.
+TEST_F(CalendarSearch, FileNamesInAnyCase) {
+    write(folders_.user + "/Office.toml", calendar_text("office", "mine"));
+    for (const char* name : {"office", "OFFICE", "Office"}) {
+        const Calendar cal = find(name);
+        ASSERT_TRUE(found_) << name << ": " << error_;
+        EXPECT_EQ(cal.origin, folders_.user + "/Office.toml");
+    }
+    write(folders_.user + "/OFFICE.toml", calendar_text("office", "again"));
+    find("office");
+    EXPECT_FALSE(found_);
+    EXPECT_EQ(error_, "two calendar files whose names differ only in letter case: " + folders_.user +
+                          "/OFFICE.toml and " + folders_.user + "/Office.toml");
+}
+
+// A chain of files: by name through the folders, by a path relative to the
+// extending file's folder, down to a built-in calendar; each adds its rules
+// after its base's.
+TEST_F(CalendarSearch, ExtendsFindsItsBaseAsCalDoes) {
+    std::filesystem::create_directories(root_ + "/team");
+    write(folders_.installed + "/company.toml",
+          extending("company", "ca", "[[holiday]]\nname = \"Founders\"\nmonth = 3\nday = 3\n"));
+    write(root_ + "/team/base.toml", extending("base", "company", "[[holiday]]\nname = \"Offsite\"\ndate = 2027-06-09\n"));
+    write(folders_.user + "/team.toml",
+          extending("team", "../../../team/base.toml", "[[holiday]]\nname = \"Retreat\"\ndate = 2027-06-10\n"));
+    const Calendar team = find("team");
+    ASSERT_TRUE(found_) << error_;
+    const Calendar& ca = builtin_calendar(CalendarId::CALIFORNIA);
+    ASSERT_EQ(team.rules.size(), ca.rules.size() + 3);
+    EXPECT_EQ(team.rules[ca.rules.size()].name, "Founders");
+    EXPECT_EQ(team.rules[ca.rules.size() + 1].name, "Offsite");
+    EXPECT_EQ(team.rules.back().name, "Retreat");
+    EXPECT_EQ(team.weekend, ca.weekend);
+}
+
+// A loop is refused, naming its files; so is a chain of more than eight.
+TEST_F(CalendarSearch, LoopsAndLongChainsAreRefused) {
+    write(folders_.user + "/a.toml", extending("a", "b"));
+    write(folders_.user + "/b.toml", extending("b", "c"));
+    write(folders_.user + "/c.toml", extending("c", "a.toml"));
+    find("a");
+    EXPECT_FALSE(found_);
+    const std::string f = folders_.user + "/";
+    const std::string loop = "calendars that extend one another in a loop: " + f + "a.toml extends " + f +
+                             "b.toml extends " + f + "c.toml extends " + f + "a.toml";
+    EXPECT_NE(error_.find(loop), std::string::npos) << error_;
+    EXPECT_EQ(error_.rfind(f + "c.toml:3: extends 'a.toml': ", 0), 0u) << error_;
+
+    for (int i = 1; i <= 9; ++i)
+        write(f + "level" + std::to_string(i) + ".toml",
+              i < 9 ? extending("level" + std::to_string(i), "level" + std::to_string(i + 1))
+                    : calendar_text("level9", "the last"));
+    find("level2");  // eight files
+    EXPECT_TRUE(found_) << error_;
+    find("level1");  // nine
+    EXPECT_FALSE(found_);
+    EXPECT_NE(error_.find("more than 8 calendars extend one another: " + f + "level1.toml extends "), std::string::npos)
+        << error_;
+}
+
+}  // namespace on_calendars

@@ -3,6 +3,9 @@
 // year; us gives the observed federal holidays listed by hand below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,3 +206,140 @@ TEST(ShippedUs, CountsAroundChristmas2027) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ nyse, uk, target against a peer
+
+namespace against_a_peer {
+
+// A peer's listing (tests/calfiles/golden/, made by make_listings.py with
+// QuantLib 1.29): every weekday that it calls a holiday, one YYYY-MM-DD a line.
+std::vector<Days> golden(const std::string& name) {
+    std::vector<Days> days;
+    const std::string text = read_file(std::string(GOLDEN_DIR) + "/" + name + ".txt");
+    for (std::size_t pos = 0; pos + 10 <= text.size();) {
+        const std::size_t end = text.find('\n', pos);
+        const std::string line = text.substr(pos, end - pos);
+        days.push_back(days_from_civil(std::stoi(line.substr(0, 4)), std::stoi(line.substr(5, 2)),
+                                       std::stoi(line.substr(8, 2))));
+        if (end == std::string::npos) break;
+        pos = end + 1;
+    }
+    return days;
+}
+
+std::string date_of(Days d) {
+    const CivilDate c = civil_from_days(d);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
+    return text;
+}
+
+// Where the shipped calendar and the peer differ, each day explained: the
+// shipped calendar is right on every one (the sources are in its comments).
+struct Difference {
+    const char* day;
+    bool ours_off;  // the shipped calendar has the day off, the peer not
+    const char* why;
+};
+
+struct Peer {
+    const char* calendar;
+    int first_year;
+    std::vector<Difference> differences;
+};
+
+const Peer PEERS[] = {
+    {"nyse", 1990, {{"2025-01-09", true, "closed for the national day of mourning for President Carter"}}},
+    {"uk", 1978, {{"1981-07-29", true, "the royal wedding, a bank holiday by proclamation"}}},
+    {"target", 1999, {}},
+};
+
+// Every weekday of the calendar's years to 2100 is off exactly when the
+// peer says so, but for the days listed above.
+TEST(ShippedMarkets, EveryWeekdayAsThePeerSaysButTheDaysExplained) {
+    for (const Peer& peer : PEERS) {
+        SCOPED_TRACE(peer.calendar);
+        const Calendar cal = shipped(peer.calendar);
+        EXPECT_EQ(cal.first_year, peer.first_year);
+        std::vector<Days> want = golden(peer.calendar);
+        ASSERT_GT(want.size(), 400u);
+        for (const Difference& d : peer.differences) {
+            const Days day = days_from_civil(std::stoi(std::string(d.day, 4)), std::stoi(std::string(d.day + 5, 2)),
+                                             std::stoi(std::string(d.day + 8, 2)));
+            if (d.ours_off)
+                want.insert(std::upper_bound(want.begin(), want.end(), day), day);
+            else
+                want.erase(std::find(want.begin(), want.end(), day));
+        }
+        WorkdayIndex index(cal);
+        workday_index_build(index);
+        std::vector<Days> got;
+        for (Days d = days_from_civil(peer.first_year, 1, 1); d <= days_from_civil(2100, 12, 31); ++d) {
+            const int w = weekday_of_day(d);
+            if (w != 0 && w != 6 && check_day(index, d).kind == DayKind::HOLIDAY) got.push_back(d);
+        }
+        std::vector<Days> extra, missing;
+        std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+        std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+        for (Days d : extra) ADD_FAILURE() << "off here, not in the listing: " << date_of(d);
+        for (Days d : missing) ADD_FAILURE() << "in the listing, not off here: " << date_of(d);
+    }
+}
+
+// The rules that are easy to get wrong, day by day.
+TEST(ShippedMarkets, WorkedDays) {
+    struct Case {
+        const char* calendar;
+        const char* day;
+        const char* answer;  // the holidays' names, "weekend" or "working day"
+    } const cases[] = {
+        // NYSE Rule 7.2: New Year's Day on a Saturday closes no Friday (the
+        // year's end); on a Sunday the Monday.
+        {"nyse", "2021-12-31", "working day"},
+        {"nyse", "2023-01-02", "New Year's Day"},
+        {"nyse", "2021-12-24", "Christmas Day"},  // Christmas on a Saturday: the Friday
+        {"nyse", "2001-09-13", "Closed after the attacks of September 11"},
+        {"nyse", "1997-01-20", "working day"},  // no Martin Luther King, Jr. Day before 1998
+        {"nyse", "2021-06-18", "working day"},  // no Juneteenth before 2022
+        // England and Wales: substitute days in turn, moved days, one-off days.
+        {"uk", "2021-12-27", "Christmas Day"},
+        {"uk", "2021-12-28", "Boxing Day"},
+        {"uk", "2022-12-27", "Christmas Day"},  // after Boxing Day on Monday
+        {"uk", "2012-05-28", "working day"},    // the Spring bank holiday moved to June 4
+        {"uk", "2012-06-04", "Spring bank holiday"},
+        {"uk", "2022-09-19", "State Funeral of Queen Elizabeth II"},
+        // TARGET: no Easter closing in 1999, the millennium's last day closed.
+        {"target", "1999-04-02", "working day"},
+        {"target", "1999-12-31", "Year 2000 changeover"},
+        {"target", "2000-05-01", "Labour Day"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.calendar) + " " + c.day);
+        const Calendar cal = shipped(c.calendar);
+        WorkdayIndex index(cal);
+        const Days day = days_from_civil(std::stoi(std::string(c.day, 4)), std::stoi(std::string(c.day + 5, 2)),
+                                         std::stoi(std::string(c.day + 8, 2)));
+        const DayCheck check = check_day(index, day);
+        ASSERT_EQ(check.status, CountStatus::OK);
+        const std::string got = check.kind == DayKind::WORKING   ? "working day"
+                                : check.kind == DayKind::WEEKEND ? "weekend"
+                                                                 : check.holidays;
+        EXPECT_EQ(got, c.answer);
+    }
+}
+
+// Written out with --show's writer, each loads back to the same calendar.
+TEST(ShippedMarkets, WrittenOutLoadBackTheSame) {
+    for (const char* name : {"nyse", "uk", "target", "us"}) {
+        SCOPED_TRACE(name);
+        const Calendar cal = shipped(name);
+        std::string text;
+        write_calendar_file(cal, "", text);
+        Calendar back;
+        std::string error;
+        ASSERT_TRUE(parse_calendar_file(text, "back.toml", back, error)) << error;
+        EXPECT_TRUE(same_calendar(back, cal)) << text;
+    }
+}
+
+}  // namespace against_a_peer
