@@ -24,7 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Days again = 0;
         FUZZ_CHECK(parse_date(written, TODAY, again, reason) && again == day, "%s does not read back",
                    written.c_str());
-        if (size == 10 && text[4] == '-') FUZZ_CHECK(written == text, "%s read from %.10s", written.c_str(), text.data());
+        // Read as YYYY-MM-DD (zeros in front of a field may make other shapes
+        // of ten characters, 2026-010-5): the same fields.
+        if (size == 10 && text[4] == '-' && text[7] == '-')
+            FUZZ_CHECK(written == text, "%s read from %.10s", written.c_str(), text.data());
     } else {
         FUZZ_CHECK(!reason.empty(), "a refused date without a reason");
     }
