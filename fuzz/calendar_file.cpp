@@ -41,6 +41,14 @@ void check_rule(const Calendar& cal, const HolidayRule& rule) {
     FUZZ_CHECK(rule.offset >= -RULE_MAX_OFFSET && rule.offset <= RULE_MAX_OFFSET, "offset %d", rule.offset);
     FUZZ_CHECK(rule.from >= RULE_FIRST_YEAR && rule.to <= RULE_LAST_YEAR && rule.from <= rule.to, "years %d to %d",
                rule.from, rule.to);
+    FUZZ_CHECK(rule.days >= 1 && rule.days <= RULE_MAX_DAYS, "a run of %d days", rule.days);
+    FUZZ_CHECK(rule.days == 1 || (rule.observe == Observe::NONE &&
+                                  (rule.kind == RuleKind::FIXED_DATE || rule.kind == RuleKind::ONE_DAY)),
+               "a run of %d days of kind %d observed %d", rule.days, static_cast<int>(rule.kind),
+               static_cast<int>(rule.observe));
+    for (const Observe way : rule.by_weekday)
+        FUZZ_CHECK(way == Observe::NONE || way == Observe::NEXT || way == Observe::PREVIOUS || way == Observe::NEXT_FREE,
+                   "a weekend day observed %d", static_cast<int>(way));
     switch (rule.kind) {
         case RuleKind::FIXED_DATE:
             FUZZ_CHECK(
@@ -69,6 +77,11 @@ void check_loaded(const Calendar& cal) {
                cal.weekend);
     FUZZ_CHECK(!cal.name.empty() && cal.name.size() <= CALENDAR_NAME_MAX, "name of %zu bytes", cal.name.size());
     for (const HolidayRule& rule : cal.rules) check_rule(cal, rule);
+    for (std::size_t i = 0; i < cal.removals.size(); ++i) {
+        const Days day = cal.removals[i].day;
+        FUZZ_CHECK(day >= calendar_first_day(cal) && day <= calendar_last_day(cal), "a removal on day %d", day);
+        if (i > 0) FUZZ_CHECK(cal.removals[i - 1].day <= day, "removals out of order");
+    }
 
     const Days first = calendar_first_day(cal), last = calendar_last_day(cal);
     std::vector<ObservedHoliday> list;
@@ -93,17 +106,7 @@ void check_written(const Calendar& cal, std::string_view comment) {
     std::string error;
     FUZZ_CHECK(parse_calendar_file(text, "w.toml", back, error), "the written calendar does not load: %s",
                error.c_str());
-    FUZZ_CHECK(back.name == cal.name && back.description == cal.description && back.weekend == cal.weekend &&
-                   back.first_year == cal.first_year && back.last_year == cal.last_year &&
-                   back.rules.size() == cal.rules.size(),
-               "the written calendar loads back otherwise");
-    for (std::size_t i = 0; i < cal.rules.size(); ++i) {
-        const HolidayRule &a = back.rules[i], &b = cal.rules[i];
-        FUZZ_CHECK(a.name == b.name && a.kind == b.kind && a.month == b.month && a.day == b.day &&
-                       a.weekday == b.weekday && a.nth == b.nth && a.offset == b.offset && a.observe == b.observe &&
-                       a.from == b.from && a.to == b.to && a.year == b.year,
-                   "rule %zu loads back otherwise", i);
-    }
+    FUZZ_CHECK(same_calendar(back, cal), "the written calendar loads back otherwise");
 }
 
 constexpr std::size_t LOADER_STACK = 256 * 1024;
