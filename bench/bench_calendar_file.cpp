@@ -1,14 +1,22 @@
 // bench_calendar_file.cpp - what reading a calendar file costs daycalc's
 // start: the shipped us.toml read from disk and checked, the same text
-// parsed from memory, and the whole --cal us lookup through the folders.
+// parsed from memory, the whole --cal us lookup through the folders, a
+// file that extends uk (substitute days, removals) found the same way; and
+// counts on such a calendar beside counts on a built-in one.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "calendar_file.h"
 #include "calendar_search.h"
+#include "workdays.h"
 
 namespace {
 
@@ -50,6 +58,89 @@ void BM_FindUs(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindUs)->Unit(benchmark::kMicrosecond);
+
+// An office calendar on uk: its substitute days, moved days and removals,
+// and its own shutdown and one day taken out.
+const char* const OFFICE_TEXT = R"(name = "office"
+description = "uk and a shutdown"
+extends = "uk"
+
+[[holiday]]
+name = "Shutdown"
+month = 12
+day = 27
+days = 5
+
+[[remove]]
+date = 2026-12-31
+)";
+
+// The office file, written once to a temporary folder.
+const std::string& office_file() {
+    static const std::string path = [] {
+        char folder[] = "/tmp/bench-calendar.XXXXXX";
+        const char* made = mkdtemp(folder);
+        const std::string file = std::string(made ? made : "/tmp") + "/office.toml";
+        std::ofstream(file, std::ios::binary) << OFFICE_TEXT;
+        return file;
+    }();
+    return path;
+}
+
+CalendarFolders shipped_folders() {
+    CalendarFolders folders;
+    folders.user = std::string(SHIPPED_CALENDARS_DIR) + "/no-such-folder";
+    folders.installed = SHIPPED_CALENDARS_DIR;
+    return folders;
+}
+
+// --cal PATH of the office file: the file read, uk found through the
+// folders and read, both checked, the removals checked against the rules.
+void BM_FindExtendingFile(benchmark::State& state) {
+    const CalendarFolders folders = shipped_folders();
+    for (auto _ : state) {
+        Calendar cal;
+        std::string error;
+        if (!find_calendar_in(folders, office_file(), cal, error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(cal.rules.data());
+    }
+}
+BENCHMARK(BM_FindExtendingFile)->Unit(benchmark::kMicrosecond);
+
+// Mixed counts (working days either way, a landing, between, check) from
+// starts over 1978-9999 on the built index of a calendar: the office file
+// (0) and the built-in ca (1).
+void BM_CountsOn(benchmark::State& state) {
+    static Calendar office, ca = builtin_calendar(CalendarId::CALIFORNIA);
+    std::string error;
+    if (office.rules.empty() && !find_calendar_in(shipped_folders(), office_file(), office, error))
+        state.SkipWithError(error.c_str());
+    WorkdayIndex index(state.range(0) == 0 ? office : ca);
+    workday_index_build(index);
+    struct Query {
+        Days start;
+        std::int32_t n;
+        int mode;
+    };
+    std::vector<Query> queries(1 << 16);
+    std::mt19937 rng(20261224);
+    std::uniform_int_distribution<Days> day(days_from_civil(1978, 1, 1), days_from_civil(9990, 12, 31));
+    std::uniform_int_distribution<std::int32_t> count(-1000, 1000);
+    std::uniform_int_distribution<int> mode(0, 3);
+    for (Query& q : queries) q = {day(rng), count(rng), mode(rng)};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Query& q = queries[i++ & (queries.size() - 1)];
+        switch (q.mode) {
+            case 0: benchmark::DoNotOptimize(add_working_days(index, q.start, q.n)); break;
+            case 1: benchmark::DoNotOptimize(add_calendar_days(index, q.start, q.n, Land::AFTER)); break;
+            case 2: benchmark::DoNotOptimize(working_days_between(index, q.start, q.start + q.n)); break;
+            default: benchmark::DoNotOptimize(check_day(index, q.start).kind); break;
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "office on uk" : "ca");
+}
+BENCHMARK(BM_CountsOn)->Arg(0)->Arg(1);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,6 +68,25 @@ void BM_daycalc_add_us(benchmark::State& state) {
     run_to_exit(state, DAYCALC_PROGRAM, {"add", "--cal", "us", "2026-01-05", "10"});
 }
 BENCHMARK(BM_daycalc_add_us)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same with a calendar file that extends uk (its substitute days and
+// removals), its own shutdown and a removal: two files read and checked.
+void BM_daycalc_add_extending(benchmark::State& state) {
+    char folder[] = "/tmp/bench-runs.XXXXXX";
+    const char* made = mkdtemp(folder);
+    const std::string file = std::string(made ? made : "/tmp") + "/office.toml";
+    if (FILE* f = std::fopen(file.c_str(), "w")) {
+        std::fputs("name = \"office\"\ndescription = \"uk and a shutdown\"\nextends = \"uk\"\n"
+                   "[[holiday]]\nname = \"Shutdown\"\nmonth = 12\nday = 27\ndays = 5\n"
+                   "[[remove]]\ndate = 2026-12-31\n",
+                   f);
+        std::fclose(f);
+    }
+    run_to_exit(state, DAYCALC_PROGRAM, {"add", "--cal", file, "2026-01-05", "10"});
+    std::remove(file.c_str());
+    if (made) rmdir(made);
+}
+BENCHMARK(BM_daycalc_add_extending)->Unit(benchmark::kMicrosecond)->UseRealTime();
 #endif
 
 // daycount on a fresh 80x25 pseudo-terminal, timed from the fork to the
