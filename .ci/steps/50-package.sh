@@ -91,6 +91,9 @@ expected_files="./usr/bin/daycalc
 ./usr/share/daycount/calendars/ca.toml
 ./usr/share/daycount/calendars/fed.toml
 ./usr/share/daycount/calendars/none.toml
+./usr/share/daycount/calendars/nyse.toml
+./usr/share/daycount/calendars/target.toml
+./usr/share/daycount/calendars/uk.toml
 ./usr/share/daycount/calendars/us.toml
 ./usr/share/doc/daycount/changelog.gz
 ./usr/share/doc/daycount/copyright
