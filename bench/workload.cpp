@@ -31,15 +31,13 @@ std::vector<Query> mixed_workload(std::size_t n, std::uint64_t seed) {
     return queries;
 }
 
-std::int16_t table_year = 0;
-
 void prepare_engine() {
     DateRec today{};
     get_today(today);
-    table_year = today.year;
-    build_federal_holidays(today.year, fed_holidays);
-    build_california_holidays(today.year, ca_holidays);
-    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) count_index(cal);
+    for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
+        put_calendar_in_force(cal, today.year);
+        count_index(cal);
+    }
 }
 
 }  // namespace bench

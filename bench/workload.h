@@ -30,12 +30,9 @@ std::vector<Query> mixed_workload(std::size_t n = MIXED_QUERIES, std::uint64_t s
 // measurement pays for either.
 void prepare_engine();
 
-// The year prepare_engine built the tables for.
-extern std::int16_t table_year;
-
-// Puts the calendar in force as the calculator's start-up would (its table
-// is built already).
-inline void use_calendar(CalendarId cal) { put_calendar_in_force(cal, table_year); }
+// Puts the calendar in force between counts: its table was built by
+// prepare_engine (put_calendar_in_force), so this is the engine's two stores.
+inline void use_calendar(CalendarId cal) { select_calendar(cal); }
 
 // The midnight of a date.
 CalTime midnight(int year, int month, int day);

@@ -96,10 +96,7 @@ DenseTables dense_tables[CALENDAR_COUNT];
 std::uint32_t dense_days[CALENDAR_COUNT];
 std::uint32_t dense_working[CALENDAR_COUNT];
 
-// The dense index of calendar c as the queries read it.
-[[gnu::always_inline]] inline DenseView dense_view(std::size_t c) {
-    return {DENSE_FIRST_DAY, dense_days[c], dense_working[c], dense_tables[c].before, dense_tables[c].nth};
-}
+
 
 [[gnu::noinline, gnu::cold]] CountCalendar& make_count(CalendarId id) {
     auto made = std::make_unique<CountCalendar>();
@@ -107,10 +104,9 @@ std::uint32_t dense_working[CALENDAR_COUNT];
     made->index = WorkdayIndex(made->calendar);
     workday_index_build(made->index);
     const auto c = static_cast<std::size_t>(id);
-    const DenseView view =
+    dense_working[c] =
         workday_dense_build(made->index, DENSE_FIRST_DAY, COUNT_LAST_DAY, dense_tables[c].before, dense_tables[c].nth);
-    dense_days[c] = view.days;
-    dense_working[c] = view.working;
+    dense_days[c] = DENSE_DAYS;
     auto& slot = count_calendars[static_cast<std::size_t>(id)];
     slot = std::move(made);
     return *slot;
@@ -159,8 +155,16 @@ namespace {
     DayResult r;
     if (flags & CF_COUNT_DAYS_OFF) {
         const auto offset = static_cast<std::int16_t>((flags & CF_PLUS) ? count : -count);
+        if (flags & CF_LAND_ON_DAY_OFF) {
+            result = add_days(start, offset);  // the jump alone, wrapped as the steps wrap it
+            return true;
+        }
         r = add_calendar_days(index, day, offset, (flags & CF_LAND_AFTER) ? Land::AFTER : Land::BEFORE);
     } else {
+        if (count <= 0) {
+            result = start;
+            return true;
+        }
         r = add_working_days(index, day, (flags & CF_PLUS) ? count : -count);
     }
     if (r.status != CountStatus::OK || r.day < COUNT_FIRST_DAY || r.day > COUNT_LAST_DAY) return false;
@@ -172,40 +176,43 @@ namespace {
 
 bool count_days_indexed(CalTime start, std::int16_t count, CountFlags flags, CalTime& result) {
     if (holidays_in_force != 0 && active_holidays == nullptr) return false;
+    const auto c = static_cast<std::size_t>(calendar_in_force());
+    // The dense stretch answers when start is one of its midnights and the
+    // result lies in it: i is start's place in it (modulo 2^32: any other
+    // instant lies past it or is no midnight).
+    const std::uint32_t since =
+        static_cast<std::uint32_t>(start) - static_cast<std::uint32_t>(DENSE_FIRST_DAY * SECONDS_PER_DAY);
+    const std::uint32_t i = since / SECONDS_PER_DAY;
+    const std::uint32_t days = dense_days[c];
+    if (i >= days || since % SECONDS_PER_DAY != 0) [[unlikely]]
+        return count_days_wide(start, count, flags, result);
+    const DenseTables& t = dense_tables[c];
+    std::int64_t k;  // the ordinal of the working day that is the result
     if (flags & CF_COUNT_DAYS_OFF) {
         // Every calendar day counts; the offset is formed in 16 bits, as
         // the steps form it (-32768 negated stays -32768).
         const auto offset = static_cast<std::int16_t>((flags & CF_PLUS) ? count : -count);
+        const std::int64_t target = std::int64_t{i} + offset;
+        if (target < 0 || target >= days) [[unlikely]]
+            return count_days_wide(start, count, flags, result);
         if (flags & CF_LAND_ON_DAY_OFF) {
-            result = add_days(start, offset);  // the jump alone, wrapped as the steps wrap it
+            result = (DENSE_FIRST_DAY + static_cast<Days>(target)) * SECONDS_PER_DAY;
             return true;
         }
-    } else if (count <= 0) {
-        // Only working days count, the start never: none at all.
-        result = start;
-        return true;
-    }
-    // The dense stretch answers when start is one of its midnights and the
-    // result lies in it: i is start's place in it (modulo 2^32: any other
-    // instant lies past it or is no midnight).
-    const auto c = static_cast<std::size_t>(calendar_in_force());
-    const DenseView dense = dense_view(c);
-    const std::uint32_t since = static_cast<std::uint32_t>(start) - static_cast<std::uint32_t>(DENSE_FIRST_DAY * SECONDS_PER_DAY);
-    const std::uint32_t i = since / SECONDS_PER_DAY;
-    if (i < dense.days && since % SECONDS_PER_DAY == 0) [[likely]] {
-        const Days day = DENSE_FIRST_DAY + static_cast<Days>(i);
-        Days got = 0;
-        const bool found =
-            (flags & CF_COUNT_DAYS_OFF)
-                ? dense_land(dense, day + static_cast<std::int16_t>((flags & CF_PLUS) ? count : -count),
-                             (flags & CF_LAND_AFTER) ? Land::AFTER : Land::BEFORE, got)
-                : dense_add_working(dense, day, (flags & CF_PLUS) ? count : -count, got);
-        if (found) [[likely]] {
-            result = got * SECONDS_PER_DAY;
+        // The first working day on or after the day, or the last on or before it.
+        k = (flags & CF_LAND_AFTER) ? std::int64_t{t.before[target]} : std::int64_t{t.before[target + 1]} - 1;
+    } else {
+        // Only working days count; the start itself never does.
+        if (count <= 0) {
+            result = start;
             return true;
         }
+        k = (flags & CF_PLUS) ? std::int64_t{t.before[i + 1]} + count - 1 : std::int64_t{t.before[i]} - count;
     }
-    return count_days_wide(start, count, flags, result);
+    if (static_cast<std::uint64_t>(k) >= dense_working[c]) [[unlikely]]
+        return count_days_wide(start, count, flags, result);
+    result = (DENSE_FIRST_DAY + t.nth[k]) * SECONDS_PER_DAY;
+    return true;
 }
 
 CalTime count_days(CalTime start, std::int16_t count, CountFlags flags) {

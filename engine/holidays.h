@@ -166,15 +166,20 @@ extern HolidayTable ca_holidays;        // holds CALIFORNIA from the start, befo
 extern HolidayTable* active_holidays;   // &fed_holidays or &ca_holidays
 extern std::int16_t holidays_in_force;  // 1: the active table's holidays are days off
 
-// Puts calendar `id` in force as the calculators' start-up does: FEDERAL in
-// fed_holidays, CALIFORNIA in ca_holidays, that table built for the four
-// years from `table_year` (unless it holds them already), and
-// holidays_in_force set; NONE turns holidays off (active_holidays names
-// fed_holidays, unbuilt).  Cheap when the table is built: tests and
-// benchmarks switch calendars with it between counts.
-inline void put_calendar_in_force(CalendarId id, std::int16_t table_year) {
+// Makes calendar `id` the one the lookup consults, with its table as it
+// stands: FEDERAL in fed_holidays, CALIFORNIA in ca_holidays, holidays in
+// force; NONE turns holidays off (active_holidays names fed_holidays).
+// Two stores: benchmarks switch between tables built before with it.
+inline void select_calendar(CalendarId id) {
     holidays_in_force = id != CalendarId::NONE;
     active_holidays = id == CalendarId::CALIFORNIA ? &ca_holidays : &fed_holidays;
+}
+
+// Puts calendar `id` in force as the calculators' start-up does:
+// select_calendar, and its table built for the four years from
+// `table_year` (unless it holds them already; NONE builds none).
+inline void put_calendar_in_force(CalendarId id, std::int16_t table_year) {
+    select_calendar(id);
     const HolidayTable& table = *active_holidays;
     // One branch, no branch on which calendar it is.  (A year after
     // LAST_FIRST_YEAR builds again each time: only start-ups ask for one.)

@@ -120,17 +120,11 @@ void holiday_index_build(YearCounts& years, HolidayIndex& out);
 
 // A dense index of a stretch of a calendar's days, for counts asked very
 // often over a few decades (the calculators' years): the working days
-// before each day of the stretch and the day of each working day by its
-// ordinal, so that every count is two table reads.  Two bytes a day and
-// two a working day, in tables its owner keeps; built from the same
-// observed holidays as the index.
-struct DenseView {
-    Days first_day = 0;            // the stretch
-    std::uint32_t days = 0;        // its days; 0: no stretch, every query answers false
-    std::uint32_t working = 0;     // its working days
-    const std::uint16_t* before = nullptr;  // before[i]: working days among days first_day .. first_day + i - 1
-    const std::uint16_t* nth = nullptr;     // nth[k]: the day (less first_day) of working day k
-};
+// before each day of the stretch (before[i]: among days first .. first + i
+// - 1) and the day of each working day by its ordinal (nth[k], less first),
+// so that every count is two table reads.  Two bytes a day and two a
+// working day, in tables its owner keeps; built from the same observed
+// holidays as the index.
 // Longest stretch: every count of working days fits two bytes.
 constexpr std::uint32_t DENSE_MOST_DAYS = 65535;
 
@@ -350,33 +344,6 @@ DayCheck holiday_check(const HolidayIndex& d, std::uint32_t list, std::uint32_t 
         return {CountStatus::OK, static_cast<DayKind>(list), {}};
     }
     return holiday_check(d, list, x);
-}
-
-// ---------------------------------------------------------------- the dense index
-
-// n working days from start (n != 0) on the dense index; false when start
-// or the result lies outside its stretch.
-[[gnu::always_inline]] inline bool dense_add_working(const DenseView& d, Days start, std::int64_t n, Days& out) {
-    const auto i = static_cast<std::uint32_t>(start - d.first_day);
-    if (i >= d.days) return false;
-    // The ordinal of the result: the working days up to the start, plus n,
-    // less one going forward and less the start itself going back.
-    const std::int64_t k = n > 0 ? std::int64_t{d.before[i + 1]} + n - 1 : std::int64_t{d.before[i]} + n;
-    if (static_cast<std::uint64_t>(k) >= d.working) return false;
-    out = d.first_day + d.nth[k];
-    return true;
-}
-
-// The landing of a calendar-day count on `day` (Land AFTER or BEFORE) on the
-// dense index; false when the day or the landing lies outside its stretch.
-[[gnu::always_inline]] inline bool dense_land(const DenseView& d, Days day, Land land, Days& out) {
-    const auto i = static_cast<std::uint32_t>(day - d.first_day);
-    if (i >= d.days) return false;
-    // The first working day on or after the day, or the last on or before it.
-    const std::int64_t k = land == Land::AFTER ? std::int64_t{d.before[i]} : std::int64_t{d.before[i + 1]} - 1;
-    if (static_cast<std::uint64_t>(k) >= d.working) return false;
-    out = d.first_day + d.nth[k];
-    return true;
 }
 
 }  // namespace workdays_detail

@@ -53,9 +53,9 @@ void workday_index_build(WorkdayIndex& index) {
     index.built = std::move(built);
 }
 
-DenseView workday_dense_build(WorkdayIndex& index, Days first, Days last, std::uint16_t* before, std::uint16_t* nth) {
-    const std::uint32_t working = dense_index_build(years_of(index), first, last, before, nth);
-    return {first, static_cast<std::uint32_t>(last - first + 1), working, before, nth};
+std::uint32_t workday_dense_build(WorkdayIndex& index, Days first, Days last, std::uint16_t* before,
+                                  std::uint16_t* nth) {
+    return dense_index_build(years_of(index), first, last, before, nth);
 }
 
 DayResult add_working_other(WorkdayIndex& index, Days start, std::int64_t n) {

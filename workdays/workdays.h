@@ -135,15 +135,13 @@ inline DayCheck check_day(WorkdayIndex& index, Days day) {
 
 // The dense index of days first..last of the index's calendar (inside it,
 // at most DENSE_MOST_DAYS), into the caller's tables `before` (days + 1
-// entries) and `nth` (days entries): every count inside that stretch is two
-// table reads, for counts asked very often over a few decades.  Its
-// queries, dense_add_working and dense_land (holiday_index.h), answer false
-// for what leaves the stretch.  Returns the stretch's view of the tables.
-using workdays_detail::DenseView;
+// entries: before[i], the working days among first .. first + i - 1) and
+// `nth` (days entries: nth[k], the day of working day k less first): every
+// count inside that stretch is then two table reads, for counts asked very
+// often over a few decades.  Returns the stretch's working days.
 using workdays_detail::DENSE_MOST_DAYS;
-using workdays_detail::dense_add_working;
-using workdays_detail::dense_land;
-DenseView workday_dense_build(WorkdayIndex& index, Days first, Days last, std::uint16_t* before, std::uint16_t* nth);
+std::uint32_t workday_dense_build(WorkdayIndex& index, Days first, Days last, std::uint16_t* before,
+                                  std::uint16_t* nth);
 
 // Whether the queries answered a year at a time find a working day's place
 // in a word with the processor's bit-deposit instruction: true at start
