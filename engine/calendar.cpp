@@ -24,7 +24,8 @@ Calendar::Calendar(const Calendar& other)
       first_year(other.first_year),
       last_year(other.last_year),
       rules(other.rules),
-      names(other.names) {
+      names(other.names),
+      removals(other.removals) {
     rebind_names(other, *this);
 }
 
@@ -42,6 +43,18 @@ void calendar_add_rule(Calendar& cal, const HolidayRule& rule) {
     cal.names.emplace_back(rule.name);
     cal.rules.push_back(rule);
     cal.rules.back().name = cal.names.back();
+}
+
+void calendar_add_extra_day(Calendar& cal, Days day, std::string_view name) {
+    const CivilDate date = civil_from_days(day);
+    HolidayRule rule;
+    rule.name = name;
+    rule.kind = RuleKind::ONE_DAY;
+    rule.year = rule.from = rule.to = date.year;
+    rule.month = date.month;
+    rule.day = date.day;
+    rule.extra = true;
+    calendar_add_rule(cal, rule);
 }
 
 bool same_calendar(const Calendar& a, const Calendar& b) {
@@ -233,6 +246,7 @@ void place_substitutes(std::vector<Given>& given, std::vector<Days>& taken, Week
 
 // Whether a removal takes out the holiday of `rule` observed on `day`.
 bool removed(const Calendar& cal, Days day, int rule) {
+    if (cal.rules[static_cast<std::size_t>(rule)].extra) return false;
     const auto at = std::lower_bound(cal.removals.begin(), cal.removals.end(), day,
                                      [](const Removal& r, Days d) { return r.day < d; });
     for (auto it = at; it != cal.removals.end() && it->day == day; ++it)
@@ -275,7 +289,7 @@ void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>&
         std::vector<Days> taken;
         for (const std::vector<Given>* list : {&before, &given, &around})
             for (const Given& g : *list)
-                if (!g.to_place) taken.push_back(g.day);
+                if (!g.to_place && !cal.rules[static_cast<std::size_t>(g.rule)].extra) taken.push_back(g.day);
         std::sort(taken.begin(), taken.end());
         place_substitutes(before, taken, cal.weekend);
         place_substitutes(given, taken, cal.weekend);
@@ -289,14 +303,23 @@ void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>&
 }
 
 void observed_holidays(const Calendar& cal, int year, std::vector<ObservedHoliday>& out) {
+    observed_holidays_between(cal, days_from_civil(year, 1, 1), days_from_civil(year, 12, 31), out);
+}
+
+void observed_holidays_between(const Calendar& cal, Days first, Days last, std::vector<ObservedHoliday>& out) {
     const std::size_t begin = out.size();
-    const Days first = std::max(days_from_civil(year, 1, 1), calendar_first_day(cal));
-    const Days last = std::min(days_from_civil(year, 12, 31), calendar_last_day(cal));
+    first = std::max(first, calendar_first_day(cal));
+    last = std::min(last, calendar_last_day(cal));
+    if (first > last) return;
     std::vector<RuleHoliday> given;
-    for (int rule_year = year - 1; rule_year <= year + 1; ++rule_year) rule_year_holidays(cal, rule_year, given);
-    for (const RuleHoliday& h : given)
-        if (h.day >= first && h.day <= last)
-            out.push_back({h.day, cal.rules[static_cast<std::size_t>(h.rule)].name, h.rule, h.own});
+    const int last_rule_year = civil_from_days(last).year + 1;
+    for (int rule_year = civil_from_days(first).year - 1; rule_year <= last_rule_year; ++rule_year) {
+        given.clear();
+        rule_year_holidays(cal, rule_year, given);
+        for (const RuleHoliday& h : given)
+            if (h.day >= first && h.day <= last)
+                out.push_back({h.day, cal.rules[static_cast<std::size_t>(h.rule)].name, h.rule, h.own});
+    }
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(),
               [](const ObservedHoliday& a, const ObservedHoliday& b) {
                   return a.day != b.day ? a.day < b.day : a.rule < b.rule;

@@ -79,6 +79,10 @@ struct HolidayRule {
     std::int16_t year = 0;                // ONE_DAY: its year (from and to are that year too)
     bool federal = false;                 // in a calendar other than the federal one: a federal holiday too
                                           // (hlist lists the two calendars side by side by it)
+    // An ad hoc day off laid over the calendar (daycalc --holidays), not one
+    // of its own: no removal takes it out, and no substitute day makes way
+    // for it (a substitute may fall on it).
+    bool extra = false;
 
     friend bool operator==(const HolidayRule&, const HolidayRule&) = default;
 };
@@ -126,6 +130,10 @@ struct Calendar {
 
 // Appends `rule` to the calendar with its name copied into the calendar.
 void calendar_add_rule(Calendar& cal, const HolidayRule& rule);
+
+// Appends an ad hoc day off (a ONE_DAY rule marked `extra`) called `name`
+// on `day`, a day of the calendar's years.
+void calendar_add_extra_day(Calendar& cal, Days day, std::string_view name);
 
 // Whether two calendars are the same calendar: name, description, weekend,
 // years, every rule (its name's text, not where it is kept) and every
@@ -193,3 +201,7 @@ struct ObservedHoliday {
 // may be observed in it), ordered by day, then by rule.  An observed day
 // outside the calendar's years is left out.  Appends to `out`.
 void observed_holidays(const Calendar& cal, int year, std::vector<ObservedHoliday>& out);
+
+// The same for the days first..last (first <= last): the holidays observed
+// on them, each rule year evaluated once, ordered by day, then by rule.
+void observed_holidays_between(const Calendar& cal, Days first, Days last, std::vector<ObservedHoliday>& out);

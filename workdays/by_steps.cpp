@@ -101,7 +101,7 @@ DayCheck check_day_by_steps(const Calendar& cal, Days day) {
     for (const ObservedHoliday& h : oracle.year_of(day)) {
         if (h.day != day) continue;
         if (std::find(named.begin(), named.end(), h.name) != named.end()) continue;  // the same name twice
-        if (!named.empty()) check.holidays += ", ";
+        if (!named.empty()) check.holidays += HOLIDAY_NAME_SEPARATOR;
         named.push_back(h.name);
         check.kind = DayKind::HOLIDAY;
         check.holidays += h.name;

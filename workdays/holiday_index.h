@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -64,10 +65,15 @@ struct CountResult {
     std::int64_t count;  // the answer when status is OK
 };
 
+// What stands between the names of two holidays observed on one day: a
+// name may hold a comma ("Birthday of Martin Luther King, Jr.").
+constexpr std::string_view HOLIDAY_NAME_SEPARATOR = "; ";
+
 struct DayCheck {
     CountStatus status;  // OK or START_OUTSIDE
     DayKind kind;
-    std::string holidays;  // HOLIDAY: the names of the holidays observed that day, in rule order, ", " between
+    std::string holidays;  // HOLIDAY: the names of the holidays observed that day, in rule order, each once,
+                           // HOLIDAY_NAME_SEPARATOR between
 };
 
 namespace workdays_detail {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bits.h"
+#include "holiday_index.h"
 
 namespace workdays_detail {
 
@@ -239,7 +240,7 @@ std::string joined_names(const Calendar& cal, const RuleHoliday* first, const Ru
     for (const RuleHoliday* h = first; h != end; ++h) {
         const std::string_view name = cal.rules[static_cast<std::size_t>(h->rule)].name;
         if (std::find(named.begin(), named.end(), name) != named.end()) continue;
-        if (!named.empty()) joined += ", ";
+        if (!named.empty()) joined += HOLIDAY_NAME_SEPARATOR;
         named.push_back(name);
         joined += name;
     }

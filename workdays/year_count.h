@@ -59,7 +59,7 @@ void year_counts_init(YearCounts& y, const Calendar& cal);
 void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out);
 
 // The joined names of the holidays of one day (in rule order, each name
-// once, ", " between).
+// once, HOLIDAY_NAME_SEPARATOR between).
 std::string joined_names(const Calendar& cal, const RuleHoliday* first, const RuleHoliday* end);
 
 // The k-th (k >= 1) working day on or after day a (inside the calendar);

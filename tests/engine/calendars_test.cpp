@@ -484,4 +484,74 @@ TEST(RunsAndRemovals, DaysOffAndDaysTakenBack) {
     EXPECT_EQ(year_listing(cal, 2022), std::vector<std::string>{"12-27 Christmas"});
 }
 
+// An ad hoc day off lies over the calendar: on the day a substitute would
+// take it still goes there (Christmas 2021, a Saturday, to Monday the 27th
+// beside the office's closing), and no removal of the day takes it out.
+TEST(ExtraDays, NeitherMoveSubstitutesNorAreRemoved) {
+    Calendar cal = substitutes();
+    calendar_add_extra_day(cal, days_from_civil(2021, 12, 27), "Office closed");
+    calendar_add_extra_day(cal, days_from_civil(2021, 12, 31), "Office closed");
+    cal.removals = {{days_from_civil(2021, 12, 27), "Office closed"}, {days_from_civil(2021, 12, 31), ""}};
+    EXPECT_EQ(year_listing(cal, 2021),
+              (std::vector<std::string>{"01-01 New Year", "12-27 Christmas", "12-27 Office closed", "12-28 Boxing Day",
+                                        "12-31 Office closed"}));
+    // The same days as the file's own one-day holidays: Christmas makes way,
+    // and the removals take them out.
+    Calendar own = substitutes();
+    for (const Days day : {days_from_civil(2021, 12, 27), days_from_civil(2021, 12, 31)}) {
+        HolidayRule rule;
+        rule.name = "Office closed";
+        rule.kind = RuleKind::ONE_DAY;
+        rule.year = rule.from = rule.to = 2021;
+        rule.month = 12;
+        rule.day = static_cast<std::int8_t>(civil_from_days(day).day);
+        calendar_add_rule(own, rule);
+    }
+    own.removals = cal.removals;
+    EXPECT_EQ(year_listing(own, 2021),
+              (std::vector<std::string>{"01-01 New Year", "12-28 Christmas", "12-29 Boxing Day"}));
+}
+
+// A copy is the same calendar, its removals with it.
+TEST(CalendarValue, CopiesKeepRulesAndRemovals) {
+    Calendar cal = substitutes();
+    cal.removals = {{days_from_civil(2021, 12, 28), ""}};
+    const Calendar copy(cal);
+    Calendar assigned;
+    assigned = cal;
+    for (const Calendar* c : {&copy, static_cast<const Calendar*>(&assigned)}) {
+        EXPECT_TRUE(same_calendar(*c, cal));
+        EXPECT_EQ(year_listing(*c, 2021), (std::vector<std::string>{"01-01 New Year", "12-27 Christmas"}));
+    }
+}
+
+// The holidays of a span of days are those of its years, cut to the span:
+// across the years' ends, with holidays observed in the year before theirs.
+TEST(ObservedHolidays, OfASpanAreThoseOfItsYears) {
+    Calendar cal = substitutes();
+    calendar_add_rule(cal, fixed_rule("Eve", 12, 31, Observe::NEXT_FREE));
+    const Calendar ca = builtin_calendar(CalendarId::CALIFORNIA);
+    for (const Calendar* c : {static_cast<const Calendar*>(&cal), &ca}) {
+        std::vector<ObservedHoliday> years;
+        for (int y = 2019; y <= 2024; ++y) observed_holidays(*c, y, years);
+        const struct {
+            Days first, last;
+        } spans[] = {{days_from_civil(2019, 1, 1), days_from_civil(2024, 12, 31)},
+                     {days_from_civil(2021, 12, 31), days_from_civil(2023, 1, 3)},
+                     {days_from_civil(2022, 12, 31), days_from_civil(2022, 12, 31)}};
+        for (const auto& span : spans) {
+            std::vector<ObservedHoliday> got, want;
+            observed_holidays_between(*c, span.first, span.last, got);
+            for (const ObservedHoliday& h : years)
+                if (h.day >= span.first && h.day <= span.last) want.push_back(h);
+            ASSERT_EQ(got.size(), want.size()) << c->name << " " << span.first;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].day, want[i].day);
+                EXPECT_EQ(got[i].rule, want[i].rule);
+                EXPECT_EQ(got[i].own, want[i].own);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -214,11 +214,11 @@ TEST(WorkdaysNames, SharedDaysAndNames) {
         DayKind kind;
         const char* names;
     } const cases[] = {
-        {day(2021, 5, 1), DayKind::HOLIDAY, "Labour Day, Bank Holiday Monday, Bank Holiday"},  // Saturday
-        {day(2019, 12, 30), DayKind::HOLIDAY, "Shared, Other"},                               // Monday
+        {day(2021, 5, 1), DayKind::HOLIDAY, "Labour Day; Bank Holiday Monday; Bank Holiday"},  // Saturday
+        {day(2019, 12, 30), DayKind::HOLIDAY, "Shared; Other"},                               // Monday
         {day(2022, 12, 30), DayKind::HOLIDAY, "Shared"},  // Friday: the other two move on
         {day(2022, 12, 31), DayKind::WEEKEND, ""},
-        {day(2023, 1, 1), DayKind::HOLIDAY, "New Year, Shared, Other, Year End"},  // Sunday
+        {day(2023, 1, 1), DayKind::HOLIDAY, "New Year; Shared; Other; Year End"},  // Sunday
         {day(2000, 6, 15), DayKind::HOLIDAY, "Jubilee"},
         {day(2001, 6, 14), DayKind::WORKING, ""},
         {day(2022, 12, 29), DayKind::WORKING, ""},
