@@ -1,10 +1,16 @@
 // command_line.cpp - daycalc's command line through CLI11, and its help texts.
+//
+// CLI11 finds the options and operands; what it would refuse in its own
+// words (an option given twice, a value not among the allowed ones, an
+// argument too many) it is left to accept, and read_command_line checks
+// and words each fault itself.
 #include "command_line.h"
 
 #include <CLI/App.hpp>
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 
+#include "dates.h"
 #include "message_text.h"
 
 namespace {
@@ -13,25 +19,53 @@ struct CommandWord {
     Command command;
     const char* name;
     const char* summary;  // its line in the program's help
+    const char* usage;    // the forms of its usage line, after "daycalc NAME [OPTIONS] "
 };
 
 // In Command order.
 constexpr CommandWord COMMANDS[] = {
-    {Command::ADD, "add", "The date N working days (or calendar days) from DATE"},
-    {Command::BETWEEN, "between", "The working days from DATE1 to DATE2"},
-    {Command::CHECK, "check", "Whether DATE is a working day, a weekend day or a holiday"},
-    {Command::HOLIDAYS, "holidays", "The holidays observed in YEAR (to LAST_YEAR)"},
-    {Command::CALENDARS, "calendars", "The calendars that --cal can name"},
+    {Command::ADD, "add", "The date N working days (or calendar days) from DATE",
+     "DATE N\n"
+     "       daycalc add [OPTIONS] -        'DATE N' lines from standard input\n"
+     "       daycalc add [OPTIONS] --csv --date-column C --count-column C"},
+    {Command::BETWEEN, "between", "The working days from DATE1 to DATE2, or of each month, week or year",
+     "DATE1 DATE2\n"
+     "       daycalc between [OPTIONS] -    'DATE1 DATE2' lines from standard input\n"
+     "       daycalc between [OPTIONS] --csv --date-column C --end-column C"},
+    {Command::DAYS, "days", "The working days (or the days off) from FROM to TO, one a line", "FROM TO"},
+    {Command::CHECK, "check", "Whether DATE is a working day, a weekend day or a holiday",
+     "DATE\n"
+     "       daycalc check [OPTIONS] -      'DATE' lines from standard input\n"
+     "       daycalc check [OPTIONS] --csv --date-column C"},
+    {Command::HOLIDAYS, "holidays", "The holidays observed in YEAR (to LAST_YEAR)", "YEAR [LAST_YEAR]"},
+    {Command::CALENDARS, "calendars", "The calendars that --cal can name", ""},
 };
 constexpr int COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
+
+const char* const COMMAND_LIST = "commands: add, between, days, check, holidays, calendars";
+
+// The usage lines: each command's operands as it needs them.
+class UsageFormatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        for (const CommandWord& c : COMMANDS)
+            if (app->get_name() == c.name)
+                return std::string("Usage: daycalc ") + c.name + " [OPTIONS]" + (*c.usage ? " " : "") + c.usage + "\n";
+        return "Usage: daycalc COMMAND [OPTIONS] OPERANDS\n       daycalc --help | --version\n";
+    }
+};
 
 // The options as CLI11 fills them in.
 struct Settings {
     std::string cal;
     std::string a, b;
     bool calendar_days = false;
-    std::string land = "any";
-    std::string format = "text";
+    std::string land;
+    bool inclusive = false;
+    std::string per;
+    bool off = false;
+    std::string first_per, last_per;
+    std::string format;
     bool csv = false;
     std::string date_column, count_column, end_column, result_column = "result";
     std::string show;
@@ -43,16 +77,44 @@ struct CommandOptions {
     CLI::Option* b = nullptr;  // the second, or none
     CLI::Option* cal = nullptr;
     CLI::Option* show = nullptr;
+    CLI::Option* calendar_days = nullptr;
+    CLI::Option* land = nullptr;
+    CLI::Option* per = nullptr;
+    CLI::Option* off = nullptr;
+    CLI::Option* first_per = nullptr;
+    CLI::Option* last_per = nullptr;
+    CLI::Option* format = nullptr;
+    std::vector<CLI::Option*> all;  // every option of the command (but --help), for the ones given twice
 };
 
 const char* const CAL_HELP =
-    "Calendar: fed (the default), ca, none, a calendar file's NAME or a PATH (DAYCALC_CAL sets the default)";
+    "Calendar: us (the default: the US federal holidays as federal offices observe them, from 1971), fed, ca or "
+    "none (the calculators' calendars, from 1583), nyse, uk, target, a calendar file's NAME or a PATH; "
+    "DAYCALC_CAL sets the default";
+
+// An option that takes a value, given at most once.
+CLI::Option* value_option(CLI::App& sub, CommandOptions& o, const std::string& name, std::string& into,
+                          const std::string& help, const char* value_name) {
+    CLI::Option* opt = sub.add_option(name, into, help)->type_name(value_name);
+    opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    o.all.push_back(opt);
+    return opt;
+}
+
+CLI::Option* flag_option(CLI::App& sub, CommandOptions& o, const std::string& name, bool& into,
+                         const std::string& help) {
+    CLI::Option* opt = sub.add_flag(name, into, help);
+    o.all.push_back(opt);
+    return opt;
+}
 
 // The footer, operands and options of command `c`, bound to `s`.
 CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
     CommandOptions o;
+    sub.allow_extras();  // read_command_line words the arguments left over
     if (c == Command::CALENDARS) {
-        o.show = sub.add_option("--show", s.show, "Print one calendar, named as --cal names it, as a calendar file");
+        o.show = value_option(sub, o, "--show", s.show,
+                              "Print one calendar, named as --cal names it, as a calendar file", "NAME|FILE");
         sub.footer(
             "Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs;\n"
             "with --show, the one calendar as a calendar file (see daycalc-calendar(5)).\n\n"
@@ -62,27 +124,49 @@ CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
             "  daycalc calendars --show ca > mine.toml     California's calendar, as a file to edit");
         return o;
     }
-    o.cal = sub.add_option("--cal", s.cal, CAL_HELP);
+    o.cal = value_option(sub, o, "--cal", s.cal, CAL_HELP, "NAME|FILE");
     switch (c) {
         case Command::HOLIDAYS:
-            o.a = sub.add_option("YEAR", s.a, "First year")->required();
+            o.a = sub.add_option("YEAR", s.a, "First year");
             o.b = sub.add_option("LAST_YEAR", s.b, "Last year (YEAR when not given)");
-            sub.add_option("--format", s.format, "Output format")->check(CLI::IsMember({"text", "csv", "json", "ics"}));
+            o.format = value_option(sub, o, "--format", s.format, "Output format: text (the default), csv, json or ics",
+                                    "FORMAT");
             sub.footer(
+                "A holiday observed on another day than its own is marked: text '(observed; falls on\n"
+                "Sunday, 2027-07-04)', the CSV column and JSON member 'actual', the iCalendar DESCRIPTION.\n\n"
                 "Examples:\n"
                 "  daycalc holidays 2026\n"
                 "  daycalc holidays --cal ca --format csv 2026 2030\n"
                 "  daycalc holidays --format ics 2026 > holidays.ics");
             return o;
+        case Command::DAYS:
+            o.a = sub.add_option("FROM", s.a, "First day: YYYY-MM-DD, MM/DD/YYYY or today");
+            o.b = sub.add_option("TO", s.b, "Last day (on or after FROM)");
+            o.off = flag_option(sub, o, "--off", s.off, "The days off instead, each with 'weekend' or its holidays");
+            o.first_per = value_option(sub, o, "--first-per", s.first_per,
+                                       "Only the first working day of each month, week (ISO) or year", "PERIOD");
+            o.last_per = value_option(sub, o, "--last-per", s.last_per,
+                                      "Only the last working day of each month, week (ISO) or year", "PERIOD");
+            o.format = value_option(sub, o, "--format", s.format, "Output format: text (the default), csv or json",
+                                    "FORMAT");
+            sub.footer(
+                "FROM and TO are both listed when they are working days.\n\n"
+                "Examples:\n"
+                "  daycalc days 2027-12-20 2027-12-31          the working days of the last two weeks of 2027\n"
+                "  daycalc days --off 2027-12-20 2027-12-31    the days off: '2027-12-24 Christmas Day' ...\n"
+                "  daycalc days --last-per month 2027-01-01 2027-12-31   pay days: 2027-01-29 ...\n"
+                "  daycalc days --format csv 2027-01-01 2027-12-31 > days.csv");
+            return o;
         case Command::ADD: {
             o.a = sub.add_option("DATE", s.a,
                                  "Start: YYYY-MM-DD, MM/DD/YYYY, today, or - for lines from standard input");
             o.b = sub.add_option("N", s.b, "Days to count: 10, +10 or -10");
-            CLI::Option* days =
-                sub.add_flag("--calendar-days", s.calendar_days, "Count calendar days, not working days");
-            sub.add_option("--land", s.land, "Where a calendar-day count ending on a day off lands")
-                ->check(CLI::IsMember({"any", "after", "before"}))
-                ->needs(days);
+            o.calendar_days = flag_option(sub, o, "--calendar-days", s.calendar_days,
+                                          "Count calendar days, not working days");
+            o.land = value_option(sub, o, "--land", s.land,
+                                  "With --calendar-days: where a count ending on a day off lands: any (the "
+                                  "default), after or before",
+                                  "WHERE");
             sub.footer(
                 "Examples:\n"
                 "  daycalc add 2026-01-05 10                   2026-01-20 (Martin Luther King Day skipped)\n"
@@ -95,39 +179,141 @@ CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
         case Command::BETWEEN:
             o.a = sub.add_option("DATE1", s.a, "From: YYYY-MM-DD, MM/DD/YYYY, today, or -");
             o.b = sub.add_option("DATE2", s.b, "To: YYYY-MM-DD, MM/DD/YYYY or today");
+            flag_option(sub, o, "--inclusive", s.inclusive,
+                        "Count DATE1 too, as a spreadsheet's NETWORKDAYS does");
+            o.per = value_option(sub, o, "--per", s.per,
+                                 "A line for each month, week (ISO) or year from DATE1 to DATE2, both counted",
+                                 "PERIOD");
+            o.format = value_option(sub, o, "--format", s.format,
+                                    "With --per: output format: text (the default), csv or json", "FORMAT");
             sub.footer(
+                "Without --inclusive DATE1 is not counted: the working days after DATE1 up to and\n"
+                "including DATE2, so that 'daycalc add DATE1 COUNT' gives DATE2 when it is a working\n"
+                "day.  --inclusive counts both dates.  --per counts both ends of each period.\n\n"
                 "Examples:\n"
-                "  daycalc between 2026-01-05 2026-01-20       10\n"
-                "  daycalc between 2026-01-20 2026-01-05       -10\n"
-                "  daycalc between - < pairs.txt               'DATE1 DATE2' lines");
+                "  daycalc between 2027-02-01 2027-02-28              18: February 2 to 28\n"
+                "  daycalc between --inclusive 2027-02-01 2027-02-28  19: February 1 to 28\n"
+                "  daycalc between 2026-01-20 2026-01-05              -10\n"
+                "  daycalc between --per month 2027-01-01 2027-12-31  '2027-01 19' ... '2027-12 21'\n"
+                "  daycalc between - < pairs.txt                      'DATE1 DATE2' lines");
             break;
         case Command::CHECK:
             o.a = sub.add_option("DATE", s.a, "YYYY-MM-DD, MM/DD/YYYY, today, or -");
             sub.footer(
                 "Examples:\n"
-                "  daycalc check 2026-12-25                    Christmas (exit status 1)\n"
+                "  daycalc check 2026-12-25                    Christmas Day (exit status 1)\n"
                 "  daycalc check --cal none 2026-12-25         working day (exit status 0)\n"
                 "  daycalc check - < dates.txt                 one line for each date");
             break;
         case Command::CALENDARS: break;
     }
-    sub.add_flag("--csv", s.csv, "Read CSV with a header from standard input, write it with a result column");
-    sub.add_option("--date-column", s.date_column, "--csv: the column of the dates (a header name or a number from 1)");
-    if (c == Command::ADD) sub.add_option("--count-column", s.count_column, "--csv: the column of the counts N");
-    if (c == Command::BETWEEN) sub.add_option("--end-column", s.end_column, "--csv: the column of the dates DATE2");
-    sub.add_option("--result-column", s.result_column, "--csv: the name of the result column (default: result)");
+    flag_option(sub, o, "--csv", s.csv, "Read CSV with a header from standard input, write it with a result column");
+    value_option(sub, o, "--date-column", s.date_column,
+                 "--csv: the column of the dates (a header name or a number from 1)", "COLUMN");
+    if (c == Command::ADD)
+        value_option(sub, o, "--count-column", s.count_column, "--csv: the column of the counts N", "COLUMN");
+    if (c == Command::BETWEEN)
+        value_option(sub, o, "--end-column", s.end_column, "--csv: the column of the dates DATE2", "COLUMN");
+    value_option(sub, o, "--result-column", s.result_column, "--csv: the name of the result column (default: result)",
+                 "NAME");
     return o;
 }
 
-Land land_value(const std::string& word) {
-    return word == "after" ? Land::AFTER : word == "before" ? Land::BEFORE : Land::ANY;
+bool given(const CLI::Option* option) { return option != nullptr && option->count() > 0; }
+
+// A value of an option among `words`: its index, or -1 with the message.
+int word_value(const std::string& option, const std::string& value, std::initializer_list<const char*> words,
+               std::string& error) {
+    int i = 0;
+    for (const char* w : words) {
+        if (value == w) return i;
+        ++i;
+    }
+    std::string list;
+    i = 0;
+    for (const char* w : words) {
+        list += i == 0 ? "" : i + 1 == static_cast<int>(words.size()) ? " or " : ", ";
+        list += w;
+        ++i;
+    }
+    error = field_error(option, value, "not " + list);
+    return -1;
 }
 
-HolidayFormat format_value(const std::string& word) {
-    return word == "csv" ? HolidayFormat::CSV
-           : word == "json" ? HolidayFormat::JSON
-           : word == "ics"  ? HolidayFormat::ICS
-                            : HolidayFormat::TEXT;
+// The message for a fault CLI11 found while reading (an option without its
+// value, a flag given one), in daycalc's words.  Its own messages begin
+// with the option's name: "--cal: 1 required TEXT missing", "Could not
+// convert: --csv = x".
+std::string parse_fault(const CLI::ParseError& e) {
+    const std::string what = e.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr && what.find(": ") != std::string::npos)
+        return what.substr(0, what.find(": ")) + " needs a value";
+    const std::string convert = "Could not convert: ";
+    if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr && what.rfind(convert, 0) == 0) {
+        const std::string rest = what.substr(convert.size());
+        return rest.substr(0, rest.find(" = ")) + " takes no value";
+    }
+    std::string lower = what;
+    if (!lower.empty() && lower[0] >= 'A' && lower[0] <= 'Z') lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
+    return "cannot read the command line: " + lower;
+}
+
+// Whether an argument left over is an option (not "-", nor a negative number).
+bool looks_like_option(const std::string& arg) {
+    return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
+}
+
+// The faults of a command line CLI11 has read: an argument left over, an
+// option given twice, a value not allowed, options that do not go
+// together.  "" for none, else the first one found.
+std::string line_fault(const CLI::App& sub, const CommandWord& word, const CommandOptions& o, const Settings& s,
+                       CommandLine& line) {
+    for (const std::string& arg : sub.remaining()) {
+        if (arg == "--") continue;
+        if (looks_like_option(arg)) return "unknown option " + quoted_input(arg);
+        return "unexpected argument " + quoted_input(arg) + (*word.usage ? " (operands: " : " (no operands") +
+               std::string(word.usage).substr(0, std::string(word.usage).find('\n')) + ")";
+    }
+    for (const CLI::Option* opt : o.all)
+        if (opt->count() > 1) return opt->get_name() + " given twice";
+    std::string error;
+    if (given(o.land)) {
+        const int land = word_value("--land", s.land, {"any", "after", "before"}, error);
+        if (land < 0) return error;
+        line.land = static_cast<Land>(land);
+        if (!given(o.calendar_days)) return "--land needs --calendar-days";
+    }
+    if (given(o.format)) {
+        const bool holidays = word.command == Command::HOLIDAYS;
+        const int format = holidays ? word_value("--format", s.format, {"text", "csv", "json", "ics"}, error)
+                                    : word_value("--format", s.format, {"text", "csv", "json"}, error);
+        if (format < 0) return error;
+        line.format = static_cast<HolidayFormat>(format);
+        line.days.format = *line.format;
+    }
+    const struct {
+        const CLI::Option* option;
+        const std::string* value;
+    } periods[] = {{o.per, &s.per}, {o.first_per, &s.first_per}, {o.last_per, &s.last_per}};
+    for (const auto& p : periods) {
+        Period period;
+        if (!given(p.option)) continue;
+        if (!period_by_name(*p.value, period)) {
+            word_value(p.option->get_name(), *p.value, {"month", "week", "year"}, error);
+            return error;
+        }
+        if (p.option == o.per) line.per = period;
+        else line.days.per = period;
+    }
+    if (given(o.first_per) && given(o.last_per)) return "--first-per and --last-per: give one of them";
+    if (given(o.off) && (given(o.first_per) || given(o.last_per)))
+        return std::string("--off and ") + (given(o.first_per) ? "--first-per" : "--last-per") + ": give one of them";
+    line.days.pick = given(o.off) ? DayPick::OFF
+                     : given(o.first_per) ? DayPick::FIRST
+                     : given(o.last_per)  ? DayPick::LAST
+                                          : DayPick::WORKING;
+    if (word.command == Command::BETWEEN && given(o.format) && !given(o.per)) return "--format needs --per";
+    return "";
 }
 
 }  // namespace
@@ -142,12 +328,17 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     ParsedLine parsed;
     Settings s;
     CLI::App app{"daycalc: business-day arithmetic over the years 1583 to 9999", "daycalc"};
+    app.formatter(std::make_shared<UsageFormatter>());
     app.set_version_flag("--version", "daycalc " DAYCALC_VERSION);
     app.require_subcommand(1);
     app.footer(
+        "The calendar: us (the default: the US federal holidays as federal offices observe\n"
+        "them, from 1971), or the one that --cal or DAYCALC_CAL names (daycalc calendars\n"
+        "lists them; fed, ca and none are the calculators' calendars, from 1583).\n\n"
         "Examples:\n"
         "  daycalc add 2026-01-05 10             10 working days after January 5\n"
-        "  daycalc between 2026-01-01 2026-12-31 working days of 2026 after New Year's Day\n"
+        "  daycalc between --inclusive 2027-02-01 2027-02-28   the working days of February 2027\n"
+        "  daycalc days --last-per month 2027-01-01 2027-12-31 the last working day of each month\n"
         "  daycalc check --cal ca today          is today a working day in California?\n"
         "  daycalc holidays --format ics 2026    the federal holidays of 2026 for a calendar program\n"
         "  daycalc add - < starts.txt            one answer for each 'DATE N' line\n"
@@ -161,6 +352,20 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     int named = -1;
     for (int i = 0; i < COMMAND_COUNT; ++i)
         if (argc > 1 && subs[i]->get_name() == argv[1]) named = i;
+    parsed.read = LineRead::REFUSED;
+    if (argc < 2) {
+        parsed.text = usage_message(std::string("a command is needed (") + COMMAND_LIST + ")", "");
+        return parsed;
+    }
+    const std::string first = argv[1];
+    if (named < 0 && first != "-h" && first != "--help" && first != "--version") {
+        parsed.text = usage_message(looks_like_option(first)
+                                        ? "the command comes first, before " + quoted_input(first) + " (" +
+                                              COMMAND_LIST + ")"
+                                        : "unknown command " + quoted_input(first) + " (" + COMMAND_LIST + ")",
+                                    "");
+        return parsed;
+    }
     CommandOptions options;
     if (named >= 0) options = add_command_options(*subs[named], COMMANDS[named].command, s);
 
@@ -175,35 +380,34 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
         parsed.text = std::string(e.what()) + "\n";
         return parsed;
     } catch (const CLI::ParseError& e) {
-        parsed.read = LineRead::REFUSED;
-        if (named < 0 && argc > 1 && argv[1][0] != '-') {
-            parsed.text = usage_message("unknown command " + quoted_input(argv[1]) +
-                                            " (commands: add, between, check, holidays, calendars)",
-                                        "");
-            return parsed;
-        }
-        std::string command;
-        for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();
-        parsed.text = usage_message(e.what(), command);
+        parsed.text = usage_message(parse_fault(e), named >= 0 ? COMMANDS[named].name : "");
+        return parsed;
+    }
+    if (named < 0) {  // --version or --help after something else: CLI11 took both
+        parsed.text = usage_message(std::string("a command is needed (") + COMMAND_LIST + ")", "");
         return parsed;
     }
 
     CommandLine& line = parsed.line;
-    const CLI::App* chosen = app.get_subcommands().front();  // require_subcommand(1): there is one
-    for (int i = 0; i < COMMAND_COUNT; ++i)
-        if (subs[i] == chosen) line.command = COMMANDS[i].command;
-    if (options.cal && options.cal->count() > 0) line.cal = s.cal;
-    line.operands = (options.a && options.a->count() > 0) + (options.b && options.b->count() > 0);
+    const CommandWord& word = COMMANDS[named];
+    line.command = word.command;
+    const std::string fault = line_fault(*subs[named], word, options, s, line);
+    if (!fault.empty()) {
+        parsed.text = usage_message(fault, word.name);
+        return parsed;
+    }
+    parsed.read = LineRead::RUN;
+    if (given(options.cal)) line.cal = s.cal;
+    line.operands = given(options.a) + given(options.b);
     line.a = s.a;
     line.b = s.b;
     line.calendar_days = s.calendar_days;
-    line.land = land_value(s.land);
-    line.format = format_value(s.format);
+    line.inclusive = s.inclusive;
     line.csv = s.csv;
     line.date_column = s.date_column;
     line.count_column = s.count_column;
     line.end_column = s.end_column;
     line.result_column = s.result_column;
-    if (options.show && options.show->count() > 0) line.show = s.show;
+    if (given(options.show)) line.show = s.show;
     return parsed;
 }

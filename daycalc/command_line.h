@@ -3,10 +3,12 @@
 //
 // The command word comes first (before it stand only --help and --version);
 // the command's options and operands follow in any order.  Reading checks
-// what the command line alone can tell: known commands and options, the
-// values of --land and --format, the number of operands at most.  Which
-// operands a run needs, and what they mean, the commands check once the
-// calendar is found.
+// what the command line alone can tell: known commands and options, each
+// option given once, the values of --land,
+// --format and the periods, the options that go together, the number of
+// operands at most.  Which operands a run needs, and what they mean, the
+// commands check once the calendar is found.  Every fault is told in
+// daycalc's own words, naming the option or the argument.
 //
 // Owns no state.
 #pragma once
@@ -17,23 +19,27 @@
 #include <string_view>
 
 #include "holiday_format.h"
+#include "spans.h"
 #include "workdays.h"
 
-enum class Command : std::uint8_t { ADD, BETWEEN, CHECK, HOLIDAYS, CALENDARS };
+enum class Command : std::uint8_t { ADD, BETWEEN, DAYS, CHECK, HOLIDAYS, CALENDARS };
 
-// The command's word: "add", "between", "check", "holidays", "calendars".
+// The command's word: "add", "between", "days", "check", "holidays", "calendars".
 const char* command_name(Command command);
 
 // A command line as the commands take it.
 struct CommandLine {
     Command command = Command::ADD;
-    std::optional<std::string> cal;  // --cal NAME
-    int operands = 0;                // how many were given [0:2]: a, then b
-    std::string a;                   // DATE, DATE1 or YEAR
-    std::string b;                   // N, DATE2 or LAST_YEAR
-    bool calendar_days = false;      // add --calendar-days
-    Land land = Land::ANY;           // add --land
-    HolidayFormat format = HolidayFormat::TEXT;  // holidays --format
+    std::optional<std::string> cal;      // --cal NAME
+    int operands = 0;                    // how many were given [0:2]: a, then b
+    std::string a;                       // DATE, DATE1, FROM or YEAR
+    std::string b;                       // N, DATE2, TO or LAST_YEAR
+    bool calendar_days = false;          // add --calendar-days
+    Land land = Land::ANY;               // add --land
+    bool inclusive = false;              // between --inclusive
+    std::optional<Period> per;           // between --per
+    DayList days;                        // days --off, --first-per, --last-per, --format
+    std::optional<HolidayFormat> format;  // holidays, between --per, days: --format
     bool csv = false;
     std::string date_column;   // "" when not given
     std::string count_column;  // add

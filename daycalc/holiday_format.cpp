@@ -22,6 +22,11 @@ std::string ics_date(Days d) {
     return s;
 }
 
+// "falls on Sunday, 2027-07-04": the own day of a holiday observed on another.
+std::string falls_on(const ObservedHoliday& h) {
+    return std::string("falls on ") + WEEKDAY_NAMES[weekday_of_day(h.own)] + ", " + date_text(h.own);
+}
+
 // Whether list[i] is a holiday of the same name on the same day as one
 // before it (two rules that give one day): one event stands for both,
 // whose UID would be the same.  The list is ordered by day.
@@ -42,6 +47,8 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = 146959810393466560
 
 }  // namespace
 
+std::string_view weekday_name(int w) { return WEEKDAY_NAMES[w]; }
+
 void format_text(const HolidayList& list, std::string& out) {
     for (const ObservedHoliday& h : list.holidays) {
         out += date_text(h.day);
@@ -49,18 +56,21 @@ void format_text(const HolidayList& list, std::string& out) {
         out += weekday_short(h.day);
         out += "  ";
         out += h.name;
+        if (h.own != h.day) out += "  (observed; " + falls_on(h) + ")";
         out += '\n';
     }
 }
 
 void format_csv(const HolidayList& list, std::string& out) {
-    out += "date,weekday,name\r\n";
+    out += "date,weekday,name,actual\r\n";
     for (const ObservedHoliday& h : list.holidays) {
         out += date_text(h.day);
         out += ',';
         out += WEEKDAY_NAMES[weekday_of_day(h.day)];
         out += ',';
         csv_append_text(out, h.name);
+        out += ',';
+        if (h.own != h.day) out += date_text(h.own);
         out += "\r\n";
     }
 }
@@ -100,7 +110,7 @@ void format_json(const HolidayList& list, std::string& out) {
         out += WEEKDAY_NAMES[weekday_of_day(h.day)];
         out += "\",\"name\":";
         json_append_string(out, h.name);
-        out += '}';
+        out += h.own != h.day ? ",\"actual\":\"" + date_text(h.own) + "\"}" : std::string(",\"actual\":null}");
     }
     out += first ? "]\n" : "\n]\n";
 }
@@ -198,6 +208,11 @@ void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out) {
         line = "SUMMARY:";
         ics_append_text(line, h.name);
         ics_append_line(out, line);
+        if (h.own != h.day) {
+            line = "DESCRIPTION:";
+            ics_append_text(line, "Observed; " + falls_on(h));
+            ics_append_line(out, line);
+        }
         ics_append_line(out, "TRANSP:TRANSPARENT");
         ics_append_line(out, "END:VEVENT");
     }

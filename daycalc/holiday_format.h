@@ -22,15 +22,23 @@ struct HolidayList {
     std::vector<ObservedHoliday> holidays;  // by observed day
 };
 
-// "2026-01-01  Thu  New Years" lines.
+// Each format marks a holiday observed on another day than its own (the
+// day its rule gives): text with a note, CSV and JSON with its own day as
+// `actual`, iCalendar with a DESCRIPTION.
+
+// "2026-01-01  Thu  New Years" lines; one observed elsewhere ends in
+// "  (observed; falls on Sunday, 2027-07-04)".
 void format_text(const HolidayList& list, std::string& out);
-// A header "date,weekday,name" and a row for each holiday, RFC 4180 quoting;
-// the names as csv_append_text writes them (no formulas).
+// A header "date,weekday,name,actual" and a row for each holiday, RFC 4180
+// quoting, `actual` empty for a holiday observed on its own day; the names
+// as csv_append_text writes them (no formulas).
 void format_csv(const HolidayList& list, std::string& out);
-// An array of {"date":..,"weekday":"Thursday","name":..} objects, one a line.
+// An array of {"date":..,"weekday":"Thursday","name":..,"actual":..}
+// objects, one a line; "actual" is null for a holiday observed on its own day.
 void format_json(const HolidayList& list, std::string& out);
 // A VCALENDAR; `stamp` is the DTSTAMP, seconds since 1970-01-01 UTC in
-// [0:ICS_STAMP_LAST].
+// [0:ICS_STAMP_LAST].  A holiday observed elsewhere has the DESCRIPTION
+// "Observed; falls on Sunday, 2027-07-04".
 void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out);
 
 // The last DTSTAMP of four-digit years: 9999-12-31 23:59:59 UTC.
@@ -42,6 +50,9 @@ constexpr std::int64_t ICS_STAMP_LAST = 253402300799;
 // else `now`, kept inside that range.  False with a message for a value
 // that is none.
 bool ics_stamp(const char* fixed, std::int64_t now, std::int64_t& out, std::string& error);
+
+// The English name of weekday w [0:6], 0 = Sunday: "Sunday".
+std::string_view weekday_name(int w);
 
 // `value` as a JSON string, quotes included.
 void json_append_string(std::string& out, std::string_view value);

@@ -10,7 +10,8 @@
 #include "queries.h"
 
 bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
-                   int& first, int& last, std::string& error) {
+                   int& first, int& last, std::string& error, std::string (*outside_note)(int year)) {
+    const auto outside = [&](int y) { return outside_calendar(cal) + (outside_note ? outside_note(y) : ""); };
     std::string reason;
     if (!parse_year(year, first, reason)) {
         error = field_error("YEAR", year, reason);
@@ -27,11 +28,11 @@ bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std
         return false;
     }
     if (first < cal.first_year) {
-        error = field_error("YEAR", year, outside_calendar(cal));
+        error = field_error("YEAR", year, outside(first));
         return false;
     }
     if (last > cal.last_year) {
-        error = field_error("LAST_YEAR", last_text, outside_calendar(cal));
+        error = field_error("LAST_YEAR", last_text, outside(last));
         return false;
     }
     return true;
@@ -69,10 +70,10 @@ std::string shown_calendar_comment(std::string_view argument, const Calendar& ca
 }
 
 int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
-                 HolidayFormat format) {
+                 HolidayFormat format, std::string (*outside_note)(int year)) {
     int first = 0, last = 0;
     std::string error;
-    if (!holiday_years(cal, year, last_year, first, last, error)) {
+    if (!holiday_years(cal, year, last_year, first, last, error, outside_note)) {
         say_error(error);
         return 2;
     }

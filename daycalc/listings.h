@@ -19,9 +19,10 @@
 #include "holiday_format.h"
 
 // The years YEAR to LAST_YEAR (YEAR alone when it is not given) as the
-// calendar covers them, or false with a message naming the operand.
+// calendar covers them, or false with a message naming the operand (and
+// what `outside_note` adds for a year outside, as Query::outside_note).
 bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
-                   int& first, int& last, std::string& error);
+                   int& first, int& last, std::string& error, std::string (*outside_note)(int year) = nullptr);
 
 // The holidays observed in the years first to last, in `format`; `stamp`
 // is the iCalendar DTSTAMP (seconds since 1970).
@@ -39,7 +40,7 @@ std::string shown_calendar_comment(std::string_view argument, const Calendar& ca
 
 // `daycalc holidays`, with the calendar found.
 int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
-                 HolidayFormat format);
+                 HolidayFormat format, std::string (*outside_note)(int year) = nullptr);
 
 // `daycalc calendars`: the calendars that load on standard output, then
 // each file that does not with its message on standard error (status 1).

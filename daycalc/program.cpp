@@ -10,6 +10,7 @@
 #include "listings.h"
 #include "output.h"
 #include "queries.h"
+#include "spans.h"
 
 namespace {
 
@@ -17,15 +18,26 @@ namespace {
 // of the range).
 Days local_today_cache = 0;
 
-// The calendar --cal names, else DAYCALC_CAL, else fed.
-bool load_calendar(const CommandLine& line, Calendar& cal) {
-    std::string name = "fed";
+// The calendars that load, read for the first message that names them.
+std::vector<CalendarListing> calendars_cache;
+bool calendars_read = false;
+
+// The calendar counted with when neither --cal nor DAYCALC_CAL names one.
+const char* const DEFAULT_CALENDAR = "us";
+
+// The calendar --cal names, else DAYCALC_CAL, else the default; `chosen`
+// tells whether one was named.
+bool load_calendar(const CommandLine& line, Calendar& cal, bool& chosen) {
+    std::string name = DEFAULT_CALENDAR;
     std::string from;
+    chosen = true;
     if (line.cal) {
         name = *line.cal;
     } else if (const char* env = std::getenv("DAYCALC_CAL"); env && *env) {
         name = env;
         from = "DAYCALC_CAL: ";
+    } else {
+        chosen = false;
     }
     std::string error;
     if (find_calendar(name, cal, error)) return true;
@@ -33,15 +45,32 @@ bool load_calendar(const CommandLine& line, Calendar& cal) {
     return false;
 }
 
+// What a message of a day outside the default calendar adds: that it is
+// the default, and the calendars that cover the day's year.
+std::string default_calendar_note(int year) {
+    if (!calendars_read) {
+        calendars_cache = list_calendars();
+        calendars_read = true;
+    }
+    std::string names;
+    for (const CalendarListing& c : calendars_cache)
+        if (c.error.empty() && c.first_year <= year && year <= c.last_year) names += (names.empty() ? "" : ", ") + c.name;
+    std::string note = ", the default calendar";
+    if (!names.empty()) note += "; " + names + " cover " + std::to_string(year) + " (choose one with --cal)";
+    return note;
+}
+
 int usage_error(const std::string& message, Command command) {
     say_error(usage_message(message, command_name(command)));
     return 2;
 }
 
-// add, between and check: one answer, a batch, or a CSV file.
+// add, between and check: one answer, a batch, or a CSV file; between
+// --per and days: a listing.
 int run_question(const CommandLine& line, Question question, int in) {
     Calendar cal;
-    if (!load_calendar(line, cal)) return 2;
+    bool chosen = false;
+    if (!load_calendar(line, cal, chosen)) return 2;
     WorkdayIndex index(cal);
     Query q;
     q.question = question;
@@ -49,10 +78,22 @@ int run_question(const CommandLine& line, Question question, int in) {
     q.index = &index;
     q.calendar_days = line.calendar_days;
     q.land = line.land;
+    q.inclusive = line.inclusive;
     q.today = local_today;
+    if (!chosen) q.outside_note = default_calendar_note;
     const bool has_a = line.operands >= 1, has_b = line.operands >= 2;
     const Command c = line.command;
 
+    if (c == Command::DAYS || line.per) {
+        const char* operands = c == Command::DAYS ? "FROM TO" : "DATE1 DATE2";
+        if (line.csv || (has_a && line.a == "-"))
+            return usage_error(std::string(c == Command::DAYS ? "days" : "--per") + " takes " + operands +
+                                   ", not " + (line.csv ? "--csv" : "-"),
+                               c);
+        if (!has_b) return usage_error(std::string("expected the operands ") + operands, c);
+        if (c == Command::DAYS) return run_days(q, line.a, line.b, line.days);
+        return run_per_period(q, line.a, line.b, *line.per, line.format.value_or(HolidayFormat::TEXT));
+    }
     if (line.csv) {
         if ((has_a && line.a != "-") || has_b) return usage_error("--csv reads standard input: no operand but -", c);
         CsvColumns cols{line.date_column, c == Command::ADD ? line.count_column : line.end_column, line.result_column};
@@ -94,7 +135,11 @@ Days local_today() {
     return local_today_cache;
 }
 
-void program_reset() { local_today_cache = 0; }
+void program_reset() {
+    local_today_cache = 0;
+    calendars_cache.clear();
+    calendars_read = false;
+}
 
 int run_daycalc(int argc, const char* const* argv, int in) {
     const ParsedLine parsed = read_command_line(argc, argv);
@@ -109,13 +154,15 @@ int run_daycalc(int argc, const char* const* argv, int in) {
         case Command::CALENDARS: return line.show ? run_show_calendar(*line.show) : run_calendars();
         case Command::HOLIDAYS: {
             Calendar cal;
-            if (!load_calendar(line, cal)) return 2;
+            bool chosen = false;
+            if (!load_calendar(line, cal, chosen)) return 2;
             return run_holidays(cal, line.a,
                                 line.operands >= 2 ? std::optional<std::string_view>(line.b) : std::nullopt,
-                                line.format);
+                                line.format.value_or(HolidayFormat::TEXT), chosen ? nullptr : default_calendar_note);
         }
         case Command::ADD: question = Question::ADD; break;
-        case Command::BETWEEN: question = Question::BETWEEN; break;
+        case Command::BETWEEN:
+        case Command::DAYS: question = Question::BETWEEN; break;
         case Command::CHECK: question = Question::CHECK; break;
     }
     return run_question(line, question, in);

@@ -12,9 +12,9 @@ bool read_date(const Query& q, std::string_view field, std::string_view text, Da
     return false;
 }
 
-bool inside(const Calendar& cal, std::string_view field, std::string_view text, Days d, std::string& error) {
-    if (d >= calendar_first_day(cal) && d <= calendar_last_day(cal)) return true;
-    error = field_error(field, text, outside_calendar(cal));
+bool inside(const Query& q, std::string_view field, std::string_view text, Days d, std::string& error) {
+    if (d >= calendar_first_day(*q.calendar) && d <= calendar_last_day(*q.calendar)) return true;
+    error = field_error(field, text, outside_calendar(q, civil_from_days(d).year));
     return false;
 }
 
@@ -44,6 +44,16 @@ std::string outside_calendar(const Calendar& cal) {
            std::to_string(cal.last_year) + ")";
 }
 
+std::string outside_calendar(const Query& q, int year) {
+    std::string reason = outside_calendar(*q.calendar);
+    if (q.outside_note) reason += q.outside_note(year);
+    return reason;
+}
+
+bool read_day(const Query& q, std::string_view field, std::string_view text, Days& out, std::string& error) {
+    return read_date(q, field, text, out, error) && inside(q, field, text, out, error);
+}
+
 const char* operand_names(Question question) {
     switch (question) {
         case Question::ADD: return "DATE N";
@@ -69,11 +79,18 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
                 error = field_error("N", b, reason);
                 return false;
             }
-            if (!inside(cal, "DATE", a, start, error)) return false;
+            if (!inside(q, "DATE", a, start, error)) return false;
             const DayResult r = q.calendar_days ? add_calendar_days(*q.index, start, n, q.land)
                                                 : add_working_days(*q.index, start, n);
             if (r.status != CountStatus::OK) {
-                error = "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + outside_calendar(cal);
+                // Before the calendar's years or after them: a calendar-day
+                // count may land out of them from a day inside.
+                const std::int64_t end = std::int64_t{start} + n;
+                const bool before = q.calendar_days ? end < calendar_first_day(cal) ||
+                                                          (end <= calendar_last_day(cal) && q.land == Land::BEFORE)
+                                                    : n < 0;
+                error = "the result of " + date_text(start) + " " + std::to_string(n) + " lies " +
+                        outside_calendar(q, before ? cal.first_year - 1 : cal.last_year + 1);
                 return false;
             }
             append_date(out, r.day);
@@ -81,16 +98,20 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
         }
         // Both dates are checked inside the calendar first, for a message
         // naming the one outside: the count then has nothing to refuse.
+        // Inclusive, DATE1 counts too: to the count when it is the earlier
+        // date, against it when it is the later one.
         case Question::BETWEEN: {
             Days from, to;
             if (!read_date(q, "DATE1", a, from, error) || !read_date(q, "DATE2", b, to, error)) return false;
-            if (!inside(cal, "DATE1", a, from, error) || !inside(cal, "DATE2", b, to, error)) return false;
-            append_count(out, working_days_between(*q.index, from, to).count);
+            if (!inside(q, "DATE1", a, from, error) || !inside(q, "DATE2", b, to, error)) return false;
+            std::int64_t count = working_days_between(*q.index, from, to).count;
+            if (q.inclusive && check_day(*q.index, from).kind == DayKind::WORKING) count += to >= from ? 1 : -1;
+            append_count(out, count);
             return true;
         }
         case Question::CHECK: {
             Days d;
-            if (!read_date(q, "DATE", a, d, error) || !inside(cal, "DATE", a, d, error)) return false;
+            if (!read_date(q, "DATE", a, d, error) || !inside(q, "DATE", a, d, error)) return false;
             const DayCheck r = check_day(*q.index, d);
             day_off = r.kind != DayKind::WORKING;
             out += r.kind == DayKind::WORKING ? "working day" : r.kind == DayKind::WEEKEND ? "weekend" : r.holidays;

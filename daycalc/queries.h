@@ -20,9 +20,13 @@ struct Query {
     Question question = Question::ADD;
     bool calendar_days = false;  // add: count calendar days
     Land land = Land::ANY;       // add --calendar-days: where a day off lands
+    bool inclusive = false;      // between: count DATE1 too
     const Calendar* calendar = nullptr;
     WorkdayIndex* index = nullptr;  // of *calendar
     Days (*today)() = nullptr;      // the day `today` names; needed once an operand is `today`
+    // What a message of a day outside the calendar adds for a day of year
+    // `year` ("" for nothing), or none: for the calendar used by default.
+    std::string (*outside_note)(int year) = nullptr;
 };
 
 // The operands a question takes, as usage messages name them: "DATE N",
@@ -35,6 +39,13 @@ int operand_count(Question question);
 // "outside the years of calendar 'NAME' (FIRST-LAST)", the reason for a
 // date or a year that the calendar does not cover.
 std::string outside_calendar(const Calendar& cal);
+
+// The same for a day of year `year`, with what q.outside_note adds.
+std::string outside_calendar(const Query& q, int year);
+
+// The day the operand `text` names, inside the calendar: false with the
+// message "FIELD 'TEXT': reason" in `error`.
+bool read_day(const Query& q, std::string_view field, std::string_view text, Days& out, std::string& error);
 
 // Answers operands a (DATE, DATE1) and b (N, DATE2; unused by check):
 // appends the answer without a line end to `out` and answers true, or

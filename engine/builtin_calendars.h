@@ -100,8 +100,8 @@ inline constexpr BuiltinCalendar CALENDARS[CALENDAR_COUNT] = {
      "to 9999: the federal ones and Lincoln Day.  Every fixed date moves off\n"
      "a weekend to the nearer weekday (a Saturday New Years to Friday,\n"
      "December 31 of the year before)."},
-    {CalendarId::NONE, "none", "No holidays: only Saturdays and Sundays are off", SATURDAY_SUNDAY, {},
-     "No holidays: only Saturdays and Sundays are off."},
+    {CalendarId::NONE, "none", "The calculators' calendar without holidays: only Saturdays and Sundays are off",
+     SATURDAY_SUNDAY, {}, "No holidays: only Saturdays and Sundays are off."},
 };
 
 // The built-in calendar `id` as a calendar value (origin "built in").

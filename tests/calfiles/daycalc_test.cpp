@@ -78,14 +78,25 @@ TEST_F(DaycalcCalendars, OutsideTheYearsOfAFilesCalendar) {
         {{"holidays", "1970"}, "", "daycalc: YEAR '1970': " + years},
         {{"holidays", "1970", "1980"}, "", "daycalc: YEAR '1970': " + years},
     };
-    for (const auto& c : cases) {
-        std::vector<std::string> args = c.args;
-        args.insert(args.begin() + 1, {"--cal", "us"});
-        const ProgramRun run = daycalc(args, config_.path);
-        SCOPED_TRACE(args[0] + " " + args[3]);
-        EXPECT_EQ(run.status, c.err.empty() ? 0 : 2);
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, c.err);
+    // Named by --cal or DAYCALC_CAL, or used by default: then the message
+    // says so and names the calendars that cover the day's year (a file of
+    // the user's among them, one that does not load left out).
+    write(folder() + "/old.toml", "name = \"old\"\ndescription = \"d\"\nweekend = []\nfirst_year = 1900\n");
+    write(folder() + "/broken.toml", "name = \"broken\"\nfirst_year = 1900\n");
+    const std::string note = ", the default calendar; fed, ca, none, old cover 1970 (choose one with --cal)";
+    for (const char* how : {"--cal", "DAYCALC_CAL", "default"}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> args = c.args;
+            RunOptions options;
+            if (how == std::string("--cal")) args.insert(args.begin() + 1, {"--cal", "us"});
+            if (how == std::string("DAYCALC_CAL")) options.env.emplace_back("DAYCALC_CAL", "us");
+            const ProgramRun run = daycalc(args, config_.path, options);
+            SCOPED_TRACE(std::string(how) + ": " + args[0] + " " + args[1]);
+            EXPECT_EQ(run.status, c.err.empty() ? 0 : 2);
+            EXPECT_EQ(run.out, c.out);
+            const bool by_default = how == std::string("default") && !c.err.empty();
+            EXPECT_EQ(run.err, by_default ? c.err.substr(0, c.err.size() - 1) + note + "\n" : c.err);
+        }
     }
     // A batch goes on after such a line.
     std::vector<std::string> argv{DAYCALC_PROGRAM, "add", "--cal", "us", "-"};
@@ -266,9 +277,9 @@ TEST_F(DaycalcCalendars, CsvCellsOfNamesAreNoFormulas) {
     ProgramRun run = daycalc({"holidays", "--cal", "sheet", "--format", "csv", "2026"}, config_.path);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "date,weekday,name\r\n2026-01-01,Thursday,'=1+1\r\n2026-01-02,Friday,'+Day\r\n"
-              "2026-01-03,Saturday,'-Day\r\n2026-01-04,Sunday,'@Day\r\n"
-              "2026-01-05,Monday,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"\r\n");
+              "date,weekday,name,actual\r\n2026-01-01,Thursday,'=1+1,\r\n2026-01-02,Friday,'+Day,\r\n"
+              "2026-01-03,Saturday,'-Day,\r\n2026-01-04,Sunday,'@Day,\r\n"
+              "2026-01-05,Monday,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",\r\n");
 
     RunOptions rows;
     rows.input = "note,d\n=SUM(A1),2026-01-01\n-3,2026-01-04\n\"=a\",2026-01-06\n";

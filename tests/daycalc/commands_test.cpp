@@ -22,6 +22,7 @@ ParsedLine read(std::vector<const char*> args) {
 // ------------------------------------------------------------ the command line
 
 TEST(CommandLine, ValuesOfEachCommand) {
+    const std::optional<HolidayFormat> none;
     struct Case {
         std::vector<const char*> args;
         Command command;
@@ -29,24 +30,24 @@ TEST(CommandLine, ValuesOfEachCommand) {
         int operands;
         std::string a, b;
         Land land;
-        HolidayFormat format;
+        std::optional<HolidayFormat> format;
     };
     const Case cases[] = {
-        {{"add", "2026-01-05", "10"}, Command::ADD, {}, 2, "2026-01-05", "10", Land::ANY, HolidayFormat::TEXT},
+        {{"add", "2026-01-05", "10"}, Command::ADD, {}, 2, "2026-01-05", "10", Land::ANY, none},
         {{"add", "--calendar-days", "x", "--land", "before", "1", "--cal", "ca"},
-         Command::ADD, "ca", 2, "x", "1", Land::BEFORE, HolidayFormat::TEXT},
-        {{"add", "--calendar-days", "--land", "after", "-"}, Command::ADD, {}, 1, "-", "", Land::AFTER,
-         HolidayFormat::TEXT},
-        {{"add", "--cal", "", "-3"}, Command::ADD, "", 1, "-3", "", Land::ANY, HolidayFormat::TEXT},  // given, empty
-        {{"between", "a", "b"}, Command::BETWEEN, {}, 2, "a", "b", Land::ANY, HolidayFormat::TEXT},
-        {{"check"}, Command::CHECK, {}, 0, "", "", Land::ANY, HolidayFormat::TEXT},
-        {{"holidays", "2026"}, Command::HOLIDAYS, {}, 1, "2026", "", Land::ANY, HolidayFormat::TEXT},
+         Command::ADD, "ca", 2, "x", "1", Land::BEFORE, none},
+        {{"add", "--calendar-days", "--land", "after", "-"}, Command::ADD, {}, 1, "-", "", Land::AFTER, none},
+        {{"add", "--cal", "", "-3"}, Command::ADD, "", 1, "-3", "", Land::ANY, none},  // given, empty
+        {{"between", "a", "b"}, Command::BETWEEN, {}, 2, "a", "b", Land::ANY, none},
+        {{"days", "a", "b", "--format", "json"}, Command::DAYS, {}, 2, "a", "b", Land::ANY, HolidayFormat::JSON},
+        {{"check"}, Command::CHECK, {}, 0, "", "", Land::ANY, none},
+        {{"holidays", "2026"}, Command::HOLIDAYS, {}, 1, "2026", "", Land::ANY, none},
         {{"holidays", "--format", "csv", "2026", "2027"}, Command::HOLIDAYS, {}, 2, "2026", "2027", Land::ANY,
          HolidayFormat::CSV},
-        {{"holidays", "--format", "json", "1"}, Command::HOLIDAYS, {}, 1, "1", "", Land::ANY, HolidayFormat::JSON},
+        {{"holidays", "--format=json", "1"}, Command::HOLIDAYS, {}, 1, "1", "", Land::ANY, HolidayFormat::JSON},
         {{"holidays", "--cal", "us", "--format", "ics", "1"}, Command::HOLIDAYS, "us", 1, "1", "", Land::ANY,
          HolidayFormat::ICS},
-        {{"calendars"}, Command::CALENDARS, {}, 0, "", "", Land::ANY, HolidayFormat::TEXT},
+        {{"calendars"}, Command::CALENDARS, {}, 0, "", "", Land::ANY, none},
     };
     for (const Case& c : cases) {
         const ParsedLine p = read(c.args);
@@ -59,6 +60,40 @@ TEST(CommandLine, ValuesOfEachCommand) {
         EXPECT_EQ(p.line.b, c.b);
         EXPECT_EQ(p.line.land, c.land);
         EXPECT_EQ(p.line.format, c.format);
+    }
+}
+
+// between --inclusive and --per, days --off, --first-per and --last-per.
+TEST(CommandLine, CountsAndListsOfASpan) {
+    ParsedLine p = read({"between", "--inclusive", "a", "b"});
+    ASSERT_EQ(p.read, LineRead::RUN) << p.text;
+    EXPECT_TRUE(p.line.inclusive);
+    EXPECT_FALSE(p.line.per);
+    p = read({"between", "--per", "week", "--format", "csv", "a", "b"});
+    ASSERT_EQ(p.read, LineRead::RUN) << p.text;
+    EXPECT_FALSE(p.line.inclusive);
+    EXPECT_EQ(p.line.per, Period::WEEK);
+    EXPECT_EQ(p.line.format, HolidayFormat::CSV);
+    const struct {
+        std::vector<const char*> args;
+        DayPick pick;
+        Period per;
+        HolidayFormat format;
+    } lists[] = {
+        {{"days", "a", "b"}, DayPick::WORKING, Period::MONTH, HolidayFormat::TEXT},
+        {{"days", "--off", "a", "b", "--format", "csv"}, DayPick::OFF, Period::MONTH, HolidayFormat::CSV},
+        {{"days", "--first-per", "year", "a", "b"}, DayPick::FIRST, Period::YEAR, HolidayFormat::TEXT},
+        {{"days", "--last-per=week", "a", "b"}, DayPick::LAST, Period::WEEK, HolidayFormat::TEXT},
+    };
+    for (const auto& c : lists) {
+        p = read(c.args);
+        ASSERT_EQ(p.read, LineRead::RUN) << p.text;
+        EXPECT_EQ(p.line.command, Command::DAYS);
+        EXPECT_EQ(p.line.days.pick, c.pick) << c.args[1];
+        if (c.pick == DayPick::FIRST || c.pick == DayPick::LAST) {
+            EXPECT_EQ(p.line.days.per, c.per) << c.args[1];
+        }
+        EXPECT_EQ(p.line.days.format, c.format) << c.args[1];
     }
 }
 
@@ -87,12 +122,11 @@ TEST(CommandLine, HelpVersionAndRefusals) {
         {{"add", "--help"}, LineRead::PRINT, "The date N working days (or calendar days) from DATE\n"},
         {{"calendars", "-h"}, LineRead::PRINT, "The calendars that --cal can name\n"},
         {{"ad", "1"}, LineRead::REFUSED,
-         "unknown command 'ad' (commands: add, between, check, holidays, calendars) (see: daycalc --help)"},
-        {{}, LineRead::REFUSED, "A subcommand is required (see: daycalc --help)"},
-        {{"add", "--land", "after", "x", "1"}, LineRead::REFUSED, "--land requires --calendar-days"},
-        {{"holidays", "--format", "xml", "2026"}, LineRead::REFUSED, "--format: xml not in {text,csv,json,ics}"},
-        {{"check", "a", "b"}, LineRead::REFUSED,
-         "The following argument was not expected: b (see: daycalc check --help)"},
+         "unknown command 'ad' (commands: add, between, days, check, holidays, calendars) (see: daycalc --help)"},
+        {{}, LineRead::REFUSED, "a command is needed (commands: add, between, days, check, holidays, calendars)"},
+        {{"add", "--land", "after", "x", "1"}, LineRead::REFUSED, "--land needs --calendar-days"},
+        {{"holidays", "--format", "xml", "2026"}, LineRead::REFUSED, "--format 'xml': not text, csv, json or ics"},
+        {{"check", "a", "b"}, LineRead::REFUSED, "unexpected argument 'b' (operands: DATE) (see: daycalc check --help)"},
     };
     for (const Case& c : cases) {
         const ParsedLine p = read(c.args);

@@ -347,14 +347,15 @@ TEST(Csv, TextThatASpreadsheetWouldRunIsWrittenAsText) {
     list.holidays.push_back({days_from_civil(2026, 1, 1), "=cmd|' /C calc'!A0", 0, days_from_civil(2026, 1, 1)});
     std::string csv;
     format_csv(list, csv);
-    EXPECT_EQ(csv, "date,weekday,name\r\n2026-01-01,Thursday,'=cmd|' /C calc'!A0\r\n");
+    EXPECT_EQ(csv, "date,weekday,name,actual\r\n2026-01-01,Thursday,'=cmd|' /C calc'!A0,\r\n");
 }
 
 HolidayList two_holidays() {
     HolidayList list;
     list.calendar = "fed";
     list.holidays.push_back({days_from_civil(2026, 1, 1), "New Years", 0, days_from_civil(2026, 1, 1)});
-    list.holidays.push_back({days_from_civil(2026, 12, 25), "Say \"Hi\", \\ ; you", 1, days_from_civil(2026, 12, 25)});
+    // Observed on the Friday before its own day.
+    list.holidays.push_back({days_from_civil(2026, 12, 25), "Say \"Hi\", \\ ; you", 1, days_from_civil(2026, 12, 26)});
     return list;
 }
 
@@ -362,13 +363,15 @@ TEST(HolidayFormats, TextCsvJson) {
     const HolidayList list = two_holidays();
     std::string text, csv, json;
     format_text(list, text);
-    EXPECT_EQ(text, "2026-01-01  Thu  New Years\n2026-12-25  Fri  Say \"Hi\", \\ ; you\n");
+    EXPECT_EQ(text, "2026-01-01  Thu  New Years\n"
+                    "2026-12-25  Fri  Say \"Hi\", \\ ; you  (observed; falls on Saturday, 2026-12-26)\n");
     format_csv(list, csv);
-    EXPECT_EQ(csv, "date,weekday,name\r\n2026-01-01,Thursday,New Years\r\n"
-                   "2026-12-25,Friday,\"Say \"\"Hi\"\", \\ ; you\"\r\n");
+    EXPECT_EQ(csv, "date,weekday,name,actual\r\n2026-01-01,Thursday,New Years,\r\n"
+                   "2026-12-25,Friday,\"Say \"\"Hi\"\", \\ ; you\",2026-12-26\r\n");
     format_json(list, json);
-    EXPECT_EQ(json, "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\"},\n"
-                    "  {\"date\":\"2026-12-25\",\"weekday\":\"Friday\",\"name\":\"Say \\\"Hi\\\", \\\\ ; you\"}\n]\n");
+    EXPECT_EQ(json, "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\",\"actual\":null},\n"
+                    "  {\"date\":\"2026-12-25\",\"weekday\":\"Friday\",\"name\":\"Say \\\"Hi\\\", \\\\ ; you\","
+                    "\"actual\":\"2026-12-26\"}\n]\n");
     std::string empty;
     format_json(HolidayList{}, empty);
     EXPECT_EQ(empty, "[]\n");
@@ -383,7 +386,9 @@ TEST(HolidayFormats, IcsLinesEscapesAndUids) {
     format_ics(list, 1767225600 + 3723, ics);  // 2026-01-01 01:02:03 UTC
     EXPECT_NE(ics.find("\r\nDTSTAMP:20260101T010203Z\r\n"), std::string::npos);
     EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:20261225\r\nDTEND;VALUE=DATE:20261226\r\n"), std::string::npos);
-    EXPECT_NE(ics.find("\r\nSUMMARY:Say \"Hi\"\\, \\\\ \\; you\r\n"), std::string::npos);
+    EXPECT_NE(ics.find("\r\nSUMMARY:Say \"Hi\"\\, \\\\ \\; you\r\nDESCRIPTION:Observed\\; falls on Saturday\\, 2026-12-26\r\n"),
+              std::string::npos);
+    EXPECT_EQ(ics.find("DESCRIPTION"), ics.rfind("DESCRIPTION"));  // the holiday on its own day has none
     EXPECT_EQ(ics.substr(0, 17), "BEGIN:VCALENDAR\r\n");
     EXPECT_EQ(ics.substr(ics.size() - 15), "END:VCALENDAR\r\n");
     // Each line ends in CRLF, no bare LF.

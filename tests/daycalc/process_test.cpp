@@ -10,53 +10,9 @@
 #include "dates.h"
 #include "message_text.h"
 #include "run_program.h"
+#include "daycalc_runs.h"
 
 namespace {
-
-struct Case {
-    std::vector<std::string> args;  // after the program's name
-    std::string input;              // standard input
-    std::string out;                // standard output, exactly
-    int status;
-    std::string err;  // a part of standard error ("" : it must be empty)
-};
-
-ProgramRun daycalc(const std::vector<std::string>& args, RunOptions opt = {}) {
-    std::vector<std::string> argv{DAYCALC_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    opt.unset.push_back("DAYCALC_CAL");
-    return run_program(argv, opt);
-}
-
-RunOptions with_input(std::string input) {
-    RunOptions opt;
-    opt.input = std::move(input);
-    return opt;
-}
-
-std::string joined(const std::vector<std::string>& args) {
-    std::string s;
-    for (const std::string& a : args) s += " '" + a + "'";
-    return s;
-}
-
-void check_cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        RunOptions opt;
-        opt.input = c.input;
-        const ProgramRun r = daycalc(c.args, opt);
-        SCOPED_TRACE("daycalc" + joined(c.args));
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.status, c.status);
-        if (c.err.empty()) {
-            EXPECT_EQ(r.err, "");
-        } else {
-            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-            EXPECT_EQ(r.err.rfind("daycalc: ", 0), 0u) << r.err;
-        }
-        if (c.status == 2 && c.err.find("line ") == std::string::npos) { EXPECT_EQ(r.out, ""); }
-    }
-}
 
 TEST(Add, Table) {
     check_cases({
@@ -79,8 +35,8 @@ TEST(Add, Table) {
         {{"add", "--calendar-days", "--land", "after", "2026-01-05", "-4"}, "", "2026-01-02\n", 0, ""},
         {{"add", "--calendar-days", "--land", "before", "2026-01-05", "-4"}, "", "2025-12-31\n", 0, ""},
         {{"add", "9999-12-30", "1"}, "", "9999-12-31\n", 0, ""},
-        {{"add", "1583-01-03", "-1"}, "", "", 2, "outside the years of calendar 'fed' (1583-9999)"},
-        {{"add", "9999-12-30", "5"}, "", "", 2, "outside the years of calendar 'fed' (1583-9999)"},
+        {{"add", "--cal", "fed", "1583-01-03", "-1"}, "", "", 2, "outside the years of calendar 'fed' (1583-9999)"},
+        {{"add", "--cal", "fed", "9999-12-30", "5"}, "", "", 2, "outside the years of calendar 'fed' (1583-9999)"},
         {{"add", "2026-01-05", "999999999"}, "", "", 2, "outside the years"},
         {{"add", "2026-02-30", "1"}, "", "", 2, "DATE '2026-02-30': February 2026 has 28 days"},
         {{"add", "2026-13-01", "1"}, "", "", 2, "DATE '2026-13-01'"},
@@ -97,12 +53,12 @@ TEST(Add, Table) {
         {{"add", "2026-01-05", ""}, "", "", 2, "N ''"},
         {{"add", "--cal", "mars", "2026-01-05", "1"}, "", "", 2, "unknown calendar 'mars' (known: fed, ca, none"},
         {{"add", "2026-01-05"}, "", "", 2, "expected the operands DATE N"},
-        {{"add", "2026-01-05", "1", "2"}, "", "", 2, "not expected"},
+        {{"add", "2026-01-05", "1", "2"}, "", "", 2, "unexpected argument '2'"},
         {{"add", "--land", "after", "2026-01-05", "1"}, "", "", 2, "--calendar-days"},
         {{"add", "--calendar-days", "--land", "up", "2026-01-05", "1"}, "", "", 2, "--land"},
         {{"add", "--frobnicate", "2026-01-05", "1"}, "", "", 2, "--frobnicate"},
         {{"add", "-", "1"}, "", "", 2, "no other operand"},
-        {{}, "", "", 2, "subcommand"},
+        {{}, "", "", 2, "a command is needed"},
         {{"ad", "2026-01-05", "1"}, "", "", 2, "unknown command 'ad' (commands: add, between"},
     });
 }
@@ -110,14 +66,14 @@ TEST(Add, Table) {
 TEST(Operands, ZerosInFrontCountForNothing) {
     check_cases({
         {{"add", "2000-01-03", "0000000000000000005"}, "", "2000-01-10\n", 0, ""},  // once "too large"
-        {{"add", "0001583-01-03", "0"}, "", "1583-01-03\n", 0, ""},  // once "outside 1583-9999"
-        {{"add", "001583-01-03", "0"}, "", "1583-01-03\n", 0, ""},
+        {{"add", "--cal", "fed", "0001583-01-03", "0"}, "", "1583-01-03\n", 0, ""},  // once "outside 1583-9999"
+        {{"add", "--cal", "fed", "001583-01-03", "0"}, "", "1583-01-03\n", 0, ""},
         {{"between", "0002026-01-05", "01/020/2026"}, "", "10\n", 0, ""},
         {{"holidays", "--cal", "none", "0002026", "002027"}, "", "", 0, ""},
         {{"add", "2000-01-03", "0001000000000"}, "", "", 2, "N '0001000000000': too large"},
         {{"add", "00000-01-03", "1"}, "", "", 2, "DATE '00000-01-03': the year is outside 1583-9999"},
         // Messages name such values as they were read, not at their length.
-        {{"add", "9999-12-30", std::string(1000, '0') + "5"}, "", "", 2,
+        {{"add", "--cal", "fed", "9999-12-30", std::string(1000, '0') + "5"}, "", "", 2,
          "daycalc: the result of 9999-12-30 5 lies outside the years of calendar 'fed' (1583-9999)\n"},
         {{"holidays", std::string(1000, '0') + "2027", "2026"}, "", "", 2,
          "daycalc: LAST_YEAR '2026': before YEAR 2027\n"},
@@ -143,8 +99,9 @@ TEST(Check, Table) {
     check_cases({
         {{"check", "2026-01-05"}, "", "working day\n", 0, ""},
         {{"check", "2026-01-03"}, "", "weekend\n", 1, ""},
-        {{"check", "2026-12-25"}, "", "Christmas\n", 1, ""},
-        {{"check", "2026-07-04"}, "", "July 4th\n", 1, ""},  // a holiday on a weekend day is the holiday
+        {{"check", "2026-12-25"}, "", "Christmas Day\n", 1, ""},
+        {{"check", "--cal", "fed", "2026-07-04"}, "", "July 4th\n", 1, ""},  // a holiday on a weekend day is the holiday
+        {{"check", "2026-07-04"}, "", "weekend\n", 1, ""},  // us: observed on Friday the 3rd
         {{"check", "--cal", "none", "2026-12-25"}, "", "working day\n", 0, ""},
         {{"check", "--cal", "ca", "2026-02-12"}, "", "Lincoln Day\n", 1, ""},
         {{"check", "--cal", "ca", "2026-07-03"}, "", "July 4th\n", 1, ""},  // observed on the Friday
@@ -175,7 +132,8 @@ TEST(Holidays, Table) {
 TEST(Holidays, ANewYearsDayObservedOnDecember31BelongsToTheOldYear) {
     // California: January 1, 2022 is a Saturday, observed on Friday, December 31, 2021.
     const ProgramRun old_year = daycalc({"holidays", "--cal", "ca", "2021"});
-    EXPECT_EQ(old_year.out.substr(old_year.out.size() - 27), "2021-12-31  Fri  New Years\n");
+    EXPECT_EQ(old_year.out.substr(old_year.out.size() - 70),
+              "2021-12-31  Fri  New Years  (observed; falls on Saturday, 2022-01-01)\n");
     const ProgramRun new_year = daycalc({"holidays", "--cal", "ca", "2022"});
     EXPECT_EQ(new_year.out.substr(0, 36), "2022-01-17  Mon  M.L. King Birthday\n");
     const ProgramRun both = daycalc({"holidays", "--cal", "ca", "2021", "2022"});
@@ -185,10 +143,12 @@ TEST(Holidays, ANewYearsDayObservedOnDecember31BelongsToTheOldYear) {
 TEST(Holidays, CsvAndJson) {
     ProgramRun r = daycalc({"holidays", "--format", "csv", "2026"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.substr(0, 50), "date,weekday,name\r\n2026-01-01,Thursday,New Years\r\n");
+    const std::string csv = "date,weekday,name,actual\r\n2026-01-01,Thursday,New Year's Day,\r\n";
+    EXPECT_EQ(r.out.substr(0, csv.size()), csv);
     r = daycalc({"holidays", "--format", "json", "--cal", "ca", "2026"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.substr(0, 66), "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\"},");
+    const std::string json = "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\",\"actual\":null},";
+    EXPECT_EQ(r.out.substr(0, json.size()), json);
 }
 
 TEST(Holidays, IcsStampFromSourceDateEpoch) {
@@ -273,8 +233,8 @@ TEST(Batch, BetweenAndCheck) {
         {{"between", "-"}, "2026-01-05 2026-01-20\n2026-01-20,2026-01-05\n2026-01-05\n", "10\n-10\n\n", 1,
          "line 3: expected DATE1 DATE2"},
         // Days off are answers, not failures.
-        {{"check", "-"}, "2026-01-05\r\n2026-01-03\n2026-12-25\n", "working day\nweekend\nChristmas\n", 0, ""},
-        {{"check", "-"}, "2026-01-05\nnope\n2026-12-25", "working day\n\nChristmas\n", 1, "line 2: DATE 'nope'"},
+        {{"check", "-"}, "2026-01-05\r\n2026-01-03\n2026-12-25\n", "working day\nweekend\nChristmas Day\n", 0, ""},
+        {{"check", "-"}, "2026-01-05\nnope\n2026-12-25", "working day\n\nChristmas Day\n", 1, "line 2: DATE 'nope'"},
     });
 }
 
@@ -311,7 +271,7 @@ TEST(Csv, RowsComeBackUnchangedWithAResult) {
         {{"between", "--csv", "--date-column", "a", "--end-column", "b"}, "a,b\n2026-01-05,2026-01-20\n",
          "a,b,result\n2026-01-05,2026-01-20,10\n", 0, ""},
         {{"check", "--csv", "--date-column", "d"}, "d\n2026-01-05\n2026-12-25\n",
-         "d,result\n2026-01-05,working day\n2026-12-25,Christmas\n", 0, ""},
+         "d,result\n2026-01-05,working day\n2026-12-25,Christmas Day\n", 0, ""},
         {{"add", "--csv", "--date-column", "when", "--count-column", "n"}, "start,n\n2026-01-05,1\n", "", 2,
          "--date-column 'when': no such column"},
         {{"add", "--csv", "--date-column", "start", "--count-column", "3"}, "start,n\n2026-01-05,1\n", "", 2,
@@ -380,13 +340,64 @@ TEST(Usage, CombinationsRefusedWithTheCommandsHelp) {
         {{"add", "--cal", "mars", "--csv"}, "", "", 2, "daycalc: unknown calendar 'mars'"},
         {{"check", "--cal", "mars"}, "", "", 2, "daycalc: unknown calendar 'mars'"},
         {{"holidays", "--cal", "mars", "x"}, "", "", 2, "daycalc: unknown calendar 'mars'"},
-        // Errors of the command line itself, from the parser.
-        {{"calendars", "extra"}, "", "", 2,
-         "daycalc: The following argument was not expected: extra (see: daycalc calendars --help)\n"},
-        {{"--frobnicate"}, "", "", 2, "daycalc: A subcommand is required (see: daycalc --help)\n"},
-        {{"--help-all"}, "", "", 2, "(see: daycalc --help)\n"},
-        {{"holidays", "--format"}, "", "", 2, "(see: daycalc holidays --help)\n"},
     });
+}
+
+// Every fault of the command line in daycalc's own words: a lower-case
+// sentence naming the option or argument, the command's help to see, status
+// 2 and nothing on standard output.
+TEST(Usage, CommandLineFaultsInDaycalcsWords) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;  // all of standard error
+    } cases[] = {
+        {{}, "a command is needed (commands: add, between, days, check, holidays, calendars) (see: daycalc --help)"},
+        {{"ad", "2026-01-05", "1"},
+         "unknown command 'ad' (commands: add, between, days, check, holidays, calendars) (see: daycalc --help)"},
+        {{"--cal", "us", "add", "2026-01-05", "1"},
+         "the command comes first, before '--cal' (commands: add, between, days, check, holidays, calendars) "
+         "(see: daycalc --help)"},
+        {{"--help-all"},
+         "the command comes first, before '--help-all' (commands: add, between, days, check, holidays, calendars) "
+         "(see: daycalc --help)"},
+        {{"holidays", "--format", "csv", "2026", "2027", "json"},
+         "unexpected argument 'json' (operands: YEAR [LAST_YEAR]) (see: daycalc holidays --help)"},
+        {{"check", "2026-01-05", "2026-01-06"},
+         "unexpected argument '2026-01-06' (operands: DATE) (see: daycalc check --help)"},
+        {{"add", "2026-01-05", "1", "-3"}, "unexpected argument '-3' (operands: DATE N) (see: daycalc add --help)"},
+        {{"calendars", "extra"}, "unexpected argument 'extra' (no operands) (see: daycalc calendars --help)"},
+        {{"add", "--frobnicate", "2026-01-05", "1"}, "unknown option '--frobnicate' (see: daycalc add --help)"},
+        {{"check", "--inclusive", "2026-01-05"}, "unknown option '--inclusive' (see: daycalc check --help)"},
+        {{"add", "--cal", "us", "--cal", "ca", "2026-01-05", "1"}, "--cal given twice (see: daycalc add --help)"},
+        {{"add", "--cal=us", "--cal=us", "2026-01-05", "1"}, "--cal given twice (see: daycalc add --help)"},
+        {{"between", "--inclusive", "--inclusive", "a", "b"}, "--inclusive given twice (see: daycalc between --help)"},
+        {{"holidays", "--format"}, "--format needs a value (see: daycalc holidays --help)"},
+        {{"add", "2026-01-05", "1", "--cal="}, "--cal needs a value (see: daycalc add --help)"},
+        {{"between", "--inclusive=x", "a", "b"}, "--inclusive takes no value (see: daycalc between --help)"},
+        {{"holidays", "--format", "xml", "2026"},
+         "--format 'xml': not text, csv, json or ics (see: daycalc holidays --help)"},
+        {{"days", "--format", "ics", "2026-01-01", "2026-01-31"},
+         "--format 'ics': not text, csv or json (see: daycalc days --help)"},
+        {{"add", "--calendar-days", "--land", "up", "2026-01-05", "1"},
+         "--land 'up': not any, after or before (see: daycalc add --help)"},
+        {{"add", "--land", "after", "2026-01-05", "1"}, "--land needs --calendar-days (see: daycalc add --help)"},
+        {{"between", "--per", "quarter", "2026-01-01", "2026-12-31"},
+         "--per 'quarter': not month, week or year (see: daycalc between --help)"},
+        {{"between", "--format", "csv", "2026-01-01", "2026-12-31"}, "--format needs --per (see: daycalc between --help)"},
+        {{"days", "--first-per", "month", "--last-per", "month", "2026-01-01", "2026-12-31"},
+         "--first-per and --last-per: give one of them (see: daycalc days --help)"},
+        {{"days", "--off", "--last-per", "week", "2026-01-01", "2026-12-31"},
+         "--off and --last-per: give one of them (see: daycalc days --help)"},
+        {{"days", "--last-per", "Month", "2026-01-01", "2026-12-31"},
+         "--last-per 'Month': not month, week or year (see: daycalc days --help)"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = daycalc(c.args);
+        SCOPED_TRACE("daycalc" + joined(c.args));
+        EXPECT_EQ(r.err, "daycalc: " + c.err + "\n");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 // More than one read block of CSV whose quoted fields hold commas, doubled
@@ -467,13 +478,13 @@ TEST(Output, FailedWritesAreReported) {
     const Case cases[] = {
         {{"add", "2026-01-05", "1"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
         {{"add", "-"}, many, StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
-        {{"holidays", "1583", "9999"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"holidays", "--cal", "fed", "1583", "9999"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
         {{"--help"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
         {{"add", "2026-01-05", "1"}, "", StdoutTo::CLOSED, "cannot write to standard output: Bad file descriptor"},
         {{"check", "-"}, "2026-01-05\n", StdoutTo::CLOSED, "cannot write to standard output: Bad file descriptor"},
         // A closed pipe ends the run quietly, with status 2.
         {{"add", "-"}, many, StdoutTo::BROKEN_PIPE, ""},
-        {{"holidays", "1583", "9999"}, "", StdoutTo::BROKEN_PIPE, ""},
+        {{"holidays", "--cal", "fed", "1583", "9999"}, "", StdoutTo::BROKEN_PIPE, ""},
     };
     for (const Case& c : cases) {
         RunOptions opt;
