@@ -366,4 +366,33 @@ TEST_F(DaycalcCalendars, ShowRefusesAsCalDoes) {
     EXPECT_NE(missing.err.find("(see: daycalc calendars --help)"), std::string::npos) << missing.err;
 }
 
+// Two holidays on one day are named with "; " between, as a name may hold a
+// comma, wherever a day's holidays are named together.
+TEST_F(DaycalcCalendars, TwoHolidaysOfOneDayAreJoinedBySemicolons) {
+    write(folder() + "/two.toml",
+          "name = \"two\"\ndescription = \"d\"\nweekend = [\"Sat\", \"Sun\"]\n"
+          "[[holiday]]\nname = \"Birthday of Martin Luther King, Jr.\"\nmonth = 1\nweekday = \"Mon\"\nnth = 3\n"
+          "[[holiday]]\nname = \"Founders Day\"\nmonth = 1\nday = 18\n");
+    const std::string both = "Birthday of Martin Luther King, Jr.; Founders Day";
+    const struct {
+        std::vector<std::string> args;
+        std::string input, out;
+    } cases[] = {
+        {{"check", "--cal", "two", "2027-01-18"}, "", both + "\n"},
+        {{"days", "--cal", "two", "--off", "2027-01-18", "2027-01-18"}, "", "2027-01-18 " + both + "\n"},
+        {{"days", "--cal", "two", "--off", "--format", "csv", "2027-01-18", "2027-01-18"}, "",
+         "date,weekday,off\r\n2027-01-18,Monday,\"" + both + "\"\r\n"},
+        {{"check", "--cal", "two", "--csv", "--date-column", "d"}, "d\n2027-01-18\n", "d,result\n2027-01-18,\"" + both + "\"\n"},
+        {{"holidays", "--cal", "two", "2027"}, "",
+         "2027-01-18  Mon  Birthday of Martin Luther King, Jr.\n2027-01-18  Mon  Founders Day\n"},
+    };
+    for (const auto& c : cases) {
+        RunOptions options;
+        options.input = c.input;
+        const ProgramRun run = daycalc(c.args, config_.path, options);
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(run.out, c.out) << run.err;
+    }
+}
+
 }  // namespace

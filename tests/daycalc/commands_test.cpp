@@ -9,8 +9,10 @@
 
 #include "batch.h"
 #include "command_line.h"
+#include "dates.h"
 #include "listings.h"
 #include "queries.h"
+#include "spans.h"
 
 namespace {
 
@@ -306,6 +308,103 @@ TEST(HolidayYears, InsideTheCalendarsYears) {
         if (ok) {
             EXPECT_EQ(first, c.first);
             EXPECT_EQ(last, c.last);
+        }
+    }
+}
+
+// ------------------------------------------------------------ periods
+
+// The ISO 8601 weeks of every day of the range: Monday to Sunday, numbered
+// on from 1 in the year of their Thursday, 53 of them in a year that begins
+// or ends on a Thursday; and the edges of a few years as a peer writes them
+// (Python's date.isocalendar).
+TEST(Periods, IsoWeeksOfEveryDay) {
+    const struct {
+        Days day;
+        const char* label;
+    } edges[] = {
+        {days_from_civil(1583, 1, 1), "1582-W52"},  {days_from_civil(2020, 12, 31), "2020-W53"},
+        {days_from_civil(2021, 1, 3), "2020-W53"},  {days_from_civil(2021, 1, 4), "2021-W01"},
+        {days_from_civil(2024, 12, 29), "2024-W52"}, {days_from_civil(2024, 12, 30), "2025-W01"},
+        {days_from_civil(2027, 1, 1), "2026-W53"},  {days_from_civil(2027, 2, 15), "2027-W07"},
+        {days_from_civil(9999, 12, 31), "9999-W52"},
+    };
+    for (const auto& e : edges) {
+        std::string label;
+        append_period_label(label, Period::WEEK, e.day);
+        EXPECT_EQ(label, e.label) << date_text(e.day);
+    }
+    int year = 1582, week = 52;
+    for (Days d = CIVIL_FIRST_DAY; d <= CIVIL_LAST_DAY; ++d) {
+        const Days monday = period_first_day(Period::WEEK, d);
+        ASSERT_EQ(weekday_of_day(monday), wd::MONDAY) << date_text(d);
+        ASSERT_TRUE(monday <= d && d <= period_last_day(Period::WEEK, d) && period_last_day(Period::WEEK, d) == monday + 6);
+        if (d != monday) continue;
+        std::string label;
+        append_period_label(label, Period::WEEK, d);
+        const int y = std::stoi(label.substr(0, 4)), w = std::stoi(label.substr(6));
+        if (y == year) {
+            ASSERT_EQ(w, week + 1) << label;
+        } else {
+            const bool long_year = weekday_of_day(days_from_civil(year, 1, 1)) == wd::THURSDAY ||
+                                   weekday_of_day(days_from_civil(year, 12, 31)) == wd::THURSDAY;
+            ASSERT_EQ(week, long_year ? 53 : 52) << label;
+            ASSERT_EQ(y, year + 1) << label;
+            ASSERT_EQ(w, 1) << label;
+        }
+        year = y;
+        week = w;
+    }
+}
+
+// Months and years hold their days: the first is the 1st, the day after
+// the last is the next one's first; labels "2027-02" and "2027".
+TEST(Periods, MonthsAndYears) {
+    for (Days d = days_from_civil(1999, 12, 1); d <= days_from_civil(2001, 3, 31); ++d) {
+        for (const Period p : {Period::MONTH, Period::YEAR}) {
+            const Days first = period_first_day(p, d), last = period_last_day(p, d);
+            EXPECT_TRUE(first <= d && d <= last);
+            EXPECT_EQ(civil_from_days(first).day, 1);
+            EXPECT_EQ(civil_from_days(last + 1).day, 1);
+            if (p == Period::YEAR) { EXPECT_EQ(civil_from_days(first).month, 1); }
+            if (p == Period::YEAR) { EXPECT_EQ(civil_from_days(last + 1).month, 1); }
+        }
+    }
+    EXPECT_EQ(period_last_day(Period::MONTH, days_from_civil(2000, 2, 10)), days_from_civil(2000, 2, 29));
+    std::string labels;
+    append_period_label(labels, Period::MONTH, days_from_civil(2027, 2, 28));
+    append_period_label(labels, Period::YEAR, days_from_civil(2027, 2, 28));
+    EXPECT_EQ(labels, "2027-022027");
+    Period p;
+    EXPECT_TRUE(period_by_name("week", p) && p == Period::WEEK);
+    EXPECT_FALSE(period_by_name("Week", p));
+}
+
+// A listing built in pieces is the listing built whole: the pieces end
+// where periods end, so no period is cut in two.
+TEST(Periods, ListingsInPiecesAreListingsWhole) {
+    const Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    const Days from = days_from_civil(2019, 12, 30), to = days_from_civil(2031, 1, 2);
+    for (const Period period : {Period::MONTH, Period::WEEK, Period::YEAR}) {
+        for (const DayPick pick : {DayPick::WORKING, DayPick::OFF, DayPick::FIRST, DayPick::LAST}) {
+            const DayList list{pick, period, HolidayFormat::JSON};
+            std::string whole, pieces;
+            SpanListing one, many;
+            days_lines(cal, from, to, list, one, whole);
+            std::string counts_whole, counts_pieces;
+            SpanListing c1, c2;
+            per_period_lines(cal, from, to, period, HolidayFormat::CSV, c1, counts_whole);
+            const Period chunks = pick == DayPick::FIRST || pick == DayPick::LAST ? period : Period::YEAR;
+            for (Days first = from; first <= to;) {
+                const Days last = spans_chunk_last(chunks, first, to);
+                ASSERT_LT(last - first, 400);
+                days_lines(cal, first, last, list, many, pieces);
+                const Days counts_last = spans_chunk_last(period, first, to);
+                if (chunks == period) per_period_lines(cal, first, counts_last, period, HolidayFormat::CSV, c2, counts_pieces);
+                first = last + 1;
+            }
+            EXPECT_EQ(pieces, whole) << static_cast<int>(period) << " " << static_cast<int>(pick);
+            if (chunks == period) { EXPECT_EQ(counts_pieces, counts_whole) << static_cast<int>(period); }
         }
     }
 }

@@ -230,4 +230,28 @@ TEST(Days, LongListingsAndFailedWrites) {
     }
 }
 
+// A holiday observed on another day than its own says so in every format;
+// one on its own day does not.
+TEST(Holidays, MarkADayObservedElsewhere) {
+    const struct {
+        const char* format;
+        std::string moved, kept;  // a line (or object) of each
+    } cases[] = {
+        {"text", "2027-07-05  Mon  Independence Day  (observed; falls on Sunday, 2027-07-04)\n",
+         "2027-11-11  Thu  Veterans Day\n"},
+        {"csv", "\r\n2027-07-05,Monday,Independence Day,2027-07-04\r\n", "\r\n2027-11-11,Thursday,Veterans Day,\r\n"},
+        {"json", "{\"date\":\"2027-07-05\",\"weekday\":\"Monday\",\"name\":\"Independence Day\",\"actual\":\"2027-07-04\"}",
+         "{\"date\":\"2027-11-11\",\"weekday\":\"Thursday\",\"name\":\"Veterans Day\",\"actual\":null}"},
+        {"ics", "SUMMARY:Independence Day\r\nDESCRIPTION:Observed\\; falls on Sunday\\, 2027-07-04\r\n",
+         "SUMMARY:Veterans Day\r\nTRANSP"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = daycalc({"holidays", "--format", c.format, "2027"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.moved), std::string::npos) << c.format << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.kept), std::string::npos) << c.format << "\n" << r.out;
+    }
+    EXPECT_EQ(daycalc({"holidays", "--format", "csv", "2027"}).out.substr(0, 26), "date,weekday,name,actual\r\n");
+}
+
 }  // namespace
