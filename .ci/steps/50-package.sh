@@ -78,6 +78,8 @@ maintainer=$(field Maintainer)
 depends=$(field Depends)
 # Found by dpkg-shlibdeps in the programs, so it names libc6 with a version.
 [[ $depends == *"libc6 (>="* ]] || fail "Depends '$depends' was not computed from the programs"
+# The completion works without bash-completion, and better with it.
+[ "$(field Recommends)" = bash-completion ] || fail "Recommends is '$(field Recommends)', not bash-completion"
 description=$(field Description)
 [ "$(printf '%s\n' "$description" | wc -l)" -ge 3 ] || fail "Description has no long part"
 
@@ -165,17 +167,22 @@ check_report "$work/unpacked.txt" "unpacked"
   fail "the unpacked daycalc add 2026-01-05 10 does not give 2026-01-20"
 [ "$("$root/usr/bin/daycalc" --version 2>>"$log")" = "daycalc $version" ] ||
   fail "the unpacked daycalc --version does not say daycalc $version"
-# The completion, with bash-completion's word splitting stood in for:
-# `daycalc add --la<Tab>` gives --land.
+# The completion without bash-completion, as bash splits a line:
+# `daycalc add --la<Tab>` gives --land, `daycalc holidays --format=j<Tab>`
+# gives json (bash puts it after the `=`).
 completed=$(bash -c '
   source "$1"
-  _init_completion() { words=(daycalc add --la); cword=2; cur=--la; prev=add; }
+  COMP_WORDS=(daycalc add --la); COMP_CWORD=2
+  _daycalc
+  echo "${COMPREPLY[*]}"
+  COMP_WORDS=(daycalc holidays --format = j); COMP_CWORD=4
   _daycalc
   echo "${COMPREPLY[*]}"
   complete -p daycalc' _ "$root/usr/share/bash-completion/completions/daycalc" 2>>"$log") ||
   fail "the completion for daycalc does not load"
 [ "$completed" = "--land
-complete -F _daycalc daycalc" ] || fail "the completion for daycalc completes --la to '$completed'"
+json
+complete -F _daycalc daycalc" ] || fail "the completion for daycalc completes --la and --format=j to '$completed'"
 
 # ---------------------------------------------------------------- the manual pages
 
