@@ -1,5 +1,6 @@
 // bench_runs.cpp - whole runs of the programs: hlist and a one-shot daycalc
-// from start to exit, daycount from start to its first frame on a terminal.
+// from start to exit, daycount from start to its first frame on a terminal,
+// and daycalc's long listings beside cat of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -7,12 +8,15 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,124 @@ void BM_daycalc_add_extending(benchmark::State& state) {
     if (made) rmdir(made);
 }
 BENCHMARK(BM_daycalc_add_extending)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same one-shot query with the default calendar (us, found beside the
+// program as --cal us finds it).
+void BM_daycalc_add_default(benchmark::State& state) {
+    run_to_exit(state, DAYCALC_PROGRAM, {"add", "2026-01-05", "10"});
+}
+BENCHMARK(BM_daycalc_add_default)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// ---------------------------------------------------------------- long listings
+//
+// A listing of the whole range beside `cat` of the same bytes from a file
+// (in the page cache), each spawned with its standard output into a pipe
+// that this process drains (as a reader of the listing would), or onto
+// /dev/null (where only the making of the bytes counts): MB/s of each.
+
+// The listings: daycalc's arguments.
+const std::vector<std::string> LISTINGS[] = {
+    {"days", "--cal", "fed", "1583-01-01", "9999-12-31"},
+    {"between", "--cal", "fed", "--per", "month", "1583-01-01", "9999-12-31"},
+    {"between", "--cal", "fed", "--per", "week", "1583-01-01", "9999-12-31"},
+    {"days", "--cal", "fed", "--format", "csv", "1583-01-01", "9999-12-31"},
+    {"days", "--cal", "fed", "--off", "1583-01-01", "9999-12-31"},
+    {"days", "--cal", "fed", "--last-per", "month", "1583-01-01", "9999-12-31"},
+};
+
+// Runs `argv` to its exit with standard output into a pipe read here to
+// its end (to_pipe) or onto /dev/null; the bytes it wrote (0 onto /dev/null),
+// or -1 when it could not run or failed.
+long long spawn_output(std::vector<std::string> argv, bool to_pipe) {
+    int fds[2] = {-1, -1};
+    if (to_pipe && pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    if (to_pipe) {
+        posix_spawn_file_actions_adddup2(&files, fds[1], 1);
+        posix_spawn_file_actions_addclose(&files, fds[0]);
+    } else {
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    }
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&files);
+    long long bytes = 0;
+    if (to_pipe) {
+        close(fds[1]);
+        static char buffer[1 << 16];
+        for (ssize_t n; started && (n = read(fds[0], buffer, sizeof buffer)) != 0;)
+            if (n > 0) bytes += n;
+        close(fds[0]);
+    }
+    if (!started) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? bytes : -1;
+}
+
+// The listing's bytes in a file, for cat: written once a run of the benchmarks.
+std::string listing_file(int listing) {
+    static std::string files[std::size(LISTINGS)];
+    std::string& file = files[listing];
+    if (!file.empty()) return file;
+    char name[] = "/tmp/bench-listing.XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return "";
+    std::vector<std::string> argv{DAYCALC_PROGRAM};
+    argv.insert(argv.end(), LISTINGS[listing].begin(), LISTINGS[listing].end());
+    posix_spawn_file_actions_t files_out;
+    posix_spawn_file_actions_init(&files_out);
+    posix_spawn_file_actions_adddup2(&files_out, fd, 1);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &files_out, nullptr, args.data(), environ) == 0) waitpid(pid, nullptr, 0);
+    posix_spawn_file_actions_destroy(&files_out);
+    close(fd);
+    file = name;
+    std::atexit([] {
+        for (const std::string& f : files)
+            if (!f.empty()) std::remove(f.c_str());
+    });
+    return file;
+}
+
+// state.range(0): the listing; range(1): 1 into a pipe, 0 onto /dev/null;
+// range(2): 1 for cat of its bytes instead of daycalc.
+void BM_listing(benchmark::State& state) {
+    const int listing = static_cast<int>(state.range(0));
+    const bool to_pipe = state.range(1) == 1, cat = state.range(2) == 1;
+    const std::string file = listing_file(listing);
+    struct stat info {};
+    if (file.empty() || stat(file.c_str(), &info) != 0 || info.st_size == 0) {
+        state.SkipWithError("the listing could not be written");
+        return;
+    }
+    std::vector<std::string> argv{DAYCALC_PROGRAM};
+    argv.insert(argv.end(), LISTINGS[listing].begin(), LISTINGS[listing].end());
+    if (cat) argv = {"/bin/cat", file};
+    for (auto _ : state) {
+        const long long bytes = spawn_output(argv, to_pipe);
+        if (bytes < 0 || (to_pipe && bytes != info.st_size)) {
+            state.SkipWithError("the run failed or wrote other bytes");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * info.st_size);
+    std::string label;
+    for (const std::string& a : LISTINGS[listing]) label += a + " ";
+    state.SetLabel((cat ? "cat of " : "") + label + (to_pipe ? "| reader" : "> /dev/null"));
+}
+BENCHMARK(BM_listing)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(LISTINGS)) - 1, 1), {1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 
 // daycount on a fresh 80x25 pseudo-terminal, timed from the fork to the

@@ -1,6 +1,8 @@
 // output.cpp - the buffered standard output.
 #include "output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,11 @@ void out_reset(int fd) {
 void out_put(std::string_view bytes) {
     out_state.buffer += bytes;
     if (out_state.buffer.size() >= BLOCK) out_flush();
+}
+
+void out_widen_pipe() {
+    struct stat info;
+    if (fstat(out_state.fd, &info) == 0 && S_ISFIFO(info.st_mode)) fcntl(out_state.fd, F_SETPIPE_SZ, 1 << 20);
 }
 
 bool out_flush() {

@@ -28,6 +28,11 @@ void out_reset(int fd = 1);
 void out_put(std::string_view bytes);
 inline void out_put(char c) { out_state.buffer += c; }
 
+// Standard output into a pipe (when it is one) made to hold up to 1 MiB,
+// so that a long listing runs ahead of its reader instead of waiting for it
+// at every block; other outputs stay as they are.
+void out_widen_pipe();
+
 // Writes every buffered byte now; false once a write has failed.
 bool out_flush();
 

@@ -51,14 +51,15 @@ struct DayList {
 };
 
 // A listing being built: whether an item was written (the JSON array's
-// separators), and the holidays of the piece at hand.
+// separators), and the holidays of the piece at hand (and of one of its years).
 struct SpanListing {
     bool any = false;
-    std::vector<ObservedHoliday> holidays;
+    std::vector<RuleHoliday> holidays;
+    std::vector<RuleHoliday> year;
 };
 
 // The last day of the piece of a listing that starts at `first`, for a
-// span ending at `last`: about a year of whole periods of `period`.
+// span ending at `last`: some sixteen years of whole periods of `period`.
 Days spans_chunk_last(Period period, Days first, Days last);
 
 // `between --per`: the CSV header or the JSON array's opening; a line for
@@ -67,7 +68,7 @@ Days spans_chunk_last(Period period, Days first, Days last);
 // the part of the period inside the span, in JSON one object a line; the
 // end (the JSON array's closing).
 void per_period_begin(HolidayFormat format, std::string& out);
-void per_period_lines(const Calendar& cal, Days first, Days last, Period period, HolidayFormat format,
+void per_period_lines(WorkdayIndex& index, Days first, Days last, Period period, HolidayFormat format,
                       SpanListing& listing, std::string& out);
 void span_listing_end(HolidayFormat format, const SpanListing& listing, std::string& out);
 
@@ -77,7 +78,7 @@ void span_listing_end(HolidayFormat format, const SpanListing& listing, std::str
 // "2027-01-02 weekend"; in CSV and JSON with the weekday, the period of a
 // first or last working day, and what makes a day off); the end as above.
 void days_begin(const DayList& list, std::string& out);
-void days_lines(const Calendar& cal, Days first, Days last, const DayList& list, SpanListing& listing,
+void days_lines(WorkdayIndex& index, Days first, Days last, const DayList& list, SpanListing& listing,
                 std::string& out);
 
 // `between --per PERIOD FROM TO`: FROM on or before TO.

@@ -46,6 +46,12 @@ DayResult lazy_result(LazyDay found) {
 
 }  // namespace
 
+void workday_year_holidays(WorkdayIndex& index, int year, std::vector<RuleHoliday>& out) {
+    out.clear();
+    if (year < index.calendar->first_year || year > index.calendar->last_year) return;
+    year_holidays(years_of(index), year, out);
+}
+
 void workday_index_build(WorkdayIndex& index) {
     if (index.built) return;
     auto built = std::make_unique<HolidayIndex>();

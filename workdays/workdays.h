@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calendar.h"
 #include "holiday_index.h"
@@ -130,6 +131,13 @@ inline DayCheck check_day(WorkdayIndex& index, Days day) {
         return index_check(*d, day);
     return check_other(index, day);
 }
+
+// The holidays observed on the days of `year` (none for a year outside the
+// calendar's), ordered by day, then by rule: the ones every count counts
+// with, the days of the rules that repeat by kind of year kept from year
+// to year, so that a listing of many years costs little a year.  Replaces
+// the contents of `out`.
+void workday_year_holidays(WorkdayIndex& index, int year, std::vector<RuleHoliday>& out);
 
 // ---------------------------------------------------------------- a dense stretch
 

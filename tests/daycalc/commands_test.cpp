@@ -384,23 +384,24 @@ TEST(Periods, MonthsAndYears) {
 // where periods end, so no period is cut in two.
 TEST(Periods, ListingsInPiecesAreListingsWhole) {
     const Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
-    const Days from = days_from_civil(2019, 12, 30), to = days_from_civil(2031, 1, 2);
+    WorkdayIndex index(cal);
+    const Days from = days_from_civil(1999, 12, 30), to = days_from_civil(2051, 1, 2);
     for (const Period period : {Period::MONTH, Period::WEEK, Period::YEAR}) {
         for (const DayPick pick : {DayPick::WORKING, DayPick::OFF, DayPick::FIRST, DayPick::LAST}) {
             const DayList list{pick, period, HolidayFormat::JSON};
             std::string whole, pieces;
             SpanListing one, many;
-            days_lines(cal, from, to, list, one, whole);
+            days_lines(index, from, to, list, one, whole);
             std::string counts_whole, counts_pieces;
             SpanListing c1, c2;
-            per_period_lines(cal, from, to, period, HolidayFormat::CSV, c1, counts_whole);
+            per_period_lines(index, from, to, period, HolidayFormat::CSV, c1, counts_whole);
             const Period chunks = pick == DayPick::FIRST || pick == DayPick::LAST ? period : Period::YEAR;
             for (Days first = from; first <= to;) {
                 const Days last = spans_chunk_last(chunks, first, to);
-                ASSERT_LT(last - first, 400);
-                days_lines(cal, first, last, list, many, pieces);
+                ASSERT_LT(last - first, 17 * 366);
+                days_lines(index, first, last, list, many, pieces);
                 const Days counts_last = spans_chunk_last(period, first, to);
-                if (chunks == period) per_period_lines(cal, first, counts_last, period, HolidayFormat::CSV, c2, counts_pieces);
+                if (chunks == period) per_period_lines(index, first, counts_last, period, HolidayFormat::CSV, c2, counts_pieces);
                 first = last + 1;
             }
             EXPECT_EQ(pieces, whole) << static_cast<int>(period) << " " << static_cast<int>(pick);
