@@ -1,5 +1,5 @@
 // bench_calendar_file.cpp - what reading a calendar file costs daycalc's
-// start: the shipped us.toml read from disk and checked, the same text
+// start: the shipped us.toml read from disk and parsed, the same text
 // parsed from memory, the whole --cal us lookup through the folders, a
 // file that extends uk (substitute days, removals) found the same way; and
 // counts on such a calendar beside counts on a built-in one.
@@ -45,7 +45,8 @@ void BM_ParseUsText(benchmark::State& state) {
 BENCHMARK(BM_ParseUsText)->Unit(benchmark::kMicrosecond);
 
 // The search as --cal us runs it: the user's folder (empty here), then the
-// installed one.
+// installed one, where the file's text is that of the shipped us compiled
+// into the program (shipped_tables.h): read and compared, not parsed.
 void BM_FindUs(benchmark::State& state) {
     CalendarFolders folders;
     folders.user = std::string(SHIPPED_CALENDARS_DIR) + "/no-such-folder";

@@ -636,7 +636,8 @@ bool parse_calendar_file(std::string_view text, const std::string& file, Calenda
     return true;
 }
 
-bool load_calendar_file(const std::string& path, Calendar& out, std::string& error, const BaseFinder* find_base) {
+bool load_calendar_file(const std::string& path, Calendar& out, std::string& error, const BaseFinder* find_base,
+                        std::span<const KnownCalendarFile> known) {
     // Only a regular file is opened: opening a FIFO waits for a writer,
     // and opening a device may do what the device does on an open.
     struct stat info;
@@ -679,6 +680,12 @@ bool load_calendar_file(const std::string& path, Calendar& out, std::string& err
         return false;
     }
     text.resize(got);
+    for (const KnownCalendarFile& k : known) {
+        if (k.text != text) continue;
+        out = k.calendar();
+        out.origin = path;
+        return true;
+    }
     return parse_calendar_file(text, path, out, error, find_base);
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,12 +45,20 @@ using BaseFinder = std::function<bool(const std::string& name, const std::string
 bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error,
                          const BaseFinder* find_base = nullptr);
 
+// A calendar file's text whose calendar is known without reading it: what
+// parse_calendar_file gives for `text`, but for the origin.
+struct KnownCalendarFile {
+    std::string_view text;
+    Calendar (*calendar)();
+};
+
 // The calendar in the file at `path` (a regular file, or a link to one); a
 // file that cannot be read gives "cannot read PATH: reason".  A directory,
 // a FIFO, a device or a socket is refused without being opened, so that
-// nothing waits or reads on without end.
+// nothing waits or reads on without end.  A file whose text is one of
+// `known` gets that one's calendar (with `path` as its origin) unread.
 bool load_calendar_file(const std::string& path, Calendar& out, std::string& error,
-                        const BaseFinder* find_base = nullptr);
+                        const BaseFinder* find_base = nullptr, std::span<const KnownCalendarFile> known = {});
 
 // The most parts of one dotted key (a.b.c has three; a calendar file's keys
 // have one).  The TOML reader makes a table for each part, one inside the

@@ -15,6 +15,7 @@
 #include "calendar_file.h"
 #include "calendar_search.h"
 #include "message_text.h"
+#include "shipped_tables.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ bool Search::load(const std::string& path, Calendar& out, std::string& error) {
     chain.push_back(key);
     const BaseFinder base = [this](const std::string& name, const std::string& file, Calendar& cal,
                                    std::string& why) { return find(name, &file, cal, why); };
-    const bool ok = load_calendar_file(path, out, error, &base);
+    const bool ok = load_calendar_file(path, out, error, &base, SHIPPED_CALENDAR_FILES);
     chain.pop_back();
     return ok;
 }

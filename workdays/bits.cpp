@@ -1,6 +1,11 @@
 // bits.cpp - the processor's bit-deposit instruction, where it is fast.
 #include "bits.h"
 
+#if defined(__x86_64__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define DAYCOUNT_GLIBC_CPU_FEATURES 1
+#endif
+
 namespace workdays_detail {
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -8,15 +13,29 @@ namespace workdays_detail {
     return __builtin_ctzll(__builtin_ia32_pdep_di(1ULL << r, x));
 }
 
+// Asked once, at the start of every program: so it asks the processor as
+// little as it can, for in a virtual machine each CPUID instruction costs a
+// trip to the hypervisor (some 5 us).  The C library has asked already at
+// its own start, and keeps the answers (BMI2, the family); only the vendor
+// is asked again.
 bool deposit_is_fast() {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+#ifdef DAYCOUNT_GLIBC_CPU_FEATURES
+    if (!CPU_FEATURE_ACTIVE(BMI2)) return false;
+    const unsigned signature = __x86_get_cpuid_feature_leaf(CPUID_INDEX_1)->cpuid_array[0];  // CPUID 1: EAX
+#else
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("bmi2")) return false;
-    if (__builtin_cpu_is("intel")) return true;
-    if (!__builtin_cpu_is("amd")) return false;
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(1), "c"(0));
-    const unsigned family = ((eax >> 8) & 0xF) + ((eax >> 20) & 0xFF);  // base family 0xF plus the extended one
-    return family >= 0x19;                                              // Zen 3 and later
+    const unsigned signature = eax;
+#endif
+    __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(0), "c"(0));  // the vendor, in EBX EDX ECX
+    const bool intel = ebx == 0x756e6547 && edx == 0x49656e69 && ecx == 0x6c65746e;  // "GenuineIntel"
+    const bool amd = ebx == 0x68747541 && edx == 0x69746e65 && ecx == 0x444d4163;    // "AuthenticAMD"
+    if (intel) return true;
+    if (!amd) return false;
+    const unsigned family = ((signature >> 8) & 0xF) + ((signature >> 20) & 0xFF);  // base family 0xF plus the extended one
+    return family >= 0x19;                                                          // Zen 3 and later
 }
 #else
 bool deposit_is_fast() { return false; }

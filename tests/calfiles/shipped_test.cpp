@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "calendar_file.h"
+#include "shipped_tables.h"
 #include "test_files.h"
 #include "workdays.h"
 
@@ -32,6 +35,38 @@ std::vector<std::pair<Days, std::string>> observed(const Calendar& cal, int year
     std::vector<std::pair<Days, std::string>> out;
     for (const ObservedHoliday& h : list) out.emplace_back(h.day, std::string(h.name));
     return out;
+}
+
+// Each hand-written shipped file is compiled in as the reader reads it: its
+// exact text gives the same calendar unread, with the file as its origin;
+// the same file edited by a byte is read again.
+TEST(ShippedCalendars, CompiledInAsTheReaderReadsThem) {
+    TempDir dir("shipped-tables");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SHIPPED_CALENDARS_DIR)) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        ++files;
+        const std::string text = read_file(path);
+        const auto known = std::find_if(SHIPPED_CALENDAR_FILES.begin(), SHIPPED_CALENDAR_FILES.end(),
+                                        [&](const KnownCalendarFile& k) { return k.text == text; });
+        ASSERT_NE(known, SHIPPED_CALENDAR_FILES.end());
+        Calendar read, found;
+        std::string error;
+        ASSERT_TRUE(parse_calendar_file(text, path, read, error)) << error;
+        EXPECT_TRUE(same_calendar(known->calendar(), read));
+        ASSERT_TRUE(load_calendar_file(path, found, error, nullptr, SHIPPED_CALENDAR_FILES)) << error;
+        EXPECT_TRUE(same_calendar(found, read));
+        EXPECT_EQ(found.origin, path);
+        const std::string edited = dir.file(entry.path().filename().string());
+        std::string changed = text;
+        const std::string key = "\ndescription = \"";
+        changed.insert(changed.find(key) + key.size(), "Edited: ");
+        std::ofstream(edited, std::ios::binary) << changed;
+        ASSERT_TRUE(load_calendar_file(edited, found, error, nullptr, SHIPPED_CALENDAR_FILES)) << error;
+        EXPECT_EQ(found.description, "Edited: " + read.description);
+    }
+    EXPECT_EQ(files, SHIPPED_CALENDAR_FILES.size());
 }
 
 // Every built-in calendar has its file (DAYCOUNT_BUILTIN_CALENDARS in

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "workday_calendars.h"
+#include "bits.h"
 #include "workdays.h"
 
 bool operator==(const CountResult& a, const CountResult& b) { return a.status == b.status && a.count == b.count; }
@@ -200,6 +201,21 @@ TEST_P(WorkdaysTest, RandomSampleOverTheRange) {
         EXPECT_TRUE(workday_index_built(on_demand));
     }
 }
+
+// The processor asked as the compiler's own run-time asks it (vendor,
+// BMI2, family): the same answer as the start value, which reads what the
+// C library kept.
+#if defined(__x86_64__) && defined(__GNUC__)
+TEST(BitDeposit, FastWhereTheProcessorSaysSo) {
+    __builtin_cpu_init();
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(1), "c"(0));
+    const unsigned family = ((eax >> 8) & 0xF) + ((eax >> 20) & 0xFF);
+    const bool fast = __builtin_cpu_supports("bmi2") &&
+                      (__builtin_cpu_is("intel") || (__builtin_cpu_is("amd") && family >= 0x19));
+    EXPECT_EQ(workdays_detail::deposit_is_fast(), fast);
+}
+#endif
 
 // ---------------------------------------------------------------- worked cases
 
