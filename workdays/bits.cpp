@@ -2,7 +2,15 @@
 #include "bits.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
+// The C library's header is C: its inline functions answer _Bool, which
+// clang's C++ does not know (g++ takes it).
+#ifdef __clang__
+#define _Bool bool
+#endif
 #include <sys/platform/x86.h>
+#ifdef __clang__
+#undef _Bool
+#endif
 #define DAYCOUNT_GLIBC_CPU_FEATURES 1
 #endif
 
