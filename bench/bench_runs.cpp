@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,44 @@ void BM_daycalc_add_default(benchmark::State& state) {
 }
 BENCHMARK(BM_daycalc_add_default)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+long long spawn_output(std::vector<std::string> argv, bool to_pipe);
+
+// daycalc's path and `args`.
+std::vector<std::string> with_program(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{DAYCALC_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+// The one-shot start against /bin/true, one spawn of each in turn, so that
+// the load of a shared machine weighs on both alike: the counter `ratio`
+// is daycalc's median time over true's (the goal: at most 1.3).
+void BM_daycalc_start_ratio(benchmark::State& state) {
+    const std::vector<std::string> args = state.range(0) == 0 ? std::vector<std::string>{"add", "2026-01-05", "10"}
+                                                              : std::vector<std::string>{"add", "--cal", "ca", "2026-01-05", "10"};
+    std::vector<double> daycalc, truth;
+    for (auto _ : state) {
+        for (int which = 0; which < 2; ++which) {
+            const auto begin = std::chrono::steady_clock::now();
+            if (spawn_output(which == 0 ? std::vector<std::string>{"/bin/true"} : with_program(args), false) < 0) {
+                state.SkipWithError("the program failed");
+                return;
+            }
+            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+            (which == 0 ? truth : daycalc).push_back(us);
+        }
+    }
+    const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["true_us"] = median(truth);
+    state.counters["daycalc_us"] = median(daycalc);
+    state.counters["ratio"] = state.counters["daycalc_us"] / state.counters["true_us"];
+    state.SetLabel(state.range(0) == 0 ? "the default calendar (us)" : "--cal ca");
+}
+BENCHMARK(BM_daycalc_start_ratio)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // ---------------------------------------------------------------- long listings
 //
 // A listing of the whole range beside `cat` of the same bytes from a file
@@ -159,8 +198,7 @@ std::string listing_file(int listing) {
     char name[] = "/tmp/bench-listing.XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0) return "";
-    std::vector<std::string> argv{DAYCALC_PROGRAM};
-    argv.insert(argv.end(), LISTINGS[listing].begin(), LISTINGS[listing].end());
+    std::vector<std::string> argv = with_program(LISTINGS[listing]);
     posix_spawn_file_actions_t files_out;
     posix_spawn_file_actions_init(&files_out);
     posix_spawn_file_actions_adddup2(&files_out, fd, 1);
@@ -190,8 +228,7 @@ void BM_listing(benchmark::State& state) {
         state.SkipWithError("the listing could not be written");
         return;
     }
-    std::vector<std::string> argv{DAYCALC_PROGRAM};
-    argv.insert(argv.end(), LISTINGS[listing].begin(), LISTINGS[listing].end());
+    std::vector<std::string> argv = with_program(LISTINGS[listing]);
     if (cat) argv = {"/bin/cat", file};
     for (auto _ : state) {
         const long long bytes = spawn_output(argv, to_pipe);
