@@ -15,18 +15,14 @@ inline namespace v2 {
 
 using std::chrono::sys_days;
 using detail::CalendarState;
+using detail::inclusive_count;
+using detail::inside;
 using detail::with_index;
 
 namespace {
 
 std::int64_t day_number(sys_days d) { return d.time_since_epoch().count(); }
 sys_days day_of(Days d) { return sys_days{std::chrono::days{d}}; }
-
-// Whether a day of 64 bits lies in the calendar's years (then it fits Days).
-bool inside(const WorkdayIndex& index, std::int64_t day) {
-    return static_cast<std::uint64_t>(day - index.first_day) <=
-           static_cast<std::uint64_t>(static_cast<std::int64_t>(index.last_day) - index.first_day);
-}
 
 ::Land engine_land(Land land) {
     switch (land) {
@@ -35,16 +31,6 @@ bool inside(const WorkdayIndex& index, std::int64_t day) {
         case Land::ANY: break;
     }
     return ::Land::ANY;
-}
-
-// The inclusive count from the exclusive one: the days from `from` on are
-// the days after the day before it (and backwards the days after it), so
-// one count answers unless that day lies outside.
-std::int64_t inclusive_count(WorkdayIndex& index, Days from, Days to) {
-    const Days shifted = to >= from ? from - 1 : from + 1;
-    if (inside(index, shifted)) return working_days_between(index, shifted, to).count;
-    const std::int64_t working = check_day(index, from).kind == DayKind::WORKING;
-    return working_days_between(index, from, to).count + (to >= from ? working : -working);
 }
 
 void check_sizes(std::size_t out, std::initializer_list<std::size_t> inputs) {

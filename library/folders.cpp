@@ -111,16 +111,24 @@ daycount::Calendar define_in(const CalendarFolders& folders, const daycount::Cal
 
 }  // namespace detail
 
-Calendar Calendar::named(std::string_view name) {
-    return detail::define_in(detail::library_folders(), CalendarDefinition{std::string(name), {}, {}});
+namespace {
+
+// The folders to look in for `source`: none for a built-in calendar or a
+// path, which need no search (and a one-shot program no look at its files).
+CalendarFolders folders_for(const std::string& source) {
+    CalendarId id;
+    if (calendar_by_name(source, id) || calendar_path(source)) return {};
+    return detail::library_folders();
 }
 
-Calendar Calendar::from_file(const std::string& path) {
-    return detail::define_in(detail::library_folders(), CalendarDefinition{as_path(path), {}, {}});
-}
+}  // namespace
+
+Calendar Calendar::named(std::string_view name) { return define(CalendarDefinition{std::string(name), {}, {}}); }
+
+Calendar Calendar::from_file(const std::string& path) { return define(CalendarDefinition{as_path(path), {}, {}}); }
 
 Calendar Calendar::define(const CalendarDefinition& definition) {
-    return detail::define_in(detail::library_folders(), definition);
+    return detail::define_in(folders_for(definition.source), definition);
 }
 
 Calendar Calendar::with_weekend(Weekend weekend) const {

@@ -61,6 +61,23 @@ decltype(auto) with_index(const CalendarState& state, Query&& query, std::size_t
     return query(state.index);
 }
 
+// Whether a day number lies in the index's years (then it fits Days).
+inline bool inside(const WorkdayIndex& index, std::int64_t day) {
+    return static_cast<std::uint64_t>(day - index.first_day) <=
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(index.last_day) - index.first_day);
+}
+
+// The working days from `from` to `to` with both ends counted, negative
+// backwards (Calendar::between_inclusive): the days after the day before
+// `from` (backwards: after the day after it), so one count answers unless
+// that day lies outside the years.
+inline std::int64_t inclusive_count(WorkdayIndex& index, Days from, Days to) {
+    const std::int64_t shifted = to >= from ? std::int64_t{from} - 1 : std::int64_t{from} + 1;
+    if (inside(index, shifted)) return working_days_between(index, static_cast<Days>(shifted), to).count;
+    const std::int64_t working = check_day(index, from).kind == DayKind::WORKING;
+    return working_days_between(index, from, to).count + (to >= from ? working : -working);
+}
+
 // ---------------------------------------------------------------- messages
 //
 // daycalc's messages for the faults of a count, with the dates written as

@@ -28,6 +28,7 @@
 
 namespace py = pybind11;
 using daycount::detail::CalendarState;
+using daycount::detail::inside;
 
 namespace {
 
@@ -70,12 +71,6 @@ Input input(const Days64& a, std::size_t size, const char* what) {
         throw std::invalid_argument(std::string("daycount: ") + what + " holds " + std::to_string(n) +
                                     " elements for " + std::to_string(size) + " results");
     return {a.data(), n == 1 ? std::size_t{0} : std::size_t{1}};
-}
-
-// Whether a day number lies in the calendar's years (then it fits Days).
-bool inside(const WorkdayIndex& index, std::int64_t day) {
-    return static_cast<std::uint64_t>(day - index.first_day) <=
-           static_cast<std::uint64_t>(static_cast<std::int64_t>(index.last_day) - index.first_day);
 }
 
 // Runs `answer(index, i)` for every element without the GIL, stopping at
@@ -145,18 +140,7 @@ Fault between(const daycount::Calendar& cal, const Days64& from, const Days64& t
             return;
         }
         const Days f = static_cast<Days>(x), t = static_cast<Days>(y);
-        if (!inclusive) {
-            result[i] = working_days_between(index, f, t).count;
-            return;
-        }
-        // Both ends: the days after the day before `f` (backwards, after it).
-        const std::int64_t shifted = t >= f ? x - 1 : x + 1;
-        if (inside(index, shifted)) {
-            result[i] = working_days_between(index, static_cast<Days>(shifted), t).count;
-        } else {
-            const std::int64_t works = check_day(index, f).kind == DayKind::WORKING;
-            result[i] = working_days_between(index, f, t).count + (t >= f ? works : -works);
-        }
+        result[i] = inclusive ? daycount::detail::inclusive_count(index, f, t) : working_days_between(index, f, t).count;
     });
 }
 

@@ -2,7 +2,11 @@
 # table in CMakeLists.txt.  Run as
 #
 #   cmake -DROW=... -DPREFIX=<staging prefix> -DEXAMPLE=<examples/cpp> -DWORK=<scratch folder>
-#         -DCXX=<compiler> -DCALENDAR=<argument of the example> -P consumer.cmake
+#         -DCXX=<compiler> [-DCXX_FLAGS=<the build's flags>] -DCALENDAR=<argument of the example>
+#         -P consumer.cmake
+#
+# CXX_FLAGS are those the library was built with (a sanitizer's, which the
+# program must be built with too).
 #
 # ROW is one of
 #   find_package-shared, find_package-static   build examples/cpp with CMake, only CMAKE_PREFIX_PATH set
@@ -54,7 +58,7 @@ get_filename_component(lib_dir ${lib_dir} DIRECTORY)
 
 if(ROW MATCHES "^find_package-(shared|static)$")
   set(kind ${CMAKE_MATCH_1})
-  must(${CMAKE_COMMAND} -S ${EXAMPLE} -B ${WORK}/build -DCMAKE_CXX_COMPILER=${CXX}
+  must(${CMAKE_COMMAND} -S ${EXAMPLE} -B ${WORK}/build -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
        -DCMAKE_PREFIX_PATH=${PREFIX} -DDAYCOUNT_KIND=${kind})
   must(${CMAKE_COMMAND} --build ${WORK}/build)
   check_run(${WORK}/build/due_date)
@@ -78,7 +82,8 @@ elseif(ROW MATCHES "^pkg-config-(shared|static)$")
     separate_arguments(libs UNIX_COMMAND "${output}")
     list(TRANSFORM libs REPLACE "^-ldaycount$" "-l:libdaycount.a")
   endif()
-  must(${CXX} -std=c++20 ${cflags} ${EXAMPLE}/due_date.cpp ${libs} -o ${WORK}/due_date)
+  separate_arguments(build_flags UNIX_COMMAND "${CXX_FLAGS}")
+  must(${CXX} -std=c++20 ${build_flags} ${cflags} ${EXAMPLE}/due_date.cpp ${libs} -o ${WORK}/due_date)
   check_run(${WORK}/due_date)
 elseif(ROW STREQUAL "find_package-3.0")
   file(WRITE ${WORK}/src/CMakeLists.txt
