@@ -24,7 +24,8 @@ Calendar::Calendar(const Calendar& other)
       first_year(other.first_year),
       last_year(other.last_year),
       rules(other.rules),
-      names(other.names) {
+      names(other.names),
+      removals(other.removals) {
     rebind_names(other, *this);
 }
 

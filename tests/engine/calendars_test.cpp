@@ -290,9 +290,12 @@ TEST(CalendarValue, CopiesOwnTheirNames) {
         rule.day = static_cast<std::int8_t>(1 + i);
         calendar_add_rule(*original, rule);
     }
+    original->removals = {{days_from_civil(2026, 5, 1), "Holiday number 4 of the office"}};
     const Calendar copy = *original;
     Calendar assigned;
     assigned = *original;
+    EXPECT_EQ(copy.removals, original->removals);  // we used to lose them in a copy
+    EXPECT_EQ(assigned.removals, original->removals);
     EXPECT_TRUE(same_calendar(copy, *original));
     original.reset();
     for (const Calendar* cal : {&copy, static_cast<const Calendar*>(&assigned)})
