@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The Debian package: build it, check its control data and contents, run the
-# programs and render the manual pages straight from the unpacked package,
-# check it with lintian (any error fails; warnings are printed), then install
-# it with dpkg, use it from PATH and remove it again, leaving
-# nothing of it behind.  Silent on success apart from one line; on failure it
-# says what failed, shows the end of the log and exits non-zero.
+# The Debian packages: daycount (the programs), libdaycount-dev (the
+# library) and python3-daycount (the module).  Build them, check their
+# control data and contents, run the programs and render the manual pages
+# straight from the unpacked package, check each with lintian (any error
+# fails; warnings are printed), then install all three with dpkg, use the
+# programs from PATH, build and run the C++ example against the installed
+# library and run the Python example on the installed module, and remove
+# them again, leaving nothing of them behind.  Silent on success apart from
+# one line; on failure it says what failed, shows the end of the log and
+# exits non-zero.
 #
 # Run from anywhere; the install half needs root (it is skipped otherwise).
 set -euo pipefail
@@ -16,9 +20,11 @@ log=$work/log
 : >"$log"
 installed_here=0
 
+packages=(daycount libdaycount-dev python3-daycount)
+
 cleanup() {
   if [ "$installed_here" = 1 ]; then
-    dpkg --purge daycount >>"$log" 2>&1 || true
+    dpkg --purge "${packages[@]}" >>"$log" 2>&1 || true
   fi
   rm -rf "$work"
 }
@@ -50,15 +56,23 @@ without_terminal() {
 
 # ---------------------------------------------------------------- build
 
-quietly "configure" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+# Configured for the prefix /usr, where the packages install: the
+# library's folder is lib/<multiarch>, the module's lib/python3/dist-packages.
+quietly "configure" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DDAYCOUNT_BUILD_TESTS=OFF -DDAYCOUNT_BUILD_BENCH=OFF
 quietly "build" cmake --build "$build" -j"$(nproc)"
-rm -f "$build"/daycount_*.deb
+rm -f "$build"/*.deb
 quietly "cpack" cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build"
 
-debs=("$build"/daycount_*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single daycount_*.deb in $build"
-deb=${debs[0]}
+# deb_of NAME: the one NAME_*.deb cpack made.
+deb_of() {
+  local found=("$build/$1"_*.deb)
+  [ ${#found[@]} = 1 ] && [ -f "${found[0]}" ] || fail "cpack made no single $1_*.deb in $build"
+  echo "${found[0]}"
+}
+deb=$(deb_of daycount)
+dev_deb=$(deb_of libdaycount-dev)
+python_deb=$(deb_of python3-daycount)
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 [ -n "$version" ] || fail "no CPACK_PACKAGE_VERSION in $build/CPackConfig.cmake"
@@ -111,6 +125,52 @@ actual_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
   fail "the package does not hold exactly the four programs, the calendar files, five pages, the completion, copyright and changelog"
 }
 
+# The library's and the module's packages: their control data and files.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for pair in "libdaycount-dev:$dev_deb:libdevel" "python3-daycount:$python_deb:python"; do
+  IFS=: read -r name file section <<<"$pair"
+  [ "$(dpkg-deb -f "$file" Package)" = "$name" ] || fail "$file: Package is '$(dpkg-deb -f "$file" Package)'"
+  [ "$(dpkg-deb -f "$file" Version)" = "$version" ] || fail "$name: Version is not $version"
+  [ "$(dpkg-deb -f "$file" Section)" = "$section" ] || fail "$name: Section is not $section"
+  [[ $(dpkg-deb -f "$file" Depends) == *"daycount (= $version)"* ]] ||
+    fail "$name: Depends '$(dpkg-deb -f "$file" Depends)' does not name daycount (= $version), whose calendars it reads"
+done
+[[ $(dpkg-deb -f "$python_deb" Depends) == *python3-numpy* ]] || fail "python3-daycount does not depend on python3-numpy"
+expected_dev="./usr/include/daycount/calendar.h
+./usr/include/daycount/daycount.h
+./usr/include/daycount/days_off.h
+./usr/include/daycount/error.h
+./usr/include/daycount/export.h
+./usr/include/daycount/version.h
+./usr/lib/$multiarch/cmake/daycount/daycount-config-version.cmake
+./usr/lib/$multiarch/cmake/daycount/daycount-config.cmake
+./usr/lib/$multiarch/cmake/daycount/daycount-shared-targets-release.cmake
+./usr/lib/$multiarch/cmake/daycount/daycount-shared-targets.cmake
+./usr/lib/$multiarch/cmake/daycount/daycount-static-targets-release.cmake
+./usr/lib/$multiarch/cmake/daycount/daycount-static-targets.cmake
+./usr/lib/$multiarch/libdaycount.a
+./usr/lib/$multiarch/libdaycount.so
+./usr/lib/$multiarch/libdaycount.so.2
+./usr/lib/$multiarch/libdaycount.so.2.0.0
+./usr/lib/$multiarch/pkgconfig/daycount.pc
+./usr/share/doc/libdaycount-dev/changelog.gz
+./usr/share/doc/libdaycount-dev/copyright"
+python_so=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
+expected_python="./usr/lib/python3/dist-packages/daycount/__init__.py
+./usr/lib/python3/dist-packages/daycount/_daycount$python_so
+./usr/share/doc/python3-daycount/changelog.gz
+./usr/share/doc/python3-daycount/copyright"
+for pair in "$dev_deb:expected_dev" "$python_deb:expected_python"; do
+  IFS=: read -r file expected_name <<<"$pair"
+  expected=${!expected_name}
+  actual=$(dpkg-deb --fsys-tarfile "$file" | tar -t | grep -v '/$' | sort)
+  [ "$actual" = "$expected" ] || {
+    echo "expected:" >>"$log"; echo "$expected" >>"$log"
+    echo "found:" >>"$log"; echo "$actual" >>"$log"
+    fail "$(basename "$file") does not hold exactly the files it should"
+  }
+done
+
 root=$work/root
 quietly "unpack" dpkg-deb -x "$deb" "$root"
 [ "$(readlink "$root/usr/share/man/man1/daycount_plain.1.gz")" = daycount.1.gz ] ||
@@ -132,7 +192,8 @@ zcat "$doc/changelog.gz" | grep -q "^ -- $maintainer  " || fail "the changelog's
 
 # lintian: any error fails the step; its warnings are printed.
 lintian_out=$work/lintian
-lintian --fail-on none "$deb" >"$lintian_out" 2>&1 || fail "lintian did not run: $(tail -n 3 "$lintian_out")"
+lintian --fail-on none "$deb" "$dev_deb" "$python_deb" >"$lintian_out" 2>&1 ||
+  fail "lintian did not run: $(tail -n 3 "$lintian_out")"
 cat "$lintian_out" >>"$log"
 if grep -q '^E: ' "$lintian_out"; then
   grep '^E: ' "$lintian_out" >&2
@@ -210,24 +271,29 @@ done
 # ---------------------------------------------------------------- install and remove
 
 if [ "$(id -u)" != 0 ]; then
-  echo "50-package: $(basename "$deb") checked unpacked; install check skipped (needs root)"
+  echo "50-package: $(basename "$deb"), $(basename "$dev_deb"), $(basename "$python_deb") checked unpacked;" \
+    "install check skipped (needs root)"
   [ -z "$lintian_warnings" ] || { echo "50-package: lintian warnings:"; echo "$lintian_warnings"; }
   exit 0
 fi
 
-if dpkg-query -W -f='${Status}' daycount 2>/dev/null | grep -q 'ok installed'; then
-  fail "a daycount package is installed already; remove it first (dpkg --purge daycount)"
-fi
+for name in "${packages[@]}"; do
+  if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'ok installed'; then
+    fail "a $name package is installed already; remove it first (dpkg --purge $name)"
+  fi
+done
 
 # Directories that exist before the install may stay after the removal.
 existed_before() { grep -qxF "$1" "$work/dirs-before"; }
 : >"$work/dirs-before"
-for d in $(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep '/$' | sed 's|^\.||; s|/$||'); do
-  [ -d "$d" ] && echo "$d" >>"$work/dirs-before"
+for file in "$deb" "$dev_deb" "$python_deb"; do
+  for d in $(dpkg-deb --fsys-tarfile "$file" | tar -t | grep '/$' | sed 's|^\.||; s|/$||'); do
+    [ -d "$d" ] && echo "$d" >>"$work/dirs-before"
+  done
 done
 
 installed_here=1
-quietly "dpkg -i" env DEBIAN_FRONTEND=noninteractive dpkg -i "$deb"
+quietly "dpkg -i" env DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" "$dev_deb" "$python_deb"
 
 for name in hlist daycount daycount_plain daycalc; do
   # man -w may answer with the page that a link names.
@@ -258,23 +324,50 @@ done
 [ "$(daycalc between 2026-01-05 2026-01-20 2>>"$log")" = 10 ] ||
   fail "the installed daycalc between 2026-01-05 2026-01-20 does not give 10"
 
-dpkg -L daycount >"$work/paths" 2>>"$log" || fail "dpkg -L daycount"
-quietly "dpkg --purge" dpkg --purge daycount
+# The library from the system's folders: the C++ example built against it
+# with find_package (static and shared) and with pkg-config, as ctest builds
+# it against a staging prefix (tests/library/consumer.cmake), with nothing
+# but the system's search paths.
+for row in find_package-shared find_package-static pkg-config-shared pkg-config-static symbols; do
+  calendar=us
+  [[ $row == *static ]] && calendar=/usr/share/daycount/calendars/us.toml
+  quietly "the C++ example against the installed library ($row)" \
+    cmake -DROW="$row" -DPREFIX=/usr -DEXAMPLE="$PWD/examples/cpp" -DWORK="$work/consumer-$row" -DCXX=c++ \
+    -DCALENDAR="$calendar" -DVERSION="$version" -P tests/library/consumer.cmake
+done
+
+# The module from Debian's python3's own path, from outside the source tree:
+# the example's due dates on a pandas frame and on a dask cluster agree.
+module=$(env -C "$work" -u PYTHONPATH /usr/bin/python3 -c 'import daycount; print(daycount.__file__)' 2>>"$log") ||
+  fail "the installed module does not import"
+[ "$module" = /usr/lib/python3/dist-packages/daycount/__init__.py ] ||
+  fail "python3 imports daycount from $module, not the installed package"
+quietly "the Python example on the installed module" env -C "$work" -u PYTHONPATH /usr/bin/python3 \
+  "$PWD/examples/python/due_dates.py" --rows 2000 --partitions 4 --workers 2 --threads 1
+
+: >"$work/paths"
+for name in "${packages[@]}"; do
+  dpkg -L "$name" >>"$work/paths" 2>>"$log" || fail "dpkg -L $name"
+done
+quietly "dpkg --purge" dpkg --purge "${packages[@]}"
 installed_here=0
 
-if dpkg-query -W -f='${Status}' daycount 2>/dev/null | grep -q 'installed'; then
-  fail "daycount is still known to dpkg after the purge"
-fi
+for name in "${packages[@]}"; do
+  if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'installed'; then
+    fail "$name is still known to dpkg after the purge"
+  fi
+done
 while IFS= read -r path; do
   [ -n "$path" ] && [ "$path" != /. ] || continue
   if [ -e "$path" ] || [ -L "$path" ]; then
     [ -d "$path" ] && existed_before "$path" && continue
-    fail "$path is still there after dpkg --purge daycount"
+    fail "$path is still there after dpkg --purge"
   fi
 done <"$work/paths"
 ! man -w hlist >/dev/null 2>&1 || fail "man -w hlist still finds a page after the purge"
 
-echo "50-package: $(basename "$deb") built, unpacked, installed and removed: ok"
+echo "50-package: $(basename "$deb"), $(basename "$dev_deb"), $(basename "$python_deb")" \
+  "built, unpacked, installed, used and removed: ok"
 if [ -n "$lintian_warnings" ]; then
   echo "50-package: lintian warnings:"
   echo "$lintian_warnings"

@@ -290,9 +290,12 @@ TEST(CalendarValue, CopiesOwnTheirNames) {
         rule.day = static_cast<std::int8_t>(1 + i);
         calendar_add_rule(*original, rule);
     }
+    original->removals = {{days_from_civil(2026, 5, 1), "Holiday number 4 of the office"}};
     const Calendar copy = *original;
     Calendar assigned;
     assigned = *original;
+    EXPECT_EQ(copy.removals, original->removals);  // we used to lose them in a copy
+    EXPECT_EQ(assigned.removals, original->removals);
     EXPECT_TRUE(same_calendar(copy, *original));
     original.reset();
     for (const Calendar* cal : {&copy, static_cast<const Calendar*>(&assigned)})
@@ -510,19 +513,6 @@ TEST(ExtraDays, NeitherMoveSubstitutesNorAreRemoved) {
     own.removals = cal.removals;
     EXPECT_EQ(year_listing(own, 2021),
               (std::vector<std::string>{"01-01 New Year", "12-28 Christmas", "12-29 Boxing Day"}));
-}
-
-// A copy is the same calendar, its removals with it.
-TEST(CalendarValue, CopiesKeepRulesAndRemovals) {
-    Calendar cal = substitutes();
-    cal.removals = {{days_from_civil(2021, 12, 28), ""}};
-    const Calendar copy(cal);
-    Calendar assigned;
-    assigned = cal;
-    for (const Calendar* c : {&copy, static_cast<const Calendar*>(&assigned)}) {
-        EXPECT_TRUE(same_calendar(*c, cal));
-        EXPECT_EQ(year_listing(*c, 2021), (std::vector<std::string>{"01-01 New Year", "12-27 Christmas"}));
-    }
 }
 
 // The holidays of a span of days are those of its years, cut to the span:

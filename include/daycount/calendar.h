@@ -1,0 +1,202 @@
+// calendar.h - a calendar of working days and the counts over it.
+//
+// A Calendar is a set of weekend days, the years it is in force and its
+// holidays, each observed on one day.  A working day is a day of those
+// years that is no weekend day and on which no holiday is observed.  Every
+// count refuses a date outside the calendar's years, given or as result
+// (it never wraps or clamps): it throws daycount::Error.
+//
+//   daycount::Calendar us = daycount::Calendar::named("us");
+//   us.add(2027y / 12 / 23, 1);                     // 2027-12-27: Christmas observed on the 24th
+//   us.add(2027y / 12 / 27, -1);                    // 2027-12-23
+//   us.add_calendar_days(2027y / 12 / 23, 1, daycount::Land::AFTER);  // 2027-12-27
+//   us.between(2027y / 1 / 1, 2027y / 12 / 31);     // 249: the days after January 1 up to December 31
+//   us.between_inclusive(2027y / 2 / 1, 2027y / 2 / 28);  // 19: both ends counted
+//   us.is_working_day(2027y / 7 / 5);               // false: July 4th observed on Monday
+//   us.holidays(2027, 2027);                        // 12: 2027-01-01 New Year's Day first, and
+//                                                   // 2028's observed on 2027-12-31 last
+//
+// Dates are std::chrono::sys_days (a std::chrono::year_month_day converts
+// to one).  The calendars are those of daycalc's --cal: the built-in fed,
+// ca and none, and calendar files (daycalc-calendar(5)).
+//
+// A Calendar is a value: copies are cheap and share one read-only count,
+// and every call is safe from many threads at once.  A calendar answers a
+// single query a year at a time, without building its whole index (a
+// fresh process that asks one question stays quick); the span forms, and
+// single queries once they have covered many years, build the whole index
+// once (about 1.5 ms) and then answer each date in some 5-30 ns.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "daycount/days_off.h"
+#include "daycount/error.h"
+#include "daycount/export.h"
+
+namespace daycount {
+inline namespace v2 {
+
+// The calendar counted with when none is named: daycalc's default.
+inline constexpr std::string_view DEFAULT_CALENDAR = "us";
+
+// The widest years a calendar can be in force; each calendar has its own
+// years inside these (Calendar::first_year, last_year).
+inline constexpr int FIRST_YEAR = 1583;
+inline constexpr int LAST_YEAR = 9999;
+
+// Where a count of calendar days that ends on a day off lands.
+enum class Land : std::uint8_t {
+    ANY,     // where it ends, day off or not
+    AFTER,   // the first working day on or after the day it ends on
+    BEFORE,  // the last working day on or before it
+};
+
+// A holiday, on the day it is observed.
+struct Holiday {
+    std::chrono::sys_days date;
+    std::string name;
+
+    friend bool operator==(const Holiday&, const Holiday&) = default;
+};
+
+// What a calendar is made of, as text and values that outlive the process:
+// Calendar::define(c.definition()) is the same calendar again, wherever
+// `source` names the same calendar (so a calendar travels to another
+// process or machine by its definition).
+struct CalendarDefinition {
+    std::string source;               // as Calendar::named takes it: a name or a path
+    std::optional<Weekend> weekend;   // replaces the source's weekend when set
+    std::vector<ExtraDay> extra_days; // added to the source's holidays
+
+    friend bool operator==(const CalendarDefinition&, const CalendarDefinition&) = default;
+};
+
+class Calendar;
+namespace detail {
+struct CalendarState;
+Calendar calendar_from_state(std::shared_ptr<const CalendarState> state);
+}  // namespace detail
+
+class DAYCOUNT_API Calendar {
+public:
+    // ------------------------------------------------------------ making one
+
+    // The calendar `name` names, as daycalc's --cal finds it: a built-in
+    // calendar (fed, ca, none, in any letter case); NAME.toml in the user's
+    // calendar folder ($XDG_CONFIG_HOME/daycount/calendars, by default
+    // ~/.config/daycount/calendars) or in the installed
+    // share/daycount/calendars (beside the library's lib/ folder, or for a
+    // program linked with the static library, beside its bin/ folder); a
+    // name holding a '/' or ending in ".toml" is a path to read.  Throws
+    // Error for an unknown name (the message lists the known ones) and
+    // with the file:line message for a file that does not load.
+    static Calendar named(std::string_view name = DEFAULT_CALENDAR);
+    // The calendar in the calendar file at `path`, whatever its name.
+    // Throws Error as named does.
+    static Calendar from_file(const std::string& path);
+    // The calendar a definition describes.  Throws Error as named,
+    // with_weekend and with_extra_days do.
+    static Calendar define(const CalendarDefinition& definition);
+
+    // This calendar with `weekend` for its weekend days instead of its own
+    // (its holidays are observed off the new weekend, as its rules say).
+    // Throws Error for a weekend of all seven days.
+    Calendar with_weekend(Weekend weekend) const;
+    // This calendar with one-day holidays added on the days listed (a day
+    // that already holds a holiday holds both).  Throws Error "extra day off
+    // 'DATE': outside the years of calendar ..." for a day outside the
+    // calendar's years, and for a name longer than EXTRA_DAY_NAME_MAX.
+    Calendar with_extra_days(std::span<const ExtraDay> days) const;
+
+    // ------------------------------------------------------------ what it is
+
+    const std::string& name() const;         // "us", or the file's name for its calendar
+    const std::string& description() const;  // one line
+    const std::string& origin() const;       // "built in", or the file it was read from
+    int first_year() const;                  // its years [FIRST_YEAR:LAST_YEAR]: no day outside counts
+    int last_year() const;
+    Weekend weekend() const;
+    const CalendarDefinition& definition() const;
+
+    // ------------------------------------------------------------ one date
+
+    // n working days from start: for n > 0 the n-th working day after
+    // start, for n < 0 the -n-th before it; start itself is never counted,
+    // so it need not be a working day, and n = 0 gives start unchanged.
+    // Throws Error when start, or the result, lies outside the years.
+    std::chrono::sys_days add(std::chrono::sys_days start, std::int64_t n) const;
+
+    // n calendar days from start, then, for a day off, the working day that
+    // `land` asks for (that day itself first, whatever the sign of n).
+    // Throws Error as add does.
+    std::chrono::sys_days add_calendar_days(std::chrono::sys_days start, std::int64_t n,
+                                            Land land = Land::ANY) const;
+
+    // The working days after `from` up to and including `to` (daycalc
+    // between); negative when to < from: minus those from `to` up to but not
+    // including `from`.  So add(from, between(from, to)) is `to` whenever
+    // `to` is a working day, and between(d, d) is 0.  Throws Error when
+    // either date lies outside the years.
+    std::int64_t between(std::chrono::sys_days from, std::chrono::sys_days to) const;
+
+    // The working days from `from` to `to`, both counted (a spreadsheet's
+    // NETWORKDAYS); negative when to < from: minus those from `to` to
+    // `from`.  between_inclusive(d, d) is 1 on a working day, else 0.
+    std::int64_t between_inclusive(std::chrono::sys_days from, std::chrono::sys_days to) const;
+
+    // Whether `day` is a working day.  Throws Error outside the years.
+    bool is_working_day(std::chrono::sys_days day) const;
+
+    // The holidays observed on the days of the years first_year ..
+    // last_year, by day, then in the order of the calendar's rules (two
+    // holidays may share a day); a holiday of a rule of the year before or
+    // after observed in those years is among them.  Throws Error when the
+    // years lie outside the calendar's or last_year < first_year.
+    std::vector<Holiday> holidays(int first_year, int last_year) const;
+
+    // ------------------------------------------------------------ many dates
+    //
+    // The same counts, element by element: out[i] is the answer for the
+    // i-th element of the inputs, which must all be as long as `out`.
+    // Each builds the calendar's whole index on its first use (once per
+    // calendar, shared by its copies) and then runs without a lock.
+    // Throws Error for spans of different lengths, and at the first faulty
+    // element with that element's place in Error::index(): elements before
+    // it are answered, the rest of `out` is left as it was.
+
+    void add(std::span<const std::chrono::sys_days> starts, std::span<const std::int64_t> n,
+             std::span<std::chrono::sys_days> out) const;
+    void add_calendar_days(std::span<const std::chrono::sys_days> starts, std::span<const std::int64_t> n, Land land,
+                           std::span<std::chrono::sys_days> out) const;
+    void between(std::span<const std::chrono::sys_days> from, std::span<const std::chrono::sys_days> to,
+                 std::span<std::int64_t> out) const;
+    void between_inclusive(std::span<const std::chrono::sys_days> from, std::span<const std::chrono::sys_days> to,
+                           std::span<std::int64_t> out) const;
+    void is_working_day(std::span<const std::chrono::sys_days> days, std::span<bool> out) const;
+
+    // ------------------------------------------------------------ inside
+
+    // The state behind the calendar (library/state.h), for the library's
+    // own Python module.
+    const detail::CalendarState& state() const { return *state_; }
+
+private:
+    friend Calendar detail::calendar_from_state(std::shared_ptr<const detail::CalendarState> state);
+    explicit Calendar(std::shared_ptr<const detail::CalendarState> state);
+    std::shared_ptr<const detail::CalendarState> state_;
+};
+
+// The version of the library a program runs with, "MAJOR.MINOR.PATCH"
+// (DAYCOUNT_VERSION_STRING, version.h, is the one it was built against).
+DAYCOUNT_API const char* version();
+
+}  // namespace v2
+}  // namespace daycount

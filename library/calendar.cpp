@@ -1,0 +1,251 @@
+// calendar.cpp - daycount::Calendar: its counts over the engine's day count
+// (workdays.h), one date at a time and a span at a time.
+#include "daycount/calendar.h"
+
+#include <cstdio>
+
+#include "dates.h"
+#include "daycount/version.h"
+#include "state.h"
+
+static_assert(DAYCOUNT_ABI_VERSION == 2, "the inline namespace of the public headers is v2: rename it with the ABI");
+
+namespace daycount {
+inline namespace v2 {
+
+using std::chrono::sys_days;
+using detail::CalendarState;
+using detail::inclusive_count;
+using detail::inside;
+using detail::with_index;
+
+namespace {
+
+std::int64_t day_number(sys_days d) { return d.time_since_epoch().count(); }
+sys_days day_of(Days d) { return sys_days{std::chrono::days{d}}; }
+
+::Land engine_land(Land land) {
+    switch (land) {
+        case Land::AFTER: return ::Land::AFTER;
+        case Land::BEFORE: return ::Land::BEFORE;
+        case Land::ANY: break;
+    }
+    return ::Land::ANY;
+}
+
+void check_sizes(std::size_t out, std::initializer_list<std::size_t> inputs) {
+    for (std::size_t size : inputs)
+        if (size != out)
+            throw Error("the spans differ in length: " + std::to_string(size) + " inputs for " + std::to_string(out) +
+                        " results");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Error
+
+Error::Error(const std::string& message, std::size_t index)
+    : std::runtime_error(index == NO_INDEX ? message : "at index " + std::to_string(index) + ": " + message),
+      message_(message),
+      index_(index) {}
+Error::~Error() = default;
+
+const char* version() { return DAYCOUNT_VERSION_STRING; }
+
+// ---------------------------------------------------------------- the state
+
+namespace detail {
+
+CalendarState::CalendarState(::Calendar cal, daycount::CalendarDefinition def)
+    : calendar(std::move(cal)), definition(std::move(def)), index(calendar) {}
+
+void build_whole_index(const CalendarState& state) {
+    if (state.built.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> guard(state.lock);
+    workday_index_build(state.index);
+    state.built.store(true, std::memory_order_release);
+}
+
+daycount::Calendar calendar_from_state(std::shared_ptr<const CalendarState> state) {
+    return daycount::Calendar(std::move(state));
+}
+
+std::string date_text(std::int64_t day) {
+    // year_month_day holds the years -32767 .. 32767.
+    constexpr std::int64_t REACH = 11'000'000;
+    if (day < -REACH || day > REACH) return "day " + std::to_string(day) + " from 1970-01-01";
+    const std::chrono::year_month_day ymd{sys_days{std::chrono::days{day}}};
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int{ymd.year()}, unsigned{ymd.month()}, unsigned{ymd.day()});
+    return text;
+}
+
+namespace {
+std::string outside_calendar(const ::Calendar& cal) {
+    return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
+           std::to_string(cal.last_year) + ")";
+}
+}  // namespace
+
+std::string outside_message(const ::Calendar& cal, std::string_view field, std::int64_t day) {
+    return field_error(field, date_text(day), outside_calendar(cal));
+}
+
+std::string result_outside_message(const ::Calendar& cal, std::int64_t start, std::int64_t n) {
+    return "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + outside_calendar(cal);
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------- what it is
+
+Calendar::Calendar(std::shared_ptr<const CalendarState> state) : state_(std::move(state)) {}
+
+const std::string& Calendar::name() const { return state_->calendar.name; }
+const std::string& Calendar::description() const { return state_->calendar.description; }
+const std::string& Calendar::origin() const { return state_->calendar.origin; }
+int Calendar::first_year() const { return state_->calendar.first_year; }
+int Calendar::last_year() const { return state_->calendar.last_year; }
+Weekend Calendar::weekend() const { return Weekend{state_->calendar.weekend}; }
+const CalendarDefinition& Calendar::definition() const { return state_->definition; }
+
+// ---------------------------------------------------------------- one date
+
+sys_days Calendar::add(sys_days start, std::int64_t n) const {
+    const CalendarState& s = *state_;
+    const std::int64_t d = day_number(start);
+    if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, "DATE", d));
+    const DayResult r = with_index(s, [&](WorkdayIndex& index) { return add_working_days(index, Days(d), n); });
+    if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n));
+    return day_of(r.day);
+}
+
+sys_days Calendar::add_calendar_days(sys_days start, std::int64_t n, Land land) const {
+    const CalendarState& s = *state_;
+    const std::int64_t d = day_number(start);
+    if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, "DATE", d));
+    const DayResult r =
+        with_index(s, [&](WorkdayIndex& index) { return ::add_calendar_days(index, Days(d), n, engine_land(land)); });
+    if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n));
+    return day_of(r.day);
+}
+
+std::int64_t Calendar::between(sys_days from, sys_days to) const {
+    const CalendarState& s = *state_;
+    const std::int64_t a = day_number(from), b = day_number(to);
+    if (!inside(s.index, a)) throw Error(detail::outside_message(s.calendar, "DATE1", a));
+    if (!inside(s.index, b)) throw Error(detail::outside_message(s.calendar, "DATE2", b));
+    return with_index(s, [&](WorkdayIndex& index) { return working_days_between(index, Days(a), Days(b)).count; });
+}
+
+std::int64_t Calendar::between_inclusive(sys_days from, sys_days to) const {
+    const CalendarState& s = *state_;
+    const std::int64_t a = day_number(from), b = day_number(to);
+    if (!inside(s.index, a)) throw Error(detail::outside_message(s.calendar, "DATE1", a));
+    if (!inside(s.index, b)) throw Error(detail::outside_message(s.calendar, "DATE2", b));
+    return with_index(s, [&](WorkdayIndex& index) { return inclusive_count(index, Days(a), Days(b)); });
+}
+
+bool Calendar::is_working_day(sys_days day) const {
+    const CalendarState& s = *state_;
+    const std::int64_t d = day_number(day);
+    if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, "DATE", d));
+    return with_index(s, [&](WorkdayIndex& index) { return check_day(index, Days(d)).kind == DayKind::WORKING; });
+}
+
+std::vector<Holiday> Calendar::holidays(int first_year, int last_year) const {
+    const ::Calendar& cal = state_->calendar;
+    if (last_year < first_year)
+        throw Error(field_error("LAST_YEAR", std::to_string(last_year), "before YEAR " + std::to_string(first_year)));
+    if (first_year < cal.first_year || last_year > cal.last_year) {
+        const bool early = first_year < cal.first_year;
+        throw Error(field_error(early ? "YEAR" : "LAST_YEAR", std::to_string(early ? first_year : last_year),
+                                detail::outside_calendar(cal)));
+    }
+    std::vector<ObservedHoliday> observed;
+    for (int y = first_year; y <= last_year; ++y) observed_holidays(cal, y, observed);
+    std::vector<Holiday> out;
+    out.reserve(observed.size());
+    for (const ObservedHoliday& h : observed) out.push_back({day_of(h.day), std::string(h.name)});
+    return out;
+}
+
+// ---------------------------------------------------------------- many dates
+
+namespace {
+
+// Runs answer(index, i) for every i < size on the calendar's count.
+template <class Answer>
+void for_each_date(const CalendarState& s, std::size_t size, Answer&& answer) {
+    with_index(
+        s,
+        [&](WorkdayIndex& index) {
+            for (std::size_t i = 0; i < size; ++i) answer(index, i);
+            return 0;
+        },
+        size);
+}
+
+// A date of a span inside the calendar's years, else the fault at its place.
+Days checked(const CalendarState& s, std::string_view field, sys_days date, std::size_t i) {
+    const std::int64_t d = day_number(date);
+    if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, field, d), i);
+    return static_cast<Days>(d);
+}
+
+}  // namespace
+
+void Calendar::add(std::span<const sys_days> starts, std::span<const std::int64_t> n, std::span<sys_days> out) const {
+    check_sizes(out.size(), {starts.size(), n.size()});
+    const CalendarState& s = *state_;
+    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
+        const Days d = checked(s, "DATE", starts[i], i);
+        const DayResult r = add_working_days(index, d, n[i]);
+        if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n[i]), i);
+        out[i] = day_of(r.day);
+    });
+}
+
+void Calendar::add_calendar_days(std::span<const sys_days> starts, std::span<const std::int64_t> n, Land land,
+                                 std::span<sys_days> out) const {
+    check_sizes(out.size(), {starts.size(), n.size()});
+    const CalendarState& s = *state_;
+    const ::Land to = engine_land(land);
+    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
+        const Days d = checked(s, "DATE", starts[i], i);
+        const DayResult r = ::add_calendar_days(index, d, n[i], to);
+        if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n[i]), i);
+        out[i] = day_of(r.day);
+    });
+}
+
+void Calendar::between(std::span<const sys_days> from, std::span<const sys_days> to,
+                       std::span<std::int64_t> out) const {
+    check_sizes(out.size(), {from.size(), to.size()});
+    const CalendarState& s = *state_;
+    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
+        const Days a = checked(s, "DATE1", from[i], i), b = checked(s, "DATE2", to[i], i);
+        out[i] = working_days_between(index, a, b).count;
+    });
+}
+
+void Calendar::between_inclusive(std::span<const sys_days> from, std::span<const sys_days> to,
+                                 std::span<std::int64_t> out) const {
+    check_sizes(out.size(), {from.size(), to.size()});
+    const CalendarState& s = *state_;
+    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
+        const Days a = checked(s, "DATE1", from[i], i), b = checked(s, "DATE2", to[i], i);
+        out[i] = inclusive_count(index, a, b);
+    });
+}
+
+void Calendar::is_working_day(std::span<const sys_days> days, std::span<bool> out) const {
+    check_sizes(out.size(), {days.size()});
+    const CalendarState& s = *state_;
+    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
+        out[i] = check_day(index, checked(s, "DATE", days[i], i)).kind == DayKind::WORKING;
+    });
+}
+
+}  // namespace v2
+}  // namespace daycount

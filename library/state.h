@@ -1,0 +1,105 @@
+// state.h - what stands behind a daycount::Calendar: the engine's calendar
+// value, its day count, and the lock that makes the count safe to share.
+//
+// The count (WorkdayIndex, workdays.h) answers a query a year at a time
+// until its whole index is built, and those answers change its state; once
+// built it is only read.  So: a query before the build runs under `lock`;
+// `built` turns true (under the lock, after the index is complete) when
+// the index has been built, by build_whole_index or by the count itself
+// after enough queries, and from then on every query reads the index
+// without the lock.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "calendar.h"
+#include "calendar_search.h"
+#include "daycount/calendar.h"
+#include "workdays.h"
+
+namespace daycount::detail {
+
+struct CalendarState {
+    ::Calendar calendar;
+    daycount::CalendarDefinition definition;
+    mutable WorkdayIndex index;  // over `calendar`
+    mutable std::mutex lock;     // held by every query while `built` is false
+    mutable std::atomic<bool> built{false};
+
+    explicit CalendarState(::Calendar cal, daycount::CalendarDefinition def);
+    CalendarState(const CalendarState&) = delete;
+    CalendarState& operator=(const CalendarState&) = delete;
+};
+
+// Builds the whole index unless it is built (once per state).
+void build_whole_index(const CalendarState& state);
+
+// From how many dates a batch builds the whole index before it starts:
+// fewer are answered as single queries, a year at a time.
+constexpr std::size_t BATCH_BUILDS_INDEX = 64;
+
+// Runs `query(index)` on the state's count for `dates` dates: without the
+// lock once the index is built (a batch of BATCH_BUILDS_INDEX or more
+// builds it first), else under the lock (marking the state built when the
+// query built it).
+template <class Query>
+decltype(auto) with_index(const CalendarState& state, Query&& query, std::size_t dates = 1) {
+    if (dates >= BATCH_BUILDS_INDEX) build_whole_index(state);
+    if (state.built.load(std::memory_order_acquire)) return query(state.index);
+    std::lock_guard<std::mutex> guard(state.lock);
+    struct MarkBuilt {
+        const CalendarState& state;
+        ~MarkBuilt() {
+            if (workday_index_built(state.index)) state.built.store(true, std::memory_order_release);
+        }
+    } mark{state};
+    return query(state.index);
+}
+
+// Whether a day number lies in the index's years (then it fits Days).
+inline bool inside(const WorkdayIndex& index, std::int64_t day) {
+    return static_cast<std::uint64_t>(day - index.first_day) <=
+           static_cast<std::uint64_t>(static_cast<std::int64_t>(index.last_day) - index.first_day);
+}
+
+// The working days from `from` to `to` with both ends counted, negative
+// backwards (Calendar::between_inclusive): the days after the day before
+// `from` (backwards: after the day after it), so one count answers unless
+// that day lies outside the years.
+inline std::int64_t inclusive_count(WorkdayIndex& index, Days from, Days to) {
+    const std::int64_t shifted = to >= from ? std::int64_t{from} - 1 : std::int64_t{from} + 1;
+    if (inside(index, shifted)) return working_days_between(index, static_cast<Days>(shifted), to).count;
+    const std::int64_t working = check_day(index, from).kind == DayKind::WORKING;
+    return working_days_between(index, from, to).count + (to >= from ? working : -working);
+}
+
+// ---------------------------------------------------------------- messages
+//
+// daycalc's messages for the faults of a count, with the dates written as
+// YYYY-MM-DD (a year beyond four digits or before 1 as it is).
+
+std::string date_text(std::int64_t day);
+// "FIELD 'DATE': outside the years of calendar 'NAME' (FIRST-LAST)"
+std::string outside_message(const ::Calendar& cal, std::string_view field, std::int64_t day);
+// "the result of DATE N lies outside the years of calendar 'NAME' (FIRST-LAST)"
+std::string result_outside_message(const ::Calendar& cal, std::int64_t start, std::int64_t n);
+
+// ---------------------------------------------------------------- finding calendars
+
+// The folders Calendar::named looks in: the user's calendar folder, and the
+// installed one: `installed_from_object` (a path relative to the folder of
+// the shared object this code is loaded in; the library's: from its lib/
+// folder) when the code lies in a shared object, or daycalc's (beside the
+// program's bin/) when it is linked into the program itself.
+CalendarFolders calendar_folders_from(std::string_view installed_from_object);
+CalendarFolders library_folders();
+
+// Calendar::define over the given folders.
+daycount::Calendar define_in(const CalendarFolders& folders, const daycount::CalendarDefinition& definition);
+
+}  // namespace daycount::detail

@@ -1,0 +1,29 @@
+"""What the tests share: the shipped calendar files, and numpy's view of a
+calendar (its weekmask and its holidays) for the cross-checks."""
+import os
+
+import numpy as np
+import pytest
+
+import daycount
+
+SHIPPED = os.path.join(os.path.dirname(__file__), "..", "..", "daycalc", "calendars")
+
+
+@pytest.fixture(scope="session")
+def us():
+    return daycount.Calendar("us")
+
+
+def numpy_calendar(cal):
+    """The same calendar for numpy's busday functions: its weekmask and every
+    holiday it observes."""
+    days = [d for d, _ in cal.holidays(cal.first_year, cal.last_year)]
+    return np.busdaycalendar(weekmask=cal.weekmask, holidays=np.array(days, dtype="datetime64[D]"))
+
+
+def random_days(rng, cal, size, first=None, last=None):
+    first = np.datetime64(f"{first or cal.first_year}-01-01")
+    last = np.datetime64(f"{last or cal.last_year}-12-31")
+    span = int((last - first).astype(np.int64))
+    return first + rng.integers(0, span + 1, size).astype("timedelta64[D]")

@@ -1,0 +1,467 @@
+// library_test.cpp - daycount::Calendar and the readers of days_off.h: the
+// answers of every call against the engine's day-by-day stepping
+// reference, the messages of every fault, the ad hoc weekend and extra days,
+// definitions, and many threads on one calendar.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "daycount/daycount.h"
+#include "state.h"
+#include "test_files.h"
+#include "workdays.h"
+
+namespace {
+
+using namespace std::chrono;
+using daycount::Calendar;
+using daycount::Error;
+using daycount::Land;
+
+const std::string US = std::string(SHIPPED_CALENDARS_DIR) + "/us.toml";
+
+sys_days day(int y, unsigned m, unsigned d) { return sys_days{year{y} / month{m} / std::chrono::day{d}}; }
+Days days_of(sys_days d) { return static_cast<Days>(d.time_since_epoch().count()); }
+sys_days from_days(std::int64_t d) { return sys_days{std::chrono::days{d}}; }
+
+// The message of the Error that `call` throws ("" when it throws none).
+std::string fault(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// ---------------------------------------------------------------- the calls, by example
+
+TEST(LibraryCalls, AnswersOfTheManual) {
+    const Calendar us = Calendar::from_file(US);
+    EXPECT_EQ(us.name(), "us");
+    EXPECT_EQ(us.first_year(), 1971);
+    EXPECT_EQ(us.add(day(2027, 12, 23), 1), day(2027, 12, 27));  // Christmas on Saturday, observed Friday
+    EXPECT_EQ(us.add(day(2027, 12, 27), -1), day(2027, 12, 23));
+    EXPECT_EQ(us.add(day(2027, 12, 25), 0), day(2027, 12, 25));  // a day off stays itself
+    EXPECT_EQ(us.add_calendar_days(day(2027, 12, 23), 1, Land::AFTER), day(2027, 12, 27));
+    EXPECT_EQ(us.add_calendar_days(day(2027, 12, 23), 1, Land::BEFORE), day(2027, 12, 23));
+    EXPECT_EQ(us.add_calendar_days(day(2027, 12, 23), 1, Land::ANY), day(2027, 12, 24));
+    EXPECT_EQ(us.between(day(2027, 1, 1), day(2027, 12, 31)), 249);
+    EXPECT_EQ(us.between(day(2027, 2, 1), day(2027, 2, 28)), 18);
+    EXPECT_EQ(us.between_inclusive(day(2027, 2, 1), day(2027, 2, 28)), 19);
+    EXPECT_EQ(us.between_inclusive(day(2027, 2, 28), day(2027, 2, 1)), -19);
+    EXPECT_FALSE(us.is_working_day(day(2027, 7, 5)));
+    EXPECT_TRUE(us.is_working_day(day(2027, 7, 6)));
+
+    const std::vector<daycount::Holiday> h = us.holidays(2027, 2027);
+    ASSERT_EQ(h.size(), 12u);
+    EXPECT_EQ(h.front(), (daycount::Holiday{day(2027, 1, 1), "New Year's Day"}));
+    EXPECT_EQ(h.back(), (daycount::Holiday{day(2027, 12, 31), "New Year's Day"}));  // 2028's, from a Saturday
+    EXPECT_EQ(us.holidays(2026, 2028).size(), 11u + 12u + 10u);  // 2028 lost its New Year's Day to 2027
+}
+
+// ---------------------------------------------------------------- the calls against the reference
+
+// The calendars of the comparison: built in, a file, and one changed by
+// an ad hoc weekend and extra days (a day on a weekend day among them).
+std::vector<Calendar> compared_calendars() {
+    const Calendar us = Calendar::from_file(US);
+    const std::vector<daycount::ExtraDay> extra = {
+        {day(2027, 12, 27), "Shutdown"}, {day(2027, 12, 24), "Christmas Eve"}, {day(2030, 6, 15), "Saturday off"}};
+    return {Calendar::named("fed"), Calendar::named("ca"), us,
+            us.with_weekend(daycount::parse_weekend("fri,sat")).with_extra_days(extra)};
+}
+
+struct Sample {
+    std::vector<sys_days> starts, ends;
+    std::vector<std::int64_t> counts;
+};
+
+// Starts and ends uniform over the calendar's years, counts up to 2,000
+// either way (the reference steps a day at a time), and the two ends of
+// the years among them.
+Sample sample_for(const Calendar& cal, std::size_t size) {
+    std::mt19937_64 rng(20270101);
+    const std::int64_t first = sys_days{year{cal.first_year()} / 1 / 1}.time_since_epoch().count();
+    const std::int64_t last = sys_days{year{cal.last_year()} / 12 / 31}.time_since_epoch().count();
+    std::uniform_int_distribution<std::int64_t> any_day(first, last), count(-2000, 2000);
+    Sample s;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::int64_t a = i == 0 ? first : i == 1 ? last : any_day(rng);
+        s.starts.push_back(from_days(a));
+        s.ends.push_back(from_days(i % 3 == 0 ? std::clamp<std::int64_t>(a + count(rng), first, last) : any_day(rng)));
+        std::int64_t n = count(rng);
+        if (a - first < 3000 && n < 0) n = -n;  // no result before the years
+        if (last - a < 3000 && n > 0) n = -n;
+        s.counts.push_back(n);
+    }
+    return s;
+}
+
+TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
+    for (const Calendar& cal : compared_calendars()) {
+        SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));
+        const ::Calendar& engine = cal.state().calendar;
+        const Sample s = sample_for(cal, 300);
+        const std::size_t n = s.starts.size();
+        std::vector<sys_days> added(n), landed(n);
+        std::vector<std::int64_t> counted(n), inclusive(n);
+        std::unique_ptr<bool[]> working(new bool[n]);
+        cal.add(s.starts, s.counts, added);
+        cal.add_calendar_days(s.starts, s.counts, Land::AFTER, landed);
+        cal.between(s.starts, s.ends, counted);
+        cal.between_inclusive(s.starts, s.ends, inclusive);
+        cal.is_working_day(s.starts, std::span<bool>(working.get(), n));
+        // Single queries on a fresh calendar: the year-at-a-time answers.
+        const Calendar fresh = Calendar::define(cal.definition());
+        for (std::size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(daycount::detail::date_text(days_of(s.starts[i])) + " n " + std::to_string(s.counts[i]) +
+                         " to " + daycount::detail::date_text(days_of(s.ends[i])));
+            const Days a = days_of(s.starts[i]), b = days_of(s.ends[i]);
+            const DayResult by_steps = add_working_days_by_steps(engine, a, s.counts[i]);
+            ASSERT_EQ(by_steps.status, CountStatus::OK);
+            EXPECT_EQ(days_of(added[i]), by_steps.day);
+            EXPECT_EQ(fresh.add(s.starts[i], s.counts[i]), added[i]);
+            EXPECT_EQ(days_of(landed[i]), add_calendar_days_by_steps(engine, a, s.counts[i], ::Land::AFTER).day);
+            const std::int64_t between = working_days_between_by_steps(engine, a, b).count;
+            EXPECT_EQ(counted[i], between);
+            EXPECT_EQ(fresh.between(s.starts[i], s.ends[i]), between);
+            const bool works = check_day_by_steps(engine, a).kind == DayKind::WORKING;
+            EXPECT_EQ(working[i], works);
+            EXPECT_EQ(fresh.is_working_day(s.starts[i]), works);
+            // Both ends counted: the exclusive count and the first day.
+            const std::int64_t both = between + (b >= a ? works : -std::int64_t{works});
+            EXPECT_EQ(inclusive[i], both);
+            EXPECT_EQ(fresh.between_inclusive(s.starts[i], s.ends[i]), both);
+        }
+    }
+}
+
+// The inclusive count at the ends of the years, where the day before (or
+// after) the first one counted lies outside.
+TEST(LibraryCalls, InclusiveCountAtTheEndsOfTheYears) {
+    const Calendar none = Calendar::named("none");  // 1583-01-01 was a Saturday, 9999-12-31 is a Friday
+    struct Case {
+        sys_days from, to;
+        std::int64_t count;
+    } cases[] = {
+        {day(1583, 1, 1), day(1583, 1, 1), 0},
+        {day(1583, 1, 1), day(1583, 1, 3), 1},     // Saturday to Monday
+        {day(1583, 1, 3), day(1583, 1, 1), -1},
+        {day(9999, 12, 31), day(9999, 12, 31), 1},
+        {day(9999, 12, 31), day(9999, 12, 27), -5},  // Friday back to Monday
+        {day(9999, 12, 27), day(9999, 12, 31), 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(none.between_inclusive(c.from, c.to), c.count);
+        std::int64_t out = 0;
+        none.between_inclusive(std::span(&c.from, 1), std::span(&c.to, 1), std::span(&out, 1));
+        EXPECT_EQ(out, c.count);
+    }
+}
+
+// ---------------------------------------------------------------- faults
+
+TEST(LibraryFaults, MessagesAreDaycalcs) {
+    const Calendar us = Calendar::from_file(US);
+    const std::string years = "outside the years of calendar 'us' (1971-9999)";
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {"add from before", [&] { us.add(day(1970, 12, 31), 1); }, "DATE '1970-12-31': " + years},
+        {"add past the end", [&] { us.add(day(9999, 12, 30), 5); },
+         "the result of 9999-12-30 5 lies " + years},
+        {"calendar days past the start", [&] { us.add_calendar_days(day(1971, 1, 2), -2, Land::ANY); },
+         "the result of 1971-01-02 -2 lies " + years},
+        {"a landing past the start", [&] { us.add_calendar_days(day(1971, 1, 3), -2, Land::BEFORE); },
+         "the result of 1971-01-03 -2 lies " + years},  // lands on January 1, New Year's Day
+        {"between, first date", [&] { us.between(day(1583, 1, 1), day(2000, 1, 1)); },
+         "DATE1 '1583-01-01': " + years},
+        {"between, second date", [&] { us.between_inclusive(day(2000, 1, 1), day(10000, 1, 1)); },
+         "DATE2 '10000-01-01': " + years},
+        {"far beyond any year", [&] { us.is_working_day(from_days(std::int64_t{1} << 40)); },
+         "DATE 'day 1099511627776 from 1970-01-01': " + years},
+        {"holidays before", [&] { us.holidays(1970, 1971); }, "YEAR '1970': " + years},
+        {"holidays reversed", [&] { us.holidays(2028, 2027); }, "LAST_YEAR '2027': before YEAR 2028"},
+        {"unknown name", [] { Calendar::named("nowhere-such"); }, "unknown calendar 'nowhere-such' (known: "},
+        {"not a name", [] { Calendar::named("a b"); },
+         "'a b' is no calendar name (letters, digits, '-' and '_') nor a path to a .toml file"},
+        {"no file", [] { Calendar::from_file("/nonexistent/office.toml"); },
+         "cannot read /nonexistent/office.toml: No such file or directory"},
+        {"spans of two lengths",
+         [&] {
+             std::vector<sys_days> starts(3), out(3);
+             std::vector<std::int64_t> n(2);
+             us.add(starts, n, out);
+         },
+         "the spans differ in length: 2 inputs for 3 results"},
+        {"an extra day outside",
+         [&] { us.with_extra_days(std::vector<daycount::ExtraDay>{{day(1970, 6, 1), "x"}}); },
+         "extra day off '1970-06-01': " + years},
+        {"a weekend of every day", [&] { us.with_weekend(daycount::Weekend{0x7f}); },
+         "weekend: every day of the week would be a day off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string got = fault(c.call);
+        EXPECT_EQ(got.substr(0, c.message.size()), c.message);
+    }
+}
+
+TEST(LibraryFaults, SpanFaultNamesTheElementAndKeepsTheAnswersBefore) {
+    const Calendar us = Calendar::from_file(US);
+    for (std::size_t size : {std::size_t{5}, std::size_t{200}}) {  // answered as single queries, and built
+        SCOPED_TRACE(size);
+        std::vector<sys_days> starts(size, day(2027, 12, 23)), out(size, day(2000, 1, 1));
+        std::vector<std::int64_t> n(size, 1);
+        starts[3] = day(1960, 5, 1);
+        try {
+            us.add(starts, n, out);
+            ADD_FAILURE() << "no Error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.index(), 3u);
+            EXPECT_EQ(e.message(), "DATE '1960-05-01': outside the years of calendar 'us' (1971-9999)");
+            EXPECT_EQ(std::string(e.what()), "at index 3: " + e.message());
+        }
+        EXPECT_EQ(out[2], day(2027, 12, 27));
+        EXPECT_EQ(out[3], day(2000, 1, 1));
+    }
+}
+
+// ---------------------------------------------------------------- the ad hoc weekend
+
+TEST(LibraryWeekend, ReadsEveryForm) {
+    struct Case {
+        const char* text;
+        std::uint8_t days;  // bit 0 = Sunday
+        const char* weekmask;
+    } cases[] = {
+        {"sat,sun", 0b1000001, "1111100"},
+        {"Saturday, Sunday", 0b1000001, "1111100"},
+        {"fri,sat", 0b1100000, "1111001"},
+        {"FRI", 0b0100000, "1111011"},
+        {"sun", 0b0000001, "1111110"},
+        {"mon", 0b0000010, "0111111"},
+        {"none", 0, "1111111"},
+        {"None", 0, "1111111"},
+        {"1111100", 0b1000001, "1111100"},
+        {"0111111", 0b0000010, "0111111"},  // the first digit is Monday
+        {"1111110", 0b0000001, "1111110"},  // the last is Sunday
+        {"1111111", 0, "1111111"},
+        {"sun,sun", 0b0000001, "1111110"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const daycount::Weekend w = daycount::parse_weekend(c.text);
+        EXPECT_EQ(w.days, c.days);
+        EXPECT_EQ(daycount::weekmask(w), c.weekmask);
+        EXPECT_EQ(daycount::parse_weekend(daycount::weekmask(w)), w);
+    }
+}
+
+TEST(LibraryWeekend, RefusesWithTheFieldNamed) {
+    const std::string forms = "; a weekend is day names or their first three letters (fri,sat), none, or seven "
+                              "digits from Monday, 1 a working day (1111100)";
+    struct Case {
+        const char* text;
+        std::string message;
+    } cases[] = {
+        {"", "--weekend '': empty" + forms},
+        {"frx", "--weekend 'frx': 'frx' is no day name" + forms},
+        {"fri,", "--weekend 'fri,': an empty day name" + forms},
+        {"111110", "--weekend '111110': '111110' is no day name" + forms},
+        {"1111102", "--weekend '1111102': '1111102' is no day name" + forms},
+        {"0000000", "--weekend '0000000': every day of the week would be a day off"},
+        {"mon,tue,wed,thu,fri,sat,sun", "--weekend 'mon,tue,wed,thu,fri,sat,sun': every day of the week would be a "
+                                        "day off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fault([&] { daycount::parse_weekend(c.text, "--weekend"); }), c.message);
+    }
+}
+
+TEST(LibraryWeekend, HolidaysAreObservedOffTheNewWeekend) {
+    // Christmas 2027 is a Saturday: with Saturday and Sunday off it is
+    // observed on Friday the 24th; with Friday and Saturday off, on the
+    // nearer working day, Sunday the 26th.
+    const Calendar us = Calendar::from_file(US);
+    const Calendar gulf = us.with_weekend(daycount::parse_weekend("fri,sat"));
+    EXPECT_EQ(gulf.weekend().days, 0b1100000);
+    EXPECT_TRUE(gulf.is_working_day(day(2027, 12, 23)));  // Thursday
+    EXPECT_FALSE(gulf.is_working_day(day(2027, 12, 26)));
+    EXPECT_EQ(gulf.add(day(2027, 12, 23), 1), day(2027, 12, 27));
+    EXPECT_EQ(gulf.holidays(2027, 2027).back(), (daycount::Holiday{day(2027, 12, 26), "Christmas Day"}));
+    EXPECT_EQ(us.holidays(2027, 2027).at(10), (daycount::Holiday{day(2027, 12, 24), "Christmas Day"}));  // as it was
+    const Calendar every_day = us.with_weekend(daycount::parse_weekend("none"));
+    EXPECT_TRUE(every_day.is_working_day(day(2027, 12, 24)));   // Christmas stays on its Saturday
+    EXPECT_FALSE(every_day.is_working_day(day(2027, 12, 25)));
+    EXPECT_EQ(every_day.between(day(2027, 12, 20), day(2027, 12, 31)), 10);
+}
+
+// ---------------------------------------------------------------- extra days off
+
+TEST(LibraryExtraDays, ReadsTheListedDays) {
+    const std::string text = "\xEF\xBB\xBF# the office's own days\n"
+                             "2027-12-24 Office closed\r\n"
+                             "\n"
+                             "   \t\n"
+                             "2027-12-31\n"
+                             "2028-01-03\t  Inventory  \n"
+                             "2027-12-24 Office closed";  // repeated, no line end
+    const std::vector<daycount::ExtraDay> days = daycount::parse_extra_days(text, "days.txt");
+    const std::vector<daycount::ExtraDay> expected = {{day(2027, 12, 24), "Office closed"},
+                                                      {day(2027, 12, 31), std::string(daycount::EXTRA_DAY_NAME)},
+                                                      {day(2028, 1, 3), "Inventory"},
+                                                      {day(2027, 12, 24), "Office closed"}};
+    EXPECT_EQ(days, expected);
+}
+
+TEST(LibraryExtraDays, FaultsNameFileAndLine) {
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"2027-12-24\n12/24/2027\n", "days.txt:2: date '12/24/2027': not a date (YYYY-MM-DD)"},
+        {"2027-12-24 x\n\n2027-02-29 Leap\n", "days.txt:3: date '2027-02-29': February 2027 has 28 days"},
+        {"1500-01-01\n", "days.txt:1: date '1500-01-01': the year is outside 1583-9999"},
+        {" 2027-12-24\n", "days.txt:1: date '': not a date (YYYY-MM-DD)"},
+        {"2027-12-24x Name\n", "days.txt:1: date '2027-12-24x': not a date (YYYY-MM-DD)"},
+        {"2027-12-24 " + std::string(61, 'n') + "\n", "days.txt:1: the name of 2027-12-24 is longer than 60 bytes"},
+        {"2027-12-24 Bell\a\n", "days.txt:1: the name of 2027-12-24 holds a control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fault([&] { daycount::parse_extra_days(c.text, "days.txt"); }), c.message);
+    }
+    EXPECT_EQ(fault([] { daycount::read_extra_days("/nonexistent/days.txt"); }),
+              "cannot read /nonexistent/days.txt: No such file or directory");
+}
+
+TEST(LibraryExtraDays, CountAsHolidays) {
+    TempDir dir("library_test");
+    const std::string path = dir.file("days.txt");
+    {
+        std::ofstream out(path);
+        out << "2027-12-27 Shutdown\n2027-12-24 Christmas Eve\n";  // the 24th already holds Christmas
+    }
+    const Calendar us = Calendar::from_file(US);
+    const Calendar office = us.with_extra_days(daycount::read_extra_days(path));
+    EXPECT_EQ(office.add(day(2027, 12, 23), 1), day(2027, 12, 28));
+    EXPECT_EQ(office.between(day(2027, 12, 23), day(2027, 12, 31)), us.between(day(2027, 12, 23), day(2027, 12, 31)) - 1);
+    const std::vector<daycount::Holiday> h = office.holidays(2027, 2027);
+    ASSERT_EQ(h.size(), 14u);
+    EXPECT_EQ(h[10], (daycount::Holiday{day(2027, 12, 24), "Christmas Day"}));
+    EXPECT_EQ(h[11], (daycount::Holiday{day(2027, 12, 24), "Christmas Eve"}));  // after the calendar's own rule
+    EXPECT_EQ(h[12], (daycount::Holiday{day(2027, 12, 27), "Shutdown"}));
+}
+
+// ---------------------------------------------------------------- definitions and finding
+
+TEST(LibraryDefinitions, DefineGivesTheSameCalendarBack) {
+    const Calendar us = Calendar::from_file(US);
+    const Calendar office =
+        us.with_weekend(daycount::parse_weekend("sun")).with_extra_days(std::vector<daycount::ExtraDay>{
+            {day(2027, 12, 27), "Shutdown"}});
+    const daycount::CalendarDefinition def = office.definition();
+    EXPECT_EQ(def.source, US);
+    ASSERT_TRUE(def.weekend.has_value());
+    EXPECT_EQ(def.weekend->days, 0b0000001);
+    ASSERT_EQ(def.extra_days.size(), 1u);
+    const Calendar again = Calendar::define(def);
+    EXPECT_TRUE(same_calendar(again.state().calendar, office.state().calendar));
+    EXPECT_EQ(again.definition(), def);
+}
+
+TEST(LibraryDefinitions, NamedFindsTheUsersFolderAndFromFileAnyName) {
+    TempDir dir("library_test");
+    std::filesystem::create_directories(dir.path + "/daycount/calendars");
+    const std::string file = read_file(US);
+    {
+        std::ofstream out(dir.path + "/daycount/calendars/office.toml");
+        out << file;
+    }
+    {
+        std::ofstream out(dir.file("fed"));  // a file called like a built-in calendar
+        out << file;
+    }
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string before = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+    const Calendar office = Calendar::named("office");
+    if (saved) setenv("XDG_CONFIG_HOME", before.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(office.origin(), dir.path + "/daycount/calendars/office.toml");
+    EXPECT_EQ(office.add(day(2027, 12, 23), 1), day(2027, 12, 27));
+
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
+    const Calendar from_file = Calendar::from_file("fed");
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(from_file.name(), "us");  // the file's calendar, not the built-in fed
+    EXPECT_EQ(from_file.definition().source, "./fed");
+}
+
+// ---------------------------------------------------------------- threads
+
+// A single query on a fresh calendar is answered a year at a time: a
+// one-shot program never pays for the whole index.
+TEST(LibraryThreads, OneQueryDoesNotBuildTheIndex) {
+    const Calendar fed = Calendar::named("fed");
+    EXPECT_EQ(fed.add(day(2027, 12, 23), 1), day(2027, 12, 24));
+    EXPECT_FALSE(fed.state().built.load());
+    EXPECT_FALSE(workday_index_built(fed.state().index));
+    std::vector<sys_days> starts(200, day(2027, 12, 23)), out(200);
+    std::vector<std::int64_t> n(200, 1);
+    fed.add(starts, n, out);
+    EXPECT_TRUE(fed.state().built.load());
+}
+
+// Threads that share a fresh calendar, some asking single questions (the
+// year-at-a-time count, which changes as it goes) and some spans (which
+// build the whole index while the others ask), get the serial answers.
+TEST(LibraryThreads, SharedCalendarGivesTheSerialAnswers) {
+    const Calendar reference = Calendar::named("ca");
+    const Sample s = sample_for(reference, 400);
+    const std::size_t n = s.starts.size();
+    std::vector<sys_days> expected(n);
+    std::vector<std::int64_t> expected_between(n);
+    reference.add(s.starts, s.counts, expected);
+    reference.between(s.starts, s.ends, expected_between);
+
+    for (int round = 0; round < 4; ++round) {
+        const Calendar shared = Calendar::named("ca");
+        std::vector<std::vector<sys_days>> added(8, std::vector<sys_days>(n));
+        std::vector<std::vector<std::int64_t>> counted(8, std::vector<std::int64_t>(n));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&, t] {
+                if (t % 4 == 3) {
+                    shared.add(s.starts, s.counts, added[t]);
+                    shared.between(s.starts, s.ends, counted[t]);
+                    return;
+                }
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::size_t k = (i * 7 + t * 53) % n;  // each thread in its own order
+                    added[t][k] = shared.add(s.starts[k], s.counts[k]);
+                    counted[t][k] = shared.between(s.starts[k], s.ends[k]);
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (int t = 0; t < 8; ++t) {
+            EXPECT_EQ(added[t], expected) << "thread " << t << " round " << round;
+            EXPECT_EQ(counted[t], expected_between) << "thread " << t << " round " << round;
+        }
+    }
+}
+
+TEST(LibraryVersion, IsTheProjects) {
+    EXPECT_STREQ(daycount::version(), DAYCOUNT_VERSION_STRING);
+}
+
+}  // namespace
