@@ -58,6 +58,8 @@ public:
 // The options as CLI11 fills them in.
 struct Settings {
     std::string cal;
+    std::string weekend;
+    std::vector<std::string> holidays;
     std::string a, b;
     bool calendar_days = false;
     std::string land;
@@ -76,6 +78,7 @@ struct CommandOptions {
     CLI::Option* a = nullptr;  // the first operand, or none
     CLI::Option* b = nullptr;  // the second, or none
     CLI::Option* cal = nullptr;
+    CLI::Option* weekend = nullptr;
     CLI::Option* show = nullptr;
     CLI::Option* calendar_days = nullptr;
     CLI::Option* land = nullptr;
@@ -125,6 +128,17 @@ CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
         return o;
     }
     o.cal = value_option(sub, o, "--cal", s.cal, CAL_HELP, "NAME|FILE");
+    o.weekend = value_option(sub, o, "--weekend", s.weekend,
+                             "The weekend days instead of the calendar's: day names or their first three letters "
+                             "(fri,sat), none, or seven digits from Monday, 1 a working day (1111100)",
+                             "DAYS");
+    sub.add_option("--holidays", s.holidays,
+                   "Extra days off from FILE, one YYYY-MM-DD a line and a name after it if wanted; may be given "
+                   "again")
+        ->type_name("FILE")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     switch (c) {
         case Command::HOLIDAYS:
             o.a = sub.add_option("YEAR", s.a, "First year");
@@ -398,6 +412,8 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     }
     parsed.read = LineRead::RUN;
     if (given(options.cal)) line.cal = s.cal;
+    if (given(options.weekend)) line.weekend = s.weekend;
+    line.holidays = s.holidays;
     line.operands = given(options.a) + given(options.b);
     line.a = s.a;
     line.b = s.b;

@@ -4,7 +4,7 @@
 // The command word comes first (before it stand only --help and --version);
 // the command's options and operands follow in any order.  Reading checks
 // what the command line alone can tell: known commands and options, each
-// option given once, the values of --land,
+// option given once (--holidays may be given again), the values of --land,
 // --format and the periods, the options that go together, the number of
 // operands at most.  Which operands a run needs, and what they mean, the
 // commands check once the calendar is found.  Every fault is told in
@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "holiday_format.h"
 #include "spans.h"
@@ -31,6 +32,8 @@ const char* command_name(Command command);
 struct CommandLine {
     Command command = Command::ADD;
     std::optional<std::string> cal;      // --cal NAME
+    std::optional<std::string> weekend;  // --weekend DAYS
+    std::vector<std::string> holidays;   // --holidays FILE, each one given, in order
     int operands = 0;                    // how many were given [0:2]: a, then b
     std::string a;                       // DATE, DATE1, FROM or YEAR
     std::string b;                       // N, DATE2, TO or LAST_YEAR

@@ -7,7 +7,11 @@
 #include "batch.h"
 #include "calendar_source.h"
 #include "command_line.h"
+#include "dates.h"
+#include "daycount/days_off.h"
+#include "daycount/error.h"
 #include "listings.h"
+#include "message_text.h"
 #include "output.h"
 #include "queries.h"
 #include "spans.h"
@@ -25,26 +29,6 @@ bool calendars_read = false;
 // The calendar counted with when neither --cal nor DAYCALC_CAL names one.
 const char* const DEFAULT_CALENDAR = "us";
 
-// The calendar --cal names, else DAYCALC_CAL, else the default; `chosen`
-// tells whether one was named.
-bool load_calendar(const CommandLine& line, Calendar& cal, bool& chosen) {
-    std::string name = DEFAULT_CALENDAR;
-    std::string from;
-    chosen = true;
-    if (line.cal) {
-        name = *line.cal;
-    } else if (const char* env = std::getenv("DAYCALC_CAL"); env && *env) {
-        name = env;
-        from = "DAYCALC_CAL: ";
-    } else {
-        chosen = false;
-    }
-    std::string error;
-    if (find_calendar(name, cal, error)) return true;
-    say_error(from + error);
-    return false;
-}
-
 // What a message of a day outside the default calendar adds: that it is
 // the default, and the calendars that cover the day's year.
 std::string default_calendar_note(int year) {
@@ -58,6 +42,54 @@ std::string default_calendar_note(int year) {
     std::string note = ", the default calendar";
     if (!names.empty()) note += "; " + names + " cover " + std::to_string(year) + " (choose one with --cal)";
     return note;
+}
+
+// `cal` with the weekend --weekend gives and the days off of each
+// --holidays file (the library's readers); false with the message said.
+// An extra day off outside the calendar's years is refused as the library
+// refuses it, after the file's name.
+bool apply_days_off(const CommandLine& line, Calendar& cal, bool chosen) {
+    try {
+        if (line.weekend) cal.weekend = daycount::parse_weekend(*line.weekend, "--weekend").days;
+        for (const std::string& file : line.holidays) {
+            for (const daycount::ExtraDay& extra : daycount::read_extra_days(file)) {
+                const Days day = static_cast<Days>(extra.date.time_since_epoch().count());
+                if (day < calendar_first_day(cal) || day > calendar_last_day(cal)) {
+                    const std::string date = date_text(day);
+                    say_error(file + ": " + field_error("extra day off", date, outside_calendar(cal)) +
+                              (chosen ? "" : default_calendar_note(civil_from_days(day).year)));
+                    return false;
+                }
+                calendar_add_extra_day(cal, day, extra.name);
+            }
+        }
+    } catch (const daycount::Error& e) {
+        say_error(e.message());
+        return false;
+    }
+    return true;
+}
+
+// The calendar --cal names, else DAYCALC_CAL, else the default, with the
+// days off of --weekend and --holidays; `chosen` tells whether one was named.
+bool load_calendar(const CommandLine& line, Calendar& cal, bool& chosen) {
+    std::string name = DEFAULT_CALENDAR;
+    std::string from;
+    chosen = true;
+    if (line.cal) {
+        name = *line.cal;
+    } else if (const char* env = std::getenv("DAYCALC_CAL"); env && *env) {
+        name = env;
+        from = "DAYCALC_CAL: ";
+    } else {
+        chosen = false;
+    }
+    std::string error;
+    if (!find_calendar(name, cal, error)) {
+        say_error(from + error);
+        return false;
+    }
+    return apply_days_off(line, cal, chosen);
 }
 
 int usage_error(const std::string& message, Command command) {

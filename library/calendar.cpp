@@ -42,14 +42,6 @@ void check_sizes(std::size_t out, std::initializer_list<std::size_t> inputs) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- Error
-
-Error::Error(const std::string& message, std::size_t index)
-    : std::runtime_error(index == NO_INDEX ? message : "at index " + std::to_string(index) + ": " + message),
-      message_(message),
-      index_(index) {}
-Error::~Error() = default;
-
 const char* version() { return DAYCOUNT_VERSION_STRING; }
 
 // ---------------------------------------------------------------- the state

@@ -87,14 +87,7 @@ namespace {
         if (extra.name.size() > EXTRA_DAY_NAME_MAX)
             throw Error("the name of extra day off " + date_text(day) + " is longer than " +
                         std::to_string(EXTRA_DAY_NAME_MAX) + " bytes");
-        const CivilDate date = civil_from_days(static_cast<Days>(day));
-        HolidayRule rule;
-        rule.name = extra.name;
-        rule.kind = RuleKind::ONE_DAY;
-        rule.year = rule.from = rule.to = date.year;
-        rule.month = date.month;
-        rule.day = date.day;
-        calendar_add_rule(cal, rule);
+        calendar_add_extra_day(cal, static_cast<Days>(day), extra.name);
     }
     return cal;
 }

@@ -77,6 +77,9 @@ TEST_P(DaycalcCompletion, CompletesWhatATabShouldGive) {
         {"daycalc add --csv=or", "daycalc add --csv=orders.csv "},
         {"daycalc check --csv or", "daycalc check --csv orders.csv "},
         {"daycalc between --in", "daycalc between --inclusive "},
+        {"daycalc check --we", "daycalc check --weekend "},
+        {"daycalc check --weekend f", "daycalc check --weekend fri,sat "},
+        {"daycalc holidays --holidays=da", "daycalc holidays --holidays=days-off.txt "},
     };
     for (const Completion& c : cases) {
         SCOPED_TRACE(c.typed);

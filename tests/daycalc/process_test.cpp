@@ -501,7 +501,7 @@ TEST(Output, FailedWritesAreReported) {
 }
 
 TEST(Help, EveryCommandHasHelpWithExamples) {
-    for (const std::string command : {"", "add", "between", "check", "holidays", "calendars"}) {
+    for (const std::string command : {"", "add", "between", "days", "check", "holidays", "calendars"}) {
         std::vector<std::string> args;
         if (!command.empty()) args.push_back(command);
         args.push_back("--help");
@@ -515,10 +515,18 @@ TEST(Help, EveryCommandHasHelpWithExamples) {
     // Each command's help names every option it takes.
     const std::pair<const char*, std::vector<std::string>> options[] = {
         {"add",
-         {"--cal", "--calendar-days", "--land", "--csv", "--date-column", "--count-column", "--result-column"}},
-        {"between", {"--cal", "--csv", "--date-column", "--end-column", "--result-column"}},
-        {"check", {"--cal", "--csv", "--date-column", "--result-column"}},
-        {"holidays", {"--cal", "--format", "YEAR", "LAST_YEAR"}},
+         {"--cal", "--weekend", "--holidays", "--calendar-days", "--land", "--csv", "--date-column", "--count-column",
+          "--result-column", "Usage: daycalc add [OPTIONS] DATE N\n"}},
+        {"between",
+         {"--cal", "--weekend", "--holidays", "--inclusive", "--per", "--format", "--csv", "--date-column",
+          "--end-column", "--result-column", "Usage: daycalc between [OPTIONS] DATE1 DATE2\n"}},
+        {"days",
+         {"--cal", "--weekend", "--holidays", "--off", "--first-per", "--last-per", "--format",
+          "Usage: daycalc days [OPTIONS] FROM TO\n"}},
+        {"check", {"--cal", "--weekend", "--holidays", "--csv", "--date-column", "--result-column",
+                   "Usage: daycalc check [OPTIONS] DATE\n"}},
+        {"holidays", {"--cal", "--weekend", "--holidays", "--format", "YEAR", "LAST_YEAR",
+                      "Usage: daycalc holidays [OPTIONS] YEAR [LAST_YEAR]\n"}},
     };
     for (const auto& [command, names] : options) {
         const ProgramRun r = daycalc({command, "--help"});

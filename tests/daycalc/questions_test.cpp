@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "daycalc_runs.h"
 #include "dates.h"
+#include "test_files.h"
 
 namespace {
 
@@ -252,6 +254,112 @@ TEST(Holidays, MarkADayObservedElsewhere) {
         EXPECT_NE(r.out.find(c.kept), std::string::npos) << c.format << "\n" << r.out;
     }
     EXPECT_EQ(daycalc({"holidays", "--format", "csv", "2027"}).out.substr(0, 26), "date,weekday,name,actual\r\n");
+}
+
+// --weekend replaces the calendar's weekend days for every command; its
+// faults are the option's, with status 2.
+TEST(DaysOff, WeekendOfOnesOwn) {
+    check_cases({
+        // Thursday 2027-12-23: Friday and Saturday off, and Christmas on that
+        // Saturday observed on the nearer working day, Sunday the 26th.
+        {{"add", "--weekend", "fri,sat", "2027-12-23", "1"}, "", "2027-12-27\n", 0, ""},
+        {{"add", "--weekend", "Friday, Saturday", "--cal", "none", "2027-12-23", "1"}, "", "2027-12-26\n", 0, ""},
+        {{"add", "--weekend", "1111100", "--cal", "none", "2027-12-24", "1"}, "", "2027-12-27\n", 0, ""},
+        {{"add", "--weekend", "none", "--cal", "none", "2027-12-24", "1"}, "", "2027-12-25\n", 0, ""},
+        {{"between", "--weekend=sun", "--cal", "none", "--inclusive", "2027-12-20", "2027-12-26"}, "", "6\n", 0, ""},
+        {{"check", "--weekend", "fri,sat", "2027-12-26"}, "", "Christmas Day\n", 1, ""},
+        {{"check", "--weekend", "fri,sat", "-"}, "2027-12-24\n2027-12-27\n", "weekend\nworking day\n", 0, ""},
+        {{"days", "--weekend", "1100000", "--cal", "none", "2027-12-20", "2027-12-26"}, "", "2027-12-20\n2027-12-21\n", 0,
+         ""},
+        {{"add", "--weekend", "fr", "2027-12-23", "1"}, "", "", 2,
+         "daycalc: --weekend 'fr': 'fr' is no day name; a weekend is day names or their first three letters (fri,sat), "
+         "none, or seven digits from Monday, 1 a working day (1111100)\n"},
+        {{"add", "--weekend", "", "2027-12-23", "1"}, "", "", 2, "daycalc: --weekend '': empty; a weekend is"},
+        {{"add", "--weekend", "mon,,tue", "2027-12-23", "1"}, "", "", 2, "daycalc: --weekend 'mon,,tue': an empty day name"},
+        {{"add", "--weekend", "0000000", "2027-12-23", "1"}, "", "", 2,
+         "daycalc: --weekend '0000000': every day of the week would be a day off\n"},
+        {{"add", "--weekend", "sat", "--weekend", "sun", "2027-12-23", "1"}, "", "", 2, "daycalc: --weekend given twice"},
+    });
+    // The holidays listed are those observed off the new weekend.
+    const ProgramRun r = daycalc({"holidays", "--weekend", "fri,sat", "2027"});
+    EXPECT_NE(r.out.find("2027-12-26  Sun  Christmas Day  (observed; falls on Saturday, 2027-12-25)\n"), std::string::npos)
+        << r.out;
+}
+
+// --holidays adds the days off of each file named, with their names, to
+// the calendar --cal or DAYCALC_CAL gives, for every command and listing.
+TEST(DaysOff, ExtraDaysFromFiles) {
+    TempDir dir("daycalc-days-off");
+    const std::string office = dir.file("office.txt"), more = dir.file("more.txt");
+    std::ofstream(office, std::ios::binary) << "\xEF\xBB\xBF# the office closes\r\n2027-12-27 Office closed\r\n\r\n"
+                                               "2027-12-28\t Inventory\n";
+    std::ofstream(more, std::ios::binary) << "2027-12-29\n";
+    const std::vector<std::string> both{"--holidays", office, "--holidays", more};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.begin() + 1, both.begin(), both.end());
+        return args;
+    };
+    check_cases({
+        {with({"add", "2027-12-23", "1"}), "", "2027-12-30\n", 0, ""},
+        {with({"check", "2027-12-29"}), "", "Day off\n", 1, ""},
+        {with({"check", "-"}), "2027-12-27\n2027-12-28\n", "Office closed\nInventory\n", 0, ""},
+        {with({"between", "--csv", "--date-column", "a", "--end-column", "b"}), "a,b\n2027-12-23,2027-12-31\n",
+         "a,b,result\n2027-12-23,2027-12-31,1\n", 0, ""},
+        {with({"days", "--off", "2027-12-27", "2027-12-30"}), "",
+         "2027-12-27 Office closed\n2027-12-28 Inventory\n2027-12-29 Day off\n", 0, ""},
+        {with({"between", "--per", "month", "2027-12-01", "2027-12-31"}), "", "2027-12 18\n", 0, ""},
+        // On uk the office's day lies beside the substitute Christmas Day:
+        // neither moves the other.
+        {{"days", "--cal", "uk", "--holidays", office, "--off", "2027-12-27", "2027-12-28"}, "",
+         "2027-12-27 Christmas Day; Office closed\n2027-12-28 Boxing Day; Inventory\n", 0, ""},
+        // A day that uk takes out (the Early May bank holiday of 1995 moved
+        // to VE Day) stays the office's.
+        {{"check", "--cal", "uk", "--holidays", dir.file("ve.txt"), "1995-05-01"}, "", "", 2, "cannot read"},
+    });
+    std::ofstream(dir.file("ve.txt")) << "1995-05-01 Office closed\n";
+    check_cases({{{"check", "--cal", "uk", "--holidays", dir.file("ve.txt"), "1995-05-01"}, "", "Office closed\n", 1, ""}});
+    const ProgramRun listed = daycalc(with({"holidays", "--format", "csv", "2027"}));
+    EXPECT_NE(listed.out.find("\r\n2027-12-27,Monday,Office closed,\r\n2027-12-28,Tuesday,Inventory,\r\n"
+                              "2027-12-29,Wednesday,Day off,\r\n"),
+              std::string::npos)
+        << listed.out;
+    // DAYCALC_CAL's calendar takes them too.
+    RunOptions env;
+    env.env = {{"DAYCALC_CAL", "none"}};
+    EXPECT_EQ(run_program({DAYCALC_PATH, "add", "--holidays", more, "2027-12-28", "1"}, env).out, "2027-12-30\n");
+}
+
+// A fault in a file of days off names the file and its line, status 2 and
+// nothing on standard output.
+TEST(DaysOff, FaultsOfTheFiles) {
+    TempDir dir("daycalc-days-off-faults");
+    const struct {
+        std::string text;
+        std::string err;  // after the file's path
+    } cases[] = {
+        {"2027-12-27\nx\n", ":2: date 'x': not a date (YYYY-MM-DD)\n"},
+        {"12/27/2027 Office\n", ":1: date '12/27/2027': not a date (YYYY-MM-DD)\n"},
+        {"2027-02-30\n", ":1: date '2027-02-30': February 2027 has 28 days\n"},
+        {"2027-12-27 " + std::string(61, 'n') + "\n", ":1: the name of 2027-12-27 is longer than 60 bytes\n"},
+        {"1960-01-04 Old\n",
+         ": extra day off '1960-01-04': outside the years of calendar 'us' (1971-9999), the default calendar; fed, ca, "
+         "none cover 1960 (choose one with --cal)\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string file = dir.file("days" + std::to_string(++n) + ".txt");
+        std::ofstream(file, std::ios::binary) << c.text;
+        for (const char* command : {"check", "holidays"}) {
+            const ProgramRun r = daycalc({command, "--holidays", file, command == std::string("check") ? "2027-12-27" : "2027"});
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "daycalc: " + file + c.err);
+        }
+    }
+    const ProgramRun missing = daycalc({"check", "--holidays", dir.file("none.txt"), "2027-12-27"});
+    EXPECT_EQ(missing.err, "daycalc: cannot read " + dir.file("none.txt") + ": No such file or directory\n");
+    EXPECT_EQ(missing.status, 2);
 }
 
 }  // namespace
