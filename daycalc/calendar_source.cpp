@@ -81,11 +81,18 @@ std::string folder_of(const std::string& file) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
 }
 
+// The real path of a file (links and dots resolved), or the path itself
+// when it has none.
+std::string real_path(const std::string& path) {
+    char real[PATH_MAX];
+    return realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+}
+
 // The calendars found while one is read: the files that extend one
 // another, for loops and depth.
 struct Search {
     const CalendarFolders& folders;
-    std::vector<std::string> chain;  // the files being read, outermost first, as real paths
+    std::vector<std::string> chain;  // the files being read, outermost first, as found
 
     bool find(const std::string& name, const std::string* from_file, Calendar& out, std::string& error);
     bool load(const std::string& path, Calendar& out, std::string& error);
@@ -95,22 +102,28 @@ struct Search {
 constexpr std::size_t CHAIN_MOST = 8;
 
 bool Search::load(const std::string& path, Calendar& out, std::string& error) {
-    char real[PATH_MAX];
-    const std::string key = realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
-    const auto loop = std::find(chain.begin(), chain.end(), key);
-    if (loop != chain.end()) {
-        error = "calendars that extend one another in a loop: ";
-        for (auto it = loop; it != chain.end(); ++it) error += *it + " extends ";
-        error += key;
-        return false;
+    // A loop and the depth are looked for by the files' real paths, which
+    // only a file that another extends needs: a calendar read alone (the
+    // default us on every run) asks for none.
+    if (!chain.empty()) {
+        std::vector<std::string> reals;
+        for (const std::string& file : chain) reals.push_back(real_path(file));
+        const std::string key = real_path(path);
+        const auto loop = std::find(reals.begin(), reals.end(), key);
+        if (loop != reals.end()) {
+            error = "calendars that extend one another in a loop: ";
+            for (auto it = loop; it != reals.end(); ++it) error += *it + " extends ";
+            error += key;
+            return false;
+        }
+        if (chain.size() == CHAIN_MOST) {
+            error = "more than " + std::to_string(CHAIN_MOST) + " calendars extend one another: ";
+            for (const std::string& file : reals) error += file + " extends ";
+            error += key;
+            return false;
+        }
     }
-    if (chain.size() == CHAIN_MOST) {
-        error = "more than " + std::to_string(CHAIN_MOST) + " calendars extend one another: ";
-        for (const std::string& file : chain) error += file + " extends ";
-        error += key;
-        return false;
-    }
-    chain.push_back(key);
+    chain.push_back(path);
     const BaseFinder base = [this](const std::string& name, const std::string& file, Calendar& cal,
                                    std::string& why) { return find(name, &file, cal, why); };
     const bool ok = load_calendar_file(path, out, error, &base, SHIPPED_CALENDAR_FILES);
