@@ -33,7 +33,7 @@ struct Settings {
     std::string land = "any";
     std::string format = "text";
     bool csv = false;
-    std::string date_column, count_column, end_column, result_column = "result";
+    std::string date_column, count_column, end_column, result_column;
     std::string show;
 };
 
@@ -43,6 +43,7 @@ struct CommandOptions {
     CLI::Option* b = nullptr;  // the second, or none
     CLI::Option* cal = nullptr;
     CLI::Option* show = nullptr;
+    CLI::Option* result_column = nullptr;
 };
 
 const char* const CAL_HELP =
@@ -115,7 +116,8 @@ CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
     sub.add_option("--date-column", s.date_column, "--csv: the column of the dates (a header name or a number from 1)");
     if (c == Command::ADD) sub.add_option("--count-column", s.count_column, "--csv: the column of the counts N");
     if (c == Command::BETWEEN) sub.add_option("--end-column", s.end_column, "--csv: the column of the dates DATE2");
-    sub.add_option("--result-column", s.result_column, "--csv: the name of the result column (default: result)");
+    o.result_column =
+        sub.add_option("--result-column", s.result_column, "--csv: the name of the result column (default: result)");
     return o;
 }
 
@@ -203,7 +205,7 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     line.date_column = s.date_column;
     line.count_column = s.count_column;
     line.end_column = s.end_column;
-    line.result_column = s.result_column;
+    if (options.result_column && options.result_column->count() > 0) line.result_column = s.result_column;
     if (options.show && options.show->count() > 0) line.show = s.show;
     return parsed;
 }

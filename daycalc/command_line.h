@@ -38,7 +38,7 @@ struct CommandLine {
     std::string date_column;   // "" when not given
     std::string count_column;  // add
     std::string end_column;    // between
-    std::string result_column = "result";
+    std::optional<std::string> result_column;  // --result-column NAME: the result column's header ("result" when not given)
     std::optional<std::string> show;  // calendars --show NAME
 };
 

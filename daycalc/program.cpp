@@ -55,14 +55,15 @@ int run_question(const CommandLine& line, Question question, int in) {
 
     if (line.csv) {
         if ((has_a && line.a != "-") || has_b) return usage_error("--csv reads standard input: no operand but -", c);
-        CsvColumns cols{line.date_column, c == Command::ADD ? line.count_column : line.end_column, line.result_column};
+        CsvColumns cols{line.date_column, c == Command::ADD ? line.count_column : line.end_column,
+                        line.result_column.value_or("result")};
         if (cols.date.empty()) return usage_error("--csv needs --date-column", c);
         if (c != Command::CHECK && cols.other.empty())
             return usage_error(std::string("--csv needs ") + (c == Command::ADD ? "--count-column" : "--end-column"),
                                c);
         return run_csv(q, cols, in);
     }
-    if (!line.date_column.empty() || !line.count_column.empty() || !line.end_column.empty())
+    if (!line.date_column.empty() || !line.count_column.empty() || !line.end_column.empty() || line.result_column)
         return usage_error("the column options need --csv", c);
     if (has_a && line.a == "-") {
         if (has_b) return usage_error("'-' reads the operands from standard input: no other operand", c);

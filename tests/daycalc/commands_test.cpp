@@ -72,7 +72,7 @@ TEST(CommandLine, CsvOptions) {
     EXPECT_EQ(p.line.result_column, "r");
     p = read({"add", "-"});
     EXPECT_FALSE(p.line.csv);
-    EXPECT_EQ(p.line.result_column, "result");
+    EXPECT_EQ(p.line.result_column, std::nullopt);
 }
 
 TEST(CommandLine, HelpVersionAndRefusals) {

@@ -371,7 +371,11 @@ TEST(Usage, CombinationsRefusedWithTheCommandsHelp) {
          "daycalc: the column options need --csv (see: daycalc add --help)\n"},
         {{"between", "--end-column", "b", "-"}, "", "", 2,
          "daycalc: the column options need --csv (see: daycalc between --help)\n"},
-        {{"add", "--result-column", "r", "-"}, "2026-01-05 1\n", "2026-01-06\n", 0, ""},
+        // Once ignored, with status 0.
+        {{"add", "--result-column", "r", "-"}, "2026-01-05 1\n", "", 2,
+         "daycalc: the column options need --csv (see: daycalc add --help)\n"},
+        {{"check", "--result-column", "r", "2026-01-05"}, "", "", 2,
+         "daycalc: the column options need --csv (see: daycalc check --help)\n"},
         {{"between", "-", "2026-01-05"}, "", "", 2,
          "daycalc: '-' reads the operands from standard input: no other operand (see: daycalc between --help)\n"},
         {{"between"}, "", "", 2, "daycalc: expected the operands DATE1 DATE2 (see: daycalc between --help)\n"},
