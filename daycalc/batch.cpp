@@ -117,6 +117,11 @@ int run_csv(const Query& q, const CsvColumns& columns, int in) {
         csv_continue(reader, records);
         while (csv_next(reader, row)) {
             if (!header) {
+                if (row.unterminated) {
+                    say_error("the header (line 1): a quoted field has no closing quote");
+                    no_columns = true;
+                    return false;
+                }
                 if (!csv_fields(q, columns, row.fields, fields, error)) {
                     say_error(error);
                     no_columns = true;

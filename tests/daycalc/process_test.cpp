@@ -319,6 +319,12 @@ TEST(Csv, RowsComeBackUnchangedWithAResult) {
         {{"add", "--csv", "--date-column", "start"}, "start,n\n", "", 2, "--count-column"},
         {{"add", "--csv", "--date-column", "start", "--count-column", "n"}, "", "", 2, "header"},
         {{"add", "--date-column", "start", "-"}, "", "", 2, "need --csv"},
+        // A header whose quote never closes: once status 0, no row answered and
+        // ",result" glued to the end of the input.
+        {{"check", "--csv", "--date-column", "1"}, "\"d,n\n2026-01-05,1\n", "", 2,
+         "daycalc: the header (line 1): a quoted field has no closing quote\n"},
+        {{"check", "--csv", "--date-column", "1"}, "\"d\"\"\n", "", 2,
+         "daycalc: the header (line 1): a quoted field has no closing quote\n"},
     });
     check_cases({{{"add", "--csv", "--date-column", "start", "--count-column", "n"},
                   "start,n\n2026-01-05,1\n2026-01-05,9999999\n2026-01-05,2\n\"2026-01-05,3\n",
