@@ -34,9 +34,14 @@ void say_line_error(long line, const std::string& error) { say_error("line " + s
 
 bool answer_line(const Query& q, std::string_view line, std::string& out, std::string& error) {
     const int wanted = operand_count(q.question);
-    const LineFields f = split_line(line);
     bool day_off;
     bool ok = false;
+    if (line.size() > LINE_LIMIT) {
+        out += '\n';
+        error = "a line longer than " + std::to_string(LINE_LIMIT) + " bytes: " + quoted_input(line);
+        return false;
+    }
+    const LineFields f = split_line(line);
     if (f.count == wanted) {
         ok = answer(q, f.field[0], wanted == 2 ? f.field[1] : std::string_view(), out, error, day_off);
     } else if (f.count == 0) {
@@ -83,16 +88,23 @@ int run_batch(const Query& q, int in) {
     long number = 0;
     bool failed = false;
     std::string error;
-    const InputEnd how = read_units(in, InputUnit::LINE, [&](std::string_view lines, bool) {
+    const auto answer_one = [&](std::string_view line) {
+        error.clear();
+        ++number;
+        if (!answer_line(q, line, out_state.buffer, error)) {
+            failed = true;
+            say_line_error(number, error);
+        }
+    };
+    const InputEnd how = read_units(in, InputUnit::LINE, [&](std::string_view lines, Round round) {
+        if (round == Round::TOO_LONG) {
+            answer_one(lines);
+            return out_flush();
+        }
         std::size_t pos = 0;
         std::string_view line;
         while (next_line(lines, pos, line)) {
-            error.clear();
-            ++number;
-            if (!answer_line(q, line, out_state.buffer, error)) {
-                failed = true;
-                say_line_error(number, error);
-            }
+            answer_one(line);
             if (out_state.buffer.size() >= READ_BLOCK && !out_flush()) return false;
         }
         return out_flush();  // each round's answers go out before the next read waits
@@ -113,7 +125,7 @@ int run_csv(const Query& q, const CsvColumns& columns, int in) {
     bool failed = false;
     std::string result, error;
     std::string& out = out_state.buffer;
-    const InputEnd how = read_units(in, InputUnit::CSV_RECORD, [&](std::string_view records, bool) {
+    const InputEnd how = read_units(in, InputUnit::CSV_RECORD, [&](std::string_view records, Round) {
         csv_continue(reader, records);
         while (csv_next(reader, row)) {
             if (!header) {

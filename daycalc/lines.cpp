@@ -5,12 +5,11 @@
 
 bool next_line(std::string_view text, std::size_t& pos, std::string_view& line) {
     if (pos >= text.size()) return false;
-    const char* start = text.data() + pos;
-    const void* nl = std::memchr(start, '\n', text.size() - pos);
-    std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : text.size() - pos;
-    pos += nl ? len + 1 : len;
-    if (nl && len > 0 && start[len - 1] == '\r') --len;
-    line = std::string_view(start, len);
+    const std::size_t start = pos;
+    std::size_t i = pos;
+    while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+    line = text.substr(start, i - start);
+    pos = i + line_end_length(text, i);
     return true;
 }
 
@@ -95,13 +94,13 @@ bool csv_next(CsvReader& r, CsvRecord& out) {
                     }
                     break;
                 }
-                if (c == '\n') ++r.line;
+                // A line end inside the field: LF, or a CR that no LF follows.
+                if (c == '\n' || (c == '\r' && (i >= t.size() || t[i] != '\n'))) ++r.line;
                 field += c;
             }
         }
         // The unquoted part (or whatever follows a closing quote), taken as it is.
-        while (i < t.size() && t[i] != ',' && t[i] != '\n' && !(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n'))
-            field += t[i++];
+        while (i < t.size() && t[i] != ',' && t[i] != '\n' && t[i] != '\r') field += t[i++];
         out.fields.push_back(field);
         if (i < t.size() && t[i] == ',') {
             ++i;
@@ -111,7 +110,7 @@ bool csv_next(CsvReader& r, CsvRecord& out) {
     }
     out.text = t.substr(start, i - start);
     if (i < t.size()) {
-        const std::size_t end_len = t[i] == '\r' ? 2 : 1;
+        const std::size_t end_len = line_end_length(t, i);
         out.line_end = t.substr(i, end_len);
         i += end_len;
         ++r.line;
@@ -166,13 +165,20 @@ std::size_t csv_scan(CsvScan& scan, std::string_view text) {
             case CsvPlace::INPUT_START:
             case CsvPlace::UNQUOTED: break;
         }
-        // Outside quotes: a comma starts a field, a LF ends the record (a CR
-        // before it is part of the line end), anything else is taken as it is.
+        // Outside quotes: a comma starts a field, a line end ends the record
+        // (a CR followed by a LF ends it with the LF; a CR that ends the text
+        // waits for the next byte), anything else is taken as it is.
         if (c == ',') {
             place = CsvPlace::FIELD_START;
         } else if (c == '\n') {
             place = CsvPlace::FIELD_START;
             end = i + 1;
+        } else if (c == '\r') {
+            if (i + 1 == text.size()) break;
+            if (text[i + 1] != '\n') {
+                place = CsvPlace::FIELD_START;
+                end = i + 1;
+            }
         } else {
             place = CsvPlace::UNQUOTED;
         }

@@ -1,11 +1,13 @@
 // lines.h - the input of a batch: lines of operands, and RFC 4180 CSV.
 //
+// Line ends: LF, CRLF, or a CR alone (as old Mac text has them); a last
+// line without one is a line too.
+//
 // Batch lines: one set of operands a line, the fields separated by blanks
-// (spaces, tabs) or by one comma with blanks around it or not; a line ends
-// with LF or CRLF, and a last line without one is a line too.
+// (spaces, tabs) or by one comma with blanks around it or not.
 //
 // CSV: records of fields, quoted ("a ""b"", c") or not, a quoted field may
-// hold commas and line ends; records end with LF or CRLF.  A record keeps
+// hold commas and line ends; records end with a line end outside quotes.  A record keeps
 // its exact bytes and its own line end, so that it can be written back
 // unchanged with a field appended.
 //
@@ -20,7 +22,17 @@
 
 // ---------------------------------------------------------------- batch lines
 
-// The next line of `text` from `pos` (without its LF or CRLF); advances pos
+// The length of the line end at text[i]: 2 for CRLF, 1 for a LF or a CR
+// alone (and for a CR that ends the text), 0 for any other byte or i at the
+// end.
+inline std::size_t line_end_length(std::string_view text, std::size_t i) {
+    if (i >= text.size()) return 0;
+    if (text[i] == '\n') return 1;
+    if (text[i] != '\r') return 0;
+    return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+}
+
+// The next line of `text` from `pos` (without its line end); advances pos
 // past the line end.  False when pos is at the end of text.
 bool next_line(std::string_view text, std::size_t& pos, std::string_view& line);
 

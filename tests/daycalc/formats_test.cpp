@@ -208,17 +208,25 @@ TEST(QuotedInput, CutShortAndEscaped) {
 }
 
 TEST(BatchLines, LineEndsAndTheLastLine) {
-    const std::string_view text = "a 1\r\n\nb 2\nc 3";
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    std::string_view line;
-    while (next_line(text, pos, line)) lines.emplace_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"a 1", "", "b 2", "c 3"}));
-    // A CR that ends no line stays in it; an input ending in LF has no empty line after it.
-    pos = 0;
-    lines.clear();
-    while (next_line("x\ry\n", pos, line)) lines.emplace_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"x\ry"}));
+    const struct {
+        std::string_view text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a 1\r\n\nb 2\nc 3", {"a 1", "", "b 2", "c 3"}},
+        {"x\ry\n", {"x", "y"}},  // a CR alone ends a line (it once stayed in it)
+        {"x\r\ry\r", {"x", "", "y"}},
+        {"\n\r\n\r", {"", "", ""}},
+        {"a\n", {"a"}},  // an input ending in a line end has no empty line after it
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        std::size_t pos = 0;
+        std::string_view line;
+        while (next_line(c.text, pos, line)) lines.emplace_back(line);
+        EXPECT_EQ(lines, c.lines) << quoted_input(c.text);
+        EXPECT_EQ(pos, c.text.size());
+    }
 }
 
 TEST(BatchLines, Fields) {

@@ -3,6 +3,9 @@
 // round trips, and failed writes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -290,6 +293,55 @@ TEST(Batch, ManyLinesInBlocks) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out == expected);
     EXPECT_NE(r.err.find("daycalc: line 59501: DATE 'bad'"), std::string::npos);
+}
+
+// A line longer than 64 KiB is a bad line: one empty output line and one
+// message, and the lines after it are answered, in memory that does not
+// grow with the line (64 MB of address space for a line of 1 GB).  Once the
+// whole line was held, and searched again after every read.
+TEST(Batch, ALineTooLongIsABadLineInBoundedMemory) {
+    TempDir dir("daycalc-long-line");
+    const std::string file = dir.file("long.txt");
+    const std::string head = "a\n", tail = "\n2026-01-05 1\n";
+    {
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        // A file of holes: a line of 1 GiB of zero bytes between the two.
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), off_t{1} << 30), static_cast<ssize_t>(tail.size()));
+        close(fd);
+    }
+    std::string zeros;
+    for (int i = 0; i < 60; ++i) zeros += "\\x00";
+    const struct {
+        std::string script;  // sh -c, with the program as $0
+        std::string quoted;  // the start of the long line as the message quotes it
+    } cases[] = {
+        {"exec \"$0\" add - < " + sh_quoted(file), zeros},
+        {"{ printf 'a\\n'; head -c 100000000 /dev/zero | tr '\\0' x; printf '\\r\\n2026-01-05 1\\n'; } | \"$0\" add -",
+         std::string(60, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        RunOptions opt;
+        opt.address_space = 64 << 20;
+        const ProgramRun r = run_program({"/bin/sh", "-c", c.script, DAYCALC_PATH}, opt);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "\n\n2026-01-06\n");
+        EXPECT_EQ(r.err, "daycalc: line 1: expected DATE N, found 'a'\n"
+                         "daycalc: line 2: a line longer than 65536 bytes: '" + c.quoted + "...'\n");
+    }
+}
+
+// A CR alone ends a line: a file of old Mac text is lines, not one line.
+TEST(Batch, CrAloneEndsALine) {
+    const ProgramRun r = daycalc({"add", "--cal", "none", "-"}, with_input(repeated("2026-01-05 1\r", 200'000)));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == repeated("2026-01-06\n", 200'000)) << r.out.substr(0, 100);
+    EXPECT_EQ(r.err, "");
+    check_cases({
+        {{"check", "-"}, "2026-01-05\r2026-01-03\r\n2026-12-25\r", "working day\nweekend\nChristmas\n", 0, ""},
+    });
 }
 
 TEST(Csv, RowsComeBackUnchangedWithAResult) {
