@@ -32,7 +32,7 @@ struct Settings {
     bool calendar_days = false;
     std::string land = "any";
     std::string format = "text";
-    bool csv = false;
+    std::string csv, delimiter, count;
     std::string date_column, count_column, end_column, result_column;
     std::string show;
 };
@@ -43,6 +43,9 @@ struct CommandOptions {
     CLI::Option* b = nullptr;  // the second, or none
     CLI::Option* cal = nullptr;
     CLI::Option* show = nullptr;
+    CLI::Option* csv = nullptr;
+    CLI::Option* delimiter = nullptr;
+    CLI::Option* count = nullptr;
     CLI::Option* result_column = nullptr;
 };
 
@@ -90,6 +93,7 @@ CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
                 "  daycalc add 2026-01-05 -3                   2025-12-30\n"
                 "  daycalc add --calendar-days --land after 2026-01-05 26   2026-02-02\n"
                 "  daycalc add --cal ca - < lines.txt          'DATE N' lines, one answer each\n"
+                "  daycalc add - 10 < dates.txt                10 working days from each date of the lines\n"
                 "  daycalc add --csv --date-column start --count-column days < in.csv > out.csv");
             break;
         }
@@ -112,9 +116,18 @@ CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
             break;
         case Command::CALENDARS: break;
     }
-    sub.add_flag("--csv", s.csv, "Read CSV with a header from standard input, write it with a result column");
+    o.csv = sub.add_option("--csv", s.csv,
+                           "Read CSV with a header from FILE (no FILE, or -: standard input), write it with a "
+                           "result column")
+                ->expected(0, 1)
+                ->type_name("[FILE]");
+    o.delimiter = sub.add_option("--delimiter", s.delimiter, "--csv: the fields' delimiter: , (the default), ; | or tab")
+                      ->check(CLI::IsMember({",", ";", "|", "tab", "\t"}));
     sub.add_option("--date-column", s.date_column, "--csv: the column of the dates (a header name or a number from 1)");
-    if (c == Command::ADD) sub.add_option("--count-column", s.count_column, "--csv: the column of the counts N");
+    if (c == Command::ADD) {
+        sub.add_option("--count-column", s.count_column, "--csv: the column of the counts N");
+        o.count = sub.add_option("--count", s.count, "--csv: the N of every row, instead of --count-column");
+    }
     if (c == Command::BETWEEN) sub.add_option("--end-column", s.end_column, "--csv: the column of the dates DATE2");
     o.result_column =
         sub.add_option("--result-column", s.result_column, "--csv: the name of the result column (default: result)");
@@ -201,7 +214,10 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     line.calendar_days = s.calendar_days;
     line.land = land_value(s.land);
     line.format = format_value(s.format);
-    line.csv = s.csv;
+    if (options.csv && options.csv->count() > 0) line.csv = s.csv;
+    if (options.delimiter && options.delimiter->count() > 0)
+        line.delimiter = s.delimiter == "tab" ? '\t' : s.delimiter.front();
+    if (options.count && options.count->count() > 0) line.count = s.count;
     line.date_column = s.date_column;
     line.count_column = s.count_column;
     line.end_column = s.end_column;

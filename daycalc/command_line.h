@@ -34,7 +34,9 @@ struct CommandLine {
     bool calendar_days = false;      // add --calendar-days
     Land land = Land::ANY;           // add --land
     HolidayFormat format = HolidayFormat::TEXT;  // holidays --format
-    bool csv = false;
+    std::optional<std::string> csv;  // --csv [FILE]: the file, or "" or "-" for standard input
+    std::optional<char> delimiter;   // --delimiter: ',', ';', '|' or a tab
+    std::optional<std::string> count;  // add --count N
     std::string date_column;   // "" when not given
     std::string count_column;  // add
     std::string end_column;    // between

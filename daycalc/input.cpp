@@ -109,9 +109,9 @@ std::size_t complete_units(UnitScan& scan, std::string_view pending) {
     return end;
 }
 
-InputEnd read_units(int fd, InputUnit unit, const TakeUnits& take, std::string_view name, ReadSizes sizes) {
-    UnitScan scan;
-    scan.unit = unit;
+InputEnd read_units(int fd, const UnitScan& units, const TakeUnits& take, std::string_view name, ReadSizes sizes) {
+    UnitScan scan = units;
+    const InputUnit unit = units.unit;
     ReadBuffer buffer;
     Drop drop = Drop::NONE;
     for (;;) {
@@ -139,7 +139,7 @@ InputEnd read_units(int fd, InputUnit unit, const TakeUnits& take, std::string_v
             if (!take(pending.substr(usable, sizes.line_limit + 1), Round::TOO_LONG)) return InputEnd::STOPPED;
             drop = cr_last ? Drop::LF_AFTER_CR : Drop::LINE;
             buffer.size = 0;
-            scan = UnitScan{};
+            scan = units;
             continue;
         }
         buffer.drop_front(usable);

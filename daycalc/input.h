@@ -48,6 +48,14 @@ struct UnitScan {
     CsvScan csv;
 };
 
+// The scan of an input's first bytes; CSV records of fields separated by `delimiter`.
+inline UnitScan unit_scan(InputUnit unit, char delimiter = ',') {
+    UnitScan scan;
+    scan.unit = unit;
+    scan.csv.delimiter = delimiter;
+    return scan;
+}
+
 // The length of the complete units at the start of `pending`, the bytes
 // read and not yet handed on (0 when there is none).  `scan` then describes
 // the bytes left once those are handed on.
@@ -75,8 +83,8 @@ struct ReadSizes {
     std::size_t line_limit = LINE_LIMIT;  // TOO_LONG rounds then hold line_limit + 1 bytes
 };
 
-// Reads `fd` to its end, handing on its units round by round; `name` is
-// what a failed read's message calls the input ("standard input", or a
-// file's name quoted).
-InputEnd read_units(int fd, InputUnit unit, const TakeUnits& take, std::string_view name = "standard input",
+// Reads `fd` to its end, handing on its units round by round, as `units`
+// (unit_scan) finds them; `name` is what a failed read's message calls the
+// input ("standard input", or a file's name quoted).
+InputEnd read_units(int fd, const UnitScan& units, const TakeUnits& take, std::string_view name = "standard input",
                     ReadSizes sizes = {});

@@ -3,7 +3,8 @@
 // kind of day a date is, from operands as text to the answer as text.
 //
 // Owns no state, and does no I/O: the day that `today` names comes from
-// the query's `today` function, asked only when an operand is `today`.
+// the query's `today` function, asked only when an operand is `today`,
+// `tomorrow` or `yesterday`.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct Query {
     Land land = Land::ANY;       // add --calendar-days: where a day off lands
     const Calendar* calendar = nullptr;
     WorkdayIndex* index = nullptr;  // of *calendar
-    Days (*today)() = nullptr;      // the day `today` names; needed once an operand is `today`
+    Days (*today)() = nullptr;      // the day `today` names; needed once an operand is `today` (or a day from it)
 };
 
 // The operands a question takes, as usage messages name them: "DATE N",

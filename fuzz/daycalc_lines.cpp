@@ -42,7 +42,7 @@ void check_reader(int fd, std::string_view text, std::size_t block, std::size_t 
     std::vector<std::string> lines;
     bool last = false;
     const InputEnd how = read_units(
-        fd, InputUnit::LINE,
+        fd, unit_scan(InputUnit::LINE),
         [&](std::string_view units, Round round) {
             FUZZ_CHECK(units.size() <= limit + 1 + block, "a round of %zu bytes (block %zu, limit %zu)",
                        units.size(), block, limit);

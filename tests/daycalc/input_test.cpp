@@ -31,15 +31,15 @@ std::vector<Row> records_of(CsvReader& reader) {
     std::vector<Row> rows;
     CsvRecord r;
     while (csv_next(reader, r))
-        rows.push_back({std::string(r.text), std::string(r.line_end), r.fields, r.unterminated, r.line});
+        rows.push_back({std::string(r.text), std::string(r.line_end),
+                        std::vector<std::string>(r.fields.begin(), r.fields.end()), r.unterminated, r.line});
     return rows;
 }
 
 // The input as read arrives in `pieces`; each round hands its complete
 // units on (the last round all that is left), as read_units does.
 std::vector<std::string> handed_on(InputUnit unit, const std::vector<std::string_view>& pieces) {
-    UnitScan scan;
-    scan.unit = unit;
+    UnitScan scan = unit_scan(unit);
     std::string pending;
     std::vector<std::string> rounds;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -164,7 +164,7 @@ InputEnd read_pipe(const std::string& input, std::size_t piece, InputUnit unit, 
         }
         close(fds[1]);
     });
-    const InputEnd how = read_units(fds[0], unit, [&](std::string_view units, Round round) {
+    const InputEnd how = read_units(fds[0], unit_scan(unit), [&](std::string_view units, Round round) {
         taken.rounds.emplace_back(units);
         taken.kinds.push_back(round);
         return stop_after == 0 || taken.rounds.size() < stop_after;
@@ -278,8 +278,8 @@ TEST(ReadUnits, AFailedReadIsReported) {
     OutputCapture err(2);
     bool called = false;
     const TakeUnits take = [&](std::string_view, Round) { return called = true; };
-    EXPECT_EQ(read_units(fd, InputUnit::LINE, take), InputEnd::FAILED);
-    EXPECT_EQ(read_units(fd, InputUnit::CSV_RECORD, take, "'in.csv'"), InputEnd::FAILED);
+    EXPECT_EQ(read_units(fd, unit_scan(InputUnit::LINE), take), InputEnd::FAILED);
+    EXPECT_EQ(read_units(fd, unit_scan(InputUnit::CSV_RECORD), take, "'in.csv'"), InputEnd::FAILED);
     close(fd);
     const std::string said = err.finish();
     EXPECT_FALSE(called);
