@@ -566,6 +566,22 @@ TEST(Usage, CombinationsRefusedWithTheCommandsHelp) {
     });
 }
 
+// Rows stream: 51 MB of CSV through a pipe in 32 MB of address space, as a
+// batch does (a CSV run once held the whole input).
+TEST(Csv, RowsStreamInBoundedMemory) {
+    RunOptions opt;
+    opt.address_space = 32 << 20;
+    const ProgramRun r = run_program(
+        {"/bin/sh", "-c",
+         "{ echo id,start,n; yes 1,2026-01-05,3 | head -n 3000000; } | "
+         "\"$0\" add --cal none --csv --date-column start --count-column n | uniq -c",
+         DAYCALC_PATH},
+        opt);
+    EXPECT_EQ(r.out, "      1 id,start,n,result\n3000000 1,2026-01-05,3,2026-01-08\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
 // More than one read block of CSV whose quoted fields hold commas, doubled
 // quotes and line ends (LF and CRLF), so that records cross the blocks:
 // every row comes back whole with its answer, and a bad row is numbered by
