@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "dates.h"
+#include "fast_batch.h"
 #include "input.h"
 #include "message_text.h"
 #include "output.h"
@@ -123,40 +126,118 @@ bool answer_row(const Query& q, const CsvColumns& columns, const CsvFields& fiel
     return answer(q, row.fields[fields.date], other, result, error, day_off);
 }
 
+namespace {
+
+// The answers of a run, gathered in a block of their own and written out
+// (out_write) when it fills and at the end of each round.
+struct Answers {
+    static constexpr std::size_t SIZE = 1 << 18;
+    std::unique_ptr<char[]> bytes{new char[SIZE]};
+    char* at = bytes.get();
+};
+
+// Writes the block out; false once a write has failed.
+bool answers_flush(Answers& a) {
+    const std::size_t n = static_cast<std::size_t>(a.at - a.bytes.get());
+    a.at = a.bytes.get();
+    return out_write(std::string_view(a.bytes.get(), n));
+}
+
+// Room for `n` bytes at a.at (n well below the block's size); false once a write has failed.
+bool answers_room(Answers& a, std::size_t n) {
+    if (static_cast<std::size_t>(a.bytes.get() + Answers::SIZE - a.at) >= n) return true;
+    return answers_flush(a);
+}
+
+
+char* answers_end(Answers& a) { return a.bytes.get() + Answers::SIZE; }
+
+std::size_t answers_left(Answers& a) { return static_cast<std::size_t>(answers_end(a) - a.at); }
+
+// The last bytes of a text, fewer than FAST_LOOKAHEAD, copied where the fast
+// path can look past them: zeros after them hold no line end, so no line
+// runs on into them.
+struct Tail {
+    char bytes[2 * FAST_LOOKAHEAD];
+};
+
+Tail tail_of(const char* p, const char* end) {
+    Tail t{};
+    std::memcpy(t.bytes, p, static_cast<std::size_t>(end - p));
+    return t;
+}
+
+void answers_put(Answers& a, std::string_view text) {
+    if (text.size() > Answers::SIZE / 2) {
+        answers_flush(a);
+        out_write(text);
+        return;
+    }
+    answers_room(a, text.size());
+    std::memcpy(a.at, text.data(), text.size());
+    a.at += text.size();
+}
+
+}  // namespace
+
 int run_batch(const Query& q, int in, std::optional<std::string_view> count) {
-    workday_index_build(*q.index);
+    FastBatch fast = fast_batch(q, count);
+    Answers answers;
     long number = 0;
     bool failed = false;
     bool input_start = true;
-    std::string error;
+    std::string scratch, error;
+    // The general way: the line answered by answer_line, over the whole index.
     const auto answer_one = [&](std::string_view line, bool too_long) {
+        workday_index_build(*q.index);
         error.clear();
+        scratch.clear();
         ++number;
         if (too_long) {
-            out_state.buffer += '\n';
+            scratch += '\n';
             error = too_long_error(line);
         }
-        if (too_long || !answer_line(q, line, out_state.buffer, error, count)) {
+        if (too_long || !answer_line(q, line, scratch, error, count)) {
             failed = true;
             say_line_error(number, error);
         }
+        answers_put(answers, scratch);
     };
     const InputEnd how = read_units(in, unit_scan(InputUnit::LINE), [&](std::string_view lines, Round round) {
         if (input_start && !lines.empty()) {
             input_start = false;
             if (lines.substr(0, BOM.size()) == BOM) lines.remove_prefix(BOM.size());
+            fast_choose_stretch(fast, lines, false);
         }
         if (round == Round::TOO_LONG) {
             answer_one(lines, true);
-            return out_flush();
+            return answers_flush(answers);
         }
-        std::size_t pos = 0;
-        std::string_view line;
-        while (next_line(lines, pos, line)) {
+        const char* p = lines.data();
+        const char* const end = p + lines.size();
+        while (p < end) {
+            number += static_cast<long>(fast_lines(fast, p, end, answers.at, answers_end(answers)));
+            if (p == end) break;
+            if (answers_left(answers) < FAST_ANSWER_MOST) {
+                if (!answers_flush(answers)) return false;
+                continue;
+            }
+            if (static_cast<std::size_t>(end - p) < FAST_LOOKAHEAD) {
+                // The last lines, from a copy with room to look past them.
+                Tail tail = tail_of(p, end);
+                const char* t = tail.bytes;
+                number += static_cast<long>(fast_lines(fast, t, tail.bytes + sizeof tail.bytes, answers.at,
+                                                       answers_end(answers)));
+                p += t - tail.bytes;
+                if (p == end) break;
+            }
+            std::size_t pos = static_cast<std::size_t>(p - lines.data());
+            std::string_view line;
+            next_line(lines, pos, line);
+            p = lines.data() + pos;
             answer_one(line, false);
-            if (out_state.buffer.size() >= READ_BLOCK && !out_flush()) return false;
         }
-        return out_flush();  // each round's answers go out before the next read waits
+        return answers_flush(answers);  // each round's answers go out before the next read waits
     });
     if (how == InputEnd::FAILED) {
         out_finish(0);
@@ -166,62 +247,92 @@ int run_batch(const Query& q, int in, std::optional<std::string_view> count) {
 }
 
 int run_csv(const Query& q, const CsvColumns& columns, int in, std::string_view name) {
+    FastBatch fast = fast_batch(q, columns.count);
+    fast.delimiter = columns.delimiter;
+    Answers answers;
     CsvReader reader;
     reader.delimiter = columns.delimiter;
     CsvRecord row;
-    CsvFields fields;
     bool header = false;      // the header was read, and has the columns
     bool no_columns = false;  // it has not
     bool failed = false;
-    std::string result, error;
-    std::string& out = out_state.buffer;
+    std::string scratch, result, error;
+    // The general way: the record read into fields and answered by answer_row.
+    const auto answer_record = [&]() {
+        scratch.clear();
+        if (row.blank) {  // written back as it stands
+            scratch += row.text;
+            scratch += row.line_end;
+            answers_put(answers, scratch);
+            return true;
+        }
+        if (!header) {
+            if (row.unterminated) {
+                say_error("the header (line " + std::to_string(row.line) + "): a quoted field has no closing quote");
+                return false;
+            }
+            if (!csv_fields(q, columns, row.fields, fast.fields, error)) {
+                say_error(error);
+                return false;
+            }
+            header = true;
+            scratch += row.text;
+            scratch += columns.delimiter;
+            csv_append_field(scratch, columns.result, columns.delimiter);
+            scratch += row.line_end;
+            answers_put(answers, scratch);
+            return true;
+        }
+        workday_index_build(*q.index);
+        result.clear();
+        error.clear();
+        if (!answer_row(q, columns, fast.fields, row, result, error)) {
+            failed = true;
+            say_line_error(row.line, error);
+        }
+        scratch += row.text;
+        scratch += columns.delimiter;
+        if (q.question == Question::CHECK)  // holidays' names, which a spreadsheet must not run
+            csv_append_text(scratch, result, columns.delimiter);
+        else
+            csv_append_field(scratch, result, columns.delimiter);
+        scratch += row.line_end;
+        answers_put(answers, scratch);
+        return true;
+    };
     const InputEnd how = read_units(
         in, unit_scan(InputUnit::CSV_RECORD, columns.delimiter),
         [&](std::string_view records, Round) {
             csv_continue(reader, records);
-            while (csv_next(reader, row)) {
-                if (row.blank) {  // written back as it stands
-                    out += row.text;
-                    out += row.line_end;
-                    continue;
-                }
-                if (!header) {
-                    if (row.unterminated) {
-                        say_error("the header (line " + std::to_string(row.line) +
-                                  "): a quoted field has no closing quote");
-                        no_columns = true;
-                        return false;
+            while (reader.pos < records.size()) {
+                if (header) {
+                    if (!fast.stretch_chosen) fast_choose_stretch(fast, records.substr(reader.pos), true);
+                    const char* p = records.data() + reader.pos;
+                    const char* const end = records.data() + records.size();
+                    std::size_t rows = fast_rows(fast, p, end, answers.at, answers_end(answers));
+                    if (p != end && static_cast<std::size_t>(end - p) < FAST_LOOKAHEAD) {
+                        Tail tail = tail_of(p, end);
+                        const char* t = tail.bytes;
+                        rows += fast_rows(fast, t, tail.bytes + sizeof tail.bytes, answers.at, answers_end(answers));
+                        p += t - tail.bytes;
                     }
-                    if (!csv_fields(q, columns, row.fields, fields, error)) {
-                        say_error(error);
-                        no_columns = true;
-                        return false;
+                    reader.pos = static_cast<std::size_t>(p - records.data());
+                    reader.line += static_cast<int>(rows);  // a row of the fast path is one line
+                    if (p == end) break;
+                    if (answers_left(answers) < FAST_ROW_MOST + FAST_ANSWER_MOST) {
+                        if (!answers_flush(answers)) return false;
+                        continue;
                     }
-                    header = true;
-                    workday_index_build(*q.index);
-                    out += row.text;
-                    out += columns.delimiter;
-                    csv_append_field(out, columns.result, columns.delimiter);
-                    out += row.line_end;
-                    continue;
                 }
-                if (out_stopped()) return false;
-                result.clear();
-                error.clear();
-                if (!answer_row(q, columns, fields, row, result, error)) {
-                    failed = true;
-                    say_line_error(row.line, error);
+                if (!csv_next(reader, row)) break;
+                if (!answer_record()) {
+                    no_columns = true;
+                    return false;
                 }
-                out += row.text;
-                out += columns.delimiter;
-                if (q.question == Question::CHECK)  // holidays' names, which a spreadsheet must not run
-                    csv_append_text(out, result, columns.delimiter);
-                else
-                    csv_append_field(out, result, columns.delimiter);
-                out += row.line_end;
-                if (out.size() >= READ_BLOCK) out_flush();
             }
-            return true;
+            // Nothing goes out before the header is read: a header without
+            // the columns leaves the output empty.
+            return !header || answers_flush(answers);
         },
         name);
     if (how == InputEnd::FAILED || no_columns) return 2;
@@ -229,5 +340,6 @@ int run_csv(const Query& q, const CsvColumns& columns, int in, std::string_view 
         say_error("the CSV input is empty: it needs a header line");
         return 2;
     }
+    answers_flush(answers);
     return out_finish(failed ? 1 : 0);
 }

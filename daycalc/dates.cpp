@@ -229,21 +229,6 @@ bool parse_year(std::string_view text, int& out, std::string& reason) {
     return true;
 }
 
-namespace {
-
-// "00" to "99", two bytes each.
-constexpr struct DigitPairs {
-    char pairs[200];
-    constexpr DigitPairs() : pairs() {
-        for (int i = 0; i < 100; ++i) {
-            pairs[2 * i] = static_cast<char>('0' + i / 10);
-            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-} DIGIT_PAIRS;
-
-}  // namespace
-
 void format_date(Days d, char* out) {
     // civil_from_days (civil.h) in a few multiplications: the day counted
     // from 0000-03-01, then its 400-year era, its year and day of that
@@ -257,12 +242,13 @@ void format_date(Days d, char* out) {
     const std::uint32_t day = of_year - (153 * march_month + 2) / 5 + 1;                       // [1:31]
     const std::uint32_t month = march_month < 10 ? march_month + 3 : march_month - 9;          // [1:12]
     const std::uint32_t year = year_of_era + era * 400 + (month <= 2);                         // [1583:9999]
-    std::memcpy(out, DIGIT_PAIRS.pairs + 2 * (year / 100), 2);
-    std::memcpy(out + 2, DIGIT_PAIRS.pairs + 2 * (year % 100), 2);
+    using dates_detail::two_digits;
+    two_digits(year / 100, out);
+    two_digits(year % 100, out + 2);
     out[4] = '-';
-    std::memcpy(out + 5, DIGIT_PAIRS.pairs + 2 * month, 2);
+    two_digits(month, out + 5);
     out[7] = '-';
-    std::memcpy(out + 8, DIGIT_PAIRS.pairs + 2 * day, 2);
+    two_digits(day, out + 8);
 }
 
 std::string date_text(Days d) {

@@ -57,6 +57,22 @@ std::string field_error(std::string_view field, std::string_view value, std::str
 
 namespace dates_detail {
 
+// "00" to "99", two bytes each.
+inline constexpr struct DigitPairs {
+    char pairs[200];
+    constexpr DigitPairs() : pairs() {
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} DIGIT_PAIRS;
+
+// Writes v [0:99] as two digits at out.
+[[gnu::always_inline]] inline void two_digits(std::uint32_t v, char* out) {
+    std::memcpy(out, DIGIT_PAIRS.pairs + 2 * v, 2);
+}
+
 // The day of year-month-day, for years from 1 on: days_from_civil (civil.h)
 // in a few multiplications.
 [[gnu::always_inline]] inline Days day_of(std::uint32_t year, std::uint32_t month, std::uint32_t day) {
