@@ -20,6 +20,15 @@ struct Values {
     std::int64_t n = 0;    // N
 };
 
+// What a run answers, as its loop is made for it.
+enum class Mode : std::uint8_t {
+    WORKING_DAYS,   // add
+    CALENDAR_DAYS,  // add --calendar-days, landing anywhere
+    LANDING,        // add --calendar-days --land after or before
+    BETWEEN,
+    CHECK,
+};
+
 // What the loops read of a FastBatch, copied into a local record: the
 // answers written through char pointers could be its bytes for all the
 // compiler knows, but never a local's.
@@ -36,12 +45,13 @@ struct View {
     Days stretch_first;
     std::uint32_t stretch_days;
     DenseView dense;
-    std::uint32_t month_base;
-    const std::uint32_t* month_start;
-    const std::uint8_t* month_length;
-    std::uint32_t months;
+    std::uint32_t slot_base;  // 16 * first_year
+    const std::int32_t* slot_start;
+    const std::uint8_t* slot_length;
+    std::uint32_t slots;
     const std::uint64_t* month_text;
     const std::uint32_t* day_text;
+    const std::uint8_t* day_kind;
 };
 
 View view_of(const FastBatch& f) {
@@ -58,12 +68,13 @@ View view_of(const FastBatch& f) {
             f.stretch_first,
             f.stretch_days,
             f.dense,
-            f.month_base,
-            f.month_start.data(),
-            f.month_length.data(),
-            static_cast<std::uint32_t>(f.month_length.size()),
+            static_cast<std::uint32_t>(16 * f.first_year),
+            f.slot_start.data(),
+            f.slot_length.data(),
+            static_cast<std::uint32_t>(f.slot_length.size()),
             f.month_text.data(),
-            f.day_text.data()};
+            f.day_text.data(),
+            f.day_kind.data()};
 }
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
@@ -110,31 +121,21 @@ bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
     return 1 + (q[1] == '\n');
 }
 
-// Writes n in decimal digits, a minus in front when negative (and up to
-// eight bytes more, which the next answer overwrites).
+// Writes n, within +-999,999 (between's counts over a stretch), in decimal
+// digits, a minus in front when negative, and up to eight bytes more, which
+// the next answer overwrites; without a branch on its length, which is as
+// good as random.
 [[gnu::always_inline]] inline void write_count(std::int64_t n, char*& o) {
-    char digits[32];
-    char* const end = digits + 24;  // eight bytes read past the last digit stay inside
-    char* at = end;
-    std::uint64_t u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    while (u >= 100) {
-        at -= 2;
-        dates_detail::two_digits(static_cast<std::uint32_t>(u % 100), at);
-        u /= 100;
-    }
-    if (u >= 10) {
-        at -= 2;
-        dates_detail::two_digits(static_cast<std::uint32_t>(u), at);
-    } else {
-        *--at = static_cast<char>('0' + u);
-    }
+    const auto u = static_cast<std::uint32_t>(n < 0 ? -n : n);
+    char digits[24] = {};
+    using dates_detail::two_digits;
+    two_digits(u / 10000, digits + 10);  // six digits at 10..15, zeros in front
+    two_digits(u / 100 % 100, digits + 12);
+    two_digits(u % 100, digits + 14);
+    const std::size_t length = 1 + (u >= 10) + (u >= 100) + (u >= 1000) + (u >= 10000) + (u >= 100000);
     *o = '-';
     o += n < 0;
-    const auto length = static_cast<std::size_t>(end - at);
-    if (length <= 8)
-        std::memcpy(o, at, 8);  // a copy of a fixed size: no call
-    else
-        std::memcpy(o, at, length);
+    std::memcpy(o, digits + 16 - length, 8);
     o += length;
 }
 
@@ -143,11 +144,20 @@ bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 void build_months(FastBatch& f, Days first, Days last) {
     f.stretch_first = first;
     f.stretch_days = static_cast<std::uint32_t>(last - first + 1);
-    const CivilDate start = civil_from_days(first);
-    int year = start.year, month = start.month;
-    f.month_base = static_cast<std::uint32_t>(12 * year + month - 1);
+    const CivilDate start = civil_from_days(first), end = civil_from_days(last);
+    f.first_year = start.year;
+    f.slot_start.assign(static_cast<std::size_t>(16 * (end.year - start.year + 1)), 0);
+    f.slot_length.assign(f.slot_start.size(), 0);
+    for (int year = start.year; year <= end.year; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            const auto slot = static_cast<std::size_t>(16 * (year - start.year) + month);
+            f.slot_start[slot] = days_from_civil(year, month, 1) - first;
+            f.slot_length[slot] = static_cast<std::uint8_t>(days_in_month(year, month));
+        }
+    }
     f.day_text.resize(f.stretch_days);
-    for (Days m = days_from_civil(year, month, 1); m <= last;) {
+    int year = start.year, month = start.month;
+    for (Days m = first; m <= last;) {
         char text[DATE_TEXT_SIZE];
         format_date(m, text);
         std::uint64_t packed = 0;
@@ -155,8 +165,6 @@ void build_months(FastBatch& f, Days first, Days last) {
         const int length = days_in_month(year, month);
         const auto index = static_cast<std::uint32_t>(f.month_text.size());
         f.month_text.push_back(packed);
-        f.month_start.push_back(static_cast<std::uint32_t>(m - first));  // first is a month's first day
-        f.month_length.push_back(static_cast<std::uint8_t>(length));
         for (int day = 1; day <= length && m + day - 1 <= last; ++day) {
             std::uint16_t dd;
             dates_detail::two_digits(static_cast<std::uint32_t>(day), reinterpret_cast<char*>(&dd));
@@ -165,7 +173,6 @@ void build_months(FastBatch& f, Days first, Days last) {
         m += length;
         if (++month > 12) month = 1, ++year;
     }
-    f.month_start.push_back(f.stretch_days);
 }
 
 // Writes day d as YYYY-MM-DD at o: from the stretch's days when it lies in
@@ -186,21 +193,13 @@ void build_months(FastBatch& f, Days first, Days last) {
 // The answer to `v`: add's day, between's count, check's kind (0 a working
 // day, 1 a weekend day); false when the stretch does not give it, or when
 // the general way writes it (a holiday's names).
-template <Question QUESTION>
+template <Mode MODE>
 [[gnu::always_inline]] inline bool answer_of(const View& f, const Values& v, std::int64_t& answer) {
     const DenseView& d = f.dense;
-    switch (QUESTION) {
-        case Question::ADD: {
-            Days r = 0;
-            if (f.calendar_days) {
-                if (v.a < f.first_day || v.a > f.last_day) return false;
-                const std::int64_t t = v.a + v.n;  // |n| < 10^9: no overflow
-                if (t < f.first_day || t > f.last_day) return false;
-                if (f.land == Land::ANY)
-                    r = static_cast<Days>(t);
-                else if (!dense_land(d, static_cast<Days>(t), f.land, r))
-                    return false;
-            } else if (v.n == 0) {
+    Days r = 0;
+    switch (MODE) {
+        case Mode::WORKING_DAYS:
+            if (v.n == 0) {
                 if (v.a < f.first_day || v.a > f.last_day) return false;
                 r = v.a;
             } else if (!dense_add_working(d, v.a, v.n, r)) {
@@ -208,8 +207,17 @@ template <Question QUESTION>
             }
             answer = r;
             return true;
+        case Mode::CALENDAR_DAYS:
+        case Mode::LANDING: {
+            if (v.a < f.first_day || v.a > f.last_day) return false;
+            const std::int64_t t = v.a + v.n;  // |n| < 10^9: no overflow
+            if (t < f.first_day || t > f.last_day) return false;
+            r = static_cast<Days>(t);
+            if (MODE == Mode::LANDING && !dense_land(d, r, f.land, r)) return false;
+            answer = r;
+            return true;
         }
-        case Question::BETWEEN: {
+        case Mode::BETWEEN: {
             const auto i = static_cast<std::uint32_t>(v.a - d.first_day);
             const auto j = static_cast<std::uint32_t>(v.b - d.first_day);
             if (i >= d.days || j >= d.days) return false;
@@ -219,41 +227,38 @@ template <Question QUESTION>
             answer = std::int64_t{d.before[j + after]} - d.before[i + after];
             return true;
         }
-        case Question::CHECK: {
+        case Mode::CHECK: {
             const auto i = static_cast<std::uint32_t>(v.a - d.first_day);
             if (i >= d.days) return false;
-            if (d.before[i + 1] != d.before[i]) {
-                answer = 0;
-                return true;
-            }
-            answer = 1;
-            return check_day(*f.index, v.a).kind == DayKind::WEEKEND;  // a holiday: its names
+            answer = f.day_kind[i];
+            return answer != static_cast<int>(DayKind::HOLIDAY);  // a holiday: its names, the general way
         }
     }
     return false;
 }
 
 // Writes an answer of answer_of at o.
-template <Question QUESTION>
+template <Mode MODE>
 [[gnu::always_inline]] inline void write_answer(const View& f, std::int64_t answer, char*& o) {
-    switch (QUESTION) {
-        case Question::ADD: write_date(f, static_cast<Days>(answer), o); return;
-        case Question::BETWEEN: write_count(answer, o); return;
-        case Question::CHECK:
-            if (answer == 0) {
-                std::memcpy(o, "working day", 11);
-                o += 11;
-            } else {
-                std::memcpy(o, "weekend", 7);
-                o += 7;
-            }
+    switch (MODE) {
+        case Mode::WORKING_DAYS:
+        case Mode::CALENDAR_DAYS:
+        case Mode::LANDING: write_date(f, static_cast<Days>(answer), o); return;
+        case Mode::BETWEEN: write_count(answer, o); return;
+        case Mode::CHECK: {
+            // The text of either kind, in a copy of a fixed size (the bytes after it are overwritten next).
+            static constexpr char TEXT[2][16] = {"working day", "weekend"};
+            static constexpr std::size_t LENGTH[2] = {11, 7};
+            std::memcpy(o, TEXT[answer], 16);
+            o += LENGTH[answer];
             return;
+        }
     }
 }
 
 // The day of the ten bytes at p when they are YYYY-MM-DD (four year digits)
-// and a date: what plain_date reads, from the stretch's months when the
-// date lies in one of them.
+// and a date: what plain_date reads, from the slots of the stretch's years
+// when it lies in one of them.
 [[gnu::always_inline]] inline bool read_date(const View& f, const char* p, Days& out) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);  // "YYYY-MM-", byte 0 lowest
@@ -269,34 +274,29 @@ template <Question QUESTION>
     const auto year = static_cast<std::uint32_t>((pairs & 0xFF) * 100 + ((pairs >> 16) & 0xFF));
     const auto month = static_cast<std::uint32_t>((pairs >> 40) & 0xFF);
     const std::uint32_t day = (y & 0xFF) * 10 + (y >> 8);
-    const std::uint32_t m = 12 * year + month - 1 - f.month_base;
-    if (m < f.months && month - 1 < 12 && day - 1 < f.month_length[m]) [[likely]] {
-        out = f.stretch_first + static_cast<Days>(f.month_start[m] + day - 1);
+    const std::uint32_t slot = 16 * year + month - f.slot_base;
+    if (slot < f.slots && day - 1 < f.slot_length[slot]) [[likely]] {
+        out = f.stretch_first + f.slot_start[slot] + static_cast<Days>(day) - 1;
         return true;
     }
     return plain_date(p, out);
 }
 
 // The operands of the batch line at p, and where its line end ends.
-template <Question QUESTION>
+template <Mode MODE, bool FIXED>
 [[gnu::always_inline]] inline bool read_line(const View& f, const char* p, Values& v, const char*& after) {
     if (!read_date(f, p, v.a)) return false;
     const char* q = p + DATE_TEXT_SIZE;
-    switch (QUESTION) {
-        case Question::ADD:
-            if (f.fixed_count) {
-                v.n = f.count;
-            } else {
-                if (!is_separator(*q)) return false;
-                ++q;
-                if (!plain_count(q, v.n)) return false;
-            }
-            break;
-        case Question::BETWEEN:
-            if (!is_separator(*q) || !read_date(f, q + 1, v.b)) return false;
-            q += 1 + DATE_TEXT_SIZE;
-            break;
-        case Question::CHECK: break;
+    if constexpr (MODE == Mode::BETWEEN) {
+        if (!is_separator(*q) || !read_date(f, q + 1, v.b)) return false;
+        q += 1 + DATE_TEXT_SIZE;
+    } else if constexpr (MODE == Mode::CHECK) {
+    } else if constexpr (FIXED) {  // add - N
+        v.n = f.count;
+    } else {
+        if (!is_separator(*q)) return false;
+        ++q;
+        if (!plain_count(q, v.n)) return false;
     }
     const std::size_t end = line_end_at(q);
     if (end == 0) return false;
@@ -345,7 +345,7 @@ struct RowBytes {
 
 // The operands of the CSV row at p, and where its line end starts and its
 // length; false for a row left alone.
-template <Question QUESTION>
+template <Mode MODE, bool FIXED>
 [[gnu::always_inline]] inline bool read_row(const View& f, const char* p, Values& v, std::size_t& end,
                                             std::size_t& line_end) {
     RowBytes r;
@@ -366,15 +366,14 @@ template <Question QUESTION>
         start = stop + 1;
     }
     if (!field_date(f, date, v.a)) return false;
-    if (f.fields.other >= 0) {
-        if (QUESTION == Question::BETWEEN) {
-            if (!field_date(f, other, v.b)) return false;
-        } else {
-            const char* q = other.data();
-            if (other.empty() || !plain_count(q, v.n) || q != other.data() + other.size()) return false;
-        }
-    } else if (f.fixed_count) {
+    if constexpr (MODE == Mode::BETWEEN) {
+        if (!field_date(f, other, v.b)) return false;
+    } else if constexpr (MODE == Mode::CHECK) {
+    } else if constexpr (FIXED) {  // --count N
         v.n = f.count;
+    } else {
+        const char* q = other.data();
+        if (other.empty() || !plain_count(q, v.n) || q != other.data() + other.size()) return false;
     }
     line_end = line_end_at(p + end);
     return true;
@@ -384,19 +383,22 @@ template <Question QUESTION>
 // the table reads of a group's answers overlap.
 constexpr int GROUP = 16;
 
-template <Question QUESTION>
+template <Mode MODE, bool FIXED>
 std::size_t lines_of(const FastBatch& batch, const char*& p, const char* end, char*& o, const char* room_end) {
     const View f = view_of(batch);
     std::size_t answered = 0;
     const char* at = p;
     char* out = o;
-    while (static_cast<std::size_t>(end - at) >= FAST_LOOKAHEAD &&
-           static_cast<std::size_t>(room_end - out) >= FAST_ANSWER_MOST) {
+    if (static_cast<std::size_t>(end - at) < FAST_LOOKAHEAD || static_cast<std::size_t>(room_end - out) < FAST_ANSWER_MOST)
+        return 0;
+    const char* const last_start = end - FAST_LOOKAHEAD;  // the last place a line may start
+    const char* const last_out = room_end - FAST_ANSWER_MOST;
+    while (at <= last_start && out <= last_out) {
         Values v;
         const char* next = nullptr;
         std::int64_t answer = 0;
-        if (!read_line<QUESTION>(f, at, v, next) || !answer_of<QUESTION>(f, v, answer)) break;
-        write_answer<QUESTION>(f, answer, out);
+        if (!read_line<MODE, FIXED>(f, at, v, next) || !answer_of<MODE>(f, v, answer)) break;
+        write_answer<MODE>(f, answer, out);
         *out++ = '\n';
         at = next;
         ++answered;
@@ -406,23 +408,27 @@ std::size_t lines_of(const FastBatch& batch, const char*& p, const char* end, ch
     return answered;
 }
 
-template <Question QUESTION>
+template <Mode MODE, bool FIXED>
 std::size_t rows_of(const FastBatch& batch, const char*& p, const char* end, char*& o, const char* room_end) {
     const View f = view_of(batch);
     std::size_t answered = 0;
     const char* at = p;
     char* out = o;
-    while (static_cast<std::size_t>(end - at) >= FAST_LOOKAHEAD &&
-           static_cast<std::size_t>(room_end - out) >= FAST_ROW_MOST + FAST_ANSWER_MOST) {
+    constexpr std::size_t ROOM = FAST_ROW_MOST + FAST_ANSWER_MOST;
+    if (static_cast<std::size_t>(end - at) < FAST_LOOKAHEAD || static_cast<std::size_t>(room_end - out) < ROOM)
+        return 0;
+    const char* const last_start = end - FAST_LOOKAHEAD;
+    const char* const last_out = room_end - ROOM;
+    while (at <= last_start && out <= last_out) {
         Values v;
         std::size_t row_end = 0, line_end = 0;
         std::int64_t answer = 0;
-        if (!read_row<QUESTION>(f, at, v, row_end, line_end) || !answer_of<QUESTION>(f, v, answer)) break;
+        if (!read_row<MODE, FIXED>(f, at, v, row_end, line_end) || !answer_of<MODE>(f, v, answer)) break;
         // The row and what follows it, in copies of a fixed size (what follows is overwritten next).
         for (std::size_t i = 0; i < FAST_ROW_MOST; i += 16) std::memcpy(out + i, at + i, 16);
         out += row_end;
         *out++ = f.delimiter;
-        write_answer<QUESTION>(f, answer, out);
+        write_answer<MODE>(f, answer, out);
         out[0] = at[row_end];
         out[1] = at[row_end + 1];  // the LF of a CRLF, or a byte that the next answer overwrites
         out += line_end;
@@ -432,6 +438,28 @@ std::size_t rows_of(const FastBatch& batch, const char*& p, const char* end, cha
     p = at;
     o = out;
     return answered;
+}
+
+using Loop = std::size_t (*)(const FastBatch&, const char*&, const char*, char*&, const char*);
+
+// The loop of lines (rows, for `csv`) made for what `f` answers.
+Loop loop_for(const FastBatch& f, bool csv) {
+    const bool fixed = f.count.has_value();
+    const auto pick = [&](auto lines, auto rows) -> Loop { return csv ? rows : lines; };
+    switch (f.question) {
+        case Question::ADD:
+            if (!f.calendar_days)
+                return fixed ? pick(lines_of<Mode::WORKING_DAYS, true>, rows_of<Mode::WORKING_DAYS, true>)
+                             : pick(lines_of<Mode::WORKING_DAYS, false>, rows_of<Mode::WORKING_DAYS, false>);
+            if (f.land == Land::ANY)
+                return fixed ? pick(lines_of<Mode::CALENDAR_DAYS, true>, rows_of<Mode::CALENDAR_DAYS, true>)
+                             : pick(lines_of<Mode::CALENDAR_DAYS, false>, rows_of<Mode::CALENDAR_DAYS, false>);
+            return fixed ? pick(lines_of<Mode::LANDING, true>, rows_of<Mode::LANDING, true>)
+                         : pick(lines_of<Mode::LANDING, false>, rows_of<Mode::LANDING, false>);
+        case Question::BETWEEN: return pick(lines_of<Mode::BETWEEN, false>, rows_of<Mode::BETWEEN, false>);
+        case Question::CHECK: return pick(lines_of<Mode::CHECK, false>, rows_of<Mode::CHECK, false>);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -515,22 +543,19 @@ void fast_choose_stretch(FastBatch& f, std::string_view text, bool csv) {
     f.before.resize(days + 1);
     f.nth.resize(days);
     f.dense = workday_dense_build(*f.index, first, last, f.before.data(), f.nth.data());
+    if (f.question == Question::CHECK) {  // the kind of each day, the days off from the whole index
+        f.day_kind.resize(days);
+        for (std::size_t i = 0; i < days; ++i)
+            f.day_kind[i] = f.before[i + 1] != f.before[i]
+                                ? static_cast<std::uint8_t>(DayKind::WORKING)
+                                : static_cast<std::uint8_t>(check_day(*f.index, first + static_cast<Days>(i)).kind);
+    }
 }
 
 std::size_t fast_lines(FastBatch& f, const char*& p, const char* end, char*& o, const char* room_end) {
-    switch (f.question) {
-        case Question::ADD: return lines_of<Question::ADD>(f, p, end, o, room_end);
-        case Question::BETWEEN: return lines_of<Question::BETWEEN>(f, p, end, o, room_end);
-        case Question::CHECK: return lines_of<Question::CHECK>(f, p, end, o, room_end);
-    }
-    return 0;
+    return loop_for(f, false)(f, p, end, o, room_end);
 }
 
 std::size_t fast_rows(FastBatch& f, const char*& p, const char* end, char*& o, const char* room_end) {
-    switch (f.question) {
-        case Question::ADD: return rows_of<Question::ADD>(f, p, end, o, room_end);
-        case Question::BETWEEN: return rows_of<Question::BETWEEN>(f, p, end, o, room_end);
-        case Question::CHECK: return rows_of<Question::CHECK>(f, p, end, o, room_end);
-    }
-    return 0;
+    return loop_for(f, true)(f, p, end, o, room_end);
 }

@@ -53,21 +53,26 @@ struct FastBatch {
     // CSV: the delimiter and the operands' fields.
     char delimiter = ',';
     CsvFields fields;
-    // The stretch: its days, the dense count over them (days 0: none), and
-    // its months, for reading and writing its dates: where each starts (days
-    // from the stretch's first, one more after its last), its length, its
-    // "YYYY-MM-"; and for each day of the stretch, its month (the high 16
-    // bits) and its day of the month as two characters (the low 16).
+    // The stretch: its days, and the dense count over them (days 0: none).
     bool stretch_chosen = false;
     Days stretch_first = 0;
     std::uint32_t stretch_days = 0;
     std::vector<std::uint16_t> before, nth;
     DenseView dense;
-    std::uint32_t month_base = 0;  // 12 * year + month - 1 of the stretch's first month
-    std::vector<std::uint32_t> month_start;
-    std::vector<std::uint8_t> month_length;
+    // For reading the dates of the stretch's years: sixteen slots a year,
+    // slot 16 * (year - first_year) + month for months 1 to 12, each with
+    // where its first day lies (days from the stretch's first) and its
+    // length (0 for the slots of no month).
+    int first_year = 0;
+    std::vector<std::int32_t> slot_start;
+    std::vector<std::uint8_t> slot_length;
+    // For writing the stretch's days: the "YYYY-MM-" of each of its months,
+    // and for each day its month (the high 16 bits) and its day of the
+    // month as two characters (the low 16).
     std::vector<std::uint64_t> month_text;
     std::vector<std::uint32_t> day_text;
+    // check: the DayKind of each day of the stretch.
+    std::vector<std::uint8_t> day_kind;
 };
 
 // The fast path of query q; `count` for add - N and --count N, already

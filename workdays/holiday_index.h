@@ -360,8 +360,10 @@ DayCheck holiday_check(const HolidayIndex& d, std::uint32_t list, std::uint32_t 
     const auto i = static_cast<std::uint32_t>(start - d.first_day);
     if (i >= d.days) return false;
     // The ordinal of the result: the working days up to the start, plus n,
-    // less one going forward and less the start itself going back.
-    const std::int64_t k = n > 0 ? std::int64_t{d.before[i + 1]} + n - 1 : std::int64_t{d.before[i]} + n;
+    // less one going forward and less the start itself going back.  No
+    // branch on the sign: in a batch it is as good as random.
+    const std::uint32_t forward = n > 0;
+    const std::int64_t k = std::int64_t{d.before[i + forward]} + n - forward;
     if (static_cast<std::uint64_t>(k) >= d.working) return false;
     out = d.first_day + d.nth[k];
     return true;

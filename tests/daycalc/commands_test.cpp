@@ -231,35 +231,40 @@ TEST(CsvRows, ColumnsFoundByNameOrNumber) {
     const std::string names = "the header has 6 columns: id, 3, Start, n, When, WHEN";
     struct Case {
         Question question;
-        CsvColumns columns;
-        int date, other, need;  // date -1: refused
+        std::string date, other;
+        std::optional<std::string> count;  // --count N
+        int date_field, other_field, need;  // date_field -1: refused
         std::string error;
     };
     const Case cases[] = {
-        {Question::ADD, {"Start", "n"}, 2, 3, 4, ""},
-        {Question::ADD, {"1", "3"}, 0, 1, 2, ""},  // "3" is a column's name before it is a number
-        {Question::BETWEEN, {"4", "Start"}, 3, 2, 4, ""},
-        {Question::CHECK, {"2", ""}, 1, -1, 2, ""},  // check takes no other column
-        {Question::ADD, {"start", "N"}, 2, 3, 4, ""},  // in another letter case: the one column so named
-        {Question::ADD, {"when", "n"}, -1, 0, 0,
+        {Question::ADD, "Start", "n", {}, 2, 3, 4, ""},
+        {Question::ADD, "1", "3", {}, 0, 1, 2, ""},  // "3" is a column's name before it is a number
+        {Question::BETWEEN, "4", "Start", {}, 3, 2, 4, ""},
+        {Question::CHECK, "2", "", {}, 1, -1, 2, ""},  // check takes no other column
+        {Question::ADD, "start", "N", {}, 2, 3, 4, ""},  // in another letter case: the one column so named
+        {Question::ADD, "when", "n", {}, -1, 0, 0,
          "--date-column 'when': names 2 columns in other letter cases ('When, WHEN'): give the one meant as it is "
          "written"},
-        {Question::ADD, {"WHEN", "n"}, 5, 3, 6, ""},  // the exact name first
-        {Question::ADD, {"Start", "", "r", "5"}, 2, -1, 3, ""},  // --count: no count column
-        {Question::ADD, {"0", "n"}, -1, 0, 0, "--date-column '0': no such column (" + names + ")"},
-        {Question::ADD, {"Start", "7"}, -1, 0, 0, "--count-column '7': no such column (" + names + ")"},
-        {Question::BETWEEN, {"Start", "end"}, -1, 0, 0, "--end-column 'end': no such column (" + names + ")"},
+        {Question::ADD, "WHEN", "n", {}, 5, 3, 6, ""},  // the exact name first
+        {Question::ADD, "Start", "", "5", 2, -1, 3, ""},  // --count: no count column
+        {Question::ADD, "0", "n", {}, -1, 0, 0, "--date-column '0': no such column (" + names + ")"},
+        {Question::ADD, "Start", "7", {}, -1, 0, 0, "--count-column '7': no such column (" + names + ")"},
+        {Question::BETWEEN, "Start", "end", {}, -1, 0, 0, "--end-column 'end': no such column (" + names + ")"},
     };
     for (const Case& c : cases) {
+        CsvColumns columns;
+        columns.date = c.date;
+        columns.other = c.other;
+        columns.count = c.count;
         CsvFields fields;
         std::string error;
-        const bool ok = csv_fields(f.query(c.question), c.columns, header, fields, error);
-        EXPECT_EQ(ok, c.date >= 0) << c.columns.date << " " << error;
+        const bool ok = csv_fields(f.query(c.question), columns, header, fields, error);
+        EXPECT_EQ(ok, c.date_field >= 0) << c.date << " " << error;
         EXPECT_EQ(error, c.error);
         if (ok) {
-            EXPECT_EQ(fields.date, c.date) << c.columns.date;
-            EXPECT_EQ(fields.other, c.other) << c.columns.other;
-            EXPECT_EQ(fields.need, c.need) << c.columns.date;
+            EXPECT_EQ(fields.date, c.date_field) << c.date;
+            EXPECT_EQ(fields.other, c.other_field) << c.other;
+            EXPECT_EQ(fields.need, c.need) << c.date;
         }
     }
 }
