@@ -1,21 +1,26 @@
 // bench_batch.cpp - where a batch's time goes, a line at a time: the
-// stages of `daycalc add -`, `between -`, `check -` and `add --csv` on
-// buffers in memory, each alone, and the whole run beside them.
+// stages of `daycalc add -`, `add --calendar-days -`, `between -`,
+// `check -` and `add --csv` on buffers in memory, each alone, and the whole
+// run beside them.
 //
-// The workloads are those of bench/peer_batch.py's short counts and of the
-// issue's goals: 1,000,000 lines, dates uniform over 1970-2060, counts N
-// uniform in -1000..1000, the California calendar, fixed seeds.  The stages:
+// The workloads are those of the batch goals and of bench/peer_batch.py's
+// short counts: 1,000,000 lines, dates uniform over 1970-2060, counts N
+// uniform in -1000..1000, the California calendar, fixed seeds.  The
+// stages, as the fast path (daycalc/fast_batch.h) runs them:
 //
-//   read    the input read from a file in memory (a memfd), handed on in
+//   read    the input read from a file in memory (a memfd) and handed on in
 //           whole lines or records (read_units, taking nothing more)
-//   split   the lines found and split into fields (next_line, split_line),
-//           or the CSV records read into fields (csv_next)
-//   parse   the dates and counts of the fields read (parse_date, parse_count)
-//   count   the answers of the values read (workdays.h)
-//   format  the answers written as text (format_date, numbers, names)
+//   split   the lines found by their line ends, byte by byte (next_line),
+//           as the general way finds them: the fast path finds them as it
+//           reads the fields, in `parse`
+//   parse   the fields read at their places: dates and counts, the line end
+//   count   the answers of the values read, on the stretch
+//   format  the answers written as text (and a row's bytes copied)
 //   write   the output written to a file in memory, a block at a time
 //   whole   the batch run (run_batch, run_csv) from that file to another,
-//           as the program runs it, the index built beforehand
+//           the stretch chosen and built in the run
+//   general the same run the general way: each line split, read, counted on
+//           the whole index and written (answer_line), for comparison
 //
 // Each benchmark runs its stage over the million lines: its time in
 // milliseconds is nanoseconds a line.  The stages' sum beside `whole` shows
@@ -32,6 +37,7 @@
 #include "batch.h"
 #include "builtin_calendars.h"
 #include "dates.h"
+#include "fast_batch.h"
 #include "input.h"
 #include "lines.h"
 #include "output.h"
@@ -40,25 +46,16 @@
 
 namespace {
 
+using fast_detail::Mode;
+
 constexpr int LINES = 1'000'000;
 
 enum Job : int { ADD, ADD_CALENDAR_DAYS, BETWEEN, CHECK, CSV_ADD };
 const char* const JOB_NAMES[] = {"add", "add_calendar_days", "between", "check", "csv_add"};
 
-// One workload: its input text, and the values and answers of its lines.
-struct Workload {
-    std::string text;
-    std::vector<Days> a, b;        // DATE (DATE1), DATE2
-    std::vector<std::int64_t> n;   // N
-    std::vector<Days> result;      // add's answers
-    std::vector<std::int64_t> count;  // between's answers
-    std::string output;            // the batch's output
-};
-
-struct Setup {
+struct Counting {
     Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
     WorkdayIndex index{cal};
-    Setup() { workday_index_build(index); }
     Query query(Job job) {
         Query q;
         q.question = job == BETWEEN ? Question::BETWEEN : job == CHECK ? Question::CHECK : Question::ADD;
@@ -69,12 +66,27 @@ struct Setup {
     }
 };
 
-Setup& setup() {
-    static Setup s;
-    return s;
+Counting& counting() {
+    static Counting c;
+    return c;
 }
 
-const Workload& workload(Job job) {
+// One workload: its input, its output, and its fast path with the stretch
+// chosen as a run chooses it.
+struct Workload {
+    std::string text, output;
+    std::string padded;  // the text with FAST_LOOKAHEAD zeros after it, as the fast path reads a round's end
+    FastBatch fast;
+};
+
+CsvColumns csv_columns() {
+    CsvColumns columns;
+    columns.date = "start";
+    columns.other = "n";
+    return columns;
+}
+
+Workload& workload(Job job) {
     static Workload loads[5];
     Workload& w = loads[job];
     if (!w.text.empty()) return w;
@@ -82,38 +94,39 @@ const Workload& workload(Job job) {
     std::uniform_int_distribution<Days> day(days_from_civil(1970, 1, 1), days_from_civil(2060, 12, 31));
     std::uniform_int_distribution<int> count(-1000, 1000);
     if (job == CSV_ADD) w.text = "id,start,n\n";
-    Query q = setup().query(job);
     for (int i = 0; i < LINES; ++i) {
-        const Days a = day(random);
-        w.a.push_back(a);
         if (job == CSV_ADD) w.text += std::to_string(i) + ",";
-        w.text += date_text(a);
-        if (job == BETWEEN) {
-            const Days b = day(random);
-            w.b.push_back(b);
-            w.text += " " + date_text(b);
-        } else if (job != CHECK) {
-            const int k = count(random);
-            w.n.push_back(k);
-            w.text += (job == CSV_ADD ? "," : " ") + std::to_string(k);
-        }
+        w.text += date_text(day(random));
+        if (job == BETWEEN) w.text += " " + date_text(day(random));
+        if (job != BETWEEN && job != CHECK) w.text += (job == CSV_ADD ? "," : " ") + std::to_string(count(random));
         w.text += '\n';
     }
+    const Query q = counting().query(job);
+    workday_index_build(*q.index);
+    std::size_t pos = 0;
+    std::string_view line;
+    if (job == CSV_ADD) {
+        next_line(w.text, pos, line);
+        w.output = "id,start,n,result\n";
+    }
+    w.fast = fast_batch(q, std::nullopt);
+    if (job == CSV_ADD) {
+        CsvReader header = csv_reader(line);
+        CsvRecord record;
+        csv_next(header, record);
+        std::string error;
+        csv_fields(q, csv_columns(), record.fields, w.fast.fields, error);
+    }
+    fast_choose_stretch(w.fast, std::string_view(w.text).substr(pos), job == CSV_ADD);
+    w.padded = w.text + std::string(FAST_LOOKAHEAD, '\0');
     std::string error;
-    bool day_off;
-    for (int i = 0; i < LINES; ++i) {
-        std::string out;
-        const std::string a = date_text(w.a[i]);
-        const std::string b = job == BETWEEN ? date_text(w.b[i]) : job == CHECK ? "" : std::to_string(w.n[i]);
-        answer(q, a, b, out, error, day_off);
-        w.output += out + '\n';
-        if (job == BETWEEN) w.count.push_back(std::stoll(out));
-        if (job == ADD || job == ADD_CALENDAR_DAYS || job == CSV_ADD) {
-            Days d = 0;
-            std::string reason;
-            parse_date(out, 0, d, reason);
-            w.result.push_back(d);
+    while (next_line(w.text, pos, line)) {
+        if (job == CSV_ADD) {
+            w.output += line;
+            w.output += ',';
+            line.remove_prefix(line.find(',') + 1);
         }
+        answer_line(q, line, w.output, error);
     }
     return w;
 }
@@ -133,6 +146,58 @@ int memory_file(const std::string& bytes) {
 // Reports per line: with the times in milliseconds for a million lines, a
 // time of 1 ms is 1 ns a line.
 void per_line(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * LINES); }
+
+Mode mode_of(Job job) {
+    switch (job) {
+        case ADD:
+        case CSV_ADD: return Mode::WORKING_DAYS;
+        case ADD_CALENDAR_DAYS: return Mode::CALENDAR_DAYS;
+        case BETWEEN: return Mode::BETWEEN;
+        case CHECK: return Mode::CHECK;
+    }
+    return Mode::WORKING_DAYS;
+}
+
+// The lines' values as the fast path reads them, and where each line (row)
+// starts and its bytes end.
+struct Parsed {
+    std::vector<fast_detail::Values> values;
+    std::vector<const char*> start;
+    std::vector<std::size_t> length, line_end;
+};
+
+template <Mode MODE>
+void parse_all(const Workload& w, bool csv, Parsed* out, benchmark::State* state) {
+    const fast_detail::View f = fast_detail::view_of(w.fast);
+    const char* const first = w.padded.data() + (csv ? w.text.find('\n') + 1 : 0);
+    const char* const end = w.padded.data() + w.text.size();
+    const auto walk = [&](Parsed* keep) {
+        std::int64_t sum = 0;
+        for (const char* p = first; p < end;) {
+            fast_detail::Values v;
+            const char* next = nullptr;
+            std::size_t length = 0, line_end = 0;
+            const bool read = csv ? fast_detail::read_row<MODE, false>(f, p, v, length, line_end)
+                                  : fast_detail::read_line<MODE, false>(f, p, v, next);
+            if (!read) return sum;  // not in these workloads
+            if (csv) next = p + length + line_end;
+            sum += v.a + v.b + v.n;
+            if (keep) {
+                keep->values.push_back(v);
+                keep->start.push_back(p);
+                keep->length.push_back(length);
+                keep->line_end.push_back(line_end);
+            }
+            p = next;
+        }
+        return sum;
+    };
+    if (out) {
+        walk(out);
+        return;
+    }
+    for (auto _ : *state) benchmark::DoNotOptimize(walk(nullptr));
+}
 
 void BM_read(benchmark::State& state, Job job) {
     const Workload& w = workload(job);
@@ -154,95 +219,103 @@ void BM_read(benchmark::State& state, Job job) {
 void BM_split(benchmark::State& state, Job job) {
     const Workload& w = workload(job);
     for (auto _ : state) {
-        std::size_t fields = 0;
-        if (job == CSV_ADD) {
-            CsvReader reader = csv_reader(w.text);
-            CsvRecord row;
-            while (csv_next(reader, row)) fields += row.fields.size();
-        } else {
-            std::size_t pos = 0;
-            std::string_view line;
-            while (next_line(w.text, pos, line)) fields += static_cast<std::size_t>(split_line(line).count);
-        }
-        benchmark::DoNotOptimize(fields);
+        std::size_t pos = 0, lines = 0;
+        std::string_view line;
+        while (next_line(w.text, pos, line)) ++lines;
+        benchmark::DoNotOptimize(lines);
     }
     per_line(state);
 }
 
 void BM_parse(benchmark::State& state, Job job) {
     const Workload& w = workload(job);
-    // The fields as the split gives them.
-    std::vector<std::string_view> first, second;
-    std::size_t pos = 0;
-    std::string_view line;
-    if (job == CSV_ADD) next_line(w.text, pos, line);  // the header
-    while (next_line(w.text, pos, line)) {
-        if (job == CSV_ADD) line.remove_prefix(line.find(',') + 1);
-        const std::size_t sep = line.find_first_of(" ,");
-        first.push_back(line.substr(0, sep));
-        second.push_back(sep == std::string_view::npos ? std::string_view() : line.substr(sep + 1));
+    const bool csv = job == CSV_ADD;
+    switch (mode_of(job)) {
+        case Mode::WORKING_DAYS: parse_all<Mode::WORKING_DAYS>(w, csv, nullptr, &state); break;
+        case Mode::CALENDAR_DAYS: parse_all<Mode::CALENDAR_DAYS>(w, csv, nullptr, &state); break;
+        case Mode::BETWEEN: parse_all<Mode::BETWEEN>(w, csv, nullptr, &state); break;
+        case Mode::CHECK: parse_all<Mode::CHECK>(w, csv, nullptr, &state); break;
+        case Mode::LANDING: break;
     }
-    std::string reason;
+    per_line(state);
+}
+
+Parsed parsed(Job job) {
+    const Workload& w = workload(job);
+    Parsed p;
+    const bool csv = job == CSV_ADD;
+    switch (mode_of(job)) {
+        case Mode::WORKING_DAYS: parse_all<Mode::WORKING_DAYS>(w, csv, &p, nullptr); break;
+        case Mode::CALENDAR_DAYS: parse_all<Mode::CALENDAR_DAYS>(w, csv, &p, nullptr); break;
+        case Mode::BETWEEN: parse_all<Mode::BETWEEN>(w, csv, &p, nullptr); break;
+        case Mode::CHECK: parse_all<Mode::CHECK>(w, csv, &p, nullptr); break;
+        case Mode::LANDING: break;
+    }
+    return p;
+}
+
+template <Mode MODE>
+void count_all(benchmark::State& state, const fast_detail::View& f, const Parsed& p) {
     for (auto _ : state) {
         std::int64_t sum = 0;
-        for (std::size_t i = 0; i < first.size(); ++i) {
-            Days d = 0, e = 0;
-            std::int64_t n = 0;
-            parse_date(first[i], 0, d, reason);
-            if (job == BETWEEN)
-                parse_date(second[i], 0, e, reason);
-            else if (job != CHECK)
-                parse_count(second[i], n, reason);
-            sum += d + e + n;
+        for (const fast_detail::Values& v : p.values) {
+            std::int64_t answer = 0;
+            fast_detail::answer_of<MODE>(f, v, answer);
+            sum += answer;
         }
         benchmark::DoNotOptimize(sum);
     }
-    per_line(state);
 }
 
 void BM_count(benchmark::State& state, Job job) {
     const Workload& w = workload(job);
-    WorkdayIndex& index = setup().index;
-    for (auto _ : state) {
-        std::int64_t sum = 0;
-        for (int i = 0; i < LINES; ++i) {
-            switch (job) {
-                case ADD:
-                case CSV_ADD: sum += add_working_days(index, w.a[i], w.n[i]).day; break;
-                case ADD_CALENDAR_DAYS: sum += add_calendar_days(index, w.a[i], w.n[i], Land::ANY).day; break;
-                case BETWEEN: sum += working_days_between(index, w.a[i], w.b[i]).count; break;
-                case CHECK: sum += static_cast<int>(check_day(index, w.a[i]).kind); break;
-            }
-        }
-        benchmark::DoNotOptimize(sum);
+    const Parsed p = parsed(job);
+    const fast_detail::View f = fast_detail::view_of(w.fast);
+    switch (mode_of(job)) {
+        case Mode::WORKING_DAYS: count_all<Mode::WORKING_DAYS>(state, f, p); break;
+        case Mode::CALENDAR_DAYS: count_all<Mode::CALENDAR_DAYS>(state, f, p); break;
+        case Mode::BETWEEN: count_all<Mode::BETWEEN>(state, f, p); break;
+        case Mode::CHECK: count_all<Mode::CHECK>(state, f, p); break;
+        case Mode::LANDING: break;
     }
     per_line(state);
 }
 
+template <Mode MODE>
+void format_all(benchmark::State& state, const fast_detail::View& f, const Parsed& p, bool csv) {
+    std::vector<std::int64_t> answers;
+    for (const fast_detail::Values& v : p.values) {
+        std::int64_t answer = 0;
+        fast_detail::answer_of<MODE>(f, v, answer);
+        answers.push_back(answer);
+    }
+    std::string out(p.values.size() * (csv ? FAST_ROW_MOST + FAST_ANSWER_MOST : FAST_ANSWER_MOST), '\0');
+    for (auto _ : state) {
+        char* o = out.data();
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            if (csv) {
+                for (std::size_t k = 0; k < FAST_ROW_MOST; k += 16) std::memcpy(o + k, p.start[i] + k, 16);
+                o += p.length[i];
+                *o++ = ',';
+            }
+            fast_detail::write_answer<MODE>(f, answers[i], o);
+            *o++ = '\n';
+        }
+        benchmark::DoNotOptimize(o);
+    }
+}
+
 void BM_format(benchmark::State& state, Job job) {
     const Workload& w = workload(job);
-    WorkdayIndex& index = setup().index;
-    std::vector<DayCheck> checks;
-    if (job == CHECK)
-        for (const Days d : w.a) checks.push_back(check_day(index, d));
-    std::string out;
-    out.reserve(w.output.size() + 64);
-    for (auto _ : state) {
-        out.clear();
-        for (int i = 0; i < LINES; ++i) {
-            if (job == BETWEEN) {
-                out += std::to_string(w.count[i]);
-            } else if (job == CHECK) {
-                const DayCheck& c = checks[i];
-                out += c.kind == DayKind::WORKING ? "working day" : c.kind == DayKind::WEEKEND ? "weekend" : c.holidays;
-            } else {
-                const std::size_t at = out.size();
-                out.resize(at + DATE_TEXT_SIZE);
-                format_date(w.result[i], out.data() + at);
-            }
-            out += '\n';
-        }
-        benchmark::DoNotOptimize(out.data());
+    const Parsed p = parsed(job);
+    const fast_detail::View f = fast_detail::view_of(w.fast);
+    const bool csv = job == CSV_ADD;
+    switch (mode_of(job)) {
+        case Mode::WORKING_DAYS: format_all<Mode::WORKING_DAYS>(state, f, p, csv); break;
+        case Mode::CALENDAR_DAYS: format_all<Mode::CALENDAR_DAYS>(state, f, p, csv); break;
+        case Mode::BETWEEN: format_all<Mode::BETWEEN>(state, f, p, csv); break;
+        case Mode::CHECK: format_all<Mode::CHECK>(state, f, p, csv); break;
+        case Mode::LANDING: break;
     }
     per_line(state);
 }
@@ -250,10 +323,11 @@ void BM_format(benchmark::State& state, Job job) {
 void BM_write(benchmark::State& state, Job job) {
     const Workload& w = workload(job);
     const int fd = memory_file(w.output);
+    constexpr std::size_t BLOCK = 1 << 18;  // as a run writes its answers
     for (auto _ : state) {
         lseek(fd, 0, SEEK_SET);
-        for (std::size_t at = 0; at < w.output.size(); at += READ_BLOCK) {
-            const std::size_t n = std::min(READ_BLOCK, w.output.size() - at);
+        for (std::size_t at = 0; at < w.output.size(); at += BLOCK) {
+            const std::size_t n = std::min(BLOCK, w.output.size() - at);
             benchmark::DoNotOptimize(write(fd, w.output.data() + at, n));
         }
     }
@@ -261,19 +335,34 @@ void BM_write(benchmark::State& state, Job job) {
     per_line(state);
 }
 
-void BM_whole(benchmark::State& state, Job job) {
+// The run, from a file in memory to another; the general way is the same
+// run with every line through answer_line.
+void whole_run(benchmark::State& state, Job job, bool general) {
     const Workload& w = workload(job);
     const int in = memory_file(w.text);
     const int out = memory_file(w.output);
-    const Query q = setup().query(job);
-    CsvColumns columns;
-    columns.date = "start";
-    columns.other = "n";
+    Counting c;  // the index of each run built in it, as a process builds it
     for (auto _ : state) {
+        state.PauseTiming();
+        c.index = WorkdayIndex(c.cal);
+        const Query q = c.query(job);
         lseek(in, 0, SEEK_SET);
         lseek(out, 0, SEEK_SET);
         out_reset(out);
-        const int status = job == CSV_ADD ? run_csv(q, columns, in) : run_batch(q, in);
+        state.ResumeTiming();
+        int status = 0;
+        if (general) {
+            workday_index_build(*q.index);
+            std::string text(w.text.size(), '\0');
+            benchmark::DoNotOptimize(pread(in, text.data(), text.size(), 0));
+            std::size_t pos = 0;
+            std::string_view line;
+            std::string answers, error;
+            while (next_line(text, pos, line)) answer_line(q, line, answers, error);
+            out_write(answers);
+        } else {
+            status = job == CSV_ADD ? run_csv(q, csv_columns(), in) : run_batch(q, in);
+        }
         if (status != 0) state.SkipWithError("the batch failed");
     }
     out_reset(1);
@@ -282,6 +371,9 @@ void BM_whole(benchmark::State& state, Job job) {
     per_line(state);
 }
 
+void BM_whole(benchmark::State& state, Job job) { whole_run(state, job, false); }
+void BM_general(benchmark::State& state, Job job) { whole_run(state, job, true); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,13 +381,15 @@ int main(int argc, char** argv) {
         const char* name;
         void (*run)(benchmark::State&, Job);
     } stages[] = {{"read", BM_read},     {"split", BM_split}, {"parse", BM_parse}, {"count", BM_count},
-                  {"format", BM_format}, {"write", BM_write}, {"whole", BM_whole}};
+                  {"format", BM_format}, {"write", BM_write}, {"whole", BM_whole}, {"general", BM_general}};
     // By job, its stages together: one run shows them side by side.
     for (int job = ADD; job <= CSV_ADD; ++job)
-        for (const auto& stage : stages)
+        for (const auto& stage : stages) {
+            if (job == CSV_ADD && stage.run == BM_general) continue;  // the CSV rows' general way: run_csv itself
             benchmark::RegisterBenchmark((std::string(JOB_NAMES[job]) + "/" + stage.name).c_str(), stage.run,
                                          static_cast<Job>(job))
                 ->Unit(benchmark::kMillisecond);
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
