@@ -67,7 +67,7 @@ struct FastBatch {
     // For reading the dates of the stretch's years: sixteen slots a year,
     // slot 16 * (year - first_year) + month for months 1 to 12, each with
     // where its first day lies (days from the stretch's first) and its
-    // length (0 for the slots of no month).
+    // length (0 for the slots 0, 13, 14 and 15 of no month).
     int first_year = 0;
     std::vector<std::int32_t> slot_start;
     std::vector<std::uint8_t> slot_length;
@@ -336,8 +336,9 @@ template <Mode MODE>
     const auto year = static_cast<std::uint32_t>((pairs & 0xFF) * 100 + ((pairs >> 16) & 0xFF));
     const auto month = static_cast<std::uint32_t>((pairs >> 40) & 0xFF);
     const std::uint32_t day = (y & 0xFF) * 10 + (y >> 8);
+    // (A month above 15 would fall in the slots of a later year.)
     const std::uint32_t slot = 16 * year + month - f.slot_base;
-    if (slot < f.slots && day - 1 < f.slot_length[slot]) [[likely]] {
+    if (slot < f.slots && month - 1 < 12 && day - 1 < f.slot_length[slot]) [[likely]] {
         out = f.stretch_first + f.slot_start[slot] + static_cast<Days>(day) - 1;
         return true;
     }

@@ -7,15 +7,21 @@
 // alone; and a record written again field by field with csv_append_field
 // reads back as the same fields.  Read as the reader hands it on, in rounds
 // of whole records whatever the size of the reads, from a buffer or from a
-// file, the input gives the same records, on the same lines.
+// file, the input gives the same records, on the same lines.  A row that the
+// fast path answers (fast_batch.h) gets from it the bytes that the general
+// way writes: the row, the delimiter, answer_row's answer, the line end.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch.h"
+#include "builtin_calendars.h"
+#include "fast_batch.h"
 #include "fuzz_data.h"
 #include "input.h"
 #include "lines.h"
@@ -74,6 +80,63 @@ std::vector<Row> rows_read(int fd, std::size_t block, char delimiter) {
     return rows;
 }
 
+// The fast path of each question over rows whose second field is the date
+// and third the count or the end, its stretch around 2020-2030; made once.
+struct FastPaths {
+    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    WorkdayIndex index{cal};
+    struct Path {
+        Query query;
+        CsvColumns columns;
+        FastBatch fast;
+    };
+    std::vector<Path> paths;
+    FastPaths() {
+        workday_index_build(index);
+        for (const Question question : {Question::ADD, Question::BETWEEN, Question::CHECK}) {
+            Query q;
+            q.question = question;
+            q.calendar = &cal;
+            q.index = &index;
+            q.today = [] { return Days{20000}; };
+            CsvColumns columns;
+            columns.date = "2";
+            columns.other = "3";
+            Path path{q, columns, fast_batch(q, std::nullopt)};
+            std::string error;
+            csv_fields(q, columns, {"a", "b", "c"}, path.fast.fields, error);
+            fast_choose_stretch(path.fast, "1,2020-01-01,2020-01-01\n1,2030-12-31,2030-12-31\n", true);
+            paths.push_back(std::move(path));
+        }
+    }
+};
+
+void check_fast_row(const CsvRecord& record) {
+    static FastPaths fast_paths;
+    const std::string bytes = std::string(record.text) + std::string(record.line_end);
+    const std::string text = bytes + std::string(2 * FAST_LOOKAHEAD, '\0');
+    for (FastPaths::Path& path : fast_paths.paths) {
+        std::string out(512, '\0');
+        const char* p = text.data();
+        char* o = out.data();
+        if (fast_rows(path.fast, p, text.data() + bytes.size() + FAST_LOOKAHEAD, o, out.data() + out.size()) == 0)
+            continue;
+        FUZZ_CHECK(p == text.data() + bytes.size(), "the fast path read %zu bytes of a row of %zu",
+                   static_cast<std::size_t>(p - text.data()), bytes.size());
+        std::string result, error;
+        FUZZ_CHECK(answer_row(path.query, path.columns, path.fast.fields, record, result, error),
+                   "the fast path answers a row that the general way refuses: %s", error.c_str());
+        std::string general = std::string(record.text) + ",";
+        if (path.query.question == Question::CHECK)
+            csv_append_text(general, result);
+        else
+            csv_append_field(general, result);
+        general += record.line_end;
+        FUZZ_CHECK(std::string_view(out.data(), static_cast<std::size_t>(o - out.data())) == general,
+                   "the fast path writes %s, the general way %s", out.c_str(), general.c_str());
+    }
+}
+
 bool is_blank(char c, char delimiter) { return c == ' ' || (c == '\t' && delimiter != '\t'); }
 
 void check_records(std::string_view text, char delimiter) {
@@ -95,6 +158,7 @@ void check_records(std::string_view text, char delimiter) {
         joined += row.text;
         joined += row.line_end;
         if (row.unterminated) continue;
+        if (delimiter == ',' && last_line > 1 && !row.blank) check_fast_row(row);
         std::string again;
         for (std::size_t i = 0; i < row.fields.size(); ++i) {
             if (i) again += delimiter;

@@ -10,15 +10,21 @@
 // file with small blocks and a small line limit, the reader gives the lines
 // of the whole input, a line longer than the limit as one line cut to the
 // limit and one byte, and no round holds more than a block and a line.
+// Every line that the fast path answers (batch.h's answer_line's common
+// shape, fast_batch.h) gets from it the bytes that answer_line writes.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch.h"
+#include "builtin_calendars.h"
+#include "fast_batch.h"
 #include "fuzz_data.h"
 #include "input.h"
 #include "lines.h"
@@ -61,6 +67,62 @@ void check_reader(int fd, std::string_view text, std::size_t block, std::size_t 
                limit);
 }
 
+// The fast path of each kind of batch, its stretch around 2020-2030
+// (1936-2114), beside the general way; made once.
+struct FastPaths {
+    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    WorkdayIndex index{cal};
+    struct Path {
+        Query query;
+        std::optional<std::string_view> count;
+        FastBatch fast;
+    };
+    std::vector<Path> paths;
+    FastPaths() {
+        workday_index_build(index);
+        const auto add = [&](Question question, bool calendar_days, Land land, std::optional<std::string_view> count) {
+            Query q;
+            q.question = question;
+            q.calendar_days = calendar_days;
+            q.land = land;
+            q.calendar = &cal;
+            q.index = &index;
+            q.today = [] { return Days{20000}; };
+            Path path{q, count, fast_batch(q, count)};
+            fast_choose_stretch(path.fast, "2020-01-01 1\n2030-12-31 2020-01-01\n", false);
+            paths.push_back(std::move(path));
+        };
+        add(Question::ADD, false, Land::ANY, std::nullopt);
+        add(Question::ADD, false, Land::ANY, "-7");
+        add(Question::ADD, true, Land::ANY, std::nullopt);
+        add(Question::ADD, true, Land::AFTER, std::nullopt);
+        add(Question::BETWEEN, false, Land::ANY, std::nullopt);
+        add(Question::CHECK, false, Land::ANY, std::nullopt);
+    }
+};
+
+void check_fast_path(std::string_view line_with_end) {
+    static FastPaths fast_paths;
+    std::size_t pos = 0;
+    std::string_view line;
+    next_line(line_with_end, pos, line);
+    const std::string text = std::string(line_with_end) + std::string(2 * FAST_LOOKAHEAD, '\0');
+    for (FastPaths::Path& path : fast_paths.paths) {
+        std::string out(256, '\0');
+        const char* p = text.data();
+        char* o = out.data();
+        if (fast_lines(path.fast, p, text.data() + line_with_end.size() + FAST_LOOKAHEAD, o, out.data() + out.size()) ==
+            0)
+            continue;
+        FUZZ_CHECK(p == text.data() + line_with_end.size(), "the fast path read %zu bytes of a line of %zu",
+                   static_cast<std::size_t>(p - text.data()), line_with_end.size());
+        std::string general, error;
+        answer_line(path.query, line, general, error, path.count);
+        FUZZ_CHECK(std::string_view(out.data(), static_cast<std::size_t>(o - out.data())) == general,
+                   "the fast path answers %s, the general way %s", out.c_str(), general.c_str());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view end = text.substr(covered + line.size(), pos - covered - line.size());
         FUZZ_CHECK(end == "" || end == "\n" || end == "\r\n" || end == "\r", "a line end of %zu bytes", end.size());
         FUZZ_CHECK(end != "" || pos == size, "a line without its end before the end of the input");
+        check_fast_path(text.substr(covered, pos - covered));
         covered = pos;
         const LineFields f = split_line(line);
         FUZZ_CHECK(f.count >= -1 && f.count <= LINE_MAX_FIELDS, "%d fields", f.count);

@@ -102,6 +102,8 @@ TEST(FastLines, AnswerAsTheGeneralWayOrLeaveTheLine) {
         {add, {}, "2024-02-29 1\n", true},
         {add, {}, "2026-02-29 1\n", false},
         {add, {}, "2026-13-01 1\n", false},
+        {add, {}, "2026-21-05 1\n", false},  // once read as September 2027: 16 * 2026 + 21 = 16 * 2027 + 5
+        {add, {}, "2026-99-01 1\n", false},
         {add, {}, "2026-00-01 1\n", false},
         {add, {}, "2026-01-32 1\n", false},
         {add, {}, "2026-04-31 1\n", false},
@@ -140,6 +142,8 @@ TEST(FastLines, AnswerAsTheGeneralWayOrLeaveTheLine) {
         {between, {}, "2026-01-03\t2026-01-02\n", true},
         {between, {}, "2026-01-05 2026-01-20 \n", false},
         {between, {}, "2026-01-05 1583-01-20\n", false},
+        {between, {}, "2026-21-05 2026-01-20\n", false},  // once answered -322
+        {between, {}, "2026-01-05 2026-17-20\n", false},
         {between, {}, edge + " " + end + "\n", true},
         {check, {}, "2026-01-05\n", true},
         {check, {}, "2026-01-03\r\n", true},  // a weekend day
@@ -281,6 +285,8 @@ std::string random_lines(std::mt19937_64& random, Question question, bool fixed_
             if (question == Question::BETWEEN) line += sep + date();
             if (question == Question::ADD && !fixed_count) line += (pick(random) < 50 ? "," : sep) + count();
             if (k < 8) line.insert(static_cast<std::size_t>(pick(random)) % (line.size() + 1), faults[k % 9]);
+            // A digit changed: months and days out of range, years of another length.
+            if (k >= 8 && k < 12) line[static_cast<std::size_t>(pick(random)) % line.size()] = "0123456789"[k % 10];
         }
         text += line + ends[pick(random) < 90 ? 0 : pick(random) % 3];
     }
