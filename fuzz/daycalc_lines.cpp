@@ -176,7 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int fd = memfd_create("daycalc_lines", 0);
     FUZZ_CHECK(fd >= 0, "no memory file");
     FUZZ_CHECK(write(fd, data, size) == static_cast<ssize_t>(size), "the memory file not written");
-    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{7}})
+    // Reads of a few bytes for inputs of a few kilobytes (a read a byte of a
+    // line at the real limit would take the fuzzer's time).
+    const std::size_t least = size <= 4096 ? 1 : 4096;
+    for (const std::size_t block : {least, 2 * least, 7 * least})
         for (const std::size_t limit : {std::size_t{0}, std::size_t{3}, std::size_t{16}})
             check_reader(fd, text, block, limit);
     check_reader(fd, text, READ_BLOCK, LINE_LIMIT);
