@@ -22,6 +22,10 @@
 //   general the same run the general way: each line split, read, counted on
 //           the whole index and written (answer_line), for comparison
 //
+// and what a run builds once: the stretch (with check's kinds of day), and
+// the whole index of the calendar's years, which it builds only for a line
+// that the stretch does not answer (and for check's days off).
+//
 // Each benchmark runs its stage over the million lines: its time in
 // milliseconds is nanoseconds a line.  The stages' sum beside `whole` shows
 // what the run spends beyond them.
@@ -371,6 +375,26 @@ void whole_run(benchmark::State& state, Job job, bool general) {
     per_line(state);
 }
 
+// What a run builds once: the stretch around the first lines' dates (with
+// check's kinds of day), or the whole index of the calendar's years.
+void BM_build_stretch(benchmark::State& state, Job job) {
+    const Workload& w = workload(job);
+    for (auto _ : state) {
+        FastBatch fast = fast_batch(counting().query(job), std::nullopt);
+        fast_choose_stretch(fast, w.text, false);
+        benchmark::DoNotOptimize(fast.dense.days);
+    }
+}
+
+void BM_build_index(benchmark::State& state) {
+    Counting c;
+    for (auto _ : state) {
+        c.index = WorkdayIndex(c.cal);
+        workday_index_build(c.index);
+        benchmark::DoNotOptimize(c.index.built.get());
+    }
+}
+
 void BM_whole(benchmark::State& state, Job job) { whole_run(state, job, false); }
 void BM_general(benchmark::State& state, Job job) { whole_run(state, job, true); }
 
@@ -390,6 +414,9 @@ int main(int argc, char** argv) {
                                          static_cast<Job>(job))
                 ->Unit(benchmark::kMillisecond);
         }
+    benchmark::RegisterBenchmark("build/stretch_add", BM_build_stretch, ADD)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("build/stretch_check", BM_build_stretch, CHECK)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("build/whole_index", BM_build_index)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
