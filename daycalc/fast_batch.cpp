@@ -172,7 +172,11 @@ void fast_choose_stretch(FastBatch& f, std::string_view text, bool csv) {
                 seen(line.substr(DATE_TEXT_SIZE + 1, DATE_TEXT_SIZE));
         }
     }
-    if (dates.empty()) return;
+    // Without a stretch, the counts of the fast path are the whole index's.
+    const auto whole_index = [&] {
+        if (!(f.question == Question::ADD && f.calendar_days && f.land == Land::ANY)) workday_index_build(*f.index);
+    };
+    if (dates.empty()) return whole_index();
     // The span of DENSE_MOST_DAYS that holds most of them (a few dates far
     // off go the general way); none when that is not most of them.
     const Days most = static_cast<Days>(DENSE_MOST_DAYS);
@@ -182,7 +186,7 @@ void fast_choose_stretch(FastBatch& f, std::string_view text, bool csv) {
         while (dates[j] - dates[i] >= most) ++i;
         if (j - i + 1 > best_count) best = i, best_count = j - i + 1;
     }
-    if (2 * best_count <= dates.size()) return;
+    if (2 * best_count <= dates.size()) return whole_index();
     const Days lo = dates[best], hi = dates[best + best_count - 1];
     // The days around them, as many as fit: a count leaves the dates it starts from.
     const Days pad = (most - (hi - lo + 1)) / 2;

@@ -8,11 +8,12 @@
 // whose date fields are YYYY-MM-DD and whose count is a plain number, with
 // no blanks.  The stretch: the days around the dates of the input's first
 // lines, at most DENSE_MOST_DAYS of them (workdays.h), so that a count is a
-// table read or two.  A line or row of the common shape whose answer the
-// stretch gives is answered here, with exactly the bytes that answer_line
-// and a CSV run's general path write for it; every other line (another
-// shape, a fault, a date or result outside the stretch, a holiday's name)
-// is left to them.
+// table read or two; outside it, the whole index once it is built (by the
+// first line that needs it, or at once for an input without a stretch).  A
+// line or row of the common shape whose answer these give is answered here,
+// with exactly the bytes that answer_line and a CSV run's general path
+// write for it; every other line (another shape, a fault, a result outside
+// the calendar, a holiday's name) is left to them.
 //
 // State: a FastBatch per run, owned by its driver.
 #pragma once
@@ -88,8 +89,9 @@ FastBatch fast_batch(const Query& q, std::optional<std::string_view> count);
 // (rows, for `csv`) at the start of `text`, and builds it: the days around
 // the most of those dates that DENSE_MOST_DAYS can hold, as many days as
 // the calendar and DENSE_MOST_DAYS allow.  No stretch when no line has the
-// common shape or when no such span holds more than half of the dates; no
-// dense count over it for calendar days landing anywhere, which need none.
+// common shape or when no such span holds more than half of the dates: the
+// whole index is built then, and counts for the fast path.  No dense count
+// for calendar days landing anywhere, which need none.
 void fast_choose_stretch(FastBatch& fast, std::string_view text, bool csv);
 
 // Answers the batch lines from p on, up to the first that the fast path
@@ -148,6 +150,7 @@ struct View {
     const std::uint64_t* month_text;
     const std::uint32_t* day_text;
     const std::uint8_t* day_kind;
+    bool indexed;  // the whole index is built: it answers what the stretch does not
 };
 
 // The record of `f`, for one call of a loop.
@@ -171,7 +174,8 @@ inline View view_of(const FastBatch& f) {
             static_cast<std::uint32_t>(f.slot_length.size()),
             f.month_text.data(),
             f.day_text.data(),
-            f.day_kind.data()};
+            f.day_kind.data(),
+            workday_index_built(*f.index)};
 }
 
 // Whether c separates two fields of a batch line in the common shape.
@@ -219,18 +223,20 @@ inline bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
     return 1 + (q[1] == '\n');
 }
 
-// Writes n, within +-999,999 (between's counts over a stretch), in decimal
-// digits, a minus in front when negative, and up to eight bytes more, which
-// the next answer overwrites; without a branch on its length, which is as
-// good as random.
+// Writes n, within +-99,999,999 (between's counts reach 2,195,890), in
+// decimal digits, a minus in front when negative, and up to eight bytes
+// more, which the next answer overwrites; without a branch on its length,
+// which is as good as random.
 [[gnu::always_inline]] inline void write_count(std::int64_t n, char*& o) {
     const auto u = static_cast<std::uint32_t>(n < 0 ? -n : n);
     char digits[24] = {};
     using dates_detail::two_digits;
-    two_digits(u / 10000, digits + 10);  // six digits at 10..15, zeros in front
+    two_digits(u / 1000000, digits + 8);  // eight digits at 8..15, zeros in front
+    two_digits(u / 10000 % 100, digits + 10);
     two_digits(u / 100 % 100, digits + 12);
     two_digits(u % 100, digits + 14);
-    const std::size_t length = 1 + (u >= 10) + (u >= 100) + (u >= 1000) + (u >= 10000) + (u >= 100000);
+    const std::size_t length = 1 + (u >= 10) + (u >= 100) + (u >= 1000) + (u >= 10000) + (u >= 100000) +
+                               (u >= 1000000) + (u >= 10000000);
     *o = '-';
     o += n < 0;
     std::memcpy(o, digits + 16 - length, 8);
@@ -253,8 +259,9 @@ inline bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 }
 
 // The answer to `v`: add's day, between's count, check's kind (0 a working
-// day, 1 a weekend day); false when the stretch does not give it, or when
-// the general way writes it (a holiday's names).
+// day, 1 a weekend day), from the stretch, or from the whole index when it
+// is built; false when neither gives it, or when the general way writes it
+// (a holiday's names).
 template <Mode MODE>
 [[gnu::always_inline]] inline bool answer_of(const View& f, const Values& v, std::int64_t& answer) {
     const DenseView& d = f.dense;
@@ -265,7 +272,10 @@ template <Mode MODE>
                 if (v.a < f.first_day || v.a > f.last_day) return false;
                 r = v.a;
             } else if (!dense_add_working(d, v.a, v.n, r)) {
-                return false;
+                if (!f.indexed) return false;
+                const DayResult x = add_working_days(*f.index, v.a, v.n);
+                if (x.status != CountStatus::OK) return false;
+                r = x.day;
             }
             answer = r;
             return true;
@@ -275,24 +285,40 @@ template <Mode MODE>
             const std::int64_t t = v.a + v.n;  // |n| < 10^9: no overflow
             if (t < f.first_day || t > f.last_day) return false;
             r = static_cast<Days>(t);
-            if (MODE == Mode::LANDING && !dense_land(d, r, f.land, r)) return false;
+            if (MODE == Mode::LANDING && !dense_land(d, r, f.land, r)) {
+                if (!f.indexed) return false;
+                const DayResult x = add_calendar_days(*f.index, v.a, v.n, f.land);
+                if (x.status != CountStatus::OK) return false;
+                r = x.day;
+            }
             answer = r;
             return true;
         }
         case Mode::BETWEEN: {
             const auto i = static_cast<std::uint32_t>(v.a - d.first_day);
             const auto j = static_cast<std::uint32_t>(v.b - d.first_day);
-            if (i >= d.days || j >= d.days) return false;
-            // As index_between: the working days before each end's next day
-            // going forward, before each end going back.
-            const std::uint32_t after = v.b > v.a;
-            answer = std::int64_t{d.before[j + after]} - d.before[i + after];
-            return true;
+            if (i < d.days && j < d.days) [[likely]] {
+                // As index_between: the working days before each end's next
+                // day going forward, before each end going back.
+                const std::uint32_t after = v.b > v.a;
+                answer = std::int64_t{d.before[j + after]} - d.before[i + after];
+                return true;
+            }
+            if (!f.indexed) return false;
+            const CountResult x = working_days_between(*f.index, v.a, v.b);
+            answer = x.count;
+            return x.status == CountStatus::OK;
         }
         case Mode::CHECK: {
             const auto i = static_cast<std::uint32_t>(v.a - d.first_day);
-            if (i >= d.days) return false;
-            answer = f.day_kind[i];
+            if (i < d.days) [[likely]] {
+                answer = f.day_kind[i];
+            } else {
+                if (!f.indexed) return false;
+                const DayCheck x = check_day(*f.index, v.a);
+                if (x.status != CountStatus::OK) return false;
+                answer = static_cast<int>(x.kind);
+            }
             return answer != static_cast<int>(DayKind::HOLIDAY);  // a holiday: its names, the general way
         }
     }

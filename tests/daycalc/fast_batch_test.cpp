@@ -77,92 +77,114 @@ TEST(FastLines, AnswerAsTheGeneralWayOrLeaveTheLine) {
     const Days first = chosen.dense.first_day, last = first + static_cast<Days>(chosen.dense.days) - 1;
     ASSERT_LT(first, days_from_civil(1940, 1, 1));
     ASSERT_GT(last, days_from_civil(2110, 1, 1));
+    enum Kind { ADD, ANY, AFTER, BEFORE, BETWEEN, CHECK };
+    const auto query = [](Counting& c, Kind kind) {
+        switch (kind) {
+            case ANY: return c.query(Question::ADD, true);
+            case AFTER: return c.query(Question::ADD, true, Land::AFTER);
+            case BEFORE: return c.query(Question::ADD, true, Land::BEFORE);
+            case BETWEEN: return c.query(Question::BETWEEN);
+            case CHECK: return c.query(Question::CHECK);
+            case ADD: break;
+        }
+        return c.query(Question::ADD);
+    };
     struct Case {
-        Query q;
+        Kind kind;
         std::optional<std::string_view> count;  // add - N
         std::string line;                       // with its line end
         bool fast;                              // answered by the fast path
+        bool outside = false;                   // outside the stretch: answered once the whole index is built
     };
-    const Query add = s.query(Question::ADD), between = s.query(Question::BETWEEN), check = s.query(Question::CHECK);
-    const Query any = s.query(Question::ADD, true), after = s.query(Question::ADD, true, Land::AFTER),
-                before = s.query(Question::ADD, true, Land::BEFORE);
     const std::string edge = date_text(first), end = date_text(last);
     const Case cases[] = {
-        {add, {}, "2026-01-05 10\n", true},
-        {add, {}, "2026-01-05,-3\r\n", true},
-        {add, {}, "2026-01-05\t+7\r", true},  // a CR alone
-        {add, {}, "2026-01-05 0\n", true},
-        {add, {}, "2026-01-03 0\n", true},  // a Saturday stays
-        {add, {}, "2026-01-03 1\n", true},
-        {add, {}, "2026-01-05 007\n", true},
-        {add, {}, "2026-01-05 +00001234\n", true},  // eight digits
-        {add, {}, "2026-01-05 -12345\n", true},     // far back, still inside the stretch
-        {add, {}, "2026-01-05 123456789\n", false},  // nine digits, but a result outside the stretch
-        {add, {}, "2026-01-05 1234567890\n", false},  // ten digits
-        {add, {}, "2024-02-29 1\n", true},
-        {add, {}, "2026-02-29 1\n", false},
-        {add, {}, "2026-13-01 1\n", false},
-        {add, {}, "2026-21-05 1\n", false},  // once read as September 2027: 16 * 2026 + 21 = 16 * 2027 + 5
-        {add, {}, "2026-99-01 1\n", false},
-        {add, {}, "2026-00-01 1\n", false},
-        {add, {}, "2026-01-32 1\n", false},
-        {add, {}, "2026-04-31 1\n", false},
-        {add, {}, "02026-01-05 1\n", false},
-        {add, {}, "2026/01/05 1\n", false},
-        {add, {}, "2026-01-05  1\n", false},
-        {add, {}, " 2026-01-05 1\n", false},
-        {add, {}, "2026-01-05 1 \n", false},
-        {add, {}, "2026-01-05 1x\n", false},
-        {add, {}, "2026-01-05 +\n", false},
-        {add, {}, "2026-01-05 --1\n", false},
-        {add, {}, "2026-01-05 10:00 1\n", false},
-        {add, {}, "2026-01-05\n", false},
-        {add, {}, "\n", false},
-        {add, {}, edge + " 1\n", true},  // the stretch's first and last days
-        {add, {}, edge + " -1\n", false},
-        {add, {}, end + " -1\n", true},
-        {add, {}, end + " 1\n", false},
-        {add, {}, date_text(first - 1) + " 1\n", false},
-        {add, {}, "1583-01-03 1\n", false},
-        {add, "10", "2026-01-05\n", true},
-        {add, "10", "2026-01-05 10\n", false},
-        {add, "0", "2026-01-04\r\n", true},
-        {any, {}, "2026-01-05 26\n", true},
-        {any, {}, "1583-01-05 -3\n", true},  // no stretch needed: any day of the calendar
-        {any, {}, "1583-01-05 -5\n", false},
-        {any, {}, "9999-12-30 1\n", true},
-        {any, {}, "9999-12-30 2\n", false},
-        {after, {}, "2026-01-05 26\n", true},
-        {after, {}, "2026-12-24 1\n", true},  // Christmas: the Monday after
-        {before, {}, "2026-01-05 26\n", true},
-        {before, {}, edge + " 0\n", true},
-        {between, {}, "2026-01-05 2026-01-20\n", true},
-        {between, {}, "2026-01-20,2026-01-05\r\n", true},
-        {between, {}, "2026-01-05 2026-01-05\n", true},
-        {between, {}, "2026-01-03\t2026-01-02\n", true},
-        {between, {}, "2026-01-05 2026-01-20 \n", false},
-        {between, {}, "2026-01-05 1583-01-20\n", false},
-        {between, {}, "2026-21-05 2026-01-20\n", false},  // once answered -322
-        {between, {}, "2026-01-05 2026-17-20\n", false},
-        {between, {}, edge + " " + end + "\n", true},
-        {check, {}, "2026-01-05\n", true},
-        {check, {}, "2026-01-03\r\n", true},  // a weekend day
-        {check, {}, "2026-12-25\n", false},   // a holiday: its names, the general way
-        {check, {}, "2026-07-04\n", true},    // a Saturday: California keeps July 4th on the Friday
-        {check, {}, "2026-07-03\n", false},
-        {check, {}, "2026-01-05 1\n", false},
+        {ADD, {}, "2026-01-05 10\n", true},
+        {ADD, {}, "2026-01-05,-3\r\n", true},
+        {ADD, {}, "2026-01-05\t+7\r", true},  // a CR alone
+        {ADD, {}, "2026-01-05 0\n", true},
+        {ADD, {}, "2026-01-03 0\n", true},  // a Saturday stays
+        {ADD, {}, "2026-01-03 1\n", true},
+        {ADD, {}, "2026-01-05 007\n", true},
+        {ADD, {}, "2026-01-05 +00001234\n", true},  // eight digits
+        {ADD, {}, "2026-01-05 -12345\n", true},     // far back, still inside the stretch
+        {ADD, {}, "2026-01-05 123456789\n", false},  // nine digits, but a result outside the stretch
+        {ADD, {}, "2026-01-05 1234567890\n", false},  // ten digits
+        {ADD, {}, "2024-02-29 1\n", true},
+        {ADD, {}, "2026-02-29 1\n", false},
+        {ADD, {}, "2026-13-01 1\n", false},
+        {ADD, {}, "2026-21-05 1\n", false},  // once read as September 2027: 16 * 2026 + 21 = 16 * 2027 + 5
+        {ADD, {}, "2026-99-01 1\n", false},
+        {ADD, {}, "2026-00-01 1\n", false},
+        {ADD, {}, "2026-01-32 1\n", false},
+        {ADD, {}, "2026-04-31 1\n", false},
+        {ADD, {}, "02026-01-05 1\n", false},
+        {ADD, {}, "2026/01/05 1\n", false},
+        {ADD, {}, "2026-01-05  1\n", false},
+        {ADD, {}, " 2026-01-05 1\n", false},
+        {ADD, {}, "2026-01-05 1 \n", false},
+        {ADD, {}, "2026-01-05 1x\n", false},
+        {ADD, {}, "2026-01-05 +\n", false},
+        {ADD, {}, "2026-01-05 --1\n", false},
+        {ADD, {}, "2026-01-05 10:00 1\n", false},
+        {ADD, {}, "2026-01-05\n", false},
+        {ADD, {}, "\n", false},
+        {ADD, {}, edge + " 1\n", true},  // the stretch's first and last days
+        {ADD, {}, edge + " -1\n", false, true},
+        {ADD, {}, end + " -1\n", true},
+        {ADD, {}, end + " 1\n", false, true},
+        {ADD, {}, date_text(first - 1) + " 1\n", false, true},
+        {ADD, {}, "1583-01-03 1\n", false, true},
+        {ADD, {}, "1583-01-03 -1\n", false},  // before the calendar's first day: the general way's message
+        {ADD, {}, "9999-12-30 5\n", false},
+        {AFTER, {}, "1583-01-05 12345\n", false, true},
+        {ADD, "10", "2026-01-05\n", true},
+        {ADD, "10", "2026-01-05 10\n", false},
+        {ADD, "0", "2026-01-04\r\n", true},
+        {ANY, {}, "2026-01-05 26\n", true},
+        {ANY, {}, "1583-01-05 -3\n", true},  // no stretch needed: any day of the calendar
+        {ANY, {}, "1583-01-05 -5\n", false},
+        {ANY, {}, "9999-12-30 1\n", true},
+        {ANY, {}, "9999-12-30 2\n", false},
+        {AFTER, {}, "2026-01-05 26\n", true},
+        {AFTER, {}, "2026-12-24 1\n", true},  // Christmas: the Monday after
+        {BEFORE, {}, "2026-01-05 26\n", true},
+        {BEFORE, {}, edge + " 0\n", true},
+        {BETWEEN, {}, "2026-01-05 2026-01-20\n", true},
+        {BETWEEN, {}, "2026-01-20,2026-01-05\r\n", true},
+        {BETWEEN, {}, "2026-01-05 2026-01-05\n", true},
+        {BETWEEN, {}, "2026-01-03\t2026-01-02\n", true},
+        {BETWEEN, {}, "2026-01-05 2026-01-20 \n", false},
+        {BETWEEN, {}, "2026-01-05 1583-01-20\n", false, true},
+        {BETWEEN, {}, "1583-01-03 9999-12-30\n", false, true},  // seven digits
+        {BETWEEN, {}, "9999-12-30 1583-01-03\n", false, true},
+        {BETWEEN, {}, "2026-21-05 2026-01-20\n", false},  // once answered -322
+        {BETWEEN, {}, "2026-01-05 2026-17-20\n", false},
+        {BETWEEN, {}, edge + " " + end + "\n", true},
+        {CHECK, {}, "2026-01-05\n", true},
+        {CHECK, {}, "2026-01-03\r\n", true},  // a weekend day
+        {CHECK, {}, "1583-01-03\n", false, true},
+        {CHECK, {}, "9999-12-24\n", false},  // a holiday outside the stretch: its names, the general way
+        {CHECK, {}, "2026-12-25\n", false},   // a holiday: its names, the general way
+        {CHECK, {}, "2026-07-04\n", true},    // a Saturday: California keeps July 4th on the Friday
+        {CHECK, {}, "2026-07-03\n", false},
+        {CHECK, {}, "2026-01-05 1\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(quoted_input(c.line));
-        FastBatch fast = fast_batch(c.q, c.count);
-        fast_choose_stretch(fast, SAMPLE, false);
-        ASSERT_EQ(fast.stretch_first, first);
-        std::size_t read = 0;
-        const std::optional<std::string> answer = fast_answer(fast, c.line, read);
-        EXPECT_EQ(answer.has_value(), c.fast);
-        if (answer) {
-            EXPECT_EQ(*answer, general_answer(c.q, c.line, c.count));
-            EXPECT_EQ(read, c.line.size());
+        for (const bool built : {false, true}) {
+            Counting t;  // its index built or not
+            if (built) workday_index_build(t.index);
+            FastBatch fast = fast_batch(query(t, c.kind), c.count);
+            fast_choose_stretch(fast, SAMPLE, false);
+            ASSERT_EQ(fast.stretch_first, first);
+            std::size_t read = 0;
+            const std::optional<std::string> answer = fast_answer(fast, c.line, read);
+            // check builds the whole index for its days off at once.
+            EXPECT_EQ(answer.has_value(), c.fast || (c.outside && (built || c.kind == CHECK))) << built;
+            if (answer) {
+                EXPECT_EQ(*answer, general_answer(query(s, c.kind), c.line, c.count));
+                EXPECT_EQ(read, c.line.size());
+            }
         }
     }
 }
