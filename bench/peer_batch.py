@@ -2,11 +2,15 @@
 """daycalc's batch path beside pandas and numpy on files of queries.
 
     env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/peer_batch.py \\
-        [--build BUILD_DIR] [--lines N] [--seed S] [--repeats R] [--workloads short,long]
+        [--build BUILD_DIR] [--lines N] [--seed S] [--repeats R] [--daycalc-repeats D]
+        [--workloads short,long]
 
 Generates, for each workload, N lines "DATE,COUNT" (default 1,000,000; a
-fixed seed), and times, each the best of R runs (default 3), the same job
-three ways, in one run of the script:
+fixed seed), and times, each the best of R runs (default 3; daycalc's the
+best of D, default 30: a run of some 25 ms meets the noise of a shared
+machine as a run of seconds does not; before each run its output of the
+run before is removed and the files are written back, outside the time),
+the same job three ways, in one run of the script:
 
   short     dates uniform over 1970-01-01 .. 2060-12-31, counts uniform in
             -1000 .. 1000 working days: where numpy and pandas are at their
@@ -101,16 +105,22 @@ def run_numpy(source, target, calendar):
     np.savetxt(target, np.datetime_as_string(result, unit="D"), fmt="%s")
 
 
-def best(repeats, job):
+def best(repeats, job, target):
+    """The least time of `repeats` runs of job, which writes `target`: the
+    file of the run before is removed, and the files written back, before
+    the clock starts."""
     times = []
     for _ in range(repeats):
+        if os.path.exists(target):
+            os.remove(target)
+        os.sync()
         start = time.perf_counter()
         job()
         times.append(time.perf_counter() - start)
     return min(times)
 
 
-def compare(workload, lines, repeats, seed, daycalc, calendar, tmp):
+def compare(workload, lines, repeats, daycalc_repeats, seed, daycalc, calendar, tmp):
     """Times the three on one workload; the seconds of each, and the number of peers that differ."""
     source = os.path.join(tmp, workload + ".csv")
     generate(source, lines, seed, workload)
@@ -120,7 +130,8 @@ def compare(workload, lines, repeats, seed, daycalc, calendar, tmp):
         "pandas": lambda: run_pandas(source, answers["pandas"], calendar),
         "numpy": lambda: run_numpy(source, answers["numpy"], calendar),
     }
-    seconds = {name: best(repeats, job) for name, job in jobs.items()}
+    seconds = {name: best(daycalc_repeats if name == "daycalc" else repeats, job, answers[name])
+               for name, job in jobs.items()}
     texts = {}
     for name, path in answers.items():
         with open(path) as f:
@@ -140,7 +151,7 @@ def compare(workload, lines, repeats, seed, daycalc, calendar, tmp):
             failures += 1
     first, last, most, _ = WORKLOADS[workload]
     print(f"{workload}: {lines} lines of DATE,COUNT (calendar ca, dates {first} .. {last}, counts up to +-{most}), "
-          f"best of {repeats}:")
+          f"best of {daycalc_repeats} (daycalc) and of {repeats}:")
     for name in ("daycalc", "pandas", "numpy"):
         ratio = seconds[name] / seconds["daycalc"]
         print(f"  {name:8} {seconds[name]:9.3f} s  {seconds[name] / lines * 1e9:9.0f} ns a line"
@@ -155,6 +166,7 @@ def main():
     parser.add_argument("--lines", type=int, default=1_000_000)
     parser.add_argument("--seed", type=int, default=20261224)
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--daycalc-repeats", type=int, default=30)
     parser.add_argument("--workloads", default="short,long", help="short, long, or both (short,long)")
     args = parser.parse_args()
     daycalc = os.path.join(args.build, "daycalc", "daycalc")
@@ -162,7 +174,8 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as tmp:
         for workload in args.workloads.split(","):
-            failures += compare(workload, args.lines, args.repeats, args.seed, daycalc, calendar, tmp)
+            failures += compare(workload, args.lines, args.repeats, args.daycalc_repeats, args.seed, daycalc,
+                                calendar, tmp)
     return 1 if failures else 0
 
 
