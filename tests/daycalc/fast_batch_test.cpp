@@ -386,12 +386,16 @@ TEST(FastRows, WholeRunsAsTheGeneralWay) {
     std::mt19937_64 random(20261225);
     std::uniform_int_distribution<int> pick(0, 99);
     for (const Question question : {Question::ADD, Question::BETWEEN, Question::CHECK}) {
-        for (const char delimiter : {',', ';', '\t'}) {
+        for (const char delimiter : {',', ';', '\t', '|'}) {
             const Query q = s.query(question);
             CsvColumns columns;
             columns.date = "start";
             columns.other = question == Question::ADD ? "n" : "end";
             columns.delimiter = delimiter;
+            if (question == Question::ADD && delimiter == '|') {  // --count: one N for every row
+                columns.other.clear();
+                columns.count = "-9";
+            }
             const std::string d(1, delimiter);
             const std::string header = "id" + d + "start" + d + (question == Question::ADD ? "n" : "end") + "\n";
             // Rows from the batch lines of the same shapes, their fields joined by the delimiter, with an id
@@ -412,7 +416,9 @@ TEST(FastRows, WholeRunsAsTheGeneralWay) {
                 input += row + (k == 4 ? "\r\n" : k == 5 ? "\r" : "\n");
             }
             SCOPED_TRACE(std::to_string(static_cast<int>(question)) + " " + std::string(1, delimiter));
-            EXPECT_GT(fast_share(q, std::nullopt, input, &columns), 0.5);
+            const std::optional<std::string_view> count =
+                columns.count ? std::optional<std::string_view>(*columns.count) : std::nullopt;
+            EXPECT_GT(fast_share(q, count, input, &columns), 0.5);
             const Ran fast = run_fast(q, input, std::nullopt, &columns);
             // The general way.
             workday_index_build(s.index);

@@ -25,6 +25,15 @@ struct Case {
     std::string err;  // a part of standard error ("" : it must be empty)
 };
 
+// An address-space limit for a run, or none under the address sanitizer,
+// which needs far more address space than such limits allow: the run's
+// answers are checked all the same.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t address_limit(rlim_t) { return 0; }
+#else
+constexpr rlim_t address_limit(rlim_t bytes) { return bytes; }
+#endif
+
 ProgramRun daycalc(const std::vector<std::string>& args, RunOptions opt = {}) {
     std::vector<std::string> argv{DAYCALC_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -325,7 +334,7 @@ TEST(Batch, ALineTooLongIsABadLineInBoundedMemory) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         RunOptions opt;
-        opt.address_space = 64 << 20;
+        opt.address_space = address_limit(64 << 20);
         const ProgramRun r = run_program({"/bin/sh", "-c", c.script, DAYCALC_PATH}, opt);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "\n\n2026-01-06\n");
@@ -570,7 +579,7 @@ TEST(Usage, CombinationsRefusedWithTheCommandsHelp) {
 // batch does (a CSV run once held the whole input).
 TEST(Csv, RowsStreamInBoundedMemory) {
     RunOptions opt;
-    opt.address_space = 32 << 20;
+    opt.address_space = address_limit(32 << 20);
     const ProgramRun r = run_program(
         {"/bin/sh", "-c",
          "{ echo id,start,n; yes 1,2026-01-05,3 | head -n 3000000; } | "
