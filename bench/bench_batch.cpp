@@ -290,7 +290,7 @@ void format_all(benchmark::State& state, const fast_detail::View& f, const Parse
     std::vector<std::int64_t> answers;
     for (const fast_detail::Values& v : p.values) {
         std::int64_t answer = 0;
-        fast_detail::answer_of<MODE>(f, v, answer);
+        if (!fast_detail::answer_of<MODE>(f, v, answer)) answer = 0;  // a holiday's names: a working day's text here
         answers.push_back(answer);
     }
     std::string out(p.values.size() * (csv ? FAST_ROW_MOST + FAST_ANSWER_MOST : FAST_ANSWER_MOST), '\0');
