@@ -1,15 +1,25 @@
 #!/usr/bin/python3
-"""daycalc's batch path beside pandas and numpy on one file of queries.
+"""daycalc's batch path beside pandas and numpy on files of queries.
 
     env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/peer_batch.py \\
-        [--build BUILD_DIR] [--lines N] [--seed S] [--repeats R]
+        [--build BUILD_DIR] [--lines N] [--seed S] [--repeats R] [--daycalc-repeats D]
+        [--workloads short,long]
 
-Generates N lines "DATE,COUNT" (default 1,000,000; a fixed seed): dates
-uniform over 1583-01-01 .. 9999-12-31, counts uniform in -100,000 ..
-100,000 working days, turned the other way where a count would leave the
-range of dates (no date lies within 150,000 days, more than 100,000
-working days, of an end in the direction of its count).  Then times, each
-the best of R runs (default 3), the same job three ways:
+Generates, for each workload, N lines "DATE,COUNT" (default 1,000,000; a
+fixed seed), and times, each the best of R runs (default 3; daycalc's the
+best of D, default 30: a run of some 25 ms meets the noise of a shared
+machine as a run of seconds does not; before each run its output of the
+run before is removed and the files are written back, outside the time),
+the same job three ways, in one run of the script:
+
+  short     dates uniform over 1970-01-01 .. 2060-12-31, counts uniform in
+            -1000 .. 1000 working days: where numpy and pandas are at their
+            fastest (their time grows with the count);
+  long      dates uniform over 1583-01-01 .. 9999-12-31, counts uniform in
+            -100,000 .. 100,000, turned the other way where a count would
+            leave the range of dates (no date lies within 150,000 days, more
+            than 100,000 working days, of an end in the direction of its
+            count);
 
   daycalc   `daycalc add --cal ca -`, the file on standard input, the
             answers to a file;
@@ -40,20 +50,23 @@ import time
 import numpy as np
 import pandas as pd
 
-FIRST = np.datetime64("1583-01-01")
-LAST = np.datetime64("9999-12-31")
-MOST = 100_000  # working days either way
-MARGIN = 150_000  # calendar days that hold more than MOST working days
+# Per workload: the first and last date, the most working days either way,
+# and the calendar days near an end of the range where a count turns.
+WORKLOADS = {
+    "short": (np.datetime64("1970-01-01"), np.datetime64("2060-12-31"), 1000, 0),
+    "long": (np.datetime64("1583-01-01"), np.datetime64("9999-12-31"), 100_000, 150_000),
+}
 
 
-def generate(path, lines, seed):
+def generate(path, lines, seed, workload):
+    first, last, most, margin = WORKLOADS[workload]
     rng = np.random.default_rng(seed)
-    span = int((LAST - FIRST).astype(int))
+    span = int((last - first).astype(int))
     offsets = rng.integers(0, span + 1, size=lines)
-    counts = rng.integers(-MOST, MOST + 1, size=lines)
-    counts = np.where((counts < 0) & (offsets < MARGIN), -counts, counts)
-    counts = np.where((counts > 0) & (offsets > span - MARGIN), -counts, counts)
-    dates = FIRST + offsets.astype("timedelta64[D]")
+    counts = rng.integers(-most, most + 1, size=lines)
+    counts = np.where((counts < 0) & (offsets < margin), -counts, counts)
+    counts = np.where((counts > 0) & (offsets > span - margin), -counts, counts)
+    dates = first + offsets.astype("timedelta64[D]")
     text = np.char.add(np.char.add(np.datetime_as_string(dates, unit="D"), ","), counts.astype(str))
     with open(path, "w") as f:
         f.write("\n".join(text.tolist()))
@@ -92,13 +105,59 @@ def run_numpy(source, target, calendar):
     np.savetxt(target, np.datetime_as_string(result, unit="D"), fmt="%s")
 
 
-def best(repeats, job):
+def best(repeats, job, target):
+    """The least time of `repeats` runs of job, which writes `target`: the
+    file of the run before is removed, and the files written back, before
+    the clock starts."""
     times = []
     for _ in range(repeats):
+        if os.path.exists(target):
+            os.remove(target)
+        os.sync()
         start = time.perf_counter()
         job()
         times.append(time.perf_counter() - start)
     return min(times)
+
+
+def compare(workload, lines, repeats, daycalc_repeats, seed, daycalc, calendar, tmp):
+    """Times the three on one workload; the seconds of each, and the number of peers that differ."""
+    source = os.path.join(tmp, workload + ".csv")
+    generate(source, lines, seed, workload)
+    answers = {name: os.path.join(tmp, workload + "." + name + ".out") for name in ("daycalc", "pandas", "numpy")}
+    jobs = {
+        "daycalc": lambda: run_daycalc(daycalc, source, answers["daycalc"]),
+        "pandas": lambda: run_pandas(source, answers["pandas"], calendar),
+        "numpy": lambda: run_numpy(source, answers["numpy"], calendar),
+    }
+    seconds = {name: best(daycalc_repeats if name == "daycalc" else repeats, job, answers[name])
+               for name, job in jobs.items()}
+    texts = {}
+    for name, path in answers.items():
+        with open(path) as f:
+            texts[name] = f.read().splitlines()
+
+    failures = 0
+    for name in ("pandas", "numpy"):
+        if len(texts[name]) != lines or len(texts["daycalc"]) != lines:
+            print(f"{workload}: {name}: {len(texts[name])} answers, daycalc {len(texts['daycalc'])}, for {lines} lines")
+            failures += 1
+            continue
+        differ = [i for i, (a, b) in enumerate(zip(texts["daycalc"], texts[name])) if a != b]
+        if differ:
+            i = differ[0]
+            print(f"{workload}: {name}: {len(differ)} answers differ from daycalc's; line {i + 1}: {texts[name][i]} "
+                  f"against {texts['daycalc'][i]}")
+            failures += 1
+    first, last, most, _ = WORKLOADS[workload]
+    print(f"{workload}: {lines} lines of DATE,COUNT (calendar ca, dates {first} .. {last}, counts up to +-{most}), "
+          f"best of {daycalc_repeats} (daycalc) and of {repeats}:")
+    for name in ("daycalc", "pandas", "numpy"):
+        ratio = seconds[name] / seconds["daycalc"]
+        print(f"  {name:8} {seconds[name]:9.3f} s  {seconds[name] / lines * 1e9:9.0f} ns a line"
+              f"  {ratio:6.1f} x daycalc's time")
+    print(f"  answers: " + ("all three agree" if failures == 0 else "DIFFERENT"))
+    return failures
 
 
 def main():
@@ -107,44 +166,16 @@ def main():
     parser.add_argument("--lines", type=int, default=1_000_000)
     parser.add_argument("--seed", type=int, default=20261224)
     parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--daycalc-repeats", type=int, default=30)
+    parser.add_argument("--workloads", default="short,long", help="short, long, or both (short,long)")
     args = parser.parse_args()
     daycalc = os.path.join(args.build, "daycalc", "daycalc")
     calendar = np.busdaycalendar(weekmask="1111100", holidays=holidays(daycalc))
-
-    with tempfile.TemporaryDirectory() as tmp:
-        source = os.path.join(tmp, "queries.csv")
-        generate(source, args.lines, args.seed)
-        answers = {name: os.path.join(tmp, name + ".out") for name in ("daycalc", "pandas", "numpy")}
-        jobs = {
-            "daycalc": lambda: run_daycalc(daycalc, source, answers["daycalc"]),
-            "pandas": lambda: run_pandas(source, answers["pandas"], calendar),
-            "numpy": lambda: run_numpy(source, answers["numpy"], calendar),
-        }
-        seconds = {name: best(args.repeats, job) for name, job in jobs.items()}
-        texts = {}
-        for name, path in answers.items():
-            with open(path) as f:
-                texts[name] = f.read().splitlines()
-
     failures = 0
-    for name in ("pandas", "numpy"):
-        if len(texts[name]) != args.lines or len(texts["daycalc"]) != args.lines:
-            print(f"{name}: {len(texts[name])} answers, daycalc {len(texts['daycalc'])}, for {args.lines} lines")
-            failures += 1
-            continue
-        differ = [i for i, (a, b) in enumerate(zip(texts["daycalc"], texts[name])) if a != b]
-        if differ:
-            i = differ[0]
-            print(f"{name}: {len(differ)} answers differ from daycalc's; line {i + 1}: {texts[name][i]} "
-                  f"against {texts['daycalc'][i]}")
-            failures += 1
-
-    print(f"{args.lines} lines of DATE,COUNT (calendar ca, counts up to +-{MOST}), best of {args.repeats}:")
-    for name in ("daycalc", "pandas", "numpy"):
-        ratio = seconds[name] / seconds["daycalc"]
-        print(f"  {name:8} {seconds[name]:9.3f} s  {seconds[name] / args.lines * 1e9:9.0f} ns a line"
-              f"  {ratio:6.1f} x daycalc's time")
-    print("answers: " + ("all three agree" if failures == 0 else "DIFFERENT"))
+    with tempfile.TemporaryDirectory() as tmp:
+        for workload in args.workloads.split(","):
+            failures += compare(workload, args.lines, args.repeats, args.daycalc_repeats, args.seed, daycalc,
+                                calendar, tmp)
     return 1 if failures else 0
 
 

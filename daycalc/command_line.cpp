@@ -68,8 +68,8 @@ struct Settings {
     bool off = false;
     std::string first_per, last_per;
     std::string format;
-    bool csv = false;
-    std::string date_column, count_column, end_column, result_column = "result";
+    std::string csv, delimiter, count;
+    std::string date_column, count_column, end_column, result_column;
     std::string show;
 };
 
@@ -87,6 +87,10 @@ struct CommandOptions {
     CLI::Option* first_per = nullptr;
     CLI::Option* last_per = nullptr;
     CLI::Option* format = nullptr;
+    CLI::Option* csv = nullptr;
+    CLI::Option* delimiter = nullptr;
+    CLI::Option* count = nullptr;
+    CLI::Option* result_column = nullptr;
     std::vector<CLI::Option*> all;  // every option of the command (but --help), for the ones given twice
 };
 
@@ -187,6 +191,7 @@ CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
                 "  daycalc add 2026-01-05 -3                   2025-12-30\n"
                 "  daycalc add --calendar-days --land after 2026-01-05 26   2026-02-02\n"
                 "  daycalc add --cal ca - < lines.txt          'DATE N' lines, one answer each\n"
+                "  daycalc add - 10 < dates.txt                10 working days from each date of the lines\n"
                 "  daycalc add --csv --date-column start --count-column days < in.csv > out.csv");
             break;
         }
@@ -221,15 +226,24 @@ CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
             break;
         case Command::CALENDARS: break;
     }
-    flag_option(sub, o, "--csv", s.csv, "Read CSV with a header from standard input, write it with a result column");
+    o.csv = value_option(sub, o, "--csv", s.csv,
+                         "Read CSV with a header from FILE (no FILE, or -: standard input), write it with a "
+                         "result column",
+                         "[FILE]");
+    o.csv->expected(0, 1);
+    o.delimiter = value_option(sub, o, "--delimiter", s.delimiter,
+                               "--csv: the fields' delimiter: , (the default), ; | or tab", "CHAR");
     value_option(sub, o, "--date-column", s.date_column,
                  "--csv: the column of the dates (a header name or a number from 1)", "COLUMN");
-    if (c == Command::ADD)
+    if (c == Command::ADD) {
         value_option(sub, o, "--count-column", s.count_column, "--csv: the column of the counts N", "COLUMN");
+        o.count = value_option(sub, o, "--count", s.count, "--csv: the N of every row, instead of --count-column",
+                               "N");
+    }
     if (c == Command::BETWEEN)
         value_option(sub, o, "--end-column", s.end_column, "--csv: the column of the dates DATE2", "COLUMN");
-    value_option(sub, o, "--result-column", s.result_column, "--csv: the name of the result column (default: result)",
-                 "NAME");
+    o.result_column = value_option(sub, o, "--result-column", s.result_column,
+                                   "--csv: the name of the result column (default: result)", "NAME");
     return o;
 }
 
@@ -304,6 +318,11 @@ std::string line_fault(const CLI::App& sub, const CommandWord& word, const Comma
         if (format < 0) return error;
         line.format = static_cast<HolidayFormat>(format);
         line.days.format = *line.format;
+    }
+    if (given(o.delimiter)) {
+        if (s.delimiter == "tab" || s.delimiter == "\t") line.delimiter = '\t';
+        else if (s.delimiter == "," || s.delimiter == ";" || s.delimiter == "|") line.delimiter = s.delimiter.front();
+        else return field_error("--delimiter", s.delimiter, "not a comma, a semicolon, | or tab");
     }
     const struct {
         const CLI::Option* option;
@@ -419,11 +438,12 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     line.b = s.b;
     line.calendar_days = s.calendar_days;
     line.inclusive = s.inclusive;
-    line.csv = s.csv;
+    if (given(options.csv)) line.csv = s.csv;
+    if (given(options.count)) line.count = s.count;
     line.date_column = s.date_column;
     line.count_column = s.count_column;
     line.end_column = s.end_column;
-    line.result_column = s.result_column;
+    if (given(options.result_column)) line.result_column = s.result_column;
     if (given(options.show)) line.show = s.show;
     return parsed;
 }

@@ -43,11 +43,13 @@ struct CommandLine {
     std::optional<Period> per;           // between --per
     DayList days;                        // days --off, --first-per, --last-per, --format
     std::optional<HolidayFormat> format;  // holidays, between --per, days: --format
-    bool csv = false;
+    std::optional<std::string> csv;      // --csv [FILE]: the file, or "" or "-" for standard input
+    std::optional<char> delimiter;       // --delimiter: ',', ';', '|' or a tab
+    std::optional<std::string> count;    // add --count N
     std::string date_column;   // "" when not given
     std::string count_column;  // add
     std::string end_column;    // between
-    std::string result_column = "result";
+    std::optional<std::string> result_column;  // --result-column NAME: the result column's header ("result" when not given)
     std::optional<std::string> show;  // calendars --show NAME
 };
 

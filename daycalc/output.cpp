@@ -31,18 +31,33 @@ void out_widen_pipe() {
     if (fstat(out_state.fd, &info) == 0 && S_ISFIFO(info.st_mode)) fcntl(out_state.fd, F_SETPIPE_SZ, 1 << 20);
 }
 
-bool out_flush() {
-    Output& o = out_state;
+namespace {
+
+// Writes all of `bytes` unless a write failed before or fails now.
+void write_all(Output& o, std::string_view bytes) {
     std::size_t done = 0;
-    while (o.error == 0 && done < o.buffer.size()) {
-        const ssize_t n = write(o.fd, o.buffer.data() + done, o.buffer.size() - done);
+    while (o.error == 0 && done < bytes.size()) {
+        const ssize_t n = write(o.fd, bytes.data() + done, bytes.size() - done);
         if (n > 0)
             done += static_cast<std::size_t>(n);
         else if (n < 0 && errno != EINTR)
             o.error = errno;
     }
+}
+
+}  // namespace
+
+bool out_flush() {
+    Output& o = out_state;
+    write_all(o, o.buffer);
     o.buffer.clear();
     return o.error == 0;
+}
+
+bool out_write(std::string_view bytes) {
+    out_flush();
+    write_all(out_state, bytes);
+    return out_state.error == 0;
 }
 
 int out_finish(int status) {

@@ -36,6 +36,10 @@ void out_widen_pipe();
 // Writes every buffered byte now; false once a write has failed.
 bool out_flush();
 
+// Writes the buffered bytes and then `bytes` now, without copying them into
+// the buffer (a batch's block of answers); false once a write has failed.
+bool out_write(std::string_view bytes);
+
 // Whether writing has stopped (a failed write: nothing more will be written).
 inline bool out_stopped() { return out_state.error != 0; }
 

@@ -1,7 +1,12 @@
 // program.cpp - daycalc's commands chosen and run.
 #include "program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "batch.h"
@@ -97,6 +102,42 @@ int usage_error(const std::string& message, Command command) {
     return 2;
 }
 
+// Whether `text` is a count; false with the message said.
+bool count_operand(std::string_view name, std::string_view text) {
+    std::int64_t n = 0;
+    std::string reason;
+    if (parse_count(text, n, reason)) return true;
+    say_error(field_error(name, text, reason));
+    return false;
+}
+
+// --csv: the columns checked, the file opened (none, or -: standard input
+// `in`) and answered.
+int run_csv_file(const CommandLine& line, const Query& q, int in) {
+    const Command c = line.command;
+    if ((line.operands >= 1 && line.a != "-") || line.operands >= 2)
+        return usage_error("--csv reads FILE or standard input: no operand but -", c);
+    CsvColumns cols{line.date_column, c == Command::ADD ? line.count_column : line.end_column,
+                    line.result_column.value_or("result"), line.count, line.delimiter.value_or(',')};
+    if (cols.date.empty()) return usage_error("--csv needs --date-column", c);
+    if (c == Command::ADD && cols.count && !cols.other.empty())
+        return usage_error("--count and --count-column: give one of them", c);
+    if (c == Command::ADD && !cols.count && cols.other.empty())
+        return usage_error("--csv needs --count-column or --count", c);
+    if (c == Command::BETWEEN && cols.other.empty()) return usage_error("--csv needs --end-column", c);
+    if (cols.count && !count_operand("--count", *cols.count)) return 2;
+    const std::string& path = *line.csv;
+    if (path.empty() || path == "-") return run_csv(q, cols, in);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        say_error("cannot open " + quoted_input(path) + ": " + std::strerror(errno));
+        return 2;
+    }
+    const int status = run_csv(q, cols, fd, quoted_input(path));
+    close(fd);
+    return status;
+}
+
 // add, between and check: one answer, a batch, or a CSV file; between
 // --per and days: a listing.
 int run_question(const CommandLine& line, Question question, int in) {
@@ -126,20 +167,17 @@ int run_question(const CommandLine& line, Question question, int in) {
         if (c == Command::DAYS) return run_days(q, line.a, line.b, line.days);
         return run_per_period(q, line.a, line.b, *line.per, line.format.value_or(HolidayFormat::TEXT));
     }
-    if (line.csv) {
-        if ((has_a && line.a != "-") || has_b) return usage_error("--csv reads standard input: no operand but -", c);
-        CsvColumns cols{line.date_column, c == Command::ADD ? line.count_column : line.end_column, line.result_column};
-        if (cols.date.empty()) return usage_error("--csv needs --date-column", c);
-        if (c != Command::CHECK && cols.other.empty())
-            return usage_error(std::string("--csv needs ") + (c == Command::ADD ? "--count-column" : "--end-column"),
-                               c);
-        return run_csv(q, cols, in);
-    }
-    if (!line.date_column.empty() || !line.count_column.empty() || !line.end_column.empty())
+    if (line.csv) return run_csv_file(line, q, in);
+    if (!line.date_column.empty() || !line.count_column.empty() || !line.end_column.empty() || line.result_column)
         return usage_error("the column options need --csv", c);
+    if (line.delimiter) return usage_error("--delimiter needs --csv", c);
+    if (line.count) return usage_error("--count needs --csv (in a batch: daycalc add - N)", c);
     if (has_a && line.a == "-") {
-        if (has_b) return usage_error("'-' reads the operands from standard input: no other operand", c);
-        return run_batch(q, in);
+        if (!has_b) return run_batch(q, in);
+        if (c != Command::ADD)
+            return usage_error("'-' reads the operands from standard input: no other operand", c);
+        if (!count_operand("N", line.b)) return 2;
+        return run_batch(q, in, line.b);  // one N for every date read
     }
     if (line.operands < operand_count(q.question))
         return usage_error(std::string("expected the operands ") + operand_names(q.question), c);

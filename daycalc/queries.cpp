@@ -7,7 +7,8 @@ namespace {
 
 bool read_date(const Query& q, std::string_view field, std::string_view text, Days& out, std::string& error) {
     std::string reason;
-    if (parse_date(text, text == "today" ? q.today() : 0, out, reason)) return true;
+    int offset = 0;
+    if (parse_date(text, relative_day(text, offset) ? q.today() : 0, out, reason)) return true;
     error = field_error(field, text, reason);
     return false;
 }

@@ -3,7 +3,8 @@
 // kind of day a date is, from operands as text to the answer as text.
 //
 // Owns no state, and does no I/O: the day that `today` names comes from
-// the query's `today` function, asked only when an operand is `today`.
+// the query's `today` function, asked only when an operand is `today`,
+// `tomorrow` or `yesterday`.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ struct Query {
     bool inclusive = false;      // between: count DATE1 too
     const Calendar* calendar = nullptr;
     WorkdayIndex* index = nullptr;  // of *calendar
-    Days (*today)() = nullptr;      // the day `today` names; needed once an operand is `today`
+    Days (*today)() = nullptr;      // the day `today` names; needed once an operand is `today` (or a day from it)
     // What a message of a day outside the calendar adds for a day of year
     // `year` ("" for nothing), or none: for the calendar used by default.
     std::string (*outside_note)(int year) = nullptr;

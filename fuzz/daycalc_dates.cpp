@@ -3,8 +3,9 @@
 //
 // A date that reads is a day of the range, and writing it back as
 // YYYY-MM-DD reads the same day again; the text of a date read as
-// YYYY-MM-DD has the same fields as the date it names.  A count that reads
-// lies within the count limit and is the number that its digits write.
+// YYYY-MM-DD has the same fields as the date it names, and plain_date reads
+// what parse_date reads.  A count that reads lies within the count limit
+// and is the number that its digits write.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(written == text, "%s read from %.10s", written.c_str(), text.data());
     } else {
         FUZZ_CHECK(!reason.empty(), "a refused date without a reason");
+    }
+    // The fast reading of YYYY-MM-DD takes nothing that parse_date refuses,
+    // and gives its day.
+    if (size >= 10) {
+        Days fast = 0, slow = 0;
+        if (plain_date(text.data(), fast))
+            FUZZ_CHECK(parse_date(text.substr(0, 10), TODAY, slow, reason) && slow == fast,
+                       "plain_date reads %.10s as day %d", text.data(), fast);
     }
     std::int64_t n = 0;
     if (parse_count(text, n, reason)) {

@@ -10,6 +10,7 @@
 #include "batch.h"
 #include "command_line.h"
 #include "dates.h"
+#include "input.h"
 #include "listings.h"
 #include "queries.h"
 #include "spans.h"
@@ -102,14 +103,44 @@ TEST(CommandLine, CountsAndListsOfASpan) {
 TEST(CommandLine, CsvOptions) {
     ParsedLine p = read({"between", "--csv", "--date-column", "from", "--end-column", "3", "--result-column", "r"});
     ASSERT_EQ(p.read, LineRead::RUN) << p.text;
-    EXPECT_TRUE(p.line.csv);
+    EXPECT_EQ(p.line.csv, "");
     EXPECT_EQ(p.line.date_column, "from");
     EXPECT_EQ(p.line.end_column, "3");
     EXPECT_EQ(p.line.count_column, "");
     EXPECT_EQ(p.line.result_column, "r");
     p = read({"add", "-"});
-    EXPECT_FALSE(p.line.csv);
-    EXPECT_EQ(p.line.result_column, "result");
+    EXPECT_EQ(p.line.csv, std::nullopt);
+    EXPECT_EQ(p.line.result_column, std::nullopt);
+    EXPECT_EQ(p.line.delimiter, std::nullopt);
+    EXPECT_EQ(p.line.count, std::nullopt);
+    // --csv FILE, the delimiter, and one count for every row.
+    const struct {
+        std::vector<const char*> args;
+        std::optional<std::string> csv;
+        std::optional<char> delimiter;
+        std::optional<std::string> count;
+        int operands;
+    } cases[] = {
+        {{"add", "--csv", "in.csv", "--count", "-5"}, "in.csv", {}, "-5", 0},
+        {{"add", "--csv=in.csv", "-"}, "in.csv", {}, {}, 1},
+        {{"add", "--csv", "-", "--delimiter", ";"}, "-", ';', {}, 0},
+        {{"check", "--delimiter", "tab", "--csv"}, "", '\t', {}, 0},
+        {{"check", "--delimiter", "\t", "--csv"}, "", '\t', {}, 0},
+        {{"between", "--csv", "--delimiter", "|", "-"}, "", '|', {}, 1},
+        {{"add", "--delimiter", ",", "-", "3"}, {}, ',', {}, 2},  // read, then refused without --csv
+    };
+    for (const auto& c : cases) {
+        p = read(c.args);
+        SCOPED_TRACE(c.args[1]);
+        ASSERT_EQ(p.read, LineRead::RUN) << p.text;
+        EXPECT_EQ(p.line.csv, c.csv);
+        EXPECT_EQ(p.line.delimiter, c.delimiter);
+        EXPECT_EQ(p.line.count, c.count);
+        EXPECT_EQ(p.line.operands, c.operands);
+    }
+    p = read({"add", "--csv", "--delimiter", ":"});
+    EXPECT_EQ(p.read, LineRead::REFUSED);
+    EXPECT_NE(p.text.find("--delimiter"), std::string::npos) << p.text;
 }
 
 TEST(CommandLine, HelpVersionAndRefusals) {
@@ -175,7 +206,9 @@ TEST(Queries, TodayIsAskedOnlyWhenNamed) {
         {Question::BETWEEN, "today", "today", "0", 2},
         {Question::BETWEEN, "2026-01-02", "2026-01-20", "11", 0},
         {Question::CHECK, "today", "", "working day", 1},
-        {Question::CHECK, "Today", "", "", 0},
+        {Question::CHECK, "Yesterday", "", "New Years", 1},
+        {Question::ADD, "TOMORROW", "0", "2026-01-03", 1},
+        {Question::CHECK, "todays", "", "", 0},
     };
     for (const Case& c : cases) {
         today_asked = 0;
@@ -191,63 +224,83 @@ TEST(Queries, TodayIsAskedOnlyWhenNamed) {
 TEST(BatchLines, EachLineItsAnswerOrItsFault) {
     Fixture f;
     const std::string long_line = std::string(70, 'x') + " 1 2";
+    const std::optional<std::string_view> none;
     struct Case {
         Question question;
         std::string line;
-        const char* out;  // with its LF
+        std::optional<std::string_view> count;  // add - N
+        const char* out;                        // with its LF
         std::string error;
     };
     const Case cases[] = {
-        {Question::ADD, "2026-01-05 10", "2026-01-20\n", ""},
-        {Question::ADD, "2026-01-05,-3", "2025-12-30\n", ""},
-        {Question::ADD, "", "\n", "empty line, expected DATE N"},
-        {Question::ADD, "2026-01-05", "\n", "expected DATE N, found '2026-01-05'"},
-        {Question::ADD, long_line, "\n", "expected DATE N, found '" + std::string(60, 'x') + "...'"},
-        {Question::ADD, "2026-01-05 x", "\n", "N 'x': not a whole number of days"},
-        {Question::BETWEEN, "2026-01-20 2026-01-05", "-10\n", ""},
-        {Question::BETWEEN, "2026-01-20,", "\n", "expected DATE1 DATE2, found '2026-01-20,'"},
-        {Question::CHECK, "2026-12-25", "Christmas\n", ""},  // a day off is an answer
-        {Question::CHECK, "2026-12-25 1", "\n", "expected DATE, found '2026-12-25 1'"},
+        {Question::ADD, "2026-01-05 10", none, "2026-01-20\n", ""},
+        {Question::ADD, "2026-01-05,-3", none, "2025-12-30\n", ""},
+        {Question::ADD, "", none, "\n", ""},  // an empty line, or a blank one: no answer, and no fault
+        {Question::ADD, " \t ", none, "\n", ""},
+        {Question::ADD, "2026-01-05", none, "\n", "expected DATE N, found '2026-01-05'"},
+        {Question::ADD, long_line, none, "\n", "expected DATE N, found '" + std::string(60, 'x') + "...'"},
+        {Question::ADD, "2026-01-05 x", none, "\n", "N 'x': not a whole number of days"},
+        {Question::ADD, "2026-01-05 10:00 10", none, "2026-01-20\n", ""},  // a date with its time of day
+        {Question::ADD, "2026-01-05", "10", "2026-01-20\n", ""},
+        {Question::ADD, "2026-01-05T08:00", "-3", "2025-12-30\n", ""},
+        {Question::ADD, "2026-01-05 10", "10", "\n", "expected DATE, found '2026-01-05 10'"},
+        {Question::ADD, std::string(LINE_LIMIT + 1, '7'), none, "\n",
+         "a line longer than 65536 bytes: '" + std::string(60, '7') + "...'"},
+        {Question::BETWEEN, "2026-01-20 2026-01-05", none, "-10\n", ""},
+        {Question::BETWEEN, "2026-01-20 9:00 2026-01-05 17:00", none, "-10\n", ""},
+        {Question::BETWEEN, "2026-01-20,", none, "\n", "expected DATE1 DATE2, found '2026-01-20,'"},
+        {Question::CHECK, "2026-12-25", none, "Christmas\n", ""},  // a day off is an answer
+        {Question::CHECK, "2026-12-25 1", none, "\n", "expected DATE, found '2026-12-25 1'"},
     };
     for (const Case& c : cases) {
         std::string out, error;
-        EXPECT_EQ(answer_line(f.query(c.question), c.line, out, error), c.error.empty()) << c.line;
-        EXPECT_EQ(out, c.out) << c.line;
-        EXPECT_EQ(error, c.error) << c.line;
+        const std::string shown = c.line.substr(0, 40);
+        EXPECT_EQ(answer_line(f.query(c.question), c.line, out, error, c.count), c.error.empty()) << shown;
+        EXPECT_EQ(out, c.out) << shown;
+        EXPECT_EQ(error, c.error) << shown;
     }
 }
 
 TEST(CsvRows, ColumnsFoundByNameOrNumber) {
     Fixture f;
-    const std::vector<std::string> header{"id", "3", "start", "n"};
+    const std::vector<std::string_view> header{"id", "3", "Start", "n", "When", "WHEN"};
+    const std::string names = "the header has 6 columns: id, 3, Start, n, When, WHEN";
     struct Case {
         Question question;
-        CsvColumns columns;
-        int date, other, need;  // date -1: refused
-        const char* error;
+        std::string date, other;
+        std::optional<std::string> count;  // --count N
+        int date_field, other_field, need;  // date_field -1: refused
+        std::string error;
     };
     const Case cases[] = {
-        {Question::ADD, {"start", "n", "r"}, 2, 3, 4, ""},
-        {Question::ADD, {"1", "3", "r"}, 0, 1, 2, ""},  // "3" is a column's name before it is a number
-        {Question::BETWEEN, {"4", "start", "r"}, 3, 2, 4, ""},
-        {Question::CHECK, {"2", "", "r"}, 1, 0, 2, ""},  // check takes no other column
-        {Question::ADD, {"0", "n", "r"}, -1, 0, 0,
-         "--date-column '0': no such column (the header has 4 columns: id, 3, start, n)"},
-        {Question::ADD, {"start", "5", "r"}, -1, 0, 0,
-         "--count-column '5': no such column (the header has 4 columns: id, 3, start, n)"},
-        {Question::BETWEEN, {"start", "end", "r"}, -1, 0, 0,
-         "--end-column 'end': no such column (the header has 4 columns: id, 3, start, n)"},
+        {Question::ADD, "Start", "n", {}, 2, 3, 4, ""},
+        {Question::ADD, "1", "3", {}, 0, 1, 2, ""},  // "3" is a column's name before it is a number
+        {Question::BETWEEN, "4", "Start", {}, 3, 2, 4, ""},
+        {Question::CHECK, "2", "", {}, 1, -1, 2, ""},  // check takes no other column
+        {Question::ADD, "start", "N", {}, 2, 3, 4, ""},  // in another letter case: the one column so named
+        {Question::ADD, "when", "n", {}, -1, 0, 0,
+         "--date-column 'when': names 2 columns in other letter cases ('When, WHEN'): give the one meant as it is "
+         "written"},
+        {Question::ADD, "WHEN", "n", {}, 5, 3, 6, ""},  // the exact name first
+        {Question::ADD, "Start", "", "5", 2, -1, 3, ""},  // --count: no count column
+        {Question::ADD, "0", "n", {}, -1, 0, 0, "--date-column '0': no such column (" + names + ")"},
+        {Question::ADD, "Start", "7", {}, -1, 0, 0, "--count-column '7': no such column (" + names + ")"},
+        {Question::BETWEEN, "Start", "end", {}, -1, 0, 0, "--end-column 'end': no such column (" + names + ")"},
     };
     for (const Case& c : cases) {
+        CsvColumns columns;
+        columns.date = c.date;
+        columns.other = c.other;
+        columns.count = c.count;
         CsvFields fields;
         std::string error;
-        const bool ok = csv_fields(f.query(c.question), c.columns, header, fields, error);
-        EXPECT_EQ(ok, c.date >= 0) << c.columns.date << " " << error;
+        const bool ok = csv_fields(f.query(c.question), columns, header, fields, error);
+        EXPECT_EQ(ok, c.date_field >= 0) << c.date << " " << error;
         EXPECT_EQ(error, c.error);
         if (ok) {
-            EXPECT_EQ(fields.date, c.date) << c.columns.date;
-            EXPECT_EQ(fields.other, c.other) << c.columns.other;
-            EXPECT_EQ(fields.need, c.need) << c.columns.date;
+            EXPECT_EQ(fields.date, c.date_field) << c.date;
+            EXPECT_EQ(fields.other, c.other_field) << c.other;
+            EXPECT_EQ(fields.need, c.need) << c.date;
         }
     }
 }
@@ -255,6 +308,7 @@ TEST(CsvRows, ColumnsFoundByNameOrNumber) {
 TEST(CsvRows, EachRowItsAnswerOrItsFault) {
     Fixture f;
     const CsvFields fields{2, 0, 3};
+    CsvColumns columns;
     struct Case {
         std::string text;
         const char* result;
@@ -262,6 +316,7 @@ TEST(CsvRows, EachRowItsAnswerOrItsFault) {
     };
     const Case cases[] = {
         {"10,x,2026-01-05\n", "2026-01-20", ""},
+        {" 10 ,x, 2026-01-05 \n", "2026-01-20", ""},  // blanks around the fields are no part of them
         {"\"1\"\"0\",x,\"2026-01-05\"\n", "", "N '1\"0': not a whole number of days"},
         {"10,x\n", "", "the row has 2 fields, the columns need 3"},
         {"10,x,\"2026-01-05\n", "", "a quoted field has no closing quote"},
@@ -271,10 +326,18 @@ TEST(CsvRows, EachRowItsAnswerOrItsFault) {
         CsvRecord row;
         ASSERT_TRUE(csv_next(reader, row));
         std::string result, error;
-        EXPECT_EQ(answer_row(f.query(Question::ADD), fields, row, result, error), *c.error == '\0') << c.text;
+        EXPECT_EQ(answer_row(f.query(Question::ADD), columns, fields, row, result, error), *c.error == '\0') << c.text;
         EXPECT_EQ(result, c.result) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+    // One count for every row.
+    columns.count = "-3";
+    CsvReader reader = csv_reader("a,b,2026-01-05\n");
+    CsvRecord row;
+    ASSERT_TRUE(csv_next(reader, row));
+    std::string result, error;
+    EXPECT_TRUE(answer_row(f.query(Question::ADD), columns, CsvFields{2, -1, 3}, row, result, error)) << error;
+    EXPECT_EQ(result, "2025-12-30");
 }
 
 // ------------------------------------------------------------ listings

@@ -19,6 +19,15 @@ struct Case {
     std::string err;  // a part of standard error ("" : it must be empty)
 };
 
+// An address-space limit for a run, or none under the address sanitizer,
+// which needs far more address space than such limits allow: the run's
+// answers are checked all the same.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t address_limit(rlim_t) { return 0; }
+#else
+constexpr rlim_t address_limit(rlim_t bytes) { return bytes; }
+#endif
+
 inline ProgramRun daycalc(const std::vector<std::string>& args, RunOptions opt = {}) {
     std::vector<std::string> argv{DAYCALC_PATH};
     argv.insert(argv.end(), args.begin(), args.end());

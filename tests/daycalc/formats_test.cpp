@@ -15,32 +15,58 @@ namespace {
 constexpr Days TODAY = 20000;  // 2024-10-04, what `today` names in these tests
 
 TEST(ParseDate, AcceptedForms) {
+    const Days christmas_eve = days_from_civil(2026, 12, 24);
     struct Case {
         const char* text;
-        int year, month, day;
+        Days day;
     };
     const Case cases[] = {
-        {"2026-01-05", 2026, 1, 5},   {"01/05/2026", 2026, 1, 5}, {"1/5/2026", 2026, 1, 5},
-        {"1583-01-01", 1583, 1, 1},   {"9999-12-31", 9999, 12, 31}, {"2024-02-29", 2024, 2, 29},
-        {"2000-02-29", 2000, 2, 29},  {"12/31/9999", 9999, 12, 31},
+        {"2026-01-05", days_from_civil(2026, 1, 5)},
+        {"01/05/2026", days_from_civil(2026, 1, 5)},
+        {"1/5/2026", days_from_civil(2026, 1, 5)},
+        {"1583-01-01", CIVIL_FIRST_DAY},
+        {"9999-12-31", CIVIL_LAST_DAY},
+        {"2024-02-29", days_from_civil(2024, 2, 29)},
+        {"2000-02-29", days_from_civil(2000, 2, 29)},
+        {"12/31/9999", CIVIL_LAST_DAY},
+        // YYYY/MM/DD: a first number above 99 is a year.
+        {"2026/12/24", christmas_eve},
+        {"2026/1/5", days_from_civil(2026, 1, 5)},
+        // A time of day counts for nothing: the date is the one written.
+        {"2026-12-24T10:00", christmas_eve},
+        {"2026-12-24t23:59:60", christmas_eve},
+        {"2026-12-24 10:00:00", christmas_eve},
+        {"2026-12-24  \t9:05", christmas_eve},
+        {"2026-12-24T10:00:00.123456", christmas_eve},
+        {"2026-12-24T10:00:00,5Z", christmas_eve},
+        {"2026-12-24T23:30-08:00", christmas_eve},  // 07:30 UTC the next day: no zone conversion
+        {"2026-12-24T00:30+0100", christmas_eve},
+        {"2026-12-24T10:00z", christmas_eve},
+        {"12/24/2026 10:00", christmas_eve},
+        {"2026/12/24 10:00", christmas_eve},
+        // Days by the day they are read on, in any letter case.
+        {"today", TODAY},
+        {"Today", TODAY},
+        {"TOMORROW", TODAY + 1},
+        {"yesterDay", TODAY - 1},
     };
     for (const Case& c : cases) {
         Days d = 0;
         std::string reason;
         ASSERT_TRUE(parse_date(c.text, TODAY, d, reason)) << c.text << ": " << reason;
-        EXPECT_EQ(d, days_from_civil(c.year, c.month, c.day)) << c.text;
-        if (c.text[4] == '-') { EXPECT_EQ(date_text(d), c.text); }
+        EXPECT_EQ(d, c.day) << c.text;
     }
-    Days d = 0;
-    std::string reason;
-    ASSERT_TRUE(parse_date("today", TODAY, d, reason));
-    EXPECT_EQ(d, TODAY);
 }
 
 TEST(ParseDate, RefusedWithTheReason) {
+    const std::string shape = "not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YYYY, today, tomorrow or yesterday)";
+    const std::string time = "not a time of day after the date (HH:MM, HH:MM:SS, a fraction of a second, Z or +hh:mm)";
+    const std::string two_digits =
+        "the year has two digits: write all four (a spreadsheet saves them when the date cells are formatted as "
+        "YYYY-MM-DD)";
     struct Case {
         const char* text;
-        const char* reason;
+        std::string reason;
     };
     const Case cases[] = {
         {"2026-02-30", "February 2026 has 28 days"},
@@ -48,38 +74,73 @@ TEST(ParseDate, RefusedWithTheReason) {
         {"2026-13-01", "there is no month 13"},
         {"2026-00-10", "there is no month 0"},
         {"12/32/2026", "December 2026 has 31 days"},
+        {"2026/02/30", "February 2026 has 28 days"},
+        {"2026/13/01", "there is no month 13"},
         {"1582-12-31", "the year is outside 1583-9999"},
         {"10000-01-01", "the year is outside 1583-9999"},
         {"0000-01-01", "the year is outside 1583-9999"},
         {"99999999999-01-01", "the year is outside 1583-9999"},
-        {"2026-1-5x", "not a date"},
-        {"2026-01-05 ", "not a date"},
-        {"2026/01/05", "not a date"},
-        {"2026-01/05", "not a date"},
-        {"2026-100-05", "not a date"},
-        {"-2026-01-05", "not a date"},
-        {"Today", "not a date"},
-        {"", "empty"},
+        {"12/24/026", "the year is outside 1583-9999"},  // three digits written: no guess either
+        // A year of two digits, as a spreadsheet saves 12/24/26: no century guessed.
+        {"12/24/26", two_digits},
+        {"1/5/7", two_digits},
+        {"12/24/26 10:00", two_digits},
+        {"2026-1-5x", shape},
+        {"2026-01-05 ", shape},
+        {"2026-01-05T", shape},
+        {"2026-01/05", shape},
+        {"2026-100-05", shape},
+        {"-2026-01-05", shape},
+        {"2026/01/005x", shape},
+        {"Todays", shape},
+        {"to day", shape},
+        {"2026-12-24T24:00", time},
+        {"2026-12-24T10:60", time},
+        {"2026-12-24T10:5", time},
+        {"2026-12-24T100:00", time},
+        {"2026-12-24T10:00:61", time},
+        {"2026-12-24T10:00:00.", time},
+        {"2026-12-24T10:00+1", time},
+        {"2026-12-24T10:00+24:00", time},
+        {"2026-12-24T10:00Z+01:00", time},
+        {"2026-12-24 10h", time},
+        {"2026-12-24 x", time},
+        {"2026-12-24T10:00 ", time},
+        {"", "empty, not a date"},
     };
     for (const Case& c : cases) {
         Days d = 0;
         std::string reason;
         EXPECT_FALSE(parse_date(c.text, TODAY, d, reason)) << c.text;
-        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.text << ": " << reason;
+        EXPECT_EQ(reason, c.reason) << c.text;
     }
 }
 
+// The fast reading of YYYY-MM-DD and the writing of dates agree with the
+// calendar's own conversions on every day of the range, and the fast
+// reading takes nothing that parse_date would refuse.
 TEST(ParseDate, EveryDayOfTheRangeRoundTrips) {
     char text[DATE_TEXT_SIZE];
     std::string reason;
-    for (Days d = CIVIL_FIRST_DAY; d <= CIVIL_LAST_DAY; d += 97) {  // every weekday and month day in turn
+    for (Days d = CIVIL_FIRST_DAY; d <= CIVIL_LAST_DAY; ++d) {
         format_date(d, text);
+        const CivilDate c = civil_from_days(d);
+        ASSERT_EQ(c.year, (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0'));
+        ASSERT_EQ(c.month, (text[5] - '0') * 10 + (text[6] - '0')) << d;
+        ASSERT_EQ(c.day, (text[8] - '0') * 10 + (text[9] - '0')) << d;
         Days back = 0;
-        ASSERT_TRUE(parse_date(std::string_view(text, DATE_TEXT_SIZE), TODAY, back, reason)) << reason;
+        ASSERT_TRUE(plain_date(text, back)) << std::string(text, DATE_TEXT_SIZE);
         ASSERT_EQ(back, d);
     }
     format_date(CIVIL_LAST_DAY, text);
     EXPECT_EQ(std::string(text, DATE_TEXT_SIZE), "9999-12-31");
+    for (const char* refused : {"1582-12-31", "2026-02-29", "2026-13-01", "2026-00-01", "2026-01-00", "2026-04-31",
+                                "2026-01-32", "2026/01/05", "2026-01-5 ", "20260-1-05", "2026-01-0:", "2026-01-/5",
+                                "\xb2" "026-01-05", "2026-01-05"}) {
+        Days d = 0;
+        const bool fast = plain_date(refused, d);
+        EXPECT_EQ(fast, std::string_view(refused) == "2026-01-05") << refused;
+    }
 }
 
 TEST(ParseCount, Table) {
@@ -208,17 +269,25 @@ TEST(QuotedInput, CutShortAndEscaped) {
 }
 
 TEST(BatchLines, LineEndsAndTheLastLine) {
-    const std::string_view text = "a 1\r\n\nb 2\nc 3";
-    std::vector<std::string> lines;
-    std::size_t pos = 0;
-    std::string_view line;
-    while (next_line(text, pos, line)) lines.emplace_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"a 1", "", "b 2", "c 3"}));
-    // A CR that ends no line stays in it; an input ending in LF has no empty line after it.
-    pos = 0;
-    lines.clear();
-    while (next_line("x\ry\n", pos, line)) lines.emplace_back(line);
-    EXPECT_EQ(lines, (std::vector<std::string>{"x\ry"}));
+    const struct {
+        std::string_view text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a 1\r\n\nb 2\nc 3", {"a 1", "", "b 2", "c 3"}},
+        {"x\ry\n", {"x", "y"}},  // a CR alone ends a line (it once stayed in it)
+        {"x\r\ry\r", {"x", "", "y"}},
+        {"\n\r\n\r", {"", "", ""}},
+        {"a\n", {"a"}},  // an input ending in a line end has no empty line after it
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        std::size_t pos = 0;
+        std::string_view line;
+        while (next_line(c.text, pos, line)) lines.emplace_back(line);
+        EXPECT_EQ(lines, c.lines) << quoted_input(c.text);
+        EXPECT_EQ(pos, c.text.size());
+    }
 }
 
 TEST(BatchLines, Fields) {
@@ -250,15 +319,25 @@ TEST(BatchLines, Fields) {
     }
 }
 
+// A record as the tests keep it: its values copied out of the reader's.
+struct Row {
+    std::string text, line_end;
+    std::vector<std::string> fields;
+    bool blank, unterminated;
+    int line;
+};
+
 // Every record of `text`, and the records' bytes joined again.
-std::vector<CsvRecord> read_csv(std::string_view text, std::string& joined) {
-    std::vector<CsvRecord> rows;
-    CsvReader r = csv_reader(text);
+std::vector<Row> read_csv(std::string_view text, std::string& joined, char delimiter = ',') {
+    std::vector<Row> rows;
+    CsvReader r = csv_reader(text, delimiter);
     CsvRecord row;
     while (csv_next(r, row)) {
         joined += row.text;
         joined += row.line_end;
-        rows.push_back(row);
+        rows.push_back({std::string(row.text), std::string(row.line_end),
+                        std::vector<std::string>(row.fields.begin(), row.fields.end()), row.blank, row.unterminated,
+                        row.line});
     }
     return rows;
 }
@@ -270,11 +349,12 @@ TEST(Csv, QuotedFieldsLineEndsAndTheByteOrderMark) {
         "x,\"two\nlines\"\n"
         "\n"
         ",\n"
+        "y,\"cr\ralone\"\rz\r"
         "last,\"\"";
     std::string joined;
-    const std::vector<CsvRecord> rows = read_csv(text, joined);
+    const std::vector<Row> rows = read_csv(text, joined);
     EXPECT_EQ(joined, text);  // every byte belongs to one record, in order
-    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0].fields, (std::vector<std::string>{"date", "a, b"}));
     EXPECT_EQ(rows[0].line_end, "\r\n");
     EXPECT_EQ(rows[1].fields, (std::vector<std::string>{"2026-01-05", "say \"hi\""}));
@@ -283,31 +363,74 @@ TEST(Csv, QuotedFieldsLineEndsAndTheByteOrderMark) {
     EXPECT_EQ(rows[2].line_end, "\n");
     EXPECT_EQ(rows[3].fields, (std::vector<std::string>{""}));
     EXPECT_EQ(rows[3].line, 5);  // after the line inside the quoted field
+    EXPECT_TRUE(rows[3].blank);
     EXPECT_EQ(rows[4].fields, (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(rows[5].fields, (std::vector<std::string>{"last", ""}));
-    EXPECT_EQ(rows[5].line_end, "");
-    for (const CsvRecord& row : rows) EXPECT_FALSE(row.unterminated);
+    EXPECT_FALSE(rows[4].blank);
+    // A CR alone ends a record, and a line inside a quoted field.
+    EXPECT_EQ(rows[5].fields, (std::vector<std::string>{"y", "cr\ralone"}));
+    EXPECT_EQ(rows[5].line_end, "\r");
+    EXPECT_EQ(rows[6].fields, (std::vector<std::string>{"z"}));
+    EXPECT_EQ(rows[6].line, 9);
+    EXPECT_EQ(rows[7].fields, (std::vector<std::string>{"last", ""}));
+    EXPECT_EQ(rows[7].line_end, "");
+    for (const Row& row : rows) EXPECT_FALSE(row.unterminated);
+}
+
+// Blanks around a field are no part of its value, and the delimiter is the
+// one given; the record's bytes stay as they are.
+TEST(Csv, BlanksAroundFieldsAndDelimiters) {
+    const struct {
+        std::string_view record;
+        char delimiter;
+        std::vector<std::string> fields;
+        bool blank;
+    } cases[] = {
+        {" 2026-01-05 , 10\t", ',', {"2026-01-05", "10"}, false},
+        {"a, \"b, c\" ,d", ',', {"a", "b, c", "d"}, false},  // a quote after blanks opens a quoted field
+        {"\" x \"", ',', {" x "}, false},                      // blanks inside quotes stay
+        {"\"a\"  b ,c", ',', {"a  b", "c"}, false},             // text after the closing quote, less blanks at its end
+        {"\"a\"\"b\"  ", ',', {"a\"b"}, false},
+        {"x a\"b", ',', {"x a\"b"}, false},                    // a quote inside an unquoted field is text
+        {"  ", ',', {""}, true},
+        {" \t ", ',', {""}, true},
+        {"", ',', {""}, true},
+        {",", ',', {"", ""}, false},
+        {"a;b,c; \"d;e\"", ';', {"a", "b,c", "d;e"}, false},
+        {"a|b|", '|', {"a", "b", ""}, false},
+        {"a\t b\t\"c\td\"", '\t', {"a", "b", "c\td"}, false},  // with a tab as delimiter, only spaces are blanks
+        {"\t", '\t', {"", ""}, false},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        const std::vector<Row> rows = read_csv(std::string(c.record) + "\n", joined, c.delimiter);
+        ASSERT_EQ(rows.size(), 1u) << quoted_input(c.record);
+        EXPECT_EQ(rows[0].fields, c.fields) << quoted_input(c.record);
+        EXPECT_EQ(rows[0].text, c.record);
+        EXPECT_EQ(rows[0].blank, c.blank) << quoted_input(c.record);
+    }
 }
 
 TEST(Csv, AnUnterminatedQuoteRunsToTheEnd) {
     std::string joined;
-    const std::vector<CsvRecord> rows = read_csv("a\n\"b,\nc\n", joined);
+    const std::vector<Row> rows = read_csv("a\n\"b,\nc\n", joined);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rows[1].unterminated);
     EXPECT_EQ(rows[1].fields, (std::vector<std::string>{"b,\nc\n"}));
 }
 
 TEST(Csv, WrittenFieldsReadBack) {
-    const std::vector<std::string> values = {"plain", "", "a,b", "q\"q", "\"", "line\nend", "cr\r", " sp "};
-    std::string line;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i) line += ',';
-        csv_append_field(line, values[i]);
+    const std::vector<std::string> values = {"plain", "", "a,b", "q\"q", "\"", "line\nend", "cr\r", " sp ", "\tt", "a;b|c"};
+    for (const char delimiter : {',', ';', '|', '\t'}) {
+        std::string line;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i) line += delimiter;
+            csv_append_field(line, values[i], delimiter);
+        }
+        std::string joined;
+        const std::vector<Row> rows = read_csv(line + "\r\n", joined, delimiter);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].fields, values) << quoted_input(line);
     }
-    std::string joined;
-    const std::vector<CsvRecord> rows = read_csv(line + "\r\n", joined);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].fields, values);
     std::string plain;
     csv_append_field(plain, "2026-01-05");
     EXPECT_EQ(plain, "2026-01-05");
@@ -329,7 +452,7 @@ TEST(Csv, TextThatASpreadsheetWouldRunIsWrittenAsText) {
         {"New Years", "New Years", false},
         {"a=b", "a=b", false},
         {"'quoted'", "'quoted'", false},
-        {" =1", " =1", false},
+        {" =1", "\" =1\"", false},  // quoted: a blank at its start would be lost when read
         {"", "", false},
     };
     for (const auto& c : cases) {
@@ -338,7 +461,7 @@ TEST(Csv, TextThatASpreadsheetWouldRunIsWrittenAsText) {
         EXPECT_EQ(field, c.field) << c.value;
         // Read back, the field is the text, with the guard in front.
         std::string joined;
-        const std::vector<CsvRecord> rows = read_csv(field + "\n", joined);
+        const std::vector<Row> rows = read_csv(field + "\n", joined);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].fields.at(0), (c.guarded ? "'" : "") + std::string(c.value));
     }

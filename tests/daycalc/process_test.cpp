@@ -3,6 +3,10 @@
 // round trips, and failed writes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +61,7 @@ TEST(Add, Table) {
         {{"add", "--land", "after", "2026-01-05", "1"}, "", "", 2, "--calendar-days"},
         {{"add", "--calendar-days", "--land", "up", "2026-01-05", "1"}, "", "", 2, "--land"},
         {{"add", "--frobnicate", "2026-01-05", "1"}, "", "", 2, "--frobnicate"},
-        {{"add", "-", "1"}, "", "", 2, "no other operand"},
+        {{"add", "-", "x"}, "2026-01-05\n", "", 2, "daycalc: N 'x': not a whole number of days\n"},
         {{}, "", "", 2, "a command is needed"},
         {{"ad", "2026-01-05", "1"}, "", "", 2, "unknown command 'ad' (commands: add, between"},
     });
@@ -220,7 +224,7 @@ TEST(Batch, AddLinesStayInStep) {
         {{"add", "-", "--cal", "none"}, "2026-12-24 1\n", "2026-12-25\n", 0, ""},
         {{"add", "--calendar-days", "--land", "after", "-"}, "2026-01-05 26\n", "2026-02-02\n", 0, ""},
         {{"add", "-"}, "", "", 0, ""},
-        {{"add", "-"}, "\n", "\n", 1, "line 1: empty line"},
+        {{"add", "-"}, "\n", "\n", 0, ""},  // once "line 1: empty line", status 1
         {{"add", "-"}, "9999-12-31 1\n2026-01-05 1\n", "\n2026-01-06\n", 1, "line 1: the result"},
     });
     const ProgramRun r = daycalc({"add", "-"}, with_input("2026-01-05 x\n2026-01-05 1\n2026-13-01 1\n"));
@@ -235,6 +239,13 @@ TEST(Batch, BetweenAndCheck) {
         // Days off are answers, not failures.
         {{"check", "-"}, "2026-01-05\r\n2026-01-03\n2026-12-25\n", "working day\nweekend\nChristmas Day\n", 0, ""},
         {{"check", "-"}, "2026-01-05\nnope\n2026-12-25", "working day\n\nChristmas Day\n", 1, "line 2: DATE 'nope'"},
+        // --inclusive counts the first date too, in lines and rows of the
+        // common shape as in any other (a start on a weekend adds nothing).
+        {{"between", "--inclusive", "-"}, "2026-01-05 2026-01-20\n2026-01-20 2026-01-05\n2026-01-03 2026-01-20\n",
+         "11\n-11\n11\n", 0, ""},
+        {{"between", "--inclusive", "--csv", "--date-column", "a", "--end-column", "b"},
+         "a,b\n2026-01-05,2026-01-20\n2026-01-20,2026-01-05\n", "a,b,result\n2026-01-05,2026-01-20,11\n"
+         "2026-01-20,2026-01-05,-11\n", 0, ""},
     });
 }
 
@@ -252,6 +263,157 @@ TEST(Batch, ManyLinesInBlocks) {
     EXPECT_NE(r.err.find("daycalc: line 59501: DATE 'bad'"), std::string::npos);
 }
 
+// A line longer than 64 KiB is a bad line: one empty output line and one
+// message, and the lines after it are answered, in memory that does not
+// grow with the line (64 MB of address space for a line of 1 GB).  Once the
+// whole line was held, and searched again after every read.
+TEST(Batch, ALineTooLongIsABadLineInBoundedMemory) {
+    TempDir dir("daycalc-long-line");
+    const std::string file = dir.file("long.txt");
+    const std::string head = "a\n", tail = "\n2026-01-05 1\n";
+    {
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        // A file of holes: a line of 1 GiB of zero bytes between the two.
+        ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), off_t{1} << 30), static_cast<ssize_t>(tail.size()));
+        close(fd);
+    }
+    std::string zeros;
+    for (int i = 0; i < 60; ++i) zeros += "\\x00";
+    const struct {
+        std::string script;  // sh -c, with the program as $0
+        std::string quoted;  // the start of the long line as the message quotes it
+    } cases[] = {
+        {"exec \"$0\" add - < " + sh_quoted(file), zeros},
+        {"{ printf 'a\\n'; head -c 100000000 /dev/zero | tr '\\0' x; printf '\\r\\n2026-01-05 1\\n'; } | \"$0\" add -",
+         std::string(60, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        RunOptions opt;
+        opt.address_space = address_limit(64 << 20);
+        const ProgramRun r = run_program({"/bin/sh", "-c", c.script, DAYCALC_PATH}, opt);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "\n\n2026-01-06\n");
+        EXPECT_EQ(r.err, "daycalc: line 1: expected DATE N, found 'a'\n"
+                         "daycalc: line 2: a line longer than 65536 bytes: '" + c.quoted + "...'\n");
+    }
+}
+
+// A CR alone ends a line: a file of old Mac text is lines, not one line.
+TEST(Batch, CrAloneEndsALine) {
+    const ProgramRun r = daycalc({"add", "--cal", "none", "-"}, with_input(repeated("2026-01-05 1\r", 200'000)));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == repeated("2026-01-06\n", 200'000)) << r.out.substr(0, 100);
+    EXPECT_EQ(r.err, "");
+    check_cases({
+        {{"check", "-"}, "2026-01-05\r2026-01-03\r\n2026-12-25\r", "working day\nweekend\nChristmas Day\n", 0, ""},
+    });
+}
+
+// Input as people have it: a byte order mark, blank lines, dates as
+// spreadsheets and clocks write them, one count for a list of dates.  Each
+// "once" was refused, or failed the run.
+TEST(Input, AsPeopleHaveIt) {
+    const std::string two_digits =
+        "the year has two digits: write all four (a spreadsheet saves them when the date cells are formatted as "
+        "YYYY-MM-DD)";
+    check_cases({
+        // Once "line 1: DATE '\xef\xbb\xbf2026-01-05'".
+        {{"add", "-"}, "\xEF\xBB\xBF" "2026-01-05 1\n2026-01-05 2\n", "2026-01-06\n2026-01-07\n", 0, ""},
+        {{"check", "-"}, "\xEF\xBB\xBF" "2026-01-05", "working day\n", 0, ""},
+        // Blank lines, the last one too: an empty answer each, no message, status 0 (once 1).
+        {{"add", "-"}, "2026-01-05 1\n\n  \n\t\r\n2026-01-05 2\n\n", "2026-01-06\n\n\n\n2026-01-07\n\n", 0, ""},
+        // A year of two digits: refused, saying how to save four.
+        {{"add", "12/24/26", "1"}, "", "", 2, "daycalc: DATE '12/24/26': " + two_digits + "\n"},
+        {{"check", "-"}, "12/24/26\n", "\n", 1, "daycalc: line 1: DATE '12/24/26': " + two_digits + "\n"},
+        // A date with its time of day is its date as written; YYYY/MM/DD.
+        {{"add", "2026-12-24T10:00", "1"}, "", "2026-12-28\n", 0, ""},
+        {{"add", "2026-12-24 10:00:00", "1"}, "", "2026-12-28\n", 0, ""},
+        {{"add", "2026-12-24T23:59:59.5-08:00", "1"}, "", "2026-12-28\n", 0, ""},
+        {{"add", "2026/12/24", "1"}, "", "2026-12-28\n", 0, ""},
+        {{"add", "-"}, "2026-12-24 10:00 1\n2026-12-24T10:00Z,1\n2026/12/24\t1\n",
+         "2026-12-28\n2026-12-28\n2026-12-28\n", 0, ""},
+        {{"between", "-"}, "2026-12-24 08:00 2026-12-31 17:30\n", "4\n", 0, ""},
+        {{"add", "2026-12-24T25:00", "1"}, "", "", 2, "daycalc: DATE '2026-12-24T25:00': not a time of day"},
+        // One count for every date read (once "no other operand").
+        {{"add", "-", "10"}, "2026-01-05\n2026-01-05T09:00\n\nnope\n2026-01-05 3\n2026-01-20",
+         "2026-01-20\n2026-01-20\n\n\n\n2026-02-03\n", 1,
+         "daycalc: line 4: DATE 'nope': not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YYYY, today, tomorrow or "
+         "yesterday)\ndaycalc: line 5: expected DATE, found '2026-01-05 3'\n"},
+        {{"add", "--calendar-days", "-", "-5"}, "2026-01-05\n", "2025-12-31\n", 0, ""},
+        {{"between", "-", "2026-01-05"}, "", "", 2, "no other operand"},
+    });
+    // today, tomorrow and yesterday in any letter case.
+    const ProgramRun today = daycalc({"add", "--calendar-days", "today", "0"});
+    ASSERT_EQ(today.status, 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"add", "--calendar-days", "TODAY", "0"}, {"add", "--calendar-days", "Tomorrow", "-1"},
+          {"add", "--calendar-days", "yesterDAY", "1"}}) {
+        const ProgramRun r = daycalc(args);
+        EXPECT_EQ(r.out, today.out) << args[2];
+        EXPECT_EQ(r.status, 0) << args[2];
+    }
+}
+
+// CSV as spreadsheets and other programs save it: blanks around fields,
+// other delimiters, CR line ends, one count for every row, a column named in
+// another letter case, a file named on the command line.
+TEST(Csv, AsProgramsSaveIt) {
+    check_cases({
+        // Blanks around a field are no part of it; the row comes back as it came.
+        {{"add", "--csv", "--date-column", "start", "--count-column", "n"},
+         "start , n\n 2026-01-05 ,\t10\n  \"2026-01-05\" , \"-3\"\n",
+         "start , n,result\n 2026-01-05 ,\t10,2026-01-20\n  \"2026-01-05\" , \"-3\",2025-12-30\n", 0, ""},
+        // Empty and blank lines, before the header too, come back as they stand.
+        {{"check", "--csv", "--date-column", "d"}, "\nd\n  \n2026-01-05\n\r\n", "\nd,result\n  \n2026-01-05,working day\n\r\n",
+         0, ""},
+        // Delimiters, for reading and for the field appended (quoted when it holds one).
+        {{"add", "--csv", "--delimiter", ";", "--date-column", "start", "--count-column", "n", "--result-column",
+          "due;date"},
+         "id;start;n\n1,5;2026-01-05;10\n", "id;start;n;\"due;date\"\n1,5;2026-01-05;10;2026-01-20\n", 0, ""},
+        {{"check", "--csv", "--delimiter", "tab", "--date-column", "2"}, "a b\td\nx y\t2026-12-25\n",
+         "a b\td\tresult\nx y\t2026-12-25\tChristmas Day\n", 0, ""},
+        {{"between", "--csv", "--delimiter", "|", "--date-column", "a", "--end-column", "b"},
+         "a|b\n2026-01-05|2026-01-20\n", "a|b|result\n2026-01-05|2026-01-20|10\n", 0, ""},
+        // A CR alone ends a record, and is written back as it came.
+        {{"check", "--csv", "--date-column", "d"}, "d\r2026-01-05\r2026-12-25\r\n2026-01-03\r",
+         "d,result\r2026-01-05,working day\r2026-12-25,Christmas Day\r\n2026-01-03,weekend\r", 0, ""},
+        // One count for every row.
+        {{"add", "--csv", "--date-column", "start", "--count", "-3"}, "start\n2026-01-05\nx\n",
+         "start,result\n2026-01-05,2025-12-30\nx,\n", 1, "daycalc: line 3: DATE 'x'"},
+        // A column by its exact name first, then in any letter case.
+        {{"add", "--csv", "--date-column", "start", "--count-column", "days"}, "Start,DAYS\n2026-01-05,1\n",
+         "Start,DAYS,result\n2026-01-05,1,2026-01-06\n", 0, ""},
+        {{"check", "--csv", "--date-column", "date"}, "Date,date\n2026-01-03,2026-01-05\n",
+         "Date,date,result\n2026-01-03,2026-01-05,working day\n", 0, ""},
+        {{"check", "--csv", "--date-column", "date"}, "Date,DATE\n2026-01-05,2026-01-05\n", "", 2,
+         "daycalc: --date-column 'date': names 2 columns in other letter cases ('Date, DATE')"},
+    });
+    // --csv FILE: the file read, standard input left alone; - or no FILE: standard input.
+    TempDir dir("daycalc-csv");
+    const std::string file = dir.file("in.csv");
+    {
+        std::ofstream(file) << "d\n2026-12-25\n";
+    }
+    const std::vector<std::string> columns = {"--date-column", "d"};
+    std::vector<std::string> args = {"check", "--csv", file, "--date-column", "d"};
+    ProgramRun r = daycalc(args, with_input("d\n2026-01-05\n"));
+    EXPECT_EQ(r.out, "d,result\n2026-12-25,Christmas Day\n");
+    EXPECT_EQ(r.status, 0);
+    args = {"check", "--csv=" + file, "--date-column", "d"};
+    EXPECT_EQ(daycalc(args).out, "d,result\n2026-12-25,Christmas Day\n");
+    args = {"check", "--csv", "-", "--date-column", "d"};
+    EXPECT_EQ(daycalc(args, with_input("d\n2026-01-05\n")).out, "d,result\n2026-01-05,working day\n");
+    check_cases({
+        {{"check", "--csv", dir.file("none.csv"), "--date-column", "d"}, "", "", 2,
+         "daycalc: cannot open '" + dir.file("none.csv") + "': No such file or directory\n"},
+        {{"check", "--csv", dir.path, "--date-column", "d"}, "", "", 2,
+         "daycalc: cannot read '" + dir.path + "': Is a directory\n"},
+    });
+}
+
 TEST(Csv, RowsComeBackUnchangedWithAResult) {
     const std::string bom = "\xEF\xBB\xBF";
     check_cases({
@@ -261,13 +423,16 @@ TEST(Csv, RowsComeBackUnchangedWithAResult) {
                "\"two, \"\"quoted\"\"\",\"2026-01-05\",-3,2025-12-30\r\n",
          0,
          ""},
-        // A failed row in the middle, a field with a line end, a blank line, a short row, no last line end.
+        // A failed row in the middle, a field with a line end, an empty line
+        // (written back as it stands, unanswered: once ",", and a message), a
+        // short row, no last line end.
         {{"add", "--csv", "--date-column", "2", "--count-column", "3", "--result-column", "due, date", "-"},
          "note,start,n\n\"a\nb\",2026-01-05,1\nx,2026-02-30,1\n\ny,2026-01-05\nz,2026-01-05,2",
-         "note,start,n,\"due, date\"\n\"a\nb\",2026-01-05,1,2026-01-06\nx,2026-02-30,1,\n,\ny,2026-01-05,\n"
+         "note,start,n,\"due, date\"\n\"a\nb\",2026-01-05,1,2026-01-06\nx,2026-02-30,1,\n\ny,2026-01-05,\n"
          "z,2026-01-05,2,2026-01-07",
          1,
-         "daycalc: line 4: DATE '2026-02-30'"},
+         "daycalc: line 4: DATE '2026-02-30': February 2026 has 28 days\n"
+         "daycalc: line 6: the row has 2 fields, the columns need 3\n"},
         {{"between", "--csv", "--date-column", "a", "--end-column", "b"}, "a,b\n2026-01-05,2026-01-20\n",
          "a,b,result\n2026-01-05,2026-01-20,10\n", 0, ""},
         {{"check", "--csv", "--date-column", "d"}, "d\n2026-01-05\n2026-12-25\n",
@@ -279,6 +444,12 @@ TEST(Csv, RowsComeBackUnchangedWithAResult) {
         {{"add", "--csv", "--date-column", "start"}, "start,n\n", "", 2, "--count-column"},
         {{"add", "--csv", "--date-column", "start", "--count-column", "n"}, "", "", 2, "header"},
         {{"add", "--date-column", "start", "-"}, "", "", 2, "need --csv"},
+        // A header whose quote never closes: once status 0, no row answered and
+        // ",result" glued to the end of the input.
+        {{"check", "--csv", "--date-column", "1"}, "\"d,n\n2026-01-05,1\n", "", 2,
+         "daycalc: the header (line 1): a quoted field has no closing quote\n"},
+        {{"check", "--csv", "--date-column", "1"}, "\"d\"\"\n", "", 2,
+         "daycalc: the header (line 1): a quoted field has no closing quote\n"},
     });
     check_cases({{{"add", "--csv", "--date-column", "start", "--count-column", "n"},
                   "start,n\n2026-01-05,1\n2026-01-05,9999999\n2026-01-05,2\n\"2026-01-05,3\n",
@@ -320,10 +491,19 @@ TEST(Messages, InputIsQuotedShortAndEscaped) {
 // command's help, and the calendar is looked up before any of them.
 TEST(Usage, CombinationsRefusedWithTheCommandsHelp) {
     check_cases({
-        {{"add", "--csv", "2026-01-05"}, "", "", 2,
-         "daycalc: --csv reads standard input: no operand but - (see: daycalc add --help)\n"},
+        {{"add", "--csv", "in.csv", "2026-01-05"}, "", "", 2,
+         "daycalc: --csv reads FILE or standard input: no operand but - (see: daycalc add --help)\n"},
         {{"add", "--csv", "--date-column", "a", "--count-column", "b", "-", "1"}, "", "", 2,
-         "daycalc: --csv reads standard input: no operand but - (see: daycalc add --help)\n"},
+         "daycalc: --csv reads FILE or standard input: no operand but - (see: daycalc add --help)\n"},
+        {{"add", "--csv", "--date-column", "a"}, "", "", 2,
+         "daycalc: --csv needs --count-column or --count (see: daycalc add --help)\n"},
+        {{"add", "--csv", "--date-column", "a", "--count-column", "b", "--count", "1"}, "", "", 2,
+         "daycalc: --count and --count-column: give one of them (see: daycalc add --help)\n"},
+        {{"add", "--csv", "--date-column", "a", "--count", "1x"}, "", "", 2,
+         "daycalc: --count '1x': not a whole number of days\n"},
+        {{"add", "--count", "1", "-"}, "", "", 2,
+         "daycalc: --count needs --csv (in a batch: daycalc add - N) (see: daycalc add --help)\n"},
+        {{"check", "--delimiter", ";", "-"}, "", "", 2, "daycalc: --delimiter needs --csv (see: daycalc check --help)\n"},
         {{"check", "--csv"}, "", "", 2, "daycalc: --csv needs --date-column (see: daycalc check --help)\n"},
         {{"between", "--csv", "--date-column", "a"}, "", "", 2,
          "daycalc: --csv needs --end-column (see: daycalc between --help)\n"},
@@ -331,7 +511,11 @@ TEST(Usage, CombinationsRefusedWithTheCommandsHelp) {
          "daycalc: the column options need --csv (see: daycalc add --help)\n"},
         {{"between", "--end-column", "b", "-"}, "", "", 2,
          "daycalc: the column options need --csv (see: daycalc between --help)\n"},
-        {{"add", "--result-column", "r", "-"}, "2026-01-05 1\n", "2026-01-06\n", 0, ""},
+        // Once ignored, with status 0.
+        {{"add", "--result-column", "r", "-"}, "2026-01-05 1\n", "", 2,
+         "daycalc: the column options need --csv (see: daycalc add --help)\n"},
+        {{"check", "--result-column", "r", "2026-01-05"}, "", "", 2,
+         "daycalc: the column options need --csv (see: daycalc check --help)\n"},
         {{"between", "-", "2026-01-05"}, "", "", 2,
          "daycalc: '-' reads the operands from standard input: no other operand (see: daycalc between --help)\n"},
         {{"between"}, "", "", 2, "daycalc: expected the operands DATE1 DATE2 (see: daycalc between --help)\n"},
@@ -374,6 +558,12 @@ TEST(Usage, CommandLineFaultsInDaycalcsWords) {
         {{"holidays", "--format"}, "--format needs a value (see: daycalc holidays --help)"},
         {{"add", "2026-01-05", "1", "--cal="}, "--cal needs a value (see: daycalc add --help)"},
         {{"between", "--inclusive=x", "a", "b"}, "--inclusive takes no value (see: daycalc between --help)"},
+        {{"check", "--csv", "--delimiter", ":", "--date-column", "d"},
+         "--delimiter ':': not a comma, a semicolon, | or tab (see: daycalc check --help)"},
+        {{"check", "--csv", "a.csv", "--csv", "b.csv", "--date-column", "d"},
+         "--csv given twice (see: daycalc check --help)"},
+        {{"add", "--csv", "--count", "3", "--count", "4", "--date-column", "d"},
+         "--count given twice (see: daycalc add --help)"},
         {{"holidays", "--format", "xml", "2026"},
          "--format 'xml': not text, csv, json or ics (see: daycalc holidays --help)"},
         {{"days", "--format", "ics", "2026-01-01", "2026-01-31"},
@@ -398,6 +588,22 @@ TEST(Usage, CommandLineFaultsInDaycalcsWords) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
     }
+}
+
+// Rows stream: 51 MB of CSV through a pipe in 32 MB of address space, as a
+// batch does (a CSV run once held the whole input).
+TEST(Csv, RowsStreamInBoundedMemory) {
+    RunOptions opt;
+    opt.address_space = address_limit(32 << 20);
+    const ProgramRun r = run_program(
+        {"/bin/sh", "-c",
+         "{ echo id,start,n; yes 1,2026-01-05,3 | head -n 3000000; } | "
+         "\"$0\" add --cal none --csv --date-column start --count-column n | uniq -c",
+         DAYCALC_PATH},
+        opt);
+    EXPECT_EQ(r.out, "      1 id,start,n,result\n3000000 1,2026-01-05,3,2026-01-08\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
 }
 
 // More than one read block of CSV whose quoted fields hold commas, doubled
@@ -515,15 +721,15 @@ TEST(Help, EveryCommandHasHelpWithExamples) {
     // Each command's help names every option it takes.
     const std::pair<const char*, std::vector<std::string>> options[] = {
         {"add",
-         {"--cal", "--weekend", "--holidays", "--calendar-days", "--land", "--csv", "--date-column", "--count-column",
-          "--result-column", "Usage: daycalc add [OPTIONS] DATE N\n"}},
+         {"--cal", "--weekend", "--holidays", "--calendar-days", "--land", "--csv", "--delimiter", "--date-column",
+          "--count-column", "--count N", "--result-column", "Usage: daycalc add [OPTIONS] DATE N\n"}},
         {"between",
-         {"--cal", "--weekend", "--holidays", "--inclusive", "--per", "--format", "--csv", "--date-column",
-          "--end-column", "--result-column", "Usage: daycalc between [OPTIONS] DATE1 DATE2\n"}},
+         {"--cal", "--weekend", "--holidays", "--inclusive", "--per", "--format", "--csv", "--delimiter",
+          "--date-column", "--end-column", "--result-column", "Usage: daycalc between [OPTIONS] DATE1 DATE2\n"}},
         {"days",
          {"--cal", "--weekend", "--holidays", "--off", "--first-per", "--last-per", "--format",
           "Usage: daycalc days [OPTIONS] FROM TO\n"}},
-        {"check", {"--cal", "--weekend", "--holidays", "--csv", "--date-column", "--result-column",
+        {"check", {"--cal", "--weekend", "--holidays", "--csv", "--delimiter", "--date-column", "--result-column",
                    "Usage: daycalc check [OPTIONS] DATE\n"}},
         {"holidays", {"--cal", "--weekend", "--holidays", "--format", "YEAR", "LAST_YEAR",
                       "Usage: daycalc holidays [OPTIONS] YEAR [LAST_YEAR]\n"}},
