@@ -6,8 +6,11 @@
 
 #include "calendar_file.h"
 #include "dates.h"
+#include "daycount/calendar.h"
+#include "daycount/error.h"
 #include "output.h"
 #include "queries.h"
+#include "state.h"
 
 bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                    int& first, int& last, std::string& error, std::string (*outside_note)(int year)) {
@@ -105,12 +108,14 @@ int run_calendars() {
 }
 
 int run_show_calendar(const std::string& name) {
-    Calendar cal;
-    std::string error;
-    if (!find_calendar(name, cal, error)) {
-        say_error(error);
+    std::optional<daycount::Calendar> found;
+    try {
+        found = daycount::Calendar::named(name);
+    } catch (const daycount::Error& e) {
+        say_error(e.message());
         return 2;
     }
+    const Calendar& cal = found->state().calendar;
     std::string text;
     write_calendar_file(cal, shown_calendar_comment(name, cal), text);
     out_put(text);

@@ -5,14 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <vector>
 
 #include "batch.h"
 #include "calendar_source.h"
 #include "command_line.h"
 #include "dates.h"
+#include "daycount/calendar.h"
 #include "daycount/days_off.h"
 #include "daycount/error.h"
 #include "listings.h"
@@ -20,6 +24,7 @@
 #include "output.h"
 #include "queries.h"
 #include "spans.h"
+#include "state.h"
 
 namespace {
 
@@ -49,24 +54,29 @@ std::string default_calendar_note(int year) {
     return note;
 }
 
+// Whether an extra day off lies in the years of `cal`.
+bool inside_years(const daycount::Calendar& cal, const daycount::ExtraDay& extra) {
+    const int year = int{std::chrono::year_month_day{extra.date}.year()};
+    return cal.first_year() <= year && year <= cal.last_year();
+}
+
 // `cal` with the weekend --weekend gives and the days off of each
 // --holidays file (the library's readers); false with the message said.
 // An extra day off outside the calendar's years is refused as the library
 // refuses it, after the file's name.
-bool apply_days_off(const CommandLine& line, Calendar& cal, bool chosen) {
+bool apply_days_off(const CommandLine& line, daycount::Calendar& cal, bool chosen) {
     try {
-        if (line.weekend) cal.weekend = daycount::parse_weekend(*line.weekend, "--weekend").days;
+        if (line.weekend) cal = cal.with_weekend(daycount::parse_weekend(*line.weekend, "--weekend"));
         for (const std::string& file : line.holidays) {
-            for (const daycount::ExtraDay& extra : daycount::read_extra_days(file)) {
+            const std::vector<daycount::ExtraDay> extra_days = daycount::read_extra_days(file);
+            for (const daycount::ExtraDay& extra : extra_days) {
+                if (inside_years(cal, extra)) continue;
                 const Days day = static_cast<Days>(extra.date.time_since_epoch().count());
-                if (day < calendar_first_day(cal) || day > calendar_last_day(cal)) {
-                    const std::string date = date_text(day);
-                    say_error(file + ": " + field_error("extra day off", date, outside_calendar(cal)) +
-                              (chosen ? "" : default_calendar_note(civil_from_days(day).year)));
-                    return false;
-                }
-                calendar_add_extra_day(cal, day, extra.name);
+                say_error(file + ": " + field_error("extra day off", date_text(day), outside_calendar(cal.state().calendar)) +
+                          (chosen ? "" : default_calendar_note(civil_from_days(day).year)));
+                return false;
             }
+            cal = cal.with_extra_days(extra_days);
         }
     } catch (const daycount::Error& e) {
         say_error(e.message());
@@ -77,7 +87,7 @@ bool apply_days_off(const CommandLine& line, Calendar& cal, bool chosen) {
 
 // The calendar --cal names, else DAYCALC_CAL, else the default, with the
 // days off of --weekend and --holidays; `chosen` tells whether one was named.
-bool load_calendar(const CommandLine& line, Calendar& cal, bool& chosen) {
+std::optional<daycount::Calendar> load_calendar(const CommandLine& line, bool& chosen) {
     std::string name = DEFAULT_CALENDAR;
     std::string from;
     chosen = true;
@@ -89,12 +99,15 @@ bool load_calendar(const CommandLine& line, Calendar& cal, bool& chosen) {
     } else {
         chosen = false;
     }
-    std::string error;
-    if (!find_calendar(name, cal, error)) {
-        say_error(from + error);
-        return false;
+    std::optional<daycount::Calendar> cal;
+    try {
+        cal = daycount::Calendar::named(name);
+    } catch (const daycount::Error& e) {
+        say_error(from + e.message());
+        return std::nullopt;
     }
-    return apply_days_off(line, cal, chosen);
+    if (!apply_days_off(line, *cal, chosen)) return std::nullopt;
+    return cal;
 }
 
 int usage_error(const std::string& message, Command command) {
@@ -141,14 +154,16 @@ int run_csv_file(const CommandLine& line, const Query& q, int in) {
 // add, between and check: one answer, a batch, or a CSV file; between
 // --per and days: a listing.
 int run_question(const CommandLine& line, Question question, int in) {
-    Calendar cal;
     bool chosen = false;
-    if (!load_calendar(line, cal, chosen)) return 2;
-    WorkdayIndex index(cal);
+    const std::optional<daycount::Calendar> cal = load_calendar(line, chosen);
+    if (!cal) return 2;
+    // The engine's calendar and day count behind the library's calendar
+    // (library/state.h): no other thread holds this calendar, so the count
+    // runs without the lock that would share it.
     Query q;
     q.question = question;
-    q.calendar = &cal;
-    q.index = &index;
+    q.calendar = &cal->state().calendar;
+    q.index = &cal->state().index;
     q.calendar_days = line.calendar_days;
     q.land = line.land;
     q.inclusive = line.inclusive;
@@ -223,10 +238,10 @@ int run_daycalc(int argc, const char* const* argv, int in) {
     switch (line.command) {
         case Command::CALENDARS: return line.show ? run_show_calendar(*line.show) : run_calendars();
         case Command::HOLIDAYS: {
-            Calendar cal;
             bool chosen = false;
-            if (!load_calendar(line, cal, chosen)) return 2;
-            return run_holidays(cal, line.a,
+            const std::optional<daycount::Calendar> cal = load_calendar(line, chosen);
+            if (!cal) return 2;
+            return run_holidays(cal->state().calendar, line.a,
                                 line.operands >= 2 ? std::optional<std::string_view>(line.b) : std::nullopt,
                                 line.format.value_or(HolidayFormat::TEXT), chosen ? nullptr : default_calendar_note);
         }

@@ -106,11 +106,12 @@ daycount::Calendar define_in(const CalendarFolders& folders, const daycount::Cal
 
 namespace {
 
-// The folders to look in for `source`: none for a built-in calendar or a
-// path, which need no search (and a one-shot program no look at its files).
+// The folders to look in for `source`: none for a built-in calendar, which
+// needs no search (and a one-shot program no look at its files); a path
+// needs them for the calendars its file extends by name.
 CalendarFolders folders_for(const std::string& source) {
     CalendarId id;
-    if (calendar_by_name(source, id) || calendar_path(source)) return {};
+    if (calendar_by_name(source, id)) return {};
     return detail::library_folders();
 }
 

@@ -7,7 +7,8 @@
 // `built` turns true (under the lock, after the index is complete) when
 // the index has been built, by build_whole_index or by the count itself
 // after enough queries, and from then on every query reads the index
-// without the lock.
+// without the lock.  A calendar that no other thread can reach (daycalc's)
+// may be counted on `index` directly, without the lock.
 #pragma once
 
 #include <atomic>

@@ -184,8 +184,8 @@ public:
 
     // ------------------------------------------------------------ inside
 
-    // The state behind the calendar (library/state.h), for the library's
-    // own Python module.
+    // The state behind the calendar (library/state.h), for daycalc and
+    // the library's own Python module.
     const detail::CalendarState& state() const { return *state_; }
 
 private:

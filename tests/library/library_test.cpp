@@ -406,6 +406,31 @@ TEST(LibraryDefinitions, NamedFindsTheUsersFolderAndFromFileAnyName) {
     EXPECT_EQ(from_file.definition().source, "./fed");
 }
 
+// A calendar named by its path finds what its file extends by name in the
+// calendar folders, as --cal does.
+TEST(LibraryDefinitions, APathsFileExtendsACalendarOfTheUsersFolder) {
+    TempDir dir("library_test");
+    std::filesystem::create_directories(dir.path + "/daycount/calendars");
+    {
+        std::ofstream out(dir.path + "/daycount/calendars/office.toml");
+        out << read_file(US);
+    }
+    {
+        std::ofstream out(dir.file("branch.toml"));
+        out << "name = \"branch\"\ndescription = \"The office's days\"\nextends = \"office\"\n";
+    }
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string before = saved ? saved : "";
+    setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
+    const std::string message = fault([&] {
+        const Calendar branch = Calendar::named(dir.file("branch.toml"));
+        EXPECT_EQ(branch.name(), "branch");
+        EXPECT_EQ(branch.add(day(2027, 12, 23), 1), day(2027, 12, 27));
+    });
+    if (saved) setenv("XDG_CONFIG_HOME", before.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(message, "");
+}
+
 // ---------------------------------------------------------------- threads
 
 // A single query on a fresh calendar is answered a year at a time: a
