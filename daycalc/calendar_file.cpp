@@ -142,9 +142,6 @@ constexpr const char* HOLIDAY_KEYS =
     "name, month, day, weekday, nth, easter, date, days, offset, observe, from, to";
 constexpr const char* REMOVE_KEYS = "date, name";
 
-// The most calendars that extend one another, the first included.
-constexpr int EXTENDS_MOST = 8;
-
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
