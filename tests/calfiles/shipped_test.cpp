@@ -264,7 +264,7 @@ std::vector<Days> golden(const std::string& name) {
 
 std::string date_of(Days d) {
     const CivilDate c = civil_from_days(d);
-    char text[16];
+    char text[40];  // room for any int, as the compiler counts
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
     return text;
 }
