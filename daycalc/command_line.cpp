@@ -377,14 +377,15 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
         "  daycalc add - < starts.txt            one answer for each 'DATE N' line\n"
         "\nSee daycalc(1) for the rules of each count.");
 
-    CLI::App* subs[COMMAND_COUNT];
-    for (int i = 0; i < COMMAND_COUNT; ++i) subs[i] = app.add_subcommand(COMMANDS[i].name, COMMANDS[i].summary);
-
-    // Only the command that the first argument names gets its options: a
-    // one-shot run does not pay for setting up the others.
+    // Only the command that the first argument names is set up, with its
+    // options: a one-shot run does not pay for the others.  The program's
+    // own help (no command named) lists them all.
     int named = -1;
     for (int i = 0; i < COMMAND_COUNT; ++i)
-        if (argc > 1 && subs[i]->get_name() == argv[1]) named = i;
+        if (argc > 1 && std::string_view(argv[1]) == COMMANDS[i].name) named = i;
+    CLI::App* subs[COMMAND_COUNT] = {};
+    for (int i = 0; i < COMMAND_COUNT; ++i)
+        if (named < 0 || i == named) subs[i] = app.add_subcommand(COMMANDS[i].name, COMMANDS[i].summary);
     parsed.read = LineRead::REFUSED;
     if (argc < 2) {
         parsed.text = usage_message(std::string("a command is needed (") + COMMAND_LIST + ")", "");
