@@ -134,7 +134,7 @@ FastBatch fast_batch(const Query& q, std::optional<std::string_view> count) {
     f.question = q.question;
     f.calendar_days = q.calendar_days;
     f.land = q.land;
-    f.off = q.question == Question::BETWEEN && q.inclusive;
+    f.inclusive = q.inclusive;
     f.first_day = calendar_first_day(*q.calendar);
     f.last_day = calendar_last_day(*q.calendar);
     f.index = q.index;
@@ -224,11 +224,9 @@ void fast_choose_stretch(FastBatch& f, std::string_view text, bool csv) {
 }
 
 std::size_t fast_lines(FastBatch& f, const char*& p, const char* end, char*& o, const char* room_end) {
-    if (f.off) return 0;
     return loop_for(f, false)(f, p, end, o, room_end);
 }
 
 std::size_t fast_rows(FastBatch& f, const char*& p, const char* end, char*& o, const char* room_end) {
-    if (f.off) return 0;
     return loop_for(f, true)(f, p, end, o, room_end);
 }

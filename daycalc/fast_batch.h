@@ -87,8 +87,8 @@ struct DenseView {
 }
 
 struct FastBatch {
-    bool off = false;  // answers nothing: every line goes the general way (between --inclusive)
     Question question = Question::ADD;
+    bool inclusive = false;  // between --inclusive: DATE1 counts too
     bool calendar_days = false;
     Land land = Land::ANY;
     std::optional<std::int64_t> count;  // add - N, add --csv --count N: the N of every line
@@ -170,6 +170,7 @@ enum class Mode : std::uint8_t {
 // compiler knows, but never a local's.
 struct View {
     Question question;
+    bool inclusive;
     bool calendar_days;
     Land land;
     bool fixed_count;
@@ -194,6 +195,7 @@ struct View {
 // The record of `f`, for one call of a loop.
 inline View view_of(const FastBatch& f) {
     return {f.question,
+            f.inclusive,
             f.calendar_days,
             f.land,
             f.count.has_value(),
@@ -340,12 +342,17 @@ template <Mode MODE>
                 // day going forward, before each end going back.
                 const std::uint32_t after = v.b > v.a;
                 answer = std::int64_t{d.before[j + after]} - d.before[i + after];
+                // Inclusive, DATE1 counts too when it is a working day: to the
+                // count when it is the earlier date, against it when the later.
+                if (f.inclusive) answer += (d.before[i + 1] - d.before[i]) * (2 * (v.b >= v.a) - 1);
                 return true;
             }
             if (!f.indexed) return false;
             const CountResult x = working_days_between(*f.index, v.a, v.b);
+            if (x.status != CountStatus::OK) return false;
             answer = x.count;
-            return x.status == CountStatus::OK;
+            if (f.inclusive && check_day(*f.index, v.a).kind == DayKind::WORKING) answer += v.b >= v.a ? 1 : -1;
+            return true;
         }
         case Mode::CHECK: {
             const auto i = static_cast<std::uint32_t>(v.a - d.first_day);

@@ -80,11 +80,13 @@ struct FastPaths {
     std::vector<Path> paths;
     FastPaths() {
         workday_index_build(index);
-        const auto add = [&](Question question, bool calendar_days, Land land, std::optional<std::string_view> count) {
+        const auto add = [&](Question question, bool calendar_days, Land land, std::optional<std::string_view> count,
+                             bool inclusive = false) {
             Query q;
             q.question = question;
             q.calendar_days = calendar_days;
             q.land = land;
+            q.inclusive = inclusive;
             q.calendar = &cal;
             q.index = &index;
             q.today = [] { return Days{20000}; };
@@ -97,6 +99,7 @@ struct FastPaths {
         add(Question::ADD, true, Land::ANY, std::nullopt);
         add(Question::ADD, true, Land::AFTER, std::nullopt);
         add(Question::BETWEEN, false, Land::ANY, std::nullopt);
+        add(Question::BETWEEN, false, Land::ANY, std::nullopt, true);
         add(Question::CHECK, false, Land::ANY, std::nullopt);
     }
 };

@@ -39,6 +39,12 @@ struct Counting {
     }
 };
 
+// q counting DATE1 too, as between --inclusive.
+Query inclusive(Query q) {
+    q.inclusive = true;
+    return q;
+}
+
 // The dates of the lines that choose the stretch: 2020 to 2030, so that
 // it runs from 1936 to 2114.
 const char* const SAMPLE = "2020-01-01 1\n2030-12-31 2020-01-01\n";
@@ -77,13 +83,14 @@ TEST(FastLines, AnswerAsTheGeneralWayOrLeaveTheLine) {
     const Days first = chosen.dense.first_day, last = first + static_cast<Days>(chosen.dense.days) - 1;
     ASSERT_LT(first, days_from_civil(1940, 1, 1));
     ASSERT_GT(last, days_from_civil(2110, 1, 1));
-    enum Kind { ADD, ANY, AFTER, BEFORE, BETWEEN, CHECK };
+    enum Kind { ADD, ANY, AFTER, BEFORE, BETWEEN, INCLUSIVE, CHECK };
     const auto query = [](Counting& c, Kind kind) {
         switch (kind) {
             case ANY: return c.query(Question::ADD, true);
             case AFTER: return c.query(Question::ADD, true, Land::AFTER);
             case BEFORE: return c.query(Question::ADD, true, Land::BEFORE);
             case BETWEEN: return c.query(Question::BETWEEN);
+            case INCLUSIVE: return inclusive(c.query(Question::BETWEEN));
             case CHECK: return c.query(Question::CHECK);
             case ADD: break;
         }
@@ -160,6 +167,14 @@ TEST(FastLines, AnswerAsTheGeneralWayOrLeaveTheLine) {
         {BETWEEN, {}, "2026-21-05 2026-01-20\n", false},  // once answered -322
         {BETWEEN, {}, "2026-01-05 2026-17-20\n", false},
         {BETWEEN, {}, edge + " " + end + "\n", true},
+        // --inclusive: DATE1 counts too when it works, either way, in the
+        // stretch and outside it.
+        {INCLUSIVE, {}, "2026-01-05 2026-01-20\n", true},
+        {INCLUSIVE, {}, "2026-01-20,2026-01-05\r\n", true},
+        {INCLUSIVE, {}, "2026-01-05 2026-01-05\n", true},
+        {INCLUSIVE, {}, "2026-01-03\t2026-01-02\n", true},  // a Saturday: nothing added
+        {INCLUSIVE, {}, "1583-01-03 9999-12-30\n", false, true},
+        {INCLUSIVE, {}, "9999-12-30 1583-01-03\n", false, true},
         {CHECK, {}, "2026-01-05\n", true},
         {CHECK, {}, "2026-01-03\r\n", true},  // a weekend day
         {CHECK, {}, "1583-01-03\n", false, true},
@@ -363,6 +378,7 @@ TEST(FastLines, WholeRunsAsTheGeneralWay) {
         {s.query(Question::ADD, true, Land::AFTER), {}},
         {s.query(Question::ADD, true, Land::BEFORE), {}},
         {s.query(Question::BETWEEN), {}},
+        {inclusive(s.query(Question::BETWEEN)), {}},
         {s.query(Question::CHECK), {}},
     };
     for (const auto& job : jobs) {
