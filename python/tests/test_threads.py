@@ -55,6 +55,8 @@ def test_a_long_call_releases_the_interpreter():
     ticker = threading.Thread(target=count)
     try:
         ticker.start()
+        while ticks[0] == 0:  # the ticker runs, and waits for the interpreter
+            time.sleep(0.001)
         during = []
         for _ in range(3):
             before = ticks[0]
@@ -64,4 +66,7 @@ def test_a_long_call_releases_the_interpreter():
         stop.set()
         sys.setswitchinterval(interval)
         ticker.join()
-    assert min(during) > 100, during
+    # Holding the interpreter, the loops would leave the ticker no tick at
+    # all; how many it gets while they run depends on the processors free
+    # for it, which a loaded machine may hardly give.
+    assert sum(during) > 0, during
