@@ -48,6 +48,7 @@ bool parse_calendar_file(std::string_view text, const std::string& file, Calenda
 // A calendar file's text whose calendar is known without reading it: what
 // parse_calendar_file gives for `text`, but for the origin.
 struct KnownCalendarFile {
+    std::string_view name;  // the file's name without ".toml", the name --cal finds it by
     std::string_view text;
     Calendar (*calendar)();
 };

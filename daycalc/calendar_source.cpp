@@ -153,6 +153,7 @@ bool Search::find(const std::string& name, const std::string* from_file, Calenda
         if (!file_in_folder(folder, name, path, error)) return false;
         if (!path.empty()) return load(path, out, error);
     }
+    if (shipped_calendar(name, out)) return true;
     std::string known;
     for (const CalendarListing& listing : list_calendars_in(folders)) {
         if (!known.empty()) known += ", ";
@@ -167,6 +168,36 @@ bool Search::find(const std::string& name, const std::string* from_file, Calenda
 }
 
 }  // namespace
+
+bool shipped_calendar(std::string_view name, Calendar& out) {
+    for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES) {
+        if (!same_ignoring_case(file.name, name)) continue;
+        out = file.calendar();
+        out.origin = "built in";
+        return true;
+    }
+    return false;
+}
+
+bool calendar_from_text(std::string_view text, const std::string& file, Calendar& out, std::string& error) {
+    const BaseFinder shipped_only = [](const std::string& name, const std::string&, Calendar& cal,
+                                       std::string& why) {
+        CalendarId id;
+        if (calendar_by_name(name, id)) {
+            cal = builtin_calendar(id);
+            return true;
+        }
+        if (shipped_calendar(name, cal)) return true;
+        std::string known;
+        for (int i = 0; i < CALENDAR_COUNT; ++i) known += std::string(CALENDARS[i].name) + ", ";
+        for (const KnownCalendarFile& shipped : SHIPPED_CALENDAR_FILES) known += std::string(shipped.name) + ", ";
+        known.resize(known.size() - 2);
+        why = "unknown calendar " + quoted_input(name) + " (a calendar given as text extends a shipped one: " + known +
+              ")";
+        return false;
+    };
+    return parse_calendar_file(text, file, out, error, &shipped_only);
+}
 
 std::string user_calendar_folder(const char* xdg_config_home, const char* home) {
     if (xdg_config_home && xdg_config_home[0] == '/') return std::string(xdg_config_home) + "/daycount/calendars";
@@ -238,6 +269,12 @@ std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
                 all.push_back({name, "", 0, 0, path, error});
             }
         }
+    }
+    // The shipped calendars that no file of the folders stands for, compiled in.
+    for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES) {
+        if (listed(std::string(file.name))) continue;
+        const Calendar cal = file.calendar();
+        all.push_back({std::string(file.name), cal.description, cal.first_year, cal.last_year, "built in", ""});
     }
     return all;
 }

@@ -3,8 +3,9 @@
 // The built-in calendars (fed, ca, none) come first; then calendar files:
 // NAME.toml in the user's calendar folder ($XDG_CONFIG_HOME/daycount/calendars/,
 // by default ~/.config/daycount/calendars/), then in the installed
-// share/daycount/calendars/; a NAME with a '/' or ending in ".toml" is a
-// path to read.  Names match in any letter case, built-ins and files alike.
+// share/daycount/calendars/; then the shipped calendar files compiled in
+// (us, nyse, uk, target), so that these are found with no file at all; a
+// NAME with a '/' or ending in ".toml" is a path to read.  Names match in any letter case, built-ins and files alike.
 // A calendar file that extends another (`extends`) finds it the same way, a
 // relative path from its own folder; at most 8 calendars deep, no loops.
 //
@@ -14,12 +15,23 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "builtin_calendars.h"
 
 // The calendar `name` names, into `out`.
 bool find_calendar(const std::string& name, Calendar& out, std::string& error);
+
+// The calendar of a shipped calendar file (us, nyse, uk, target), compiled
+// in, by its name in any letter case: what a name finds when no file of
+// the folders has it.
+bool shipped_calendar(std::string_view name, Calendar& out);
+
+// The calendar in `text`, a calendar file's content named `file` in
+// messages, read without a look at any folder: its `extends` may name a
+// built-in or a shipped calendar only.
+bool calendar_from_text(std::string_view text, const std::string& file, Calendar& out, std::string& error);
 
 struct CalendarListing {
     std::string name;

@@ -111,7 +111,9 @@ int main(int argc, char** argv) {
         for (const Removal& r : cal.removals)
             out += "    cal.removals.push_back({" + std::to_string(r.day) + ", " + literal(r.name) + "});\n";
         out += "    return cal;\n}\n";
-        files += "    {{TEXT_" + n + ", sizeof TEXT_" + n + "}, calendar_" + n + "},\n";
+        const std::string file = path.substr(path.rfind('/') + 1);
+        files += "    {" + literal(file.substr(0, file.rfind('.'))) + ", {TEXT_" + n + ", sizeof TEXT_" + n +
+                 "}, calendar_" + n + "},\n";
     }
     out += "\nconstexpr KnownCalendarFile FILES[] = {\n" + files + "};\n\n}  // namespace\n\n"
            "const std::span<const KnownCalendarFile> SHIPPED_CALENDAR_FILES = FILES;\n";

@@ -134,14 +134,43 @@ TEST_F(CalendarSearch, NamesNeverReachOutOfTheFolders) {
 
 TEST_F(CalendarSearch, UnknownNameListsTheKnownOnesAndTheFolders) {
     write(folders_.installed + "/us.toml", calendar_text("us", "installed"));
-    find("uk");
+    find("uj");
     EXPECT_FALSE(found_);
-    EXPECT_EQ(error_, "unknown calendar 'uk' (known: fed, ca, none, us); calendar files are looked for in " +
-                          folders_.user + "/ and " + folders_.installed + "/");
+    EXPECT_EQ(error_,
+              "unknown calendar 'uj' (known: fed, ca, none, us, nyse, target, uk); calendar files are looked for in " +
+                  folders_.user + "/ and " + folders_.installed + "/");
 
     folders_ = {};
-    find("uk");
-    EXPECT_EQ(error_, "unknown calendar 'uk' (known: fed, ca, none)");
+    find("uj");
+    EXPECT_EQ(error_, "unknown calendar 'uj' (known: fed, ca, none, nyse, target, uk, us)");
+}
+
+TEST_F(CalendarSearch, ShippedCalendarsNeedNoFile) {
+    // No folder at all: the shipped calendars are compiled in.
+    folders_ = {};
+    for (const char* name : {"us", "NYSE", "uk", "Target"}) {
+        const Calendar cal = find(name);
+        EXPECT_TRUE(found_) << name << ": " << error_;
+        EXPECT_EQ(cal.origin, "built in") << name;
+    }
+    // A file of the folders still takes a shipped calendar's name.
+    folders_ = {root_ + "/config/daycount/calendars", root_ + "/share/daycount/calendars"};
+    write(folders_.user + "/uk.toml", calendar_text("uk", "my uk"));
+    EXPECT_EQ(find("uk").description, "my uk");
+    EXPECT_TRUE(found_);
+}
+
+TEST(CalendarText, ExtendsAShippedCalendarAndNoFile) {
+    Calendar cal;
+    std::string error;
+    EXPECT_TRUE(calendar_from_text("name = \"mine\"\ndescription = \"d\"\nextends = \"nyse\"\n", "mine.toml", cal, error)) << error;
+    EXPECT_EQ(cal.name, "mine");
+    EXPECT_EQ(cal.origin, "mine.toml");
+    EXPECT_FALSE(calendar_from_text("name = \"mine\"\ndescription = \"d\"\nextends = \"./us.toml\"\n", "t.toml", cal, error));
+    EXPECT_EQ(error, "t.toml:3: extends './us.toml': unknown calendar './us.toml' (a calendar given as text extends a "
+                     "shipped one: fed, ca, none, nyse, target, uk, us)");
+    EXPECT_FALSE(calendar_from_text("name = 1\n", "t.toml", cal, error));
+    EXPECT_EQ(error, "t.toml:1: 'name' must be a string, not an integer");
 }
 
 TEST_F(CalendarSearch, ListingInSearchOrder) {
@@ -156,7 +185,7 @@ TEST_F(CalendarSearch, ListingInSearchOrder) {
     std::filesystem::create_directory(folders_.user + "/folder.toml");
 
     const std::vector<CalendarListing> all = list_calendars_in(folders_);
-    ASSERT_EQ(all.size(), 7u);
+    ASSERT_EQ(all.size(), 10u);
     EXPECT_EQ(all[0].name, "fed");
     EXPECT_EQ(all[1].name, "ca");
     EXPECT_EQ(all[2].name, "none");
@@ -178,10 +207,14 @@ TEST_F(CalendarSearch, ListingInSearchOrder) {
     EXPECT_EQ(all[6].name, "b");
     EXPECT_EQ(all[6].description, "Bee calendar: from the installed folder");  // its own name leads
     EXPECT_EQ(all[6].origin, folders_.installed + "/b.toml");
+    // Then the shipped calendars no file stands for, compiled in.
+    for (const std::size_t i : {7, 8, 9}) EXPECT_EQ(all[i].origin, "built in") << all[i].name;
+    EXPECT_EQ(all[7].name, "nyse");
+    EXPECT_EQ(all[9].name, "uk");
 
     // A folder that does not exist is passed over.
     folders_.user = root_ + "/nowhere";
-    EXPECT_EQ(list_calendars_in(folders_).size(), 5u);
+    EXPECT_EQ(list_calendars_in(folders_).size(), 8u);
 }
 
 // ------------------------------------------------------------ the folders
