@@ -145,7 +145,7 @@ bool Calendar::is_working_day(sys_days day) const {
     return with_index(s, [&](WorkdayIndex& index) { return check_day(index, Days(d)).kind == DayKind::WORKING; });
 }
 
-std::vector<Holiday> Calendar::holidays(int first_year, int last_year) const {
+std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_year) const {
     const ::Calendar& cal = state_->calendar;
     if (last_year < first_year)
         throw Error(field_error("LAST_YEAR", std::to_string(last_year), "before YEAR " + std::to_string(first_year)));
@@ -156,9 +156,61 @@ std::vector<Holiday> Calendar::holidays(int first_year, int last_year) const {
     }
     std::vector<ObservedHoliday> observed;
     for (int y = first_year; y <= last_year; ++y) observed_holidays(cal, y, observed);
-    std::vector<Holiday> out;
+    std::vector<ListedHoliday> out;
     out.reserve(observed.size());
-    for (const ObservedHoliday& h : observed) out.push_back({day_of(h.day), std::string(h.name)});
+    for (const ObservedHoliday& h : observed)
+        out.push_back({day_of(h.day), std::string(h.name),
+                       h.own != h.day ? std::optional<sys_days>(day_of(h.own)) : std::nullopt});
+    return out;
+}
+
+std::vector<Holiday> Calendar::holidays(int first_year, int last_year) const {
+    std::vector<Holiday> out;
+    for (ListedHoliday& h : holiday_listing(first_year, last_year)) out.push_back({h.date, std::move(h.name)});
+    return out;
+}
+
+// ---------------------------------------------------------------- a span of days
+
+namespace {
+
+// Runs day(index, d, check) for every day d of from..to, both inside the
+// calendar's years, from first.
+template <class Day>
+void for_each_day(const CalendarState& s, sys_days from, sys_days to, Day&& day) {
+    const std::int64_t a = day_number(from), b = day_number(to);
+    if (!inside(s.index, a)) throw Error(detail::outside_message(s.calendar, "FROM", a));
+    if (!inside(s.index, b)) throw Error(detail::outside_message(s.calendar, "TO", b));
+    if (b < a) throw Error(field_error("TO", detail::date_text(b), "before FROM " + detail::date_text(a)));
+    with_index(
+        s,
+        [&](WorkdayIndex& index) {
+            for (std::int64_t d = a; d <= b; ++d) {
+                DayCheck check = check_day(index, static_cast<Days>(d));
+                day(check, d);
+            }
+            return 0;
+        },
+        static_cast<std::size_t>(b - a + 1));
+}
+
+}  // namespace
+
+std::vector<sys_days> Calendar::working_days(sys_days from, sys_days to) const {
+    std::vector<sys_days> out;
+    for_each_day(*state_, from, to, [&](DayCheck& check, std::int64_t d) {
+        if (check.kind == DayKind::WORKING) out.push_back(day_of(static_cast<Days>(d)));
+    });
+    return out;
+}
+
+std::vector<Holiday> Calendar::days_off(sys_days from, sys_days to) const {
+    std::vector<Holiday> out;
+    for_each_day(*state_, from, to, [&](DayCheck& check, std::int64_t d) {
+        if (check.kind == DayKind::WORKING) return;
+        out.push_back({day_of(static_cast<Days>(d)),
+                       check.kind == DayKind::HOLIDAY ? std::move(check.holidays) : std::string("weekend")});
+    });
     return out;
 }
 

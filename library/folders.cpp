@@ -121,6 +121,14 @@ Calendar Calendar::named(std::string_view name) { return define(CalendarDefiniti
 
 Calendar Calendar::from_file(const std::string& path) { return define(CalendarDefinition{as_path(path), {}, {}}); }
 
+Calendar Calendar::from_toml(std::string_view text, std::string_view file) {
+    ::Calendar cal;
+    std::string error;
+    if (!calendar_from_text(text, std::string(file), cal, error)) throw Error(error);
+    return detail::calendar_from_state(
+        std::make_shared<const detail::CalendarState>(std::move(cal), CalendarDefinition{}));
+}
+
 Calendar Calendar::define(const CalendarDefinition& definition) {
     return detail::define_in(folders_for(definition.source), definition);
 }

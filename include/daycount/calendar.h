@@ -67,6 +67,16 @@ struct Holiday {
     friend bool operator==(const Holiday&, const Holiday&) = default;
 };
 
+// A holiday as daycalc's holiday listings give it: on the day it is
+// observed, with the day its rule gives when it is observed on another.
+struct ListedHoliday {
+    std::chrono::sys_days date;                  // the day it is observed
+    std::string name;
+    std::optional<std::chrono::sys_days> actual;  // the rule's own day when that is not `date`
+
+    friend bool operator==(const ListedHoliday&, const ListedHoliday&) = default;
+};
+
 // What a calendar is made of, as text and values that outlive the process:
 // Calendar::define(c.definition()) is the same calendar again, wherever
 // `source` names the same calendar (so a calendar travels to another
@@ -102,6 +112,14 @@ public:
     // The calendar in the calendar file at `path`, whatever its name.
     // Throws Error as named does.
     static Calendar from_file(const std::string& path);
+    // The calendar in `text`, a calendar file's content, with `file` as the
+    // name its messages ("FILE:LINE: what is wrong") and origin give.  Reads
+    // no file: its `extends` may name a shipped calendar alone (fed, ca,
+    // none, us, nyse, uk, target), never a path or a file of the folders.
+    // Throws Error with the file:line message for text that does not load.
+    // Such a calendar has no source to find it by: its definition() names
+    // none (so define() of it throws), and it travels as its text.
+    static Calendar from_toml(std::string_view text, std::string_view file = "calendar.toml");
     // The calendar a definition describes.  Throws Error as named,
     // with_weekend and with_extra_days do.
     static Calendar define(const CalendarDefinition& definition);
@@ -161,6 +179,19 @@ public:
     // after observed in those years is among them.  Throws Error when the
     // years lie outside the calendar's or last_year < first_year.
     std::vector<Holiday> holidays(int first_year, int last_year) const;
+    // The same, each with the day its rule gives when it is observed on
+    // another day (daycalc holidays' `actual`).
+    std::vector<ListedHoliday> holiday_listing(int first_year, int last_year) const;
+
+    // ------------------------------------------------------------ a span of days
+
+    // The working days of from .. to, both included, in order (daycalc
+    // days).  Throws Error when either lies outside the years or to < from.
+    std::vector<std::chrono::sys_days> working_days(std::chrono::sys_days from, std::chrono::sys_days to) const;
+    // The days off of from .. to, in order, each named as daycalc days --off
+    // names it: the names of the holidays observed on it (joined by "; "
+    // when several are), else "weekend".  Throws Error as working_days does.
+    std::vector<Holiday> days_off(std::chrono::sys_days from, std::chrono::sys_days to) const;
 
     // ------------------------------------------------------------ many dates
     //

@@ -101,6 +101,47 @@ Sample sample_for(const Calendar& cal, std::size_t size) {
     return s;
 }
 
+TEST(LibraryCalls, ListingsOfHolidaysAndDaysGiveDaycalcsNames) {
+    const Calendar us = Calendar::named("us");
+    // 2027: Independence Day (a Sunday) observed on Monday July 5; 2028's
+    // New Year's Day (a Saturday) on Friday December 31, 2027.
+    const std::vector<daycount::ListedHoliday> listed = us.holiday_listing(2027, 2027);
+    ASSERT_EQ(listed.size(), 12u);
+    EXPECT_EQ(listed[0], (daycount::ListedHoliday{day(2027, 1, 1), "New Year's Day", std::nullopt}));
+    EXPECT_EQ(listed[5], (daycount::ListedHoliday{day(2027, 7, 5), "Independence Day", day(2027, 7, 4)}));
+    EXPECT_EQ(listed[11], (daycount::ListedHoliday{day(2027, 12, 31), "New Year's Day", day(2028, 1, 1)}));
+    const std::vector<daycount::Holiday> plain = us.holidays(2027, 2027);
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(plain[i].date, listed[i].date) << i;
+
+    EXPECT_EQ(us.working_days(day(2027, 7, 1), day(2027, 7, 6)),
+              (std::vector<sys_days>{day(2027, 7, 1), day(2027, 7, 2), day(2027, 7, 6)}));
+    EXPECT_EQ(us.days_off(day(2027, 7, 1), day(2027, 7, 6)),
+              (std::vector<daycount::Holiday>{{day(2027, 7, 3), "weekend"},
+                                              {day(2027, 7, 4), "weekend"},
+                                              {day(2027, 7, 5), "Independence Day"}}));
+    EXPECT_EQ(us.working_days(day(2027, 7, 3), day(2027, 7, 3)), std::vector<sys_days>{});
+    EXPECT_EQ(fault([&] { us.days_off(day(2027, 7, 6), day(2027, 7, 1)); }), "TO '2027-07-01': before FROM 2027-07-06");
+    EXPECT_EQ(fault([&] { us.working_days(day(1970, 1, 1), day(2027, 7, 1)); }),
+              "FROM '1970-01-01': outside the years of calendar 'us' (1971-9999)");
+    // A long span builds the whole index and gives the same days as the year-at-a-time count.
+    const std::vector<sys_days> decade = us.working_days(day(2020, 1, 1), day(2029, 12, 31));
+    EXPECT_EQ(static_cast<std::int64_t>(decade.size()), us.between_inclusive(day(2020, 1, 1), day(2029, 12, 31)));
+}
+
+TEST(LibraryCalls, FromTomlReadsNoFile) {
+    const Calendar mine = Calendar::from_toml(
+        "name = \"office\"\ndescription = \"us and a day\"\nextends = \"US\"\n"
+        "[[holiday]]\nname = \"Office party\"\ndate = 2027-12-27\n",
+        "office.toml");
+    EXPECT_EQ(mine.name(), "office");
+    EXPECT_EQ(mine.origin(), "office.toml");
+    EXPECT_EQ(mine.add(day(2027, 12, 23), 1), day(2027, 12, 28));
+    EXPECT_EQ(fault([] { Calendar::from_toml("name = \"x\"\ndescription = \"d\"\nextends = \"mine\"\n", "x.toml"); }),
+              "x.toml:3: extends 'mine': unknown calendar 'mine' (a calendar given as text extends a shipped one: fed, "
+              "ca, none, nyse, target, uk, us)");
+    EXPECT_EQ(fault([] { Calendar::from_toml("weekend = 3\n"); }), "calendar.toml:1: no 'name' of the calendar");
+}
+
 TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
     for (const Calendar& cal : compared_calendars()) {
         SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));
