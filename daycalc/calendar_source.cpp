@@ -179,21 +179,40 @@ bool shipped_calendar(std::string_view name, Calendar& out) {
     return false;
 }
 
+std::vector<std::string> shipped_calendar_names() {
+    std::vector<std::string> names;
+    for (int i = 0; i < CALENDAR_COUNT; ++i) names.emplace_back(CALENDARS[i].name);
+    for (const KnownCalendarFile& shipped : SHIPPED_CALENDAR_FILES) names.emplace_back(shipped.name);
+    return names;
+}
+
+namespace {
+
+std::string shipped_list() {
+    std::string known;
+    for (const std::string& name : shipped_calendar_names()) known += (known.empty() ? "" : ", ") + name;
+    return known;
+}
+
+}  // namespace
+
+bool shipped_or_builtin_calendar(std::string_view name, Calendar& out, std::string& error) {
+    CalendarId id;
+    if (calendar_by_name(name, id)) {
+        out = builtin_calendar(id);
+        return true;
+    }
+    if (shipped_calendar(name, out)) return true;
+    error = "unknown calendar " + quoted_input(name) + " (shipped: " + shipped_list() + ")";
+    return false;
+}
+
 bool calendar_from_text(std::string_view text, const std::string& file, Calendar& out, std::string& error) {
     const BaseFinder shipped_only = [](const std::string& name, const std::string&, Calendar& cal,
                                        std::string& why) {
-        CalendarId id;
-        if (calendar_by_name(name, id)) {
-            cal = builtin_calendar(id);
-            return true;
-        }
-        if (shipped_calendar(name, cal)) return true;
-        std::string known;
-        for (int i = 0; i < CALENDAR_COUNT; ++i) known += std::string(CALENDARS[i].name) + ", ";
-        for (const KnownCalendarFile& shipped : SHIPPED_CALENDAR_FILES) known += std::string(shipped.name) + ", ";
-        known.resize(known.size() - 2);
-        why = "unknown calendar " + quoted_input(name) + " (a calendar given as text extends a shipped one: " + known +
-              ")";
+        if (shipped_or_builtin_calendar(name, cal, why)) return true;
+        why = "unknown calendar " + quoted_input(name) + " (a calendar given as text extends a shipped one: " +
+              shipped_list() + ")";
         return false;
     };
     return parse_calendar_file(text, file, out, error, &shipped_only);

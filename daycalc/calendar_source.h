@@ -28,6 +28,12 @@ bool find_calendar(const std::string& name, Calendar& out, std::string& error);
 // the folders has it.
 bool shipped_calendar(std::string_view name, Calendar& out);
 
+// A built-in or a shipped calendar by name, no file read; false with the
+// message "unknown calendar 'NAME' (shipped: fed, ca, ...)" for another.
+bool shipped_or_builtin_calendar(std::string_view name, Calendar& out, std::string& error);
+// The names of the built-in and shipped calendars, built-in first.
+std::vector<std::string> shipped_calendar_names();
+
 // The calendar in `text`, a calendar file's content named `file` in
 // messages, read without a look at any folder: its `extends` may name a
 // built-in or a shipped calendar only.

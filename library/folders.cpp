@@ -129,6 +129,16 @@ Calendar Calendar::from_toml(std::string_view text, std::string_view file) {
         std::make_shared<const detail::CalendarState>(std::move(cal), CalendarDefinition{}));
 }
 
+Calendar Calendar::shipped(std::string_view name) {
+    ::Calendar cal;
+    std::string error;
+    if (!shipped_or_builtin_calendar(name, cal, error)) throw Error(error);
+    return detail::calendar_from_state(std::make_shared<const detail::CalendarState>(
+        std::move(cal), CalendarDefinition{std::string(name), {}, {}}));
+}
+
+std::vector<std::string> Calendar::shipped_names() { return shipped_calendar_names(); }
+
 Calendar Calendar::define(const CalendarDefinition& definition) {
     return detail::define_in(folders_for(definition.source), definition);
 }

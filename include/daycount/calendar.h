@@ -120,6 +120,13 @@ public:
     // Such a calendar has no source to find it by: its definition() names
     // none (so define() of it throws), and it travels as its text.
     static Calendar from_toml(std::string_view text, std::string_view file = "calendar.toml");
+    // The shipped calendar `name` names (fed, ca, none, us, nyse, uk,
+    // target, in any letter case) as this library was built with it: no
+    // file is read, so a user's file of that name does not replace it.
+    // Throws Error for any other name (the message lists the shipped ones).
+    static Calendar shipped(std::string_view name = DEFAULT_CALENDAR);
+    // The names shipped() takes, in the order `daycalc calendars` lists them.
+    static std::vector<std::string> shipped_names();
     // The calendar a definition describes.  Throws Error as named,
     // with_weekend and with_extra_days do.
     static Calendar define(const CalendarDefinition& definition);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <thread>
@@ -126,6 +128,21 @@ TEST(LibraryCalls, ListingsOfHolidaysAndDaysGiveDaycalcsNames) {
     // A long span builds the whole index and gives the same days as the year-at-a-time count.
     const std::vector<sys_days> decade = us.working_days(day(2020, 1, 1), day(2029, 12, 31));
     EXPECT_EQ(static_cast<std::int64_t>(decade.size()), us.between_inclusive(day(2020, 1, 1), day(2029, 12, 31)));
+}
+
+TEST(LibraryCalls, ShippedReadsNoFileAndIgnoresTheUsersFolder) {
+    const TempDir home("shipped");
+    const std::string folder = home.path + "/daycount/calendars";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/us.toml") << "name = \"us\"\ndescription = \"mine\"\nweekend = []\nfirst_year = 2000\nlast_year = 2030\n";
+    setenv("XDG_CONFIG_HOME", home.path.c_str(), 1);
+    EXPECT_EQ(Calendar::named("us").description(), "mine");
+    EXPECT_EQ(Calendar::shipped("US").description(), "US federal holidays as federal offices observe them, from 1971");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(Calendar::shipped_names(), (std::vector<std::string>{"fed", "ca", "none", "nyse", "target", "uk", "us"}));
+    for (const std::string& name : Calendar::shipped_names()) EXPECT_EQ(Calendar::shipped(name).origin(), "built in");
+    EXPECT_EQ(fault([] { Calendar::shipped("mine"); }),
+              "unknown calendar 'mine' (shipped: fed, ca, none, nyse, target, uk, us)");
 }
 
 TEST(LibraryCalls, FromTomlReadsNoFile) {
