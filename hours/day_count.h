@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "workdays.h"
 
@@ -31,9 +32,10 @@ inline Days last_day(const DayCount& count) { return count.last_day; }
 // day, no holiday observed on it.
 inline bool is_working_day(DayCount& count, Days day) { return check_day(count, day).kind == ::DayKind::WORKING; }
 
-// Builds the day count's whole index now, before many days are asked
-// about one after the other (else it answers a year at a time).
-inline void prepare_for_many_days(DayCount& count) { workday_index_build(count); }
+// Which days of first..last (days of the calendar's years) are working
+// days: out[i] for day first + i.  A year's holidays at a time, without
+// building the day count's whole index.
+void working_days(DayCount& count, Days first, Days last, std::vector<std::uint8_t>& out);
 
 // The calendar's weekend days as bits, bit w for weekday w (0 = Sunday).
 inline std::uint8_t weekend_days(const DayCount& count) { return count.calendar->weekend; }

@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::int64_t DAY = 86400;
 // The first stretch: from a month before the first instant asked about to
-// a year after it; then each growth at least doubles it.
+// a year after it; then each growth adds at least a quarter of it (so that
+// growing costs little a day) and at least a year.
 constexpr std::uint64_t FIRST_BEFORE = 31, FIRST_AFTER = 366, LEAST_GROWTH = 366;
 
 std::int64_t count_of(Instant t) { return t.time_since_epoch().count(); }
@@ -113,14 +114,15 @@ void lay_out(HoursIndex& index, Stretch& s, std::uint64_t lo, std::uint64_t hi, 
     const std::int64_t t_lo = grid_day_start(index, lo), t_hi = grid_day_start(index, hi + 1);
     const Days first = std::max<Days>(civil_day(index.zone, instant(t_lo)) - 2, index.first_day);
     const Days last = std::min<Days>(civil_day(index.zone, instant(t_hi)), index.last_day);
-    if (last - first > 400) prepare_for_many_days(*index.days);
+    std::vector<std::uint8_t> working;
+    if (first <= last) working_days(*index.days, first, last, working);
 
     // The openings as instants, in order of their starts (a day's start no
     // earlier than the day before's), joined.
     std::vector<std::pair<std::int64_t, std::int64_t>> open;
     Converter convert(index.zone);
     for (Days day = first; day <= last; ++day) {
-        if (!is_working_day(*index.days, day)) continue;
+        if (!working[static_cast<std::size_t>(day - first)]) continue;
         const CivilTime midnight{std::chrono::days{day}};
         for (const Opening& o : openings_of(*index.hours, day)) {
             const std::int64_t b = std::max(convert(midnight + seconds{o.begin}), index.first_instant);
@@ -174,8 +176,7 @@ std::uint64_t total_of(const Stretch& s, const std::vector<std::uint32_t>& shape
     return total;
 }
 
-// Grows the stretch to hold grid days want_lo..want_hi (cut to the years):
-// by at least as many days as it has, so that growing costs little a day.
+// Grows the stretch to hold grid days want_lo..want_hi (cut to the years).
 void extend(HoursIndex& index, std::uint64_t want_lo, std::uint64_t want_hi) {
     const std::uint64_t gmin = first_grid_of(index), gmax = last_grid_of(index);
     want_lo = std::clamp(want_lo, gmin, gmax);
@@ -202,7 +203,7 @@ void extend(HoursIndex& index, std::uint64_t want_lo, std::uint64_t want_hi) {
     }
     Stretch& s = *index.stretch;
     const std::uint64_t cur_lo = s.first_grid, cur_hi = s.first_grid + s.grid_days - 1;
-    const std::uint64_t growth = std::max<std::uint64_t>(s.grid_days, LEAST_GROWTH);
+    const std::uint64_t growth = std::max<std::uint64_t>(s.grid_days / 4, LEAST_GROWTH);
     std::uint64_t new_lo = cur_lo, new_hi = cur_hi;
     if (want_lo < cur_lo) new_lo = std::max(gmin, std::min(want_lo, cur_lo > growth ? cur_lo - growth : 0));
     if (want_hi > cur_hi) new_hi = std::min(gmax, std::max(want_hi, cur_hi + growth));
@@ -489,16 +490,53 @@ void cover_span(HoursIndex& index, std::span<const Instant> t) {
     if (lo <= hi) cover_grid(index, grid_of(index, lo), grid_of(index, hi));
 }
 
+// Asks the processor early for the grid day's word of an instant, so that
+// a span's queries wait on memory side by side rather than one by one (a
+// between reads two words far apart; an add gains nothing by it).
+[[gnu::always_inline]] inline void prefetch_day(const HoursIndex& index, Instant t) {
+    const Stretch* s = index.stretch.get();
+    const GridPlace p = grid_place(index, *s, count_of(t));
+    if (p.g < s->grid_days) __builtin_prefetch(s->days.data() + p.g);
+}
+
+constexpr std::size_t AHEAD = 8;
+
 }  // namespace
 
 SpanResult add_working_time(HoursIndex& index, std::span<const Instant> t, std::span<const seconds> d,
                             std::span<Instant> out) {
     const std::size_t n = std::min({t.size(), d.size(), out.size()});
     cover_span(index, t.first(n));
+    // In groups: first ask for what each query of the group reads, stage by
+    // stage (its grid day's word, then its answer's sample, then the window
+    // after it), so that the group waits on memory once, not once a query.
+    constexpr std::size_t GROUP = 16;
+    std::uint64_t k[GROUP];
     for (std::size_t i = 0; i < n; ++i) {
-        const InstantResult r = add_working_time(index, t[i], d[i]);
-        if (r.status != HoursStatus::OK) [[unlikely]]
-            return {i, r.status};
+        if (i % GROUP == 0 && i + GROUP <= n) {
+            const Stretch& s = *index.stretch;
+            for (std::size_t j = 0; j < GROUP; ++j) {
+                const GridPlace p = grid_place(index, s, count_of(t[i + j]));
+                if (p.g < s.grid_days) __builtin_prefetch(s.days.data() + p.g);
+            }
+            for (std::size_t j = 0; j < GROUP; ++j) {
+                k[j] = ~std::uint64_t{0};
+                const std::int64_t tc = count_of(t[i + j]);
+                std::uint64_t w;
+                if (!inside(index, tc) || !position_at(s, grid_place(index, s, tc), w)) continue;
+                k[j] = ((w + static_cast<std::uint64_t>(d[i + j].count())) >> s.select_shift) - s.select_first;
+                if (k[j] < s.select.size()) __builtin_prefetch(s.select.data() + k[j]);
+            }
+            for (std::size_t j = 0; j < GROUP; ++j)
+                if (k[j] < s.select.size()) __builtin_prefetch(s.days.data() + s.select[k[j]] + 1);
+        }
+        std::int64_t at;
+        if (add_at_once(index, count_of(t[i]), d[i].count(), at)) [[likely]] {
+            out[i] = instant(at);
+            continue;
+        }
+        const InstantResult r = add_working_time_other(index, t[i], d[i]);
+        if (r.status != HoursStatus::OK) return {i, r.status};
         out[i] = r.at;
     }
     return {n, HoursStatus::OK};
@@ -510,9 +548,17 @@ SpanResult working_time_between(HoursIndex& index, std::span<const Instant> from
     cover_span(index, from.first(n));
     cover_span(index, to.first(n));
     for (std::size_t i = 0; i < n; ++i) {
-        const DurationResult r = working_time_between(index, from[i], to[i]);
-        if (r.status != HoursStatus::OK) [[unlikely]]
-            return {i, r.status};
+        if (i + AHEAD < n) {
+            prefetch_day(index, from[i + AHEAD]);
+            prefetch_day(index, to[i + AHEAD]);
+        }
+        std::int64_t working;
+        if (between_at_once(index, count_of(from[i]), count_of(to[i]), working)) [[likely]] {
+            out[i] = seconds{working};
+            continue;
+        }
+        const DurationResult r = working_time_between_other(index, from[i], to[i]);
+        if (r.status != HoursStatus::OK) return {i, r.status};
         out[i] = r.working;
     }
     return {n, HoursStatus::OK};

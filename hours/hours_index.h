@@ -33,6 +33,7 @@
 // stretch is built only over the years that queries reach.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -118,12 +119,13 @@ struct GridPlace {
     return static_cast<std::int64_t>((g + s.first_grid) * 86400) - index.grid_offset;
 }
 
-// The working seconds of a shape before x: a sum over the lanes, no branch.
+// The working seconds of a shape before x: a sum over the lanes, no branch
+// (where x falls among a day's openings is as good as random).
 [[gnu::always_inline]] inline std::int32_t lanes_before(const Shape& sh, std::int32_t x) {
     std::int32_t sum = 0;
     for (int i = 0; i < SHAPE_LANES; ++i) {
-        const std::int32_t in = x - sh.begin[i];
-        sum += in < 0 ? 0 : in > sh.length[i] ? sh.length[i] : in;
+        const std::int32_t in = std::max(x - sh.begin[i], 0);
+        sum += std::min(in, sh.length[i]);
     }
     return sum;
 }
@@ -182,29 +184,42 @@ InstantResult add_working_time_other(HoursIndex& index, Instant t, std::chrono::
 DurationResult working_time_between_other(HoursIndex& index, Instant from, Instant to);
 OpenResult is_open_other(HoursIndex& index, Instant t);
 
-inline InstantResult add_working_time(HoursIndex& index, Instant t, std::chrono::seconds d) {
-    using namespace detail;
+namespace detail {
+
+// The answers the index gives at once, or false (then the long way).
+[[gnu::always_inline]] inline bool add_at_once(const HoursIndex& index, std::int64_t t, std::int64_t d,
+                                               std::int64_t& at) {
     const Stretch* s = index.stretch.get();
-    const std::int64_t tc = t.time_since_epoch().count(), dc = d.count();
-    if (s != nullptr && inside(index, tc) && dc != 0 && in_reach(index, dc)) [[likely]] {
-        std::uint64_t w;
-        std::int64_t at;
-        if (position_at(*s, grid_place(index, *s, tc), w) && reach(index, *s, w + static_cast<std::uint64_t>(dc), dc < 0, at) &&
-            inside(index, at)) [[likely]]
-            return {HoursStatus::OK, Instant{std::chrono::seconds{at}}};
-    }
+    if (s == nullptr || !inside(index, t) || d == 0 || !in_reach(index, d)) return false;
+    std::uint64_t w;
+    return position_at(*s, grid_place(index, *s, t), w) &&
+           reach(index, *s, w + static_cast<std::uint64_t>(d), d < 0, at) && inside(index, at);
+}
+
+[[gnu::always_inline]] inline bool between_at_once(const HoursIndex& index, std::int64_t a, std::int64_t b,
+                                                   std::int64_t& out) {
+    const Stretch* s = index.stretch.get();
+    if (s == nullptr || !inside(index, a) || !inside(index, b)) return false;
+    std::uint64_t pa, pb;
+    if (!position_at(*s, grid_place(index, *s, a), pa) || !position_at(*s, grid_place(index, *s, b), pb)) return false;
+    out = static_cast<std::int64_t>(pb - pa);
+    return true;
+}
+
+}  // namespace detail
+
+inline InstantResult add_working_time(HoursIndex& index, Instant t, std::chrono::seconds d) {
+    std::int64_t at;
+    if (detail::add_at_once(index, t.time_since_epoch().count(), d.count(), at)) [[likely]]
+        return {HoursStatus::OK, Instant{std::chrono::seconds{at}}};
     return add_working_time_other(index, t, d);
 }
 
 inline DurationResult working_time_between(HoursIndex& index, Instant from, Instant to) {
-    using namespace detail;
-    const Stretch* s = index.stretch.get();
-    const std::int64_t a = from.time_since_epoch().count(), b = to.time_since_epoch().count();
-    if (s != nullptr && inside(index, a) && inside(index, b)) [[likely]] {
-        std::uint64_t pa, pb;
-        if (position_at(*s, grid_place(index, *s, a), pa) && position_at(*s, grid_place(index, *s, b), pb)) [[likely]]
-            return {HoursStatus::OK, std::chrono::seconds{static_cast<std::int64_t>(pb - pa)}};
-    }
+    std::int64_t working;
+    if (detail::between_at_once(index, from.time_since_epoch().count(), to.time_since_epoch().count(), working))
+        [[likely]]
+        return {HoursStatus::OK, std::chrono::seconds{working}};
     return working_time_between_other(index, from, to);
 }
 
