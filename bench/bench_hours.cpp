@@ -256,7 +256,6 @@ BENCHMARK(BM_hours_between)->ArgsProduct({{0, 1, 2}, {2000, 200000}})->Unit(benc
 // The index over 1990-2060, from nothing.
 void BM_hours_build_70_years(benchmark::State& state) {
     Counted& c = *calendars()[static_cast<std::size_t>(state.range(0))];
-    workday_index_build(*c.count);
     std::size_t bytes = 0;
     for (auto _ : state) {
         HoursIndex index(c.hours, c.zone, *c.count);

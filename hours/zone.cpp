@@ -105,18 +105,22 @@ bool zone_name_shape(std::string_view name) {
     return !part_start;
 }
 
-// The zone /etc/localtime links to, from the part of its target after a
-// "zoneinfo/" folder ("Europe/Berlin"); "localtime" when it is no such link.
+// The zone a zone file's path names, from its part after a "zoneinfo/"
+// folder ("Europe/Berlin"); `otherwise` when it has none.
+std::string zone_name_of_path(const std::string& path, const std::string& otherwise) {
+    const std::string marker = "zoneinfo/";
+    const std::size_t at = path.rfind(marker);
+    if (at == std::string::npos) return otherwise;
+    const std::string name = path.substr(at + marker.size());
+    return zone_name_shape(name) ? name : otherwise;
+}
+
+// The zone /etc/localtime links to; "localtime" when it is no such link.
 std::string local_zone_name(const char* path) {
     std::error_code ec;
     const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
     if (ec) return "localtime";
-    const std::string text = target.string();
-    const std::string marker = "zoneinfo/";
-    const std::size_t at = text.rfind(marker);
-    if (at == std::string::npos) return "localtime";
-    const std::string name = text.substr(at + marker.size());
-    return zone_name_shape(name) ? name : "localtime";
+    return zone_name_of_path(target.string(), "localtime");
 }
 
 std::string civil_text(CivilTime c) {
@@ -223,7 +227,8 @@ bool local_zone(Zone& out, std::string& reason) {
             reason = "TZ='" + std::string(tz_env) + "': " + unknown_zone_reason();
             return false;
         }
-        out.rules_ = make_rules(tz, std::string(name));
+        const std::string own(name);
+        out.rules_ = make_rules(tz, own.front() == '/' ? zone_name_of_path(own, own) : own);
         return true;
     }
     const char* path = "/etc/localtime";

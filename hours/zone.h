@@ -132,8 +132,9 @@ bool load_zone(std::string_view name, Zone& out, std::string& reason);
 // with or without a leading ':', or the path of a zone file; set and empty:
 // UTC), else /etc/localtime (no such file: UTC, as the C library takes it).
 // False with a reason when $TZ or /etc/localtime names a zone that does
-// not load.  Its name is $TZ's, or the zone /etc/localtime links to
-// ("Europe/Berlin"), else "localtime".
+// not load.  Its name is $TZ's (for a path into a zoneinfo folder, the
+// zone's: "Europe/Berlin"), or the zone /etc/localtime links to, else
+// "localtime".
 bool local_zone(Zone& out, std::string& reason);
 
 // ---------------------------------------------------------------- reading a civil time

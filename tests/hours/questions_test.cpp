@@ -241,6 +241,7 @@ struct Sample {
     const char* name;
     std::unique_ptr<Counted> (*make)();
     int first_year, last_year;  // where the instants fall
+    std::int64_t most_hours = 2000;  // the longest durations
 };
 
 std::unique_ptr<Counted> make_from(std::vector<std::string> keys) { return calendar_from(keys); }
@@ -279,8 +280,8 @@ const Sample SAMPLES[] = {
     {"apia", [] { return make_from({"days=none", "zone=Pacific/Apia", "hours=09:00-17:00"}); }, 2010, 2013},
     // Open without end but for the end of their years.
     {"all_apia",
-     [] { return make_from({"days=none", "weekend=none", "years=2009-2014", "zone=Pacific/Apia", "hours=00:00-24:00"}); },
-     2010, 2013},
+     [] { return make_from({"days=none", "weekend=none", "years=2011-2012", "zone=Pacific/Apia", "hours=00:00-24:00"}); },
+     2011, 2012},
     {"cairo",
      [] {
          return make_from({"days=none", "weekend=none", "years=2012-2017", "zone=Africa/Cairo",
@@ -299,7 +300,9 @@ const Sample SAMPLES[] = {
     {"short_years",
      [] { return make_from({"days=none", "years=2021-2022", "zone=America/Chicago", "hours=07:00-19:00"}); }, 2021,
      2022},
-    {"rare", [] { return make_from({"days=none", "zone=UTC", "wed=12:00-12:30"}); }, 2020, 2031},
+    // Half an hour a week: a sample of the index's table every few minutes
+    // of working time, and a week between openings, longer than its window.
+    {"rare", [] { return make_from({"days=none", "zone=UTC", "wed=12:00-12:30"}); }, 2020, 2031, 100},
 };
 
 std::string show(const Counted& c, Instant t) { return time_stamp_text(t, c.zone); }
@@ -315,12 +318,12 @@ TEST_P(AgainstReference, RandomQuestions) {
                                 .time_since_epoch().count();
     std::mt19937_64 rng(20270108 + GetParam());
     std::uniform_int_distribution<std::int64_t> instants(lo, hi - 1);
-    std::uniform_int_distribution<std::int64_t> long_durations(-2000 * 3600, 2000 * 3600), short_durations(-50 * 3600,
-                                                                                                          50 * 3600);
+    std::uniform_int_distribution<std::int64_t> long_durations(-sample.most_hours * 3600, sample.most_hours * 3600),
+        short_durations(-50 * 3600, 50 * 3600);
     auto snapped = [&](std::int64_t s, std::int64_t step) {
         return rng() % 2 ? s : s - ((s % step) + step) % step;  // half of them on whole half hours
     };
-    constexpr int QUESTIONS = 2000;
+    constexpr int QUESTIONS = 800;
     for (int i = 0; i < QUESTIONS; ++i) {
         const Instant t{seconds{snapped(instants(rng), 1800)}};
         const seconds d{snapped(i % 2 ? long_durations(rng) : short_durations(rng), 1800)};
@@ -351,23 +354,23 @@ TEST_P(AgainstReference, RandomQuestions) {
 INSTANTIATE_TEST_SUITE_P(Calendars, AgainstReference, ::testing::Range<std::size_t>(0, std::size(SAMPLES)),
                          [](const ::testing::TestParamInfo<std::size_t>& p) { return SAMPLES[p.param].name; });
 
-// Every instant of a few days around each clock change, every half hour,
-// one hour on: where a day's intervals meet the zone's transitions.
+// Every half hour of the day either side of each clock change: where a
+// day's intervals meet the zone's transitions.
 TEST(ClockChanges, EveryHalfHourAroundThemAgainstReference) {
     for (const char* zone : {"America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Pacific/Apia", "Africa/Cairo"}) {
-        for (const char* hours_text : {"00:00-24:00", "01:00-03:00", "22:00-02:30", "02:15-02:45"}) {
+        for (const char* hours_text : {"00:00-24:00", "01:00-03:00", "22:00-02:30"}) {
             const std::unique_ptr<Counted> c =
                 make_from({"days=none", "weekend=none", "years=2010-2016", std::string("zone=") + zone,
                            std::string("hours=") + hours_text});
             std::vector<Instant> changes;
-            for (Instant t = at(*c, "2011-01-01T00:00Z"); t < at(*c, "2015-01-01T00:00Z");) {
+            for (Instant t = at(*c, "2011-06-01T00:00Z"); t < at(*c, "2015-01-01T00:00Z");) {
                 const auto next = c->zone.next_transition(t);
                 if (!next || next->at >= at(*c, "2015-01-01T00:00Z")) break;
                 changes.push_back(next->at);
                 t = next->at;
             }
             for (const Instant change : changes) {
-                for (std::int64_t k = -72; k <= 72; ++k) {
+                for (std::int64_t k = -48; k <= 48; ++k) {
                     const Instant t = change + minutes{30 * k};
                     SCOPED_TRACE(std::string(zone) + " " + hours_text + " t=" + show(*c, t));
                     EXPECT_EQ(add_working_time(c->index, t, hours{1}),

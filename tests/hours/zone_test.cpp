@@ -107,6 +107,18 @@ TEST(Zone, LocalZoneAsDateFindsIt) {
         EXPECT_EQ(z.at(utc(2027, 7, 8, 12)).offset.count(), 2 * 3600);
     }
     {
+        // A zone file by its path.
+        const char* dir = std::getenv("TZDIR");
+        ASSERT_NE(dir, nullptr) << "the tests run with TZDIR at tests/hours/zoneinfo";
+        const std::string path = std::string(dir) + "/Asia/Kathmandu";
+        SetEnv tz("TZ", path.c_str());
+        Zone z;
+        std::string reason;
+        ASSERT_TRUE(local_zone(z, reason)) << reason;
+        EXPECT_EQ(z.name(), "Asia/Kathmandu");
+        EXPECT_EQ(z.at(utc(2027, 7, 8, 12)).offset.count(), 20700);
+    }
+    {
         SetEnv tz("TZ", "");  // set and empty: UTC, as the C library takes it
         Zone z = zone("Asia/Kathmandu");
         std::string reason;
