@@ -491,10 +491,10 @@ void cover_span(HoursIndex& index, std::span<const Instant> t) {
 }
 
 // Asks the processor early for the grid day's word of an instant, so that
-// a span's queries wait on memory side by side rather than one by one (a
-// between reads two words far apart; an add gains nothing by it).
+// a span's queries wait on memory side by side rather than one by one.
 [[gnu::always_inline]] inline void prefetch_day(const HoursIndex& index, Instant t) {
     const Stretch* s = index.stretch.get();
+    if (s == nullptr) return;
     const GridPlace p = grid_place(index, *s, count_of(t));
     if (p.g < s->grid_days) __builtin_prefetch(s->days.data() + p.g);
 }
@@ -509,11 +509,13 @@ SpanResult add_working_time(HoursIndex& index, std::span<const Instant> t, std::
     cover_span(index, t.first(n));
     // In groups: first ask for what each query of the group reads, stage by
     // stage (its grid day's word, then its answer's sample, then the window
-    // after it), so that the group waits on memory once, not once a query.
+    // after it), so that the group waits on memory once, not once a query
+    // (a query's reads depend on each other: the processor alone would wait
+    // for each in turn).
     constexpr std::size_t GROUP = 16;
     std::uint64_t k[GROUP];
     for (std::size_t i = 0; i < n; ++i) {
-        if (i % GROUP == 0 && i + GROUP <= n) {
+        if (i % GROUP == 0 && i + GROUP <= n && index.stretch) {
             const Stretch& s = *index.stretch;
             for (std::size_t j = 0; j < GROUP; ++j) {
                 const GridPlace p = grid_place(index, s, count_of(t[i + j]));

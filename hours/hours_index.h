@@ -65,7 +65,8 @@ struct alignas(64) Shape {
     std::int32_t length[SHAPE_LANES];
     std::int32_t after[SHAPE_LANES];  // working seconds of the day up to the end of lane i
     std::int32_t total;               // working seconds of the day
-    std::uint32_t more;               // 0, or 1 + index in Stretch::long_shapes: more than four intervals
+    std::uint32_t more;               // 1 for a day of more than four intervals (then the long way,
+                                      // over Stretch::pieces), else 0
 };
 
 // An interval of a grid day, seconds into it: [begin, end).
@@ -221,6 +222,25 @@ inline DurationResult working_time_between(HoursIndex& index, Instant from, Inst
         [[likely]]
         return {HoursStatus::OK, std::chrono::seconds{working}};
     return working_time_between_other(index, from, to);
+}
+
+inline bool try_add_working_time(const HoursIndex& index, Instant t, std::chrono::seconds d, Instant& out) {
+    std::int64_t at;
+    if (d.count() == 0 && detail::inside(index, t.time_since_epoch().count())) {
+        out = t;
+        return true;
+    }
+    if (!detail::add_at_once(index, t.time_since_epoch().count(), d.count(), at)) return false;
+    out = Instant{std::chrono::seconds{at}};
+    return true;
+}
+
+inline bool try_working_time_between(const HoursIndex& index, Instant from, Instant to, std::chrono::seconds& out) {
+    std::int64_t working;
+    if (!detail::between_at_once(index, from.time_since_epoch().count(), to.time_since_epoch().count(), working))
+        return false;
+    out = std::chrono::seconds{working};
+    return true;
 }
 
 inline OpenResult is_open(HoursIndex& index, Instant t) {

@@ -62,7 +62,8 @@
 // the day count and the zone it counts with must outlive it.  Queries may
 // build more of it (so they take it by reference, as the day count's do);
 // once cover_days has built the days a set of queries needs, they only
-// read it, and threads may share it for those.
+// read it, and threads may share it for those (try_add_working_time and
+// try_working_time_between never build).
 #pragma once
 
 #include <chrono>
@@ -165,6 +166,13 @@ InstantResult next_open(HoursIndex& index, Instant t);
 // instant after t from which it is closed (openings that touch, such as
 // one day's 00:00-24:00 and the next's, are one).
 InstantResult next_close(HoursIndex& index, Instant t);
+
+// The same without building anything: true with the answer, false when
+// the index cannot give it from what it holds, or the question has none.  They only read the index: a caller that shares one between
+// threads asks these under a shared lock, and the queries above under an
+// exclusive one when these say false.
+inline bool try_add_working_time(const HoursIndex& index, Instant t, std::chrono::seconds d, Instant& out);
+inline bool try_working_time_between(const HoursIndex& index, Instant from, Instant to, std::chrono::seconds& out);
 
 // The same for spans: out[i] is the answer for the i-th elements of the
 // inputs, which are as long as `out`.  They stop at the first element that

@@ -415,6 +415,18 @@ TEST(Spans, AnswerEachElementAndStopAtTheFirstFault) {
     EXPECT_EQ(r.answered, 3u);
     EXPECT_TRUE(open[0] && open[1] && open[2]);
 
+    // Nothing inside the years: no index to read, the first refused.
+    const std::vector<Instant> outside(40, at(*c, "1500-01-01T00:00Z"));
+    auto none = every_day("none", "09:00-17:00", "America/New_York");
+    std::vector<Instant> out40(40);
+    r = add_working_time(none->index, outside, std::vector<seconds>(40, hours{1}), out40);
+    EXPECT_EQ(r.answered, 0u);
+    EXPECT_EQ(r.status, HoursStatus::START_OUTSIDE);
+    std::vector<seconds> between40(40);
+    r = working_time_between(none->index, outside, outside, between40);
+    EXPECT_EQ(r.answered, 0u);
+    EXPECT_EQ(r.status, HoursStatus::START_OUTSIDE);
+
     const std::vector<seconds> far = {hours{1}, hours{24 * 365 * 9000LL}};
     r = add_working_time(c->index, std::vector<Instant>{t[0], t[0]}, far, out);
     EXPECT_EQ(r.answered, 1u);
@@ -446,6 +458,18 @@ TEST(Coverage, GrowsOnlyAsFarAsQueriesReachAndStaysOnceCovered) {
         is_open(c->index, t);
     }
     EXPECT_EQ(index_coverage(c->index).bytes, covered.bytes) << "only read";
+    // The read-only forms answer inside what is built, and say so outside.
+    Instant answer;
+    seconds working;
+    EXPECT_TRUE(try_add_working_time(c->index, at(*c, "2027-01-08T16:00"), hours{1}, answer));
+    EXPECT_EQ(answer, at(*c, "2027-01-08T17:00"));
+    EXPECT_TRUE(try_working_time_between(c->index, at(*c, "2027-01-08T16:00"), at(*c, "2027-01-11T10:00"), working));
+    EXPECT_EQ(working, hours{2});
+    EXPECT_FALSE(try_add_working_time(c->index, at(*c, "2400-06-01T12:00"), hours{1}, answer));
+    EXPECT_TRUE(try_add_working_time(c->index, at(*c, "2027-01-09T16:00"), hours{0}, answer));
+    EXPECT_EQ(answer, at(*c, "2027-01-09T16:00"));
+    EXPECT_FALSE(try_add_working_time(c->index, at(*c, "1500-01-01T16:00Z"), hours{0}, answer));
+    EXPECT_EQ(index_coverage(c->index).bytes, covered.bytes);
     EXPECT_EQ(index_coverage(c->index).first, covered.first);
 
     // Far off: grows to reach it, and answers as the reference does.
