@@ -51,7 +51,8 @@
 // midnight is cut there.  An instant outside, given or as an answer, is
 // refused (START_OUTSIDE, RESULT_OUTSIDE), never wrapped or clamped.
 //
-// Speed: no query loops over days or hours.  The index (hours_index.h)
+// Speed: no query loops over days or hours (next_close, over a run of
+// whole days that touch, searches them in doubling steps).  The index (hours_index.h)
 // holds, per day of a grid of days (the zone's usual midnights), the
 // working time before it and the shape of its openings as seconds into it;
 // an answer is one or two reads of it, a sampled table of its positions and
