@@ -55,7 +55,7 @@ constexpr Days COUNT_LAST_DAY = 24855;
 
 // Built-in calendar `id` as count_days counts with it: its rules from 1970
 // (to 2038, the last year a CalTime reaches), over the years 1901 to 2038.
-Calendar count_calendar(CalendarId id);
+CalendarRules count_calendar(CalendarId id);
 
 // The calendar that count_days consults now: the one *active_holidays
 // holds, or NONE while holidays_in_force is 0.

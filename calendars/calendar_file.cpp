@@ -291,7 +291,7 @@ struct Reader {
                               "or a table of weekdays)");
     }
 
-    bool holiday(const toml::table& table, Calendar& cal);
+    bool holiday(const toml::table& table, CalendarRules& cal);
 };
 
 // The keys of one [[holiday]] table, as found.
@@ -310,7 +310,7 @@ struct HolidayKeys {
     const toml::node* to = nullptr;
 };
 
-bool Reader::holiday(const toml::table& table, Calendar& cal) {
+bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
     HolidayKeys keys;
     for (auto&& [key, node] : table) {
         const std::string_view k = key.str();
@@ -452,7 +452,7 @@ bool Reader::holiday(const toml::table& table, Calendar& cal) {
 
 // The calendar that `extends` names, into `cal`, with the extending file's
 // own name, description and origin to be set by the caller.
-bool read_base(Reader& in, const toml::node& node, Calendar& cal) {
+bool read_base(Reader& in, const toml::node& node, CalendarRules& cal) {
     const auto* value = node.as_string();
     if (!value) return in.wrong_type(node, "extends", "a calendar's name or a path");
     const std::string& name = value->get();
@@ -480,7 +480,7 @@ bool read_base(Reader& in, const toml::node& node, Calendar& cal) {
 // One [[remove]] table: the removal, checked against the holidays the
 // calendar's rules observe (before any removal: a removal takes out what
 // the rules place).
-bool read_removal(Reader& in, const toml::table& table, const Calendar& rules, Removal& out) {
+bool read_removal(Reader& in, const toml::table& table, const CalendarRules& rules, Removal& out) {
     const toml::node *date = nullptr, *name = nullptr;
     for (auto&& [key, node] : table) {
         const std::string_view k = key.str();
@@ -516,7 +516,7 @@ bool read_removal(Reader& in, const toml::table& table, const Calendar& rules, R
                                                  " to remove");
 }
 
-bool read_calendar(Reader& in, const toml::table& root, Calendar& cal) {
+bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
     const toml::node *name = nullptr, *description = nullptr, *extends = nullptr, *weekend = nullptr,
                      *first_year = nullptr, *last_year = nullptr, *holidays = nullptr, *removals = nullptr;
     for (auto&& [key, node] : root) {
@@ -566,7 +566,7 @@ bool read_calendar(Reader& in, const toml::table& root, Calendar& cal) {
         if (!list) return in.wrong_type(*removals, "remove", "an array of tables ([[remove]])");
         // Each is checked against what the rules place, the base's removals
         // aside: a removal takes out a day the rules give.
-        Calendar placed = cal;
+        CalendarRules placed = cal;
         placed.removals.clear();
         for (const toml::node& element : *list) {
             const auto* table = element.as_table();
@@ -615,7 +615,7 @@ int weekday_by_name(std::string_view name) {
     return -1;
 }
 
-bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error,
+bool parse_calendar_file(std::string_view text, const std::string& file, CalendarRules& out, std::string& error,
                          const BaseFinder* find_base) {
     Reader in{file, error, find_base};
     if (const std::uint32_t line = calendar_file_depth_fault(text); line != 0)
@@ -626,14 +626,14 @@ bool parse_calendar_file(std::string_view text, const std::string& file, Calenda
         const toml::parse_error& fault = parsed.error();
         return in.fail(fault.source().begin.line, reader_message(fault.description()));
     }
-    Calendar cal;
+    CalendarRules cal;
     cal.origin = file;
     if (!read_calendar(in, parsed.table(), cal)) return false;
     out = std::move(cal);
     return true;
 }
 
-bool load_calendar_file(const std::string& path, Calendar& out, std::string& error, const BaseFinder* find_base,
+bool load_calendar_file(const std::string& path, CalendarRules& out, std::string& error, const BaseFinder* find_base,
                         std::span<const KnownCalendarFile> known) {
     // Only a regular file is opened: opening a FIFO waits for a writer,
     // and opening a device may do what the device does on an open.
@@ -783,7 +783,7 @@ void append_key(std::string& out, const char* key, std::string_view value) {
     out += '\n';
 }
 
-void append_rule(std::string& out, const Calendar& cal, const HolidayRule& rule) {
+void append_rule(std::string& out, const CalendarRules& cal, const HolidayRule& rule) {
     out += "\n[[holiday]]\n";
     append_key(out, "name", rule.name);
     switch (rule.kind) {
@@ -834,7 +834,7 @@ void append_rule(std::string& out, const Calendar& cal, const HolidayRule& rule)
 
 }  // namespace
 
-void write_calendar_file(const Calendar& cal, std::string_view comment, std::string& out) {
+void write_calendar_file(const CalendarRules& cal, std::string_view comment, std::string& out) {
     if (!comment.empty()) {
         append_comment(out, comment);
         out += '\n';

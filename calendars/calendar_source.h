@@ -21,17 +21,17 @@
 #include "builtin_calendars.h"
 
 // The calendar `name` names, into `out`.
-bool find_calendar(const std::string& name, Calendar& out, std::string& error);
+bool find_calendar(const std::string& name, CalendarRules& out, std::string& error);
 
 // The calendar of a shipped calendar file (us, nyse, uk, target), compiled
 // in, by its name in any letter case: what a name finds when no file of
 // the folders has it.
-bool shipped_calendar(std::string_view name, Calendar& out);
+bool shipped_calendar(std::string_view name, CalendarRules& out);
 
 // The calendar in `text`, a calendar file's content named `file` in
 // messages, read without a look at any folder: its `extends` may name a
 // built-in or a shipped calendar only.
-bool calendar_from_text(std::string_view text, const std::string& file, Calendar& out, std::string& error);
+bool calendar_from_text(std::string_view text, const std::string& file, CalendarRules& out, std::string& error);
 
 struct CalendarListing {
     std::string name;

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string path = argv[i];
         std::string text, error;
-        Calendar cal;
+        CalendarRules cal;
         // No base finder: a file that extends a calendar file is refused.
         if (!read_file(path, text) || !load_calendar_file(path, cal, error)) {
             std::fprintf(stderr, "calendar_table: %s\n", error.empty() ? ("cannot read " + path).c_str() : error.c_str());
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         out += "constexpr HolidayRule RULES_" + n + "[] = {\n";
         for (const HolidayRule& r : cal.rules) out += rule_initializer(r);
         out += "};\n";
-        out += "Calendar calendar_" + n + "() {\n    Calendar cal;\n";
+        out += "CalendarRules calendar_" + n + "() {\n    CalendarRules cal;\n";
         out += "    cal.name = " + literal(cal.name) + ";\n";
         out += "    cal.description = " + literal(cal.description) + ";\n";
         out += "    cal.weekend = " + std::to_string(cal.weekend) + ";\n";

@@ -48,7 +48,7 @@ const char* version() { return DAYCOUNT_VERSION_STRING; }
 
 namespace detail {
 
-CalendarState::CalendarState(::Calendar cal, daycount::CalendarDefinition def)
+CalendarState::CalendarState(::CalendarRules cal, daycount::CalendarDefinition def)
     : calendar(std::move(cal)), definition(std::move(def)), index(calendar) {}
 
 void build_whole_index(const CalendarState& state) {
@@ -73,17 +73,17 @@ std::string date_text(std::int64_t day) {
 }
 
 namespace {
-std::string outside_calendar(const ::Calendar& cal) {
+std::string outside_calendar(const ::CalendarRules& cal) {
     return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
            std::to_string(cal.last_year) + ")";
 }
 }  // namespace
 
-std::string outside_message(const ::Calendar& cal, std::string_view field, std::int64_t day) {
+std::string outside_message(const ::CalendarRules& cal, std::string_view field, std::int64_t day) {
     return field_error(field, date_text(day), outside_calendar(cal));
 }
 
-std::string result_outside_message(const ::Calendar& cal, std::int64_t start, std::int64_t n) {
+std::string result_outside_message(const ::CalendarRules& cal, std::int64_t start, std::int64_t n) {
     return "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + outside_calendar(cal);
 }
 
@@ -146,7 +146,7 @@ bool Calendar::is_working_day(sys_days day) const {
 }
 
 std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_year) const {
-    const ::Calendar& cal = state_->calendar;
+    const ::CalendarRules& cal = state_->calendar;
     if (last_year < first_year)
         throw Error(field_error("LAST_YEAR", std::to_string(last_year), "before YEAR " + std::to_string(first_year)));
     if (first_year < cal.first_year || last_year > cal.last_year) {

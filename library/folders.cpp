@@ -75,7 +75,7 @@ namespace {
 
 // `cal` with `weekend` (when set) for its weekend and one-day holidays on
 // the extra days.
-::Calendar applied(::Calendar cal, const std::optional<Weekend>& weekend, std::span<const ExtraDay> extra_days) {
+::CalendarRules applied(::CalendarRules cal, const std::optional<Weekend>& weekend, std::span<const ExtraDay> extra_days) {
     if (weekend) {
         if ((weekend->days & 0x7f) == 0x7f) throw Error("weekend: every day of the week would be a day off");
         cal.weekend = weekend->days & 0x7f;
@@ -95,7 +95,7 @@ namespace {
 }  // namespace
 
 daycount::Calendar define_in(const CalendarFolders& folders, const daycount::CalendarDefinition& definition) {
-    ::Calendar cal;
+    ::CalendarRules cal;
     std::string error;
     if (!find_calendar_in(folders, definition.source, cal, error)) throw Error(error);
     return calendar_from_state(std::make_shared<const CalendarState>(
@@ -122,7 +122,7 @@ Calendar Calendar::named(std::string_view name) { return define(CalendarDefiniti
 Calendar Calendar::from_file(const std::string& path) { return define(CalendarDefinition{as_path(path), {}, {}}); }
 
 Calendar Calendar::from_toml(std::string_view text, std::string_view file) {
-    ::Calendar cal;
+    ::CalendarRules cal;
     std::string error;
     if (!calendar_from_text(text, std::string(file), cal, error)) throw Error(error);
     return detail::calendar_from_state(

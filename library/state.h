@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "calendar.h"
+#include "calendar_rules.h"
 #include "calendar_search.h"
 #include "daycount/calendar.h"
 #include "workdays.h"
@@ -26,13 +26,13 @@
 namespace daycount::detail {
 
 struct CalendarState {
-    ::Calendar calendar;
+    ::CalendarRules calendar;
     daycount::CalendarDefinition definition;
     mutable WorkdayIndex index;  // over `calendar`
     mutable std::mutex lock;     // held by every query while `built` is false
     mutable std::atomic<bool> built{false};
 
-    explicit CalendarState(::Calendar cal, daycount::CalendarDefinition def);
+    explicit CalendarState(::CalendarRules cal, daycount::CalendarDefinition def);
     CalendarState(const CalendarState&) = delete;
     CalendarState& operator=(const CalendarState&) = delete;
 };
@@ -86,9 +86,9 @@ inline std::int64_t inclusive_count(WorkdayIndex& index, Days from, Days to) {
 
 std::string date_text(std::int64_t day);
 // "FIELD 'DATE': outside the years of calendar 'NAME' (FIRST-LAST)"
-std::string outside_message(const ::Calendar& cal, std::string_view field, std::int64_t day);
+std::string outside_message(const ::CalendarRules& cal, std::string_view field, std::int64_t day);
 // "the result of DATE N lies outside the years of calendar 'NAME' (FIRST-LAST)"
-std::string result_outside_message(const ::Calendar& cal, std::int64_t start, std::int64_t n);
+std::string result_outside_message(const ::CalendarRules& cal, std::int64_t start, std::int64_t n);
 
 // ---------------------------------------------------------------- finding calendars
 

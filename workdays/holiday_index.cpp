@@ -79,7 +79,7 @@ void for_each_holiday_day(YearCounts& years, int first_year, int last_year, Foun
 }  // namespace
 
 void holiday_index_build(YearCounts& years, HolidayIndex& d) {
-    const Calendar& cal = *years.cal;
+    const CalendarRules& cal = *years.cal;
     const WeekShape& week = years.week;
     d.first_day = years.first_day;
     d.last_day = years.last_day;

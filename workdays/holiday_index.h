@@ -37,7 +37,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "calendar.h"
+#include "calendar_rules.h"
 #include "week.h"
 
 enum class CountStatus : std::uint8_t {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "calendar.h"
+#include "calendar_rules.h"
 
 namespace workdays_detail {
 

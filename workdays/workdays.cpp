@@ -7,7 +7,7 @@
 using namespace workdays_detail;
 
 WorkdayIndex::WorkdayIndex() = default;
-WorkdayIndex::WorkdayIndex(const Calendar& cal)
+WorkdayIndex::WorkdayIndex(const CalendarRules& cal)
     : calendar(&cal), first_day(calendar_first_day(cal)), last_day(calendar_last_day(cal)) {}
 WorkdayIndex::WorkdayIndex(WorkdayIndex&&) noexcept = default;
 WorkdayIndex& WorkdayIndex::operator=(WorkdayIndex&&) noexcept = default;

@@ -3,7 +3,7 @@
 // working days between two dates, and what kind of day a date is.
 //
 // A working day is a day of the calendar's years that is no weekend day of
-// the calendar and on which no holiday is observed (calendar.h).  The
+// the calendar and on which no holiday is observed (calendar_rules.h).  The
 // answers are those of the day-by-day stepping rules (the *_by_steps
 // functions, by_steps.cpp), the one reference that the fast paths are
 // tested against; the calculators' count_days (calc/count.h) is these
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "calendar.h"
+#include "calendar_rules.h"
 #include "holiday_index.h"
 
 namespace workdays_detail {
@@ -37,7 +37,7 @@ struct YearCounts;
 
 // The day count of one calendar.  The calendar must outlive it.
 struct WorkdayIndex {
-    const Calendar* calendar = nullptr;
+    const CalendarRules* calendar = nullptr;
     Days first_day = 0;  // the calendar's first and last day
     Days last_day = 0;
     std::unique_ptr<workdays_detail::HolidayIndex> built;   // the whole index, once built
@@ -48,7 +48,7 @@ struct WorkdayIndex {
     bool build_on_demand = true;
 
     WorkdayIndex();
-    explicit WorkdayIndex(const Calendar& cal);
+    explicit WorkdayIndex(const CalendarRules& cal);
     WorkdayIndex(WorkdayIndex&&) noexcept;
     WorkdayIndex& operator=(WorkdayIndex&&) noexcept;
     ~WorkdayIndex();
@@ -162,7 +162,7 @@ extern bool workdays_bit_deposit;
 
 // The same answers, one day at a time over the calendar's observed holidays
 // (observed_holidays).  Slow: for tests and benchmarks.
-DayResult add_working_days_by_steps(const Calendar& cal, Days start, std::int64_t n);
-DayResult add_calendar_days_by_steps(const Calendar& cal, Days start, std::int64_t n, Land land);
-CountResult working_days_between_by_steps(const Calendar& cal, Days from, Days to);
-DayCheck check_day_by_steps(const Calendar& cal, Days day);
+DayResult add_working_days_by_steps(const CalendarRules& cal, Days start, std::int64_t n);
+DayResult add_calendar_days_by_steps(const CalendarRules& cal, Days start, std::int64_t n, Land land);
+CountResult working_days_between_by_steps(const CalendarRules& cal, Days from, Days to);
+DayCheck check_day_by_steps(const CalendarRules& cal, Days day);

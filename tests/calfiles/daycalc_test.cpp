@@ -317,7 +317,7 @@ TEST_F(DaycalcCalendars, ShowWritesACalendarFile) {
                                                   : "The rules of the calendar file " + c.origin + ".\n";
         EXPECT_EQ(run.out.rfind("# Written by `daycalc calendars --show " + c.show + "`.\n# " + from, 0), 0u)
             << run.out;
-        Calendar shown, found;
+        CalendarRules shown, found;
         std::string error;
         ASSERT_TRUE(parse_calendar_file(run.out, "shown.toml", shown, error)) << error;
         CalendarId id;

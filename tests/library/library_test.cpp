@@ -145,7 +145,7 @@ TEST(LibraryCalls, FromTomlReadsNoFile) {
 TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
     for (const Calendar& cal : compared_calendars()) {
         SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));
-        const ::Calendar& engine = cal.state().calendar;
+        const ::CalendarRules& engine = cal.state().calendar;
         const Sample s = sample_for(cal, 300);
         const std::size_t n = s.starts.size();
         std::vector<sys_days> added(n), landed(n);

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_P(CountDaysAgreement, EveryStartEveryFlagWord) {
-    const Calendar cal = builtin_calendar(GetParam());
+    const CalendarRules cal = builtin_calendar(GetParam());
     WorkdayIndex index(cal);
     workday_index_build(index);
     use_calendar(GetParam());
