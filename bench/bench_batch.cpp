@@ -48,6 +48,11 @@
 #include "queries.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 using fast_detail::Mode;

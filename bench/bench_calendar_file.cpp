@@ -18,6 +18,10 @@
 #include "calendar_search.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+
 namespace {
 
 const std::string US_FILE = std::string(SHIPPED_CALENDARS_DIR) + "/us.toml";

@@ -18,6 +18,11 @@
 #include "queries.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 // `count` lines "DATE N", fixed seed; dates uniform over the range, counts

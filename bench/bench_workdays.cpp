@@ -12,6 +12,10 @@
 #include "workdays.h"
 #include "workload.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
 namespace {
 
 enum Mode : std::uint8_t { WORKING, CAL_ANY, CAL_AFTER, CAL_BEFORE, BETWEEN, CHECK, MODES };
@@ -249,12 +253,12 @@ BENCHMARK(BM_workdays_by_steps_mixed)->MinTime(1.0)->Unit(benchmark::kMicrosecon
 // count_days' mixed workload (bench_count_days runs the same), for the
 // figures side by side.
 void BM_count_days_mixed(benchmark::State& state) {
-    static const std::vector<bench::Query> queries = bench::mixed_workload();
-    bench::prepare_engine();
+    static const std::vector<daycount::bench::Query> queries = daycount::bench::mixed_workload();
+    daycount::bench::prepare_engine();
     std::size_t i = 0;
     for (auto _ : state) {
-        const bench::Query& q = queries[i];
-        bench::use_calendar(q.calendar);
+        const daycount::bench::Query& q = queries[i];
+        daycount::bench::use_calendar(q.calendar);
         benchmark::DoNotOptimize(count_days(q.start, q.count, q.flags));
         if (++i == queries.size()) i = 0;
     }

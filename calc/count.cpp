@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+namespace daycount::calc {
+
 const std::uint8_t workday[7] = {0, 1, 1, 1, 1, 1, 0};
 
 namespace {
@@ -249,3 +251,5 @@ bool operation_in_range(CalTime start, std::int16_t count, std::int16_t year) {
     if (year > LONG_COUNT_LAST_YEAR && count > LONG_COUNT_LIMIT) return false;
     return true;
 }
+
+}  // namespace daycount::calc

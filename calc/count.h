@@ -21,6 +21,11 @@
 #include "holidays.h"
 #include "workdays.h"
 
+namespace daycount::calc {
+
+using namespace engine;
+using namespace workdays;
+
 // Option bits of one count.  Only bits 0-3 are read; the rest may hold anything.
 using CountFlags = std::uint16_t;
 constexpr CountFlags CF_PLUS = 1;             // towards later dates ("+"); clear: earlier ("-")
@@ -86,3 +91,5 @@ std::int16_t valid_date(std::int16_t month, std::int16_t day, std::int16_t year)
 // Whether a count may be carried out from `start` (the midnight of the date
 // typed, whose year is `year`).
 bool operation_in_range(CalTime start, std::int16_t count, std::int16_t year);
+
+}  // namespace daycount::calc

@@ -46,6 +46,8 @@
 
 #include "message_text.h"
 
+namespace daycount::calendars {
+
 namespace {
 
 // The position just past the TOML string that starts at text[pos] (a quote:
@@ -864,3 +866,5 @@ void write_calendar_file(const CalendarRules& cal, std::string_view comment, std
         if (!removal.name.empty()) append_key(out, "name", removal.name);
     }
 }
+
+}  // namespace daycount::calendars

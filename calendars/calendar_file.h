@@ -23,6 +23,10 @@
 
 #include "builtin_calendars.h"
 
+namespace daycount::calendars {
+
+using namespace engine;
+
 // The longest name of a calendar or a holiday and the longest description,
 // in bytes: a name fits on one line of a listing beside its dates.
 constexpr std::size_t CALENDAR_NAME_MAX = 60;
@@ -84,3 +88,5 @@ int weekday_by_name(std::string_view name);
 // and the description are UTF-8 text, as the loader and the built-in
 // calendars give them.
 void write_calendar_file(const CalendarRules& cal, std::string_view comment, std::string& out);
+
+}  // namespace daycount::calendars

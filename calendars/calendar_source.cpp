@@ -17,6 +17,8 @@
 #include "message_text.h"
 #include "shipped_tables.h"
 
+namespace daycount::calendars {
+
 namespace {
 
 constexpr std::string_view FILE_SUFFIX = ".toml";
@@ -284,3 +286,5 @@ bool find_calendar(const std::string& name, CalendarRules& out, std::string& err
 }
 
 std::vector<CalendarListing> list_calendars() { return list_calendars_in(calendar_folders()); }
+
+}  // namespace daycount::calendars

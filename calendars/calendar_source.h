@@ -20,6 +20,10 @@
 
 #include "builtin_calendars.h"
 
+namespace daycount::calendars {
+
+using namespace engine;
+
 // The calendar `name` names, into `out`.
 bool find_calendar(const std::string& name, CalendarRules& out, std::string& error);
 
@@ -47,3 +51,5 @@ struct CalendarListing {
 // (in any letter case) is listed where it is found first.  Files that do
 // not load are listed with their error.
 std::vector<CalendarListing> list_calendars();
+
+}  // namespace daycount::calendars

@@ -14,4 +14,10 @@
 
 #include "calendar_file.h"
 
+namespace daycount::calendars {
+
+using namespace engine;
+
 extern const std::span<const KnownCalendarFile> SHIPPED_CALENDAR_FILES;
+
+}  // namespace daycount::calendars

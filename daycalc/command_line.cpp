@@ -13,6 +13,10 @@
 #include "dates.h"
 #include "message_text.h"
 
+namespace daycount::daycalc {
+
+using namespace calendars;
+
 namespace {
 
 struct CommandWord {
@@ -448,3 +452,5 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     if (given(options.show)) line.show = s.show;
     return parsed;
 }
+
+}  // namespace daycount::daycalc

@@ -12,6 +12,10 @@
 #include "queries.h"
 #include "state.h"
 
+namespace daycount::daycalc {
+
+using namespace workdays;
+
 bool holiday_years(const CalendarRules& cal, std::string_view year, std::optional<std::string_view> last_year,
                    int& first, int& last, std::string& error, std::string (*outside_note)(int year)) {
     const auto outside = [&](int y) { return outside_calendar(cal) + (outside_note ? outside_note(y) : ""); };
@@ -121,3 +125,5 @@ int run_show_calendar(const std::string& name) {
     out_put(text);
     return out_finish(0);
 }
+
+}  // namespace daycount::daycalc

@@ -18,6 +18,11 @@
 #include "builtin_calendars.h"
 #include "holiday_format.h"
 
+namespace daycount::daycalc {
+
+using namespace engine;
+using namespace calendars;
+
 // The years YEAR to LAST_YEAR (YEAR alone when it is not given) as the
 // calendar covers them, or false with a message naming the operand (and
 // what `outside_note` adds for a year outside, as Query::outside_note).
@@ -49,3 +54,5 @@ int run_calendars();
 // `daycalc calendars --show NAME`: the calendar that NAME names as --cal
 // does (and refused as --cal refuses it), written as a calendar file.
 int run_show_calendar(const std::string& name);
+
+}  // namespace daycount::daycalc

@@ -3,6 +3,10 @@
 
 #include "dates.h"
 
+namespace daycount::daycalc {
+
+using namespace calendars;
+
 namespace {
 
 bool read_date(const Query& q, std::string_view field, std::string_view text, Days& out, std::string& error) {
@@ -121,3 +125,5 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
     }
     return false;
 }
+
+}  // namespace daycount::daycalc

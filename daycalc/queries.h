@@ -14,6 +14,13 @@
 #include "builtin_calendars.h"
 #include "workdays.h"
 
+namespace daycount::daycalc {
+
+using namespace engine;
+using namespace workdays;
+// The count's landing rule, not the library's daycount::Land of the same name.
+using workdays::Land;
+
 enum class Question : std::uint8_t { ADD, BETWEEN, CHECK };
 
 // What one set of operands is answered with.
@@ -54,3 +61,5 @@ bool read_day(const Query& q, std::string_view field, std::string_view text, Day
 // of a day off.
 bool answer(const Query& q, std::string_view a, std::string_view b, std::string& out, std::string& error,
             bool& day_off);
+
+}  // namespace daycount::daycalc

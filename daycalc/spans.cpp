@@ -11,7 +11,11 @@
 #include "output.h"
 #include "year_count.h"
 
-using workdays_detail::joined_names;
+namespace daycount::daycalc {
+
+using namespace calendars;
+
+using workdays::detail::joined_names;
 
 namespace {
 
@@ -539,3 +543,5 @@ int run_days(const Query& q, std::string_view from_text, std::string_view to_tex
                            days_lines(*q.index, first, last, list, listing, out);
                        });
 }
+
+}  // namespace daycount::daycalc

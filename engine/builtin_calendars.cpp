@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 
+namespace daycount::engine {
+
 const CalendarRules& builtin_calendar(CalendarId id) {
     // Made from the tables once, on first use; constant afterwards.
     static const auto values = [] {
@@ -37,3 +39,5 @@ bool calendar_by_name(std::string_view name, CalendarId& id) {
     }
     return false;
 }
+
+}  // namespace daycount::engine

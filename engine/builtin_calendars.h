@@ -16,6 +16,8 @@
 
 #include "calendar_rules.h"
 
+namespace daycount::engine {
+
 // ---------------------------------------------------------------- the built-in calendars
 //
 // Adding one: a name at the end of CalendarId (and CALENDAR_COUNT one more), a
@@ -109,3 +111,5 @@ const CalendarRules& builtin_calendar(CalendarId id);
 
 // The built-in calendar called `name` in any letter case; false when none is.
 bool calendar_by_name(std::string_view name, CalendarId& id);
+
+}  // namespace daycount::engine

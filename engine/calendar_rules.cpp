@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace daycount::engine {
+
 // ---------------------------------------------------------------- the value
 
 namespace {
@@ -325,3 +327,5 @@ void observed_holidays_between(const CalendarRules& cal, Days first, Days last, 
                   return a.day != b.day ? a.day < b.day : a.rule < b.rule;
               });
 }
+
+}  // namespace daycount::engine

@@ -27,6 +27,8 @@
 
 #include "civil.h"
 
+namespace daycount::engine {
+
 // How a rule gives its date in a year.
 enum class RuleKind : std::uint8_t {
     FIXED_DATE,   // month and day
@@ -205,3 +207,5 @@ void observed_holidays(const CalendarRules& cal, int year, std::vector<ObservedH
 // The same for the days first..last (first <= last): the holidays observed
 // on them, each rule year evaluated once, ordered by day, then by rule.
 void observed_holidays_between(const CalendarRules& cal, Days first, Days last, std::vector<ObservedHoliday>& out);
+
+}  // namespace daycount::engine

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace daycount::engine {
+
 // ================================================================ calendar time
 
 namespace {
@@ -407,3 +409,5 @@ static_assert(std::size(CALIFORNIA_RULES) == CALIFORNIA_HOLIDAYS_PER_YEAR);
 // Every built-in calendar can be held by a table (a HolidayTable names its
 // calendar by CalendarId): a calendar that does not fit does not compile.
 static_assert(std::ranges::all_of(CALENDARS, calendar_fits_the_tables));
+
+}  // namespace daycount::engine

@@ -20,6 +20,8 @@
 
 #include "builtin_calendars.h"
 
+namespace daycount::engine {
+
 // ---------------------------------------------------------------- calendar time
 
 using CalTime = std::int32_t;  // seconds since 1970-01-01 00:00:00 UTC; [0, INT32_MAX]
@@ -191,3 +193,5 @@ inline void put_calendar_in_force(CalendarId id, std::int16_t table_year) {
 // DayParts, both tables, the holiday flag, the clock and the zone that
 // enter_gmt_zone remembered.
 void engine_reset();
+
+}  // namespace daycount::engine

@@ -25,6 +25,9 @@
 
 #include "fuzz_data.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 void check_refused(std::string_view text, const std::string& error) {

@@ -26,6 +26,11 @@
 #include "input.h"
 #include "lines.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 struct Row {

@@ -29,6 +29,11 @@
 #include "input.h"
 #include "lines.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 constexpr std::string_view TOO_LONG_LINE = "\x01too long";  // a line that cannot be a line of the input

@@ -18,6 +18,21 @@
 namespace daycount {
 inline namespace v2 {
 
+// The calendar layer's finder and the engine's calendar value.
+using calendars::calendar_from_text;
+using calendars::CalendarFolders;
+using calendars::calendar_path;
+using calendars::find_calendar_in;
+using calendars::installed_calendar_folder;
+using calendars::user_calendar_folder;
+using engine::calendar_add_extra_day;
+using engine::calendar_by_name;
+using engine::calendar_first_day;
+using engine::calendar_last_day;
+using engine::CalendarId;
+using engine::CalendarRules;
+using engine::Days;
+
 namespace {
 
 // The real path of `path`, or "" when it has none (no such file, or a
@@ -75,7 +90,7 @@ namespace {
 
 // `cal` with `weekend` (when set) for its weekend and one-day holidays on
 // the extra days.
-::CalendarRules applied(::CalendarRules cal, const std::optional<Weekend>& weekend, std::span<const ExtraDay> extra_days) {
+CalendarRules applied(CalendarRules cal, const std::optional<Weekend>& weekend, std::span<const ExtraDay> extra_days) {
     if (weekend) {
         if ((weekend->days & 0x7f) == 0x7f) throw Error("weekend: every day of the week would be a day off");
         cal.weekend = weekend->days & 0x7f;
@@ -95,7 +110,7 @@ namespace {
 }  // namespace
 
 daycount::Calendar define_in(const CalendarFolders& folders, const daycount::CalendarDefinition& definition) {
-    ::CalendarRules cal;
+    CalendarRules cal;
     std::string error;
     if (!find_calendar_in(folders, definition.source, cal, error)) throw Error(error);
     return calendar_from_state(std::make_shared<const CalendarState>(
@@ -122,7 +137,7 @@ Calendar Calendar::named(std::string_view name) { return define(CalendarDefiniti
 Calendar Calendar::from_file(const std::string& path) { return define(CalendarDefinition{as_path(path), {}, {}}); }
 
 Calendar Calendar::from_toml(std::string_view text, std::string_view file) {
-    ::CalendarRules cal;
+    CalendarRules cal;
     std::string error;
     if (!calendar_from_text(text, std::string(file), cal, error)) throw Error(error);
     return detail::calendar_from_state(

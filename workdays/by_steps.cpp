@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <unordered_map>
 
+namespace daycount::workdays {
+
+using namespace engine;
+
 namespace {
 
 // The observed holidays of a calendar, a year at a time, as they are asked for.
@@ -109,3 +113,5 @@ DayCheck check_day_by_steps(const CalendarRules& cal, Days day) {
     if (check.kind != DayKind::HOLIDAY && oracle.is_weekend(day)) check.kind = DayKind::WEEKEND;
     return check;
 }
+
+}  // namespace daycount::workdays

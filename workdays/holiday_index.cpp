@@ -6,7 +6,9 @@
 
 #include "year_count.h"
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+namespace detail {
 
 Probe probe_long(const NumberSet& s, std::uint32_t lo, std::uint32_t n, std::uint8_t key) {
     Probe p{lo, false};
@@ -146,4 +148,6 @@ std::uint32_t dense_index_build(YearCounts& years, Days first, Days last, std::u
     return working;
 }
 
-}  // namespace workdays_detail
+}  // namespace detail
+
+}  // namespace daycount::workdays

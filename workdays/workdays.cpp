@@ -4,7 +4,9 @@
 
 #include "year_count.h"
 
-using namespace workdays_detail;
+namespace daycount::workdays {
+
+using namespace detail;
 
 WorkdayIndex::WorkdayIndex() = default;
 WorkdayIndex::WorkdayIndex(const CalendarRules& cal)
@@ -108,3 +110,5 @@ DayCheck check_other(WorkdayIndex& index, Days day) {
     if (!names.empty()) return {CountStatus::OK, DayKind::HOLIDAY, std::move(names)};
     return {CountStatus::OK, is_weekend(y.week, day) ? DayKind::WEEKEND : DayKind::WORKING, {}};
 }
+
+}  // namespace daycount::workdays

@@ -6,7 +6,9 @@
 #include "bits.h"
 #include "holiday_index.h"
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+namespace detail {
 
 namespace {
 
@@ -312,4 +314,6 @@ std::string lazy_holiday_names(YearCounts& y, Days day) {
     return joined_names(*y.cal, &*same.first, &*same.first + (same.second - same.first));
 }
 
-}  // namespace workdays_detail
+}  // namespace detail
+
+}  // namespace daycount::workdays

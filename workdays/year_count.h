@@ -19,7 +19,11 @@
 #include "calendar_rules.h"
 #include "week.h"
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+using namespace engine;
+
+namespace detail {
 
 // The periodic rules' holidays of one kind of year, days counted from its
 // January 1.
@@ -77,4 +81,6 @@ bool lazy_is_working(YearCounts& y, Days day);
 // The names of the holidays observed on `day`, "" for none.
 std::string lazy_holiday_names(YearCounts& y, Days day);
 
-}  // namespace workdays_detail
+}  // namespace detail
+
+}  // namespace daycount::workdays

@@ -14,6 +14,9 @@
 #include "run_program.h"
 #include "test_files.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 // daycalc with `args`, the user's calendars in `config` (an XDG_CONFIG_HOME),

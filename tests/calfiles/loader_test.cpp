@@ -15,6 +15,9 @@
 #include "message_text.h"
 #include "test_files.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 constexpr const char* HEAD = "name = \"t\"\ndescription = \"a test\"\nweekend = [\"Sat\", \"Sun\"]\n";

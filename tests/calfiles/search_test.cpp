@@ -12,6 +12,9 @@
 #include "calendar_search.h"
 #include "test_files.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 std::string calendar_text(const std::string& name, const std::string& description, int first_year = 1583) {

@@ -17,6 +17,10 @@
 #include "test_files.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+
 namespace {
 
 std::string shipped_path(const std::string& name) { return std::string(BUILD_CALENDARS_DIR) + "/" + name + ".toml"; }

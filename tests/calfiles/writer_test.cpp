@@ -9,6 +9,9 @@
 
 #include "calendar_file.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 // Every field of the two calendars but their origin, rule by rule.

@@ -15,6 +15,11 @@
 #include "queries.h"
 #include "spans.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 ParsedLine read(std::vector<const char*> args) {

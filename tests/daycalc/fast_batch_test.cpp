@@ -22,6 +22,11 @@
 #include "output.h"
 #include "output_capture.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 // The California calendar and its index, and queries that count with them.

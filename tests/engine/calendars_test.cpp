@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace daycount::engine;
+
 namespace {
 
 struct Ymd {

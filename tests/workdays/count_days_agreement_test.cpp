@@ -9,6 +9,10 @@
 #include "count.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
 namespace {
 
 // The calculator's holiday state for a calendar, as its start-up leaves it.

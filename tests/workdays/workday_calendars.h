@@ -11,6 +11,8 @@
 
 #include "builtin_calendars.h"
 
+using namespace daycount::engine;
+
 namespace workdays_test {
 
 constexpr WeekdayMask FRIDAY_SATURDAY = 0b1100000;

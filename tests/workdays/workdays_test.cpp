@@ -19,7 +19,12 @@
 #include "bits.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+
+namespace daycount::workdays {
 bool operator==(const CountResult& a, const CountResult& b) { return a.status == b.status && a.count == b.count; }
+}  // namespace daycount::workdays
 
 namespace {
 
@@ -213,7 +218,7 @@ TEST(BitDeposit, FastWhereTheProcessorSaysSo) {
     const unsigned family = ((eax >> 8) & 0xF) + ((eax >> 20) & 0xFF);
     const bool fast = __builtin_cpu_supports("bmi2") &&
                       (__builtin_cpu_is("intel") || (__builtin_cpu_is("amd") && family >= 0x19));
-    EXPECT_EQ(workdays_detail::deposit_is_fast(), fast);
+    EXPECT_EQ(detail::deposit_is_fast(), fast);
 }
 #endif
 
