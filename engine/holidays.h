@@ -8,7 +8,8 @@
 // Program-wide state owned here (all of it zero at start, see engine_reset,
 // but for the calendar that ca_holidays holds): the one DayParts that
 // caltime_parts fills, fed_holidays, ca_holidays, active_holidays and
-// holidays_in_force.  The calendars' rules are constant data (calendars.h).
+// holidays_in_force.  The calendars' rules are constant data
+// (builtin_calendars.h).
 //
 // Results follow one convention: checks answer 1 (true) or 0 (false), the
 // builders answer 1.  Every conversion is UTC without daylight saving.

@@ -1,4 +1,4 @@
-// workdays_by_steps.cpp - the wide day count the plain way: one day at a
+// by_steps.cpp - the wide day count the plain way: one day at a
 // time over the calendar's observed holidays.  The reference that the index
 // (workdays.cpp) is tested and measured against.
 #include "workdays.h"

@@ -1,4 +1,4 @@
-// count_index_test.cpp - count_days over the wide day count against the
+// steps_test.cpp - count_days over the wide day count against the
 // stepping rule.
 //
 // The stepping rule (count_days_by_steps) is the reference: every answer
