@@ -353,6 +353,9 @@ constexpr KindSet ANY_KIND = FIXED | NTH | EASTER | ONE_DAY;
 
 struct HolidayKey;
 
+// Room for the rows of HOLIDAY_KEY_TABLE.
+constexpr std::size_t HOLIDAY_KEYS_MOST = 16;
+
 // One [[holiday]] table as it is read into a rule.
 struct HolidayRead {
     Reader& in;
@@ -362,8 +365,11 @@ struct HolidayRead {
     std::string name;                      // read first: every later message names the holiday
     std::string quoted;                    // "the holiday 'NAME'"
     const HolidayKey* kind_key = nullptr;  // the row of the key that names the rule's kind of date
+    std::array<const toml::node*, HOLIDAY_KEYS_MOST> found{};  // the table's values, by row
+    std::uint32_t found_rows = 0;                                // bit i: found[i] is set
 
-    const toml::node* node(std::string_view key) const { return table.get(key); }
+    // The value of `key` in the table, or null.
+    const toml::node* node(std::string_view key) const;
 };
 
 // One key of a [[holiday]] table: the kinds of date it goes with, how it is
@@ -564,7 +570,54 @@ constexpr HolidayKey HOLIDAY_KEY_TABLE[] = {
          if (rule.to != cal.last_year) append_key(out, key, rule.to);
      }},
 };
-static_assert(HOLIDAY_KEY_TABLE[0].key == "name");
+constexpr std::size_t HOLIDAY_KEY_COUNT = std::size(HOLIDAY_KEY_TABLE);
+static_assert(HOLIDAY_KEY_TABLE[0].key == "name" && HOLIDAY_KEY_COUNT <= HOLIDAY_KEYS_MOST);
+static_assert(HOLIDAY_KEYS_MOST <= 32, "rows are bits of a 32-bit word");
+
+// Rows as bits, bit i for row i: those `pick` chooses.
+template <class Pick>
+constexpr std::uint32_t holiday_rows(Pick pick) {
+    std::uint32_t rows = 0;
+    for (std::size_t i = 0; i < HOLIDAY_KEY_COUNT; ++i)
+        if (pick(HOLIDAY_KEY_TABLE[i])) rows |= 1u << i;
+    return rows;
+}
+constexpr std::uint32_t KIND_NAMING_ROWS = holiday_rows([](const HolidayKey& row) { return row.names_kind; });
+constexpr std::uint32_t READ_AFTER_ROWS = holiday_rows([](const HolidayKey& row) { return !row.after.empty(); });
+// By RuleKind: the rows that go with that kind.
+constexpr std::uint32_t KIND_ROWS[4] = {
+    holiday_rows([](const HolidayKey& row) { return (row.kinds & FIXED) != 0; }),
+    holiday_rows([](const HolidayKey& row) { return (row.kinds & NTH) != 0; }),
+    holiday_rows([](const HolidayKey& row) { return (row.kinds & EASTER) != 0; }),
+    holiday_rows([](const HolidayKey& row) { return (row.kinds & ONE_DAY) != 0; }),
+};
+
+// The rows in the order they are read: the table's, a row read after
+// another right behind that one; the name, which is read first, left out.
+constexpr auto HOLIDAY_READ_ORDER = [] {
+    std::array<std::size_t, HOLIDAY_KEY_COUNT - 1> order{};
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < HOLIDAY_KEY_COUNT; ++i) {
+        if (!HOLIDAY_KEY_TABLE[i].after.empty()) continue;
+        order[n++] = i;
+        for (std::size_t j = 1; j < HOLIDAY_KEY_COUNT; ++j)
+            if (HOLIDAY_KEY_TABLE[j].after == HOLIDAY_KEY_TABLE[i].key) order[n++] = j;
+    }
+    if (n != order.size()) throw "a row is read after a key that is no row";  // no constant: does not compile
+    return order;
+}();
+
+// The row of `key`, or HOLIDAY_KEY_COUNT for none.
+std::size_t holiday_key_row(std::string_view key) {
+    std::size_t row = 0;
+    while (row < HOLIDAY_KEY_COUNT && HOLIDAY_KEY_TABLE[row].key != key) ++row;
+    return row;
+}
+
+const toml::node* HolidayRead::node(std::string_view key) const {
+    const std::size_t row = holiday_key_row(key);
+    return row < HOLIDAY_KEY_COUNT ? found[row] : nullptr;
+}
 
 // The keys of a holiday as a message lists them: "name, month, ...".
 const std::string& holiday_key_list() {
@@ -576,13 +629,6 @@ const std::string& holiday_key_list() {
     return list;
 }
 
-// The row of `key`, or null.
-const HolidayKey* holiday_key(std::string_view key) {
-    for (const HolidayKey& row : HOLIDAY_KEY_TABLE)
-        if (row.key == key) return &row;
-    return nullptr;
-}
-
 // "'KEY' does not go with 'day' in the holiday 'NAME'", answering false.
 bool refuse(HolidayRead& h, const HolidayKey& row, const toml::node& node) {
     return h.in.fail(node, quote(row.key) + " does not go with '" + std::string(h.kind_key->key) + "' in " + h.quoted +
@@ -591,8 +637,9 @@ bool refuse(HolidayRead& h, const HolidayKey& row, const toml::node& node) {
 
 // The key of `row` at its turn: read when the table has it, else checked
 // by `absent` when the rule's kind needs it.
-bool read_holiday_key(HolidayRead& h, const HolidayKey& row) {
-    const toml::node* node = h.node(row.key);
+[[gnu::always_inline]] inline bool read_holiday_key(HolidayRead& h, std::size_t i) {
+    const HolidayKey& row = HOLIDAY_KEY_TABLE[i];
+    const toml::node* node = h.found[i];
     const bool its_kind = (row.kinds & kind_bit(h.rule.kind)) != 0;
     if (node == nullptr) return !its_kind || row.absent == nullptr || row.absent(h);
     if (!its_kind) return refuse(h, row, *node);
@@ -604,19 +651,24 @@ bool read_holiday_key(HolidayRead& h, const HolidayKey& row) {
 // the keys that do not go with it refused; every key read at its turn, one
 // that the kind needs but the table lacks refused there; the years last.
 bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
-    for (auto&& [key, node] : table)
-        if (!holiday_key(key.str()))
+    HolidayRead h{*this, cal, table, {}, {}, {}, nullptr, {}, 0};
+    for (auto&& [key, node] : table) {
+        const std::size_t row = holiday_key_row(key.str());
+        if (row == HOLIDAY_KEY_COUNT)
             return fail(key.source().begin.line,
                         "unknown key " + quote(key.str()) + " in a holiday (keys: " + holiday_key_list() + ")");
-    HolidayRead h{*this, cal, table, {}, {}, {}, nullptr};
-    if (!read_holiday_key(h, HOLIDAY_KEY_TABLE[0])) return false;  // the name
+        h.found[row] = &node;
+        h.found_rows |= 1u << row;
+    }
+    if (!read_holiday_key(h, 0)) return false;  // the name
     h.quoted = "the holiday " + quote(h.name);
 
     // The kind of date: the keys that name one, in RuleKind order (weekday
     // and nth name the same).
-    for (const HolidayKey& row : HOLIDAY_KEY_TABLE) {
-        const toml::node* node = row.names_kind ? h.node(row.key) : nullptr;
-        if (node == nullptr) continue;
+    for (std::uint32_t rows = h.found_rows & KIND_NAMING_ROWS; rows != 0; rows &= rows - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(rows));
+        const HolidayKey& row = HOLIDAY_KEY_TABLE[i];
+        const toml::node* node = h.found[i];
         if (h.kind_key == nullptr)
             h.kind_key = &row;
         else if (h.kind_key->kinds != row.kinds)
@@ -633,16 +685,14 @@ bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
     h.rule.to = static_cast<std::int16_t>(cal.last_year);
 
     // Keys that do not go with that kind; then every key at its turn.
-    for (const HolidayKey& row : HOLIDAY_KEY_TABLE) {
-        const toml::node* node = h.node(row.key);
-        if (node && row.after.empty() && !(row.kinds & kind_bit(h.rule.kind))) return refuse(h, row, *node);
+    const std::uint32_t refused =
+        h.found_rows & ~KIND_ROWS[static_cast<std::size_t>(h.rule.kind)] & ~READ_AFTER_ROWS;
+    if (refused != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(refused));
+        return refuse(h, HOLIDAY_KEY_TABLE[i], *h.found[i]);
     }
-    for (const HolidayKey& row : std::span(HOLIDAY_KEY_TABLE).subspan(1)) {
-        if (!row.after.empty()) continue;
-        if (!read_holiday_key(h, row)) return false;
-        for (const HolidayKey& late : HOLIDAY_KEY_TABLE)
-            if (late.after == row.key && !read_holiday_key(h, late)) return false;
-    }
+    for (const std::size_t i : HOLIDAY_READ_ORDER)
+        if (!read_holiday_key(h, i)) return false;
     if (h.rule.from > h.rule.to) {
         const toml::node* from = h.node("from");
         return fail(from ? *from : *h.node("to"),
