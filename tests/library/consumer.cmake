@@ -76,9 +76,12 @@ endfunction()
 # global symbol, hidden ones of the static library's objects included) that
 # lie outside namespace daycount, into `out`.  Allowed beside daycount: the
 # templates of the standard library that its code instantiates (std,
-# __gnu_cxx), the inline code of the header-only TOML reader compiled into
-# the calendar file reader (toml), and what the compiler adds itself
-# (DW.ref.__gxx_personality_v0, the exception personality's reference).
+# __gnu_cxx) and its placement forms of operator new and delete (global by
+# the standard, emitted where an unoptimised build does not inline them),
+# the inline code of the header-only TOML reader compiled into the calendar
+# file reader (toml), and what the compiler adds itself: the exception
+# personality's reference (DW.ref.__gxx_personality_v0) and
+# AddressSanitizer's indicator of each global variable (__odr_asan.NAME).
 # Read from the mangled names: after a special name's mark (vtable,
 # typeinfo, guard variable, thunk) and a local entity's enclosing function,
 # the outermost scope of a name is its first part.
@@ -92,7 +95,7 @@ function(foreign_names library out)
     endif()
     set(symbol ${CMAKE_MATCH_1})
     if(NOT symbol MATCHES "^_Z(.*)$")
-      if(NOT symbol STREQUAL "DW.ref.__gxx_personality_v0")
+      if(NOT symbol MATCHES "^(DW\\.ref\\.__gxx_personality_v0|__odr_asan\\..*)$")
         list(APPEND foreign ${symbol})
       endif()
       continue()
@@ -104,6 +107,9 @@ function(foreign_names library out)
     string(REGEX REPLACE "^N[rVK]*[RO]?" "" rest "${rest}")
     if(rest MATCHES "^(St|S[absiod])")
       continue()  # std
+    endif()
+    if(rest MATCHES "^((nw|na)mPv|(dl|da)PvS_)$")
+      continue()  # placement operator new, new[], delete, delete[]
     endif()
     set(scope "")
     if(rest MATCHES "^([0-9]+)(.*)$")
