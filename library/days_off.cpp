@@ -16,6 +16,12 @@
 namespace daycount {
 inline namespace v2 {
 
+// The readers of the calendar layer.
+using calendars::field_error;
+using calendars::parse_date;
+using calendars::weekday_by_name;
+using engine::Days;
+
 namespace {
 
 constexpr std::string_view WEEKEND_FORMS = "day names or their first three letters (fri,sat), none, or seven "

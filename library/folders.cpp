@@ -18,6 +18,23 @@
 namespace daycount {
 inline namespace v2 {
 
+// The calendar layer's finder and the engine's calendar value.
+using calendars::calendar_from_text;
+using calendars::shipped_calendar_names;
+using calendars::shipped_or_builtin_calendar;
+using calendars::CalendarFolders;
+using calendars::calendar_path;
+using calendars::find_calendar_in;
+using calendars::installed_calendar_folder;
+using calendars::user_calendar_folder;
+using engine::calendar_add_extra_day;
+using engine::calendar_by_name;
+using engine::calendar_first_day;
+using engine::calendar_last_day;
+using engine::CalendarId;
+using engine::CalendarRules;
+using engine::Days;
+
 namespace {
 
 // The real path of `path`, or "" when it has none (no such file, or a
@@ -75,7 +92,7 @@ namespace {
 
 // `cal` with `weekend` (when set) for its weekend and one-day holidays on
 // the extra days.
-::Calendar applied(::Calendar cal, const std::optional<Weekend>& weekend, std::span<const ExtraDay> extra_days) {
+CalendarRules applied(CalendarRules cal, const std::optional<Weekend>& weekend, std::span<const ExtraDay> extra_days) {
     if (weekend) {
         if ((weekend->days & 0x7f) == 0x7f) throw Error("weekend: every day of the week would be a day off");
         cal.weekend = weekend->days & 0x7f;
@@ -95,7 +112,7 @@ namespace {
 }  // namespace
 
 daycount::Calendar define_in(const CalendarFolders& folders, const daycount::CalendarDefinition& definition) {
-    ::Calendar cal;
+    CalendarRules cal;
     std::string error;
     if (!find_calendar_in(folders, definition.source, cal, error)) throw Error(error);
     return calendar_from_state(std::make_shared<const CalendarState>(
@@ -122,7 +139,7 @@ Calendar Calendar::named(std::string_view name) { return define(CalendarDefiniti
 Calendar Calendar::from_file(const std::string& path) { return define(CalendarDefinition{as_path(path), {}, {}}); }
 
 Calendar Calendar::from_toml(std::string_view text, std::string_view file) {
-    ::Calendar cal;
+    CalendarRules cal;
     std::string error;
     if (!calendar_from_text(text, std::string(file), cal, error)) throw Error(error);
     return detail::calendar_from_state(
@@ -130,7 +147,7 @@ Calendar Calendar::from_toml(std::string_view text, std::string_view file) {
 }
 
 Calendar Calendar::shipped(std::string_view name) {
-    ::Calendar cal;
+    CalendarRules cal;
     std::string error;
     if (!shipped_or_builtin_calendar(name, cal, error)) throw Error(error);
     return detail::calendar_from_state(std::make_shared<const detail::CalendarState>(

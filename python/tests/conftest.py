@@ -7,7 +7,7 @@ import pytest
 
 import daycount
 
-SHIPPED = os.path.join(os.path.dirname(__file__), "..", "..", "daycalc", "calendars")
+SHIPPED = os.path.join(os.path.dirname(__file__), "..", "..", "calendars", "shipped")
 
 
 @pytest.fixture(scope="session")

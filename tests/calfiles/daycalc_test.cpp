@@ -14,6 +14,9 @@
 #include "run_program.h"
 #include "test_files.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 // daycalc with `args`, the user's calendars in `config` (an XDG_CONFIG_HOME),
@@ -317,7 +320,7 @@ TEST_F(DaycalcCalendars, ShowWritesACalendarFile) {
                                                   : "The rules of the calendar file " + c.origin + ".\n";
         EXPECT_EQ(run.out.rfind("# Written by `daycalc calendars --show " + c.show + "`.\n# " + from, 0), 0u)
             << run.out;
-        Calendar shown, found;
+        CalendarRules shown, found;
         std::string error;
         ASSERT_TRUE(parse_calendar_file(run.out, "shown.toml", shown, error)) << error;
         CalendarId id;

@@ -15,6 +15,9 @@
 #include "message_text.h"
 #include "test_files.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 constexpr const char* HEAD = "name = \"t\"\ndescription = \"a test\"\nweekend = [\"Sat\", \"Sun\"]\n";
@@ -22,7 +25,7 @@ constexpr const char* HEAD = "name = \"t\"\ndescription = \"a test\"\nweekend = 
 struct Loaded {
     bool ok;
     std::string error;
-    Calendar cal;
+    CalendarRules cal;
 };
 
 Loaded parse(const std::string& text) {
@@ -33,7 +36,7 @@ Loaded parse(const std::string& text) {
 
 Days day(int y, int m, int d) { return days_from_civil(y, m, d); }
 
-std::vector<Days> observed(const Calendar& cal, int year) {
+std::vector<Days> observed(const CalendarRules& cal, int year) {
     std::vector<ObservedHoliday> list;
     observed_holidays(cal, year, list);
     std::vector<Days> days;
@@ -79,7 +82,7 @@ name = "Once"
 date = 2025-01-09
 )");
     ASSERT_TRUE(r.ok) << r.error;
-    const Calendar& cal = r.cal;
+    const CalendarRules& cal = r.cal;
     EXPECT_EQ(cal.name, "Every key");
     EXPECT_EQ(cal.description, "All of them");
     EXPECT_EQ(cal.origin, "t.toml");
@@ -123,7 +126,7 @@ date = 2025-01-09
     EXPECT_EQ(once.observe, Observe::NONE);
 
     // The names live in the calendar itself, and survive a move of it.
-    Calendar moved = std::move(r.cal);
+    CalendarRules moved = std::move(r.cal);
     EXPECT_EQ(moved.rules[2].name, "Easter Monday");
     EXPECT_EQ(moved.rules[3].name, "Once");
 }
@@ -255,7 +258,7 @@ std::string holiday(const std::string& keys) { return with_head("\n[[holiday]]\n
 void expect_refused(std::span<const Fault> faults) {
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
-        Calendar out;
+        CalendarRules out;
         out.name = "untouched";
         std::string error;
         EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
@@ -411,7 +414,7 @@ TEST(CalendarFileFaults, ControlCharactersBeyondAscii) {
     };
     for (const char* c : refused) {
         SCOPED_TRACE(quoted_input(c));
-        Calendar out;
+        CalendarRules out;
         std::string error;
         EXPECT_FALSE(parse_calendar_file(holiday(std::string("name = \"Day ") + c + " x\"\nmonth = 1\nday = 1\n"),
                                          "t.toml", out, error));
@@ -518,7 +521,7 @@ TEST(CalendarFileFaults, NoCalendarText) {
     const std::string cases[] = {std::string(), std::string("\xff\xfe", 2), std::string("\0\0\0", 3),
                                  std::string("[[holiday]]\n[holiday]\n")};
     for (const std::string& text : cases) {
-        Calendar out;
+        CalendarRules out;
         std::string error;
         EXPECT_FALSE(parse_calendar_file(text, "t.toml", out, error));
         EXPECT_EQ(error.rfind("t.toml:", 0), 0u) << error;
@@ -541,7 +544,7 @@ protected:
 };
 
 TEST_F(CalendarFileRead, ReadsAFileAndNamesItInMessages) {
-    Calendar cal;
+    CalendarRules cal;
     std::string error;
     const std::string good = write("good.toml", HEAD);
     ASSERT_TRUE(load_calendar_file(good, cal, error)) << error;
@@ -553,7 +556,7 @@ TEST_F(CalendarFileRead, ReadsAFileAndNamesItInMessages) {
 }
 
 TEST_F(CalendarFileRead, FilesThatCannotBeRead) {
-    Calendar cal;
+    CalendarRules cal;
     std::string error;
     EXPECT_FALSE(load_calendar_file(dir_.file("missing.toml"), cal, error));
     EXPECT_EQ(error, "cannot read " + dir_.file("missing.toml") + ": No such file or directory");
@@ -765,7 +768,7 @@ day = 27
 days = 5
 )");
     ASSERT_TRUE(r.ok) << r.error;
-    const Calendar& fed = builtin_calendar(CalendarId::FEDERAL);
+    const CalendarRules& fed = builtin_calendar(CalendarId::FEDERAL);
     EXPECT_EQ(r.cal.name, "office");
     EXPECT_EQ(r.cal.origin, "t.toml");
     EXPECT_EQ(r.cal.weekend, 0b1100000);

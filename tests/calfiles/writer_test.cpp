@@ -9,10 +9,13 @@
 
 #include "calendar_file.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 // Every field of the two calendars but their origin, rule by rule.
-void expect_same(const Calendar& got, const Calendar& want) {
+void expect_same(const CalendarRules& got, const CalendarRules& want) {
     EXPECT_EQ(got.name, want.name);
     EXPECT_EQ(got.description, want.description);
     EXPECT_EQ(got.weekend, want.weekend);
@@ -38,10 +41,10 @@ void expect_same(const Calendar& got, const Calendar& want) {
 }
 
 // `cal` written, and read back as "w.toml".
-Calendar written_and_read(const Calendar& cal, const std::string& comment, std::string* text = nullptr) {
+CalendarRules written_and_read(const CalendarRules& cal, const std::string& comment, std::string* text = nullptr) {
     std::string out;
     write_calendar_file(cal, comment, out);
-    Calendar back;
+    CalendarRules back;
     std::string error;
     EXPECT_TRUE(parse_calendar_file(out, "w.toml", back, error)) << error << "\n" << out;
     EXPECT_EQ(back.origin, "w.toml");
@@ -49,8 +52,8 @@ Calendar written_and_read(const Calendar& cal, const std::string& comment, std::
     return back;
 }
 
-Calendar parsed(const std::string& text) {
-    Calendar cal;
+CalendarRules parsed(const std::string& text) {
+    CalendarRules cal;
     std::string error;
     EXPECT_TRUE(parse_calendar_file(text, "t.toml", cal, error)) << error;
     return cal;
@@ -61,16 +64,16 @@ Calendar parsed(const std::string& text) {
 // shows it, and calendar files have no key for it.
 TEST(CalendarFileWriter, BuiltInsLoadBack) {
     for (const CalendarId id : {CalendarId::FEDERAL, CalendarId::CALIFORNIA, CalendarId::NONE}) {
-        Calendar want = builtin_calendar(id);
+        CalendarRules want = builtin_calendar(id);
         SCOPED_TRACE(want.name);
-        const Calendar back = written_and_read(want, CALENDARS[static_cast<int>(id)].notes);
+        const CalendarRules back = written_and_read(want, CALENDARS[static_cast<int>(id)].notes);
         for (HolidayRule& rule : want.rules) rule.federal = false;
         expect_same(back, want);
     }
 }
 
 TEST(CalendarFileWriter, ShippedUsLoadsBack) {
-    Calendar us;
+    CalendarRules us;
     std::string error;
     ASSERT_TRUE(load_calendar_file(std::string(SHIPPED_CALENDARS_DIR) + "/us.toml", us, error)) << error;
     expect_same(written_and_read(us, "us"), us);
@@ -129,7 +132,7 @@ observe = "next"
 )";
 
 TEST(CalendarFileWriter, EveryKindOfRuleAndKeyLoadsBack) {
-    const Calendar want = parsed(EVERY_KEY);
+    const CalendarRules want = parsed(EVERY_KEY);
     ASSERT_EQ(want.rules.size(), 6u);
     std::string text;
     expect_same(written_and_read(want, "", &text), want);
@@ -138,7 +141,7 @@ TEST(CalendarFileWriter, EveryKindOfRuleAndKeyLoadsBack) {
     EXPECT_EQ(text.find("to = 2100"), std::string::npos) << text;
     EXPECT_NE(text.find("from = 1583\nto = 9999\n"), std::string::npos) << text;
 
-    const Calendar bare = parsed("name = \"b\"\ndescription = \"no days off\"\nweekend = []\n");
+    const CalendarRules bare = parsed("name = \"b\"\ndescription = \"no days off\"\nweekend = []\n");
     std::string bare_text;
     expect_same(written_and_read(bare, "", &bare_text), bare);
     EXPECT_EQ(bare_text,
@@ -147,7 +150,7 @@ TEST(CalendarFileWriter, EveryKindOfRuleAndKeyLoadsBack) {
 
 // The text of a small calendar, key by key.
 TEST(CalendarFileWriter, WritesTheKeysInTheFormatsOrder) {
-    const Calendar cal = parsed(
+    const CalendarRules cal = parsed(
         "name = \"o\"\ndescription = \"d\"\nweekend = [\"Sun\", \"Sat\"]\nlast_year = 2030\n"
         "[[holiday]]\nobserve = \"NEAREST\"\nday = 4\nmonth = 7\nname = \"Fourth\"\n"
         "[[holiday]]\nname = \"Once\"\ndate = 2026-12-24\n");
@@ -166,7 +169,7 @@ TEST(CalendarFileWriter, WritesTheKeysInTheFormatsOrder) {
 // TOML reads (the loader then refuses them, on the line of their key, as
 // it refuses them in any file).
 TEST(CalendarFileWriter, StringsAreTomlStrings) {
-    Calendar cal;
+    CalendarRules cal;
     cal.name = "\"\\\"\\u0041";
     cal.description = "plain";
     std::string text;
@@ -176,7 +179,7 @@ TEST(CalendarFileWriter, StringsAreTomlStrings) {
         cal.description = std::string("a") + control + "b";
         text.clear();
         write_calendar_file(cal, "", text);
-        Calendar back;
+        CalendarRules back;
         std::string error;
         EXPECT_FALSE(parse_calendar_file(text, "w.toml", back, error));
         EXPECT_EQ(error, "w.toml:2: 'description' holds a control character") << text;
@@ -185,7 +188,7 @@ TEST(CalendarFileWriter, StringsAreTomlStrings) {
 
 // Whatever the comment holds, every line of it stays a comment and the file loads.
 TEST(CalendarFileWriter, CommentsStayComments) {
-    Calendar cal;
+    CalendarRules cal;
     cal.name = "c";
     cal.description = "d";
     const std::string comments[] = {
@@ -197,7 +200,7 @@ TEST(CalendarFileWriter, CommentsStayComments) {
     };
     for (const std::string& comment : comments) {
         std::string text;
-        const Calendar back = written_and_read(cal, comment, &text);
+        const CalendarRules back = written_and_read(cal, comment, &text);
         EXPECT_EQ(back.name, "c") << text;
         const std::size_t body = text.find("name = \"c\"");
         ASSERT_NE(body, std::string::npos) << text;

@@ -22,6 +22,16 @@ using namespace std::chrono;
 using daycount::Calendar;
 using daycount::Error;
 using daycount::Land;
+// The engine's stepping reference, the answers are held against.
+using daycount::engine::CalendarRules;
+using daycount::engine::Days;
+using daycount::workdays::add_calendar_days_by_steps;
+using daycount::workdays::add_working_days_by_steps;
+using daycount::workdays::check_day_by_steps;
+using daycount::workdays::CountStatus;
+using daycount::workdays::DayKind;
+using daycount::workdays::DayResult;
+using daycount::workdays::working_days_between_by_steps;
 
 const std::string US = std::string(SHIPPED_CALENDARS_DIR) + "/us.toml";
 
@@ -162,7 +172,7 @@ TEST(LibraryCalls, FromTomlReadsNoFile) {
 TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
     for (const Calendar& cal : compared_calendars()) {
         SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));
-        const ::Calendar& engine = cal.state().calendar;
+        const CalendarRules& engine = cal.state().calendar;
         const Sample s = sample_for(cal, 300);
         const std::size_t n = s.starts.size();
         std::vector<sys_days> added(n), landed(n);
@@ -183,7 +193,8 @@ TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
             ASSERT_EQ(by_steps.status, CountStatus::OK);
             EXPECT_EQ(days_of(added[i]), by_steps.day);
             EXPECT_EQ(fresh.add(s.starts[i], s.counts[i]), added[i]);
-            EXPECT_EQ(days_of(landed[i]), add_calendar_days_by_steps(engine, a, s.counts[i], ::Land::AFTER).day);
+            EXPECT_EQ(days_of(landed[i]),
+                      add_calendar_days_by_steps(engine, a, s.counts[i], daycount::workdays::Land::AFTER).day);
             const std::int64_t between = working_days_between_by_steps(engine, a, b).count;
             EXPECT_EQ(counted[i], between);
             EXPECT_EQ(fresh.between(s.starts[i], s.ends[i]), between);

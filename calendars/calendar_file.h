@@ -3,7 +3,7 @@
 //
 // A calendar file names the calendar, its weekend days, the years it covers
 // and its holidays as rule rows ([[holiday]] tables); the loader checks every
-// key and value and turns the file into a Calendar whose rules' names live
+// key and value and turns the file into a CalendarRules whose rules' names live
 // in the calendar's own `names` storage.  The writer gives the file back: a
 // calendar written loads back to the same name, description, weekend, years
 // and rules (but for the rules' `federal` mark, which files do not carry).
@@ -23,6 +23,10 @@
 
 #include "builtin_calendars.h"
 
+namespace daycount::calendars {
+
+using namespace engine;
+
 // The longest name of a calendar or a holiday and the longest description,
 // in bytes: a name fits on one line of a listing beside its dates.
 constexpr std::size_t CALENDAR_NAME_MAX = 60;
@@ -37,12 +41,12 @@ constexpr std::size_t CALENDAR_FILE_MAX = 1 << 20;
 // from its folder); true with the calendar in `out`, or false with a message
 // in `error`.  calendar_source.h gives one that searches the calendar
 // folders; without one, a file may extend only a built-in calendar.
-using BaseFinder = std::function<bool(const std::string& name, const std::string& file, Calendar& out,
+using BaseFinder = std::function<bool(const std::string& name, const std::string& file, CalendarRules& out,
                                       std::string& error)>;
 
 // The calendar in `text`, read from `file` (named in messages and kept as
 // the calendar's origin).
-bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error,
+bool parse_calendar_file(std::string_view text, const std::string& file, CalendarRules& out, std::string& error,
                          const BaseFinder* find_base = nullptr);
 
 // A calendar file's text whose calendar is known without reading it: what
@@ -50,7 +54,7 @@ bool parse_calendar_file(std::string_view text, const std::string& file, Calenda
 struct KnownCalendarFile {
     std::string_view name;  // the file's name without ".toml", the name --cal finds it by
     std::string_view text;
-    Calendar (*calendar)();
+    CalendarRules (*calendar)();
 };
 
 // The calendar in the file at `path` (a regular file, or a link to one); a
@@ -58,7 +62,7 @@ struct KnownCalendarFile {
 // a FIFO, a device or a socket is refused without being opened, so that
 // nothing waits or reads on without end.  A file whose text is one of
 // `known` gets that one's calendar (with `path` as its origin) unread.
-bool load_calendar_file(const std::string& path, Calendar& out, std::string& error,
+bool load_calendar_file(const std::string& path, CalendarRules& out, std::string& error,
                         const BaseFinder* find_base = nullptr, std::span<const KnownCalendarFile> known = {});
 
 // The most parts of one dotted key (a.b.c has three; a calendar file's keys
@@ -83,4 +87,6 @@ int weekday_by_name(std::string_view name);
 // extends another is written whole, its base's rules with its own.  Names
 // and the description are UTF-8 text, as the loader and the built-in
 // calendars give them.
-void write_calendar_file(const Calendar& cal, std::string_view comment, std::string& out);
+void write_calendar_file(const CalendarRules& cal, std::string_view comment, std::string& out);
+
+}  // namespace daycount::calendars

@@ -17,6 +17,8 @@
 #include "message_text.h"
 #include "shipped_tables.h"
 
+namespace daycount::calendars {
+
 namespace {
 
 constexpr std::string_view FILE_SUFFIX = ".toml";
@@ -94,14 +96,14 @@ struct Search {
     const CalendarFolders& folders;
     std::vector<std::string> chain;  // the files being read, outermost first, as found
 
-    bool find(const std::string& name, const std::string* from_file, Calendar& out, std::string& error);
-    bool load(const std::string& path, Calendar& out, std::string& error);
+    bool find(const std::string& name, const std::string* from_file, CalendarRules& out, std::string& error);
+    bool load(const std::string& path, CalendarRules& out, std::string& error);
 };
 
 // The most calendars that extend one another, the outermost included.
 constexpr std::size_t CHAIN_MOST = 8;
 
-bool Search::load(const std::string& path, Calendar& out, std::string& error) {
+bool Search::load(const std::string& path, CalendarRules& out, std::string& error) {
     // A loop and the depth are looked for by the files' real paths, which
     // only a file that another extends needs: a calendar read alone (the
     // default us on every run) asks for none.
@@ -124,7 +126,7 @@ bool Search::load(const std::string& path, Calendar& out, std::string& error) {
         }
     }
     chain.push_back(path);
-    const BaseFinder base = [this](const std::string& name, const std::string& file, Calendar& cal,
+    const BaseFinder base = [this](const std::string& name, const std::string& file, CalendarRules& cal,
                                    std::string& why) { return find(name, &file, cal, why); };
     const bool ok = load_calendar_file(path, out, error, &base, SHIPPED_CALENDAR_FILES);
     chain.pop_back();
@@ -133,7 +135,7 @@ bool Search::load(const std::string& path, Calendar& out, std::string& error) {
 
 // The calendar `name` names; a relative path is read from the folder of
 // `from_file` when given (a file's `extends`).
-bool Search::find(const std::string& name, const std::string* from_file, Calendar& out, std::string& error) {
+bool Search::find(const std::string& name, const std::string* from_file, CalendarRules& out, std::string& error) {
     CalendarId id;
     if (calendar_by_name(name, id)) {
         out = builtin_calendar(id);
@@ -169,7 +171,7 @@ bool Search::find(const std::string& name, const std::string* from_file, Calenda
 
 }  // namespace
 
-bool shipped_calendar(std::string_view name, Calendar& out) {
+bool shipped_calendar(std::string_view name, CalendarRules& out) {
     for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES) {
         if (!same_ignoring_case(file.name, name)) continue;
         out = file.calendar();
@@ -196,7 +198,7 @@ std::string shipped_list() {
 
 }  // namespace
 
-bool shipped_or_builtin_calendar(std::string_view name, Calendar& out, std::string& error) {
+bool shipped_or_builtin_calendar(std::string_view name, CalendarRules& out, std::string& error) {
     CalendarId id;
     if (calendar_by_name(name, id)) {
         out = builtin_calendar(id);
@@ -207,8 +209,8 @@ bool shipped_or_builtin_calendar(std::string_view name, Calendar& out, std::stri
     return false;
 }
 
-bool calendar_from_text(std::string_view text, const std::string& file, Calendar& out, std::string& error) {
-    const BaseFinder shipped_only = [](const std::string& name, const std::string&, Calendar& cal,
+bool calendar_from_text(std::string_view text, const std::string& file, CalendarRules& out, std::string& error) {
+    const BaseFinder shipped_only = [](const std::string& name, const std::string&, CalendarRules& cal,
                                        std::string& why) {
         if (shipped_or_builtin_calendar(name, cal, why)) return true;
         why = "unknown calendar " + quoted_input(name) + " (a calendar given as text extends a shipped one: " +
@@ -253,7 +255,7 @@ bool calendar_path(std::string_view name) {
     return name.find('/') != std::string_view::npos || name.ends_with(FILE_SUFFIX);
 }
 
-bool find_calendar_in(const CalendarFolders& folders, const std::string& name, Calendar& out,
+bool find_calendar_in(const CalendarFolders& folders, const std::string& name, CalendarRules& out,
                       std::string& error) {
     Search search{folders, {}};
     return search.find(name, nullptr, out, error);
@@ -275,7 +277,7 @@ std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
             if (calendar_by_name(name, id) || listed(name)) continue;  // found before
             seen.push_back(name);
             const std::string path = folder + "/" + name + std::string(FILE_SUFFIX);
-            Calendar cal;
+            CalendarRules cal;
             std::string error, found;
             Search search{folders, {}};
             if (file_in_folder(folder, name, found, error) && search.load(path, cal, error)) {
@@ -292,14 +294,16 @@ std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
     // The shipped calendars that no file of the folders stands for, compiled in.
     for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES) {
         if (listed(std::string(file.name))) continue;
-        const Calendar cal = file.calendar();
+        const CalendarRules cal = file.calendar();
         all.push_back({std::string(file.name), cal.description, cal.first_year, cal.last_year, "built in", ""});
     }
     return all;
 }
 
-bool find_calendar(const std::string& name, Calendar& out, std::string& error) {
+bool find_calendar(const std::string& name, CalendarRules& out, std::string& error) {
     return find_calendar_in(calendar_folders(), name, out, error);
 }
 
 std::vector<CalendarListing> list_calendars() { return list_calendars_in(calendar_folders()); }
+
+}  // namespace daycount::calendars

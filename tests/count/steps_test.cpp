@@ -1,4 +1,4 @@
-// count_index_test.cpp - count_days over the wide day count against the
+// steps_test.cpp - count_days over the wide day count against the
 // stepping rule.
 //
 // The stepping rule (count_days_by_steps) is the reference: every answer
@@ -18,10 +18,17 @@
 
 #include "count.h"
 
-// Test parameters name their calendar.
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
+// Test parameters name their calendar (beside CalendarId, where the test
+// framework looks for it).
+namespace daycount::engine {
 void PrintTo(CalendarId cal, std::ostream* os) {
     *os << (cal == CalendarId::NONE ? "none" : cal == CalendarId::FEDERAL ? "federal" : "California");
 }
+}  // namespace daycount::engine
 
 namespace {
 

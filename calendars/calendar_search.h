@@ -13,6 +13,10 @@
 
 #include "calendar_source.h"
 
+namespace daycount::calendars {
+
+using namespace engine;
+
 struct CalendarFolders {
     std::string user;       // $XDG_CONFIG_HOME/daycount/calendars, or ~/.config/daycount/calendars
     std::string installed;  // share/daycount/calendars beside the program's bin/ folder
@@ -37,5 +41,7 @@ bool plain_calendar_name(std::string_view name);
 bool calendar_path(std::string_view name);
 
 // find_calendar and list_calendars over the given folders.
-bool find_calendar_in(const CalendarFolders& folders, const std::string& name, Calendar& out, std::string& error);
+bool find_calendar_in(const CalendarFolders& folders, const std::string& name, CalendarRules& out, std::string& error);
 std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders);
+
+}  // namespace daycount::calendars

@@ -1,7 +1,9 @@
-// calendar.cpp - the calendar value and the one rule evaluator.
-#include "calendar.h"
+// calendar_rules.cpp - the calendar value and the one rule evaluator.
+#include "calendar_rules.h"
 
 #include <algorithm>
+
+namespace daycount::engine {
 
 // ---------------------------------------------------------------- the value
 
@@ -9,14 +11,14 @@ namespace {
 
 // Points every rule whose name is kept in `names` at the same string of
 // `to` (names[i] belongs to rules[i]); names kept elsewhere stay as they are.
-void rebind_names(const Calendar& from, Calendar& to) {
+void rebind_names(const CalendarRules& from, CalendarRules& to) {
     for (std::size_t i = 0; i < to.rules.size() && i < from.names.size(); ++i)
         if (to.rules[i].name.data() == from.names[i].data()) to.rules[i].name = to.names[i];
 }
 
 }  // namespace
 
-Calendar::Calendar(const Calendar& other)
+CalendarRules::CalendarRules(const CalendarRules& other)
     : name(other.name),
       description(other.description),
       origin(other.origin),
@@ -29,15 +31,15 @@ Calendar::Calendar(const Calendar& other)
     rebind_names(other, *this);
 }
 
-Calendar& Calendar::operator=(const Calendar& other) {
+CalendarRules& CalendarRules::operator=(const CalendarRules& other) {
     if (this != &other) {
-        Calendar copy(other);
+        CalendarRules copy(other);
         *this = std::move(copy);
     }
     return *this;
 }
 
-void calendar_add_rule(Calendar& cal, const HolidayRule& rule) {
+void calendar_add_rule(CalendarRules& cal, const HolidayRule& rule) {
     // names stays in step with rules; a deque keeps its strings in place as it grows.
     cal.names.resize(cal.rules.size());
     cal.names.emplace_back(rule.name);
@@ -45,7 +47,7 @@ void calendar_add_rule(Calendar& cal, const HolidayRule& rule) {
     cal.rules.back().name = cal.names.back();
 }
 
-void calendar_add_extra_day(Calendar& cal, Days day, std::string_view name) {
+void calendar_add_extra_day(CalendarRules& cal, Days day, std::string_view name) {
     const CivilDate date = civil_from_days(day);
     HolidayRule rule;
     rule.name = name;
@@ -57,7 +59,7 @@ void calendar_add_extra_day(Calendar& cal, Days day, std::string_view name) {
     calendar_add_rule(cal, rule);
 }
 
-bool same_calendar(const Calendar& a, const Calendar& b) {
+bool same_calendar(const CalendarRules& a, const CalendarRules& b) {
     return a.name == b.name && a.description == b.description && a.weekend == b.weekend &&
            a.first_year == b.first_year && a.last_year == b.last_year && a.rules == b.rules &&
            a.removals == b.removals;
@@ -205,7 +207,7 @@ Observe way_on(const HolidayRule& rule, Days day, WeekdayMask weekend) {
 // where it is observed, or where it falls when it waits for a substitute
 // (to_place), and where it falls (own).
 template <typename Each>
-void each_rule_day(const Calendar& cal, int year, const std::vector<std::uint8_t>* select, Each each) {
+void each_rule_day(const CalendarRules& cal, int year, const std::vector<std::uint8_t>* select, Each each) {
     if (year < cal.first_year || year > cal.last_year) return;
     for (std::size_t r = 0; r < cal.rules.size(); ++r) {
         if (select != nullptr && !(*select)[r]) continue;
@@ -222,7 +224,7 @@ void each_rule_day(const Calendar& cal, int year, const std::vector<std::uint8_t
     }
 }
 
-void give_rule_year(const Calendar& cal, int year, std::vector<Given>& out,
+void give_rule_year(const CalendarRules& cal, int year, std::vector<Given>& out,
                     const std::vector<std::uint8_t>* select) {
     each_rule_day(cal, year, select,
                   [&](Days day, int rule, bool to_place, Days own) { out.push_back({day, rule, to_place, own}); });
@@ -245,7 +247,7 @@ void place_substitutes(std::vector<Given>& given, std::vector<Days>& taken, Week
 }
 
 // Whether a removal takes out the holiday of `rule` observed on `day`.
-bool removed(const Calendar& cal, Days day, int rule) {
+bool removed(const CalendarRules& cal, Days day, int rule) {
     if (cal.rules[static_cast<std::size_t>(rule)].extra) return false;
     const auto at = std::lower_bound(cal.removals.begin(), cal.removals.end(), day,
                                      [](const Removal& r, Days d) { return r.day < d; });
@@ -256,7 +258,7 @@ bool removed(const Calendar& cal, Days day, int rule) {
 
 }  // namespace
 
-bool calendar_couples_rules(const Calendar& cal) {
+bool calendar_couples_rules(const CalendarRules& cal) {
     for (const HolidayRule& rule : cal.rules) {
         if (rule.observe == Observe::NEXT_FREE) return true;
         if (rule.observe == Observe::BY_DAY)
@@ -266,7 +268,7 @@ bool calendar_couples_rules(const Calendar& cal) {
     return false;
 }
 
-void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>& out,
+void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoliday>& out,
                         const std::vector<std::uint8_t>* select) {
     if (year < cal.first_year || year > cal.last_year) return;
     if (!calendar_couples_rules(cal)) {
@@ -302,11 +304,11 @@ void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>&
         if (cal.removals.empty() || !removed(cal, g.day, g.rule)) out.push_back({g.day, g.rule, g.own});
 }
 
-void observed_holidays(const Calendar& cal, int year, std::vector<ObservedHoliday>& out) {
+void observed_holidays(const CalendarRules& cal, int year, std::vector<ObservedHoliday>& out) {
     observed_holidays_between(cal, days_from_civil(year, 1, 1), days_from_civil(year, 12, 31), out);
 }
 
-void observed_holidays_between(const Calendar& cal, Days first, Days last, std::vector<ObservedHoliday>& out) {
+void observed_holidays_between(const CalendarRules& cal, Days first, Days last, std::vector<ObservedHoliday>& out) {
     const std::size_t begin = out.size();
     first = std::max(first, calendar_first_day(cal));
     last = std::min(last, calendar_last_day(cal));
@@ -325,3 +327,5 @@ void observed_holidays_between(const Calendar& cal, Days first, Days last, std::
                   return a.day != b.day ? a.day < b.day : a.rule < b.rule;
               });
 }
+
+}  // namespace daycount::engine

@@ -14,6 +14,10 @@
 
 #include "calendar_file.h"
 
+namespace daycount::calendars {
+
+using namespace engine;
+
 namespace {
 
 // `text` as a C++ string literal: printable ASCII as it is, the rest escaped.
@@ -68,9 +72,8 @@ bool read_file(const std::string& path, std::string& text) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The tool's run: OUT.cpp from FILE.toml..., its exit status.
+int write_tables(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: calendar_table OUT.cpp FILE.toml...\n");
         return 1;
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
         "// shipped_tables.cpp - made by calendar_table from the shipped calendar files: not to be edited.\n"
         "#include \"shipped_tables.h\"\n\n"
         "#include <array>\n#include <initializer_list>\n\n"
+        "namespace daycount::calendars {\n\n"
+        "using namespace engine;\n\n"
         "namespace {\n\n"
         "constexpr std::array<Observe, 7> by_day(std::initializer_list<int> ways) {\n"
         "    std::array<Observe, 7> out{};\n"
@@ -90,7 +95,7 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string path = argv[i];
         std::string text, error;
-        Calendar cal;
+        CalendarRules cal;
         // No base finder: a file that extends a calendar file is refused.
         if (!read_file(path, text) || !load_calendar_file(path, cal, error)) {
             std::fprintf(stderr, "calendar_table: %s\n", error.empty() ? ("cannot read " + path).c_str() : error.c_str());
@@ -101,7 +106,7 @@ int main(int argc, char** argv) {
         out += "constexpr HolidayRule RULES_" + n + "[] = {\n";
         for (const HolidayRule& r : cal.rules) out += rule_initializer(r);
         out += "};\n";
-        out += "Calendar calendar_" + n + "() {\n    Calendar cal;\n";
+        out += "CalendarRules calendar_" + n + "() {\n    CalendarRules cal;\n";
         out += "    cal.name = " + literal(cal.name) + ";\n";
         out += "    cal.description = " + literal(cal.description) + ";\n";
         out += "    cal.weekend = " + std::to_string(cal.weekend) + ";\n";
@@ -116,7 +121,8 @@ int main(int argc, char** argv) {
                  "}, calendar_" + n + "},\n";
     }
     out += "\nconstexpr KnownCalendarFile FILES[] = {\n" + files + "};\n\n}  // namespace\n\n"
-           "const std::span<const KnownCalendarFile> SHIPPED_CALENDAR_FILES = FILES;\n";
+           "const std::span<const KnownCalendarFile> SHIPPED_CALENDAR_FILES = FILES;\n\n"
+           "}  // namespace daycount::calendars\n";
     // Written beside it first: a run that fails leaves no file behind.
     const std::string target = argv[1], temporary = target + ".new";
     std::FILE* f = std::fopen(temporary.c_str(), "wb");
@@ -127,3 +133,9 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+}  // namespace
+
+}  // namespace daycount::calendars
+
+int main(int argc, char** argv) { return daycount::calendars::write_tables(argc, argv); }

@@ -1,7 +1,7 @@
-// calendar.h - the one calendar model: a calendar as one value, its holiday
+// calendar_rules.h - the one calendar model: a calendar as one value, its holiday
 // rules as data, and the one rule evaluator.
 //
-// A Calendar is a name, a description, its weekend days, the years it is in
+// A CalendarRules is a name, a description, its weekend days, the years it is in
 // force and rule rows (HolidayRule).  The built-in calendars
 // (builtin_calendars.h) and the calendar files daycalc reads both produce
 // one; every program asks it: hlist and the calculators' four-year tables
@@ -11,7 +11,7 @@
 // gives the day a rule names in a year, observed_day moves a day off a
 // weekend, rule_year_holidays and observed_holidays give a calendar's
 // observed holidays by rule year and by calendar year.  A new rule kind
-// touches this file (and calendar.cpp) and the file reader, nothing else.
+// touches this file (and calendar_rules.cpp) and the file reader, nothing else.
 //
 // Owns no program-wide state.  Nothing here fails: a rule that gives no day
 // in a year (outside its years, no fifth weekday, February 29 of a common
@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "civil.h"
+
+namespace daycount::engine {
 
 // How a rule gives its date in a year.
 enum class RuleKind : std::uint8_t {
@@ -59,7 +61,7 @@ constexpr int SUBSTITUTE_REACH = 366;
 
 // One holiday rule.  Fields a kind does not use stay 0.
 struct HolidayRule {
-    std::string_view name;  // lives as long as the rule's calendar (Calendar::names)
+    std::string_view name;  // lives as long as the rule's calendar (CalendarRules::names)
     RuleKind kind = RuleKind::FIXED_DATE;
     std::int8_t month = 0;    // [1:12] FIXED_DATE, NTH_WEEKDAY, ONE_DAY
     std::int8_t day = 0;      // [1:31] FIXED_DATE, ONE_DAY
@@ -110,7 +112,7 @@ struct Removal {
 // A calendar.  Its rules' names point into `names` (one string a rule, in
 // rule order) or at text that never goes away (the built-in tables); copies
 // and moves keep them valid.  Add rules with calendar_add_rule.
-struct Calendar {
+struct CalendarRules {
     std::string name;         // "fed", or the file's name for it
     std::string description;  // one line
     std::string origin;       // "built in", or the file it was read from
@@ -121,28 +123,28 @@ struct Calendar {
     std::deque<std::string> names;   // names[i]: the storage of rules[i].name
     std::vector<Removal> removals;   // applied after every rule is placed, ordered by day
 
-    Calendar() = default;
-    Calendar(Calendar&&) = default;
-    Calendar& operator=(Calendar&&) = default;
-    Calendar(const Calendar& other);
-    Calendar& operator=(const Calendar& other);
+    CalendarRules() = default;
+    CalendarRules(CalendarRules&&) = default;
+    CalendarRules& operator=(CalendarRules&&) = default;
+    CalendarRules(const CalendarRules& other);
+    CalendarRules& operator=(const CalendarRules& other);
 };
 
 // Appends `rule` to the calendar with its name copied into the calendar.
-void calendar_add_rule(Calendar& cal, const HolidayRule& rule);
+void calendar_add_rule(CalendarRules& cal, const HolidayRule& rule);
 
 // Appends an ad hoc day off (a ONE_DAY rule marked `extra`) called `name`
 // on `day`, a day of the calendar's years.
-void calendar_add_extra_day(Calendar& cal, Days day, std::string_view name);
+void calendar_add_extra_day(CalendarRules& cal, Days day, std::string_view name);
 
 // Whether two calendars are the same calendar: name, description, weekend,
 // years, every rule (its name's text, not where it is kept) and every
 // removal; the origin does not count.
-bool same_calendar(const Calendar& a, const Calendar& b);
+bool same_calendar(const CalendarRules& a, const CalendarRules& b);
 
 // The first and the last day the calendar covers.
-inline Days calendar_first_day(const Calendar& cal) { return days_from_civil(cal.first_year, 1, 1); }
-inline Days calendar_last_day(const Calendar& cal) { return days_from_civil(cal.last_year, 12, 31); }
+inline Days calendar_first_day(const CalendarRules& cal) { return days_from_civil(cal.first_year, 1, 1); }
+inline Days calendar_last_day(const CalendarRules& cal) { return days_from_civil(cal.last_year, 12, 31); }
 
 // ---------------------------------------------------------------- the evaluator
 
@@ -164,13 +166,13 @@ bool rule_may_reach_year_after(const HolidayRule& rule);
 // A holiday a rule gives, observed.
 struct RuleHoliday {
     Days day;  // the day it is observed
-    int rule;  // index in Calendar::rules
+    int rule;  // index in CalendarRules::rules
     Days own;  // the day it falls on, before it is observed (day when it stays)
 };
 
 // Whether one rule's days depend on the others' (a substitute day,
 // NEXT_FREE, looks for a day no other holiday takes).
-bool calendar_couples_rules(const Calendar& cal);
+bool calendar_couples_rules(const CalendarRules& cal);
 
 // The holidays the rules give for rule year `year` (which may be observed
 // in the year before or after), in rule order (a run of days in day order):
@@ -187,21 +189,23 @@ bool calendar_couples_rules(const Calendar& cal);
 // observed or has taken its substitute (the substitutes of the year before
 // theirs counted, not those of earlier years).  The removals come last:
 // a day they free is not offered to a substitute.
-void rule_year_holidays(const Calendar& cal, int year, std::vector<RuleHoliday>& out,
+void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoliday>& out,
                         const std::vector<std::uint8_t>* select = nullptr);
 
 struct ObservedHoliday {
     Days day;               // the day it is observed
     std::string_view name;  // the rule's name
-    int rule;               // index of the rule in Calendar::rules
+    int rule;               // index of the rule in CalendarRules::rules
     Days own;               // the day it falls on (day when it is observed where it falls)
 };
 
 // The holidays observed on days of `year` (a rule of the year before or after
 // may be observed in it), ordered by day, then by rule.  An observed day
 // outside the calendar's years is left out.  Appends to `out`.
-void observed_holidays(const Calendar& cal, int year, std::vector<ObservedHoliday>& out);
+void observed_holidays(const CalendarRules& cal, int year, std::vector<ObservedHoliday>& out);
 
 // The same for the days first..last (first <= last): the holidays observed
 // on them, each rule year evaluated once, ordered by day, then by rule.
-void observed_holidays_between(const Calendar& cal, Days first, Days last, std::vector<ObservedHoliday>& out);
+void observed_holidays_between(const CalendarRules& cal, Days first, Days last, std::vector<ObservedHoliday>& out);
+
+}  // namespace daycount::engine

@@ -24,6 +24,10 @@
 
 #include "civil.h"
 
+namespace daycount::calendars {
+
+using namespace engine;
+
 // The characters of a date written YYYY-MM-DD, without a terminating zero.
 constexpr int DATE_TEXT_SIZE = 10;
 
@@ -55,7 +59,7 @@ std::string field_error(std::string_view field, std::string_view value, std::str
 
 // ---------------------------------------------------------------- the common shape, fast
 
-namespace dates_detail {
+namespace detail {
 
 // "00" to "99", two bytes each.
 inline constexpr struct DigitPairs {
@@ -83,7 +87,7 @@ inline constexpr struct DigitPairs {
     return static_cast<Days>(days) - 719468;  // day 0: 0000-03-01
 }
 
-}  // namespace dates_detail
+}  // namespace detail
 
 // The day that the ten bytes p[0..9] write as YYYY-MM-DD, with four year
 // digits and two of month and day, when it is a date of the range: what
@@ -104,6 +108,8 @@ inline constexpr struct DigitPairs {
     if (year < CIVIL_FIRST_YEAR || month - 1 >= 12 || day - 1 >= 31) return false;
     if (day > 28 && day > static_cast<std::uint32_t>(days_in_month(static_cast<int>(year), static_cast<int>(month))))
         return false;
-    out = dates_detail::day_of(year, month, day);
+    out = detail::day_of(year, month, day);
     return true;
 }
+
+}  // namespace daycount::calendars

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>  // snprintf
@@ -45,6 +46,8 @@
 #include <toml++/toml.h>
 
 #include "message_text.h"
+
+namespace daycount::calendars {
 
 namespace {
 
@@ -137,9 +140,11 @@ static_assert(static_cast<int>(Observe::NONE) == 0 && static_cast<int>(Observe::
               static_cast<int>(Observe::NEXT) == 2 && static_cast<int>(Observe::PREVIOUS) == 3 &&
               static_cast<int>(Observe::NEXT_FREE) == 4 && static_cast<int>(Observe::BY_DAY) == 5);
 
+// What a year outside the years of the rules is told.
+constexpr const char* YEARS_RANGE = "is outside the years 1583 to 9999";
+static_assert(RULE_FIRST_YEAR == 1583 && RULE_LAST_YEAR == 9999);
+
 constexpr const char* ROOT_KEYS = "name, description, extends, weekend, first_year, last_year, holiday, remove";
-constexpr const char* HOLIDAY_KEYS =
-    "name, month, day, weekday, nth, easter, date, days, offset, observe, from, to";
 constexpr const char* REMOVE_KEYS = "date, name";
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -212,7 +217,7 @@ struct Reader {
     }
 
     bool year(const toml::node& node, std::string_view key, int& out) {
-        return integer(node, key, RULE_FIRST_YEAR, RULE_LAST_YEAR, "is outside the years 1583 to 9999", out);
+        return integer(node, key, RULE_FIRST_YEAR, RULE_LAST_YEAR, YEARS_RANGE, out);
     }
 
     // A name or a description: a string of 1 to `max` bytes without control
@@ -291,168 +296,416 @@ struct Reader {
                               "or a table of weekdays)");
     }
 
-    bool holiday(const toml::table& table, Calendar& cal);
+    bool holiday(const toml::table& table, CalendarRules& cal);
 };
 
-// The keys of one [[holiday]] table, as found.
-struct HolidayKeys {
-    const toml::node* name = nullptr;
-    const toml::node* month = nullptr;
-    const toml::node* day = nullptr;
-    const toml::node* weekday = nullptr;
-    const toml::node* nth = nullptr;
-    const toml::node* easter = nullptr;
-    const toml::node* date = nullptr;
-    const toml::node* days = nullptr;
-    const toml::node* offset = nullptr;
-    const toml::node* observe = nullptr;
-    const toml::node* from = nullptr;
-    const toml::node* to = nullptr;
-};
+// ---------------------------------------------------------------- TOML written
 
-bool Reader::holiday(const toml::table& table, Calendar& cal) {
-    HolidayKeys keys;
-    for (auto&& [key, node] : table) {
-        const std::string_view k = key.str();
-        const toml::node** slot = k == "name"      ? &keys.name
-                                  : k == "month"   ? &keys.month
-                                  : k == "day"     ? &keys.day
-                                  : k == "weekday" ? &keys.weekday
-                                  : k == "nth"     ? &keys.nth
-                                  : k == "easter"  ? &keys.easter
-                                  : k == "date"    ? &keys.date
-                                  : k == "days"    ? &keys.days
-                                  : k == "offset"  ? &keys.offset
-                                  : k == "observe" ? &keys.observe
-                                  : k == "from"    ? &keys.from
-                                  : k == "to"      ? &keys.to
-                                                   : nullptr;
-        if (!slot)
-            return fail(key.source().begin.line,
-                        "unknown key " + quote(k) + " in a holiday (keys: " + HOLIDAY_KEYS + ")");
-        *slot = &node;
+// `value` as a TOML basic string, quotes included.
+void append_string(std::string& out, std::string_view value) {
+    out += '"';
+    for (const char ch : value) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+                    out += escaped;
+                } else {
+                    out += ch;
+                }
+        }
     }
-    const std::uint32_t line = table.source().begin.line;
-    if (!keys.name) return fail(line, "a holiday without a 'name'");
-    std::string name;
-    if (!text(*keys.name, "name", CALENDAR_NAME_MAX, name)) return false;
-    const std::string quoted = "the holiday " + quote(name);
+    out += '"';
+}
 
+// KEY = VALUE and a line end.
+void append_key(std::string& out, std::string_view key, std::int64_t value) {
+    out += key;
+    out += " = ";
+    out += std::to_string(value);
+    out += '\n';
+}
+
+void append_key(std::string& out, std::string_view key, std::string_view value) {
+    out += key;
+    out += " = ";
+    append_string(out, value);
+    out += '\n';
+}
+
+// ---------------------------------------------------------------- the keys of a holiday
+
+// Kinds of date as bits, bit k for RuleKind k.
+using KindSet = std::uint8_t;
+constexpr KindSet kind_bit(RuleKind kind) { return static_cast<KindSet>(1u << static_cast<unsigned>(kind)); }
+constexpr KindSet FIXED = kind_bit(RuleKind::FIXED_DATE), NTH = kind_bit(RuleKind::NTH_WEEKDAY),
+                  EASTER = kind_bit(RuleKind::EASTER), ONE_DAY = kind_bit(RuleKind::ONE_DAY);
+constexpr KindSet ANY_KIND = FIXED | NTH | EASTER | ONE_DAY;
+
+struct HolidayKey;
+
+// Room for the rows of HOLIDAY_KEY_TABLE.
+constexpr std::size_t HOLIDAY_KEYS_MOST = 16;
+
+// One [[holiday]] table as it is read into a rule.
+struct HolidayRead {
+    Reader& in;
+    const CalendarRules& cal;  // the calendar the rule joins: its years bound the rule's
+    const toml::table& table;
     HolidayRule rule;
-    // Which kind of date: exactly one of day, weekday/nth, easter, date, in
-    // RuleKind order.
-    static_assert(static_cast<int>(RuleKind::FIXED_DATE) == 0 && static_cast<int>(RuleKind::NTH_WEEKDAY) == 1 &&
-                  static_cast<int>(RuleKind::EASTER) == 2 && static_cast<int>(RuleKind::ONE_DAY) == 3);
-    const toml::node* kinds[4] = {keys.day, keys.weekday ? keys.weekday : keys.nth, keys.easter, keys.date};
-    const char* kind_keys[4] = {"day", keys.weekday ? "weekday" : "nth", "easter", "date"};
-    int kind = -1;
-    for (int k = 0; k < 4; ++k) {
-        if (!kinds[k]) continue;
-        if (kind >= 0)
-            return fail(*kinds[k],
-                        quoted + " has two kinds of date: '" + kind_keys[kind] + "' and '" + kind_keys[k] + "'");
-        kind = k;
-    }
-    if (kind < 0)
-        return fail(keys.month ? keys.month->source().begin.line : line,
-                    quoted + " has no date: give month and day, month, weekday and nth, easter, or date");
-    rule.kind = static_cast<RuleKind>(kind);
-    const bool easter = rule.kind == RuleKind::EASTER, one_day = rule.kind == RuleKind::ONE_DAY;
-    // Keys that do not go with the kind found.
-    const auto refuse = [&](const toml::node* node, const char* key, const char* why) {
-        return fail(*node, quote(key) + " does not go with '" + kind_keys[kind] + "' in " + quoted + why);
-    };
-    if (keys.month && (easter || one_day)) return refuse(keys.month, "month", "");
-    if (keys.offset && easter) return refuse(keys.offset, "offset", " (easter gives the days from Easter)");
-    if (keys.from && one_day) return refuse(keys.from, "from", " (a holiday of one day)");
-    if (keys.to && one_day) return refuse(keys.to, "to", " (a holiday of one day)");
+    std::string name;                      // read first: every later message names the holiday
+    std::string quoted;                    // "the holiday 'NAME'"
+    const HolidayKey* kind_key = nullptr;  // the row of the key that names the rule's kind of date
+    std::array<const toml::node*, HOLIDAY_KEYS_MOST> found{};  // the table's values, by row
+    std::uint32_t found_rows = 0;                                // bit i: found[i] is set
 
+    // The value of `key` in the table, or null.
+    const toml::node* node(std::string_view key) const;
+};
+
+// One key of a [[holiday]] table: the kinds of date it goes with, how it is
+// read into the rule and written from it.  Its reader gets the key's value
+// (and answers false with the message set); `absent`, when given, is
+// called instead for a table without the key whose kind of date needs it;
+// `write` is called for a rule of one of `kinds`, and writes the key when
+// the rule has a value for it.
+struct HolidayKey {
+    std::string_view key;
+    KindSet kinds;
+    bool names_kind = false;   // the key names its kind of date: `kinds` is that one
+    const char* refusal = "";  // what the refusal of the key with another kind adds
+    // The key it is read after, for that one's value: it is then checked
+    // whole at its turn, its refusal with another kind too.
+    std::string_view after = {};
+    bool (*read)(HolidayRead& h, std::string_view key, const toml::node& node) = nullptr;
+    bool (*absent)(HolidayRead& h) = nullptr;
+    void (*write)(std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) =
+        nullptr;
+};
+
+constexpr const char* OFFSET_RANGE = "is beyond 180 days either way";
+static_assert(RULE_MAX_OFFSET == 180);
+
+// An integer value in [lo, hi] into a field of the rule.
+template <class Field>
+bool integer_into(HolidayRead& h, const toml::node& node, std::string_view key, int lo, int hi, const char* range,
+                  Field& field) {
     int value = 0;
-    if (!easter && !one_day) {
-        if (!keys.month) return fail(*kinds[kind], quoted + " has no 'month'");
-        if (!integer(*keys.month, "month", 1, 12, "is not a month (1 to 12)", value)) return false;
-        rule.month = static_cast<std::int8_t>(value);
+    if (!h.in.integer(node, key, lo, hi, range, value)) return false;
+    field = static_cast<Field>(value);
+    return true;
+}
+
+// The keys in the order the writer writes them and messages list them.
+// They are read in this order too but for the name, which comes first, and
+// a key read after another.  A new key of a holiday is a row here (and its
+// field in HolidayRule).
+constexpr HolidayKey HOLIDAY_KEY_TABLE[] = {
+    {.key = "name",
+     .kinds = ANY_KIND,
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         return h.in.text(node, key, CALENDAR_NAME_MAX, h.name);
+     },
+     .absent = [](HolidayRead& h) { return h.in.fail(h.table.source().begin.line, "a holiday without a 'name'"); },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         append_key(out, key, rule.name);
+     }},
+    {.key = "month",
+     .kinds = FIXED | NTH,
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         return integer_into(h, node, key, 1, 12, "is not a month (1 to 12)", h.rule.month);
+     },
+     .absent = [](HolidayRead& h) { return h.in.fail(*h.node(h.kind_key->key), h.quoted + " has no 'month'"); },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         append_key(out, key, rule.month);
+     }},
+    {.key = "day",
+     .kinds = FIXED,
+     .names_kind = true,
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         // February 29 gives no holiday in a common year.
+         if (!integer_into(h, node, key, 1, 31, "is not a day of a month (1 to 31)", h.rule.day)) return false;
+         return h.rule.day <= days_in_month(2000, h.rule.month) ||  // 2000: a leap year
+                h.in.fail(node, std::string(MONTH_NAMES[h.rule.month - 1]) + " has no day " +
+                                    std::to_string(h.rule.day));
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         append_key(out, key, rule.day);
+     }},
+    {.key = "weekday",
+     .kinds = NTH,
+     .names_kind = true,
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         if (!h.node("nth")) return h.in.fail(node, h.quoted + " has a 'weekday' but no 'nth'");
+         int value = 0;
+         if (!h.in.weekday(node, key, value)) return false;
+         h.rule.weekday = static_cast<std::int8_t>(value);
+         return true;
+     },
+     .absent = [](HolidayRead& h) { return h.in.fail(*h.node("nth"), h.quoted + " has an 'nth' but no 'weekday'"); },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         append_key(out, key, std::string_view(WEEKDAY_NAMES[rule.weekday]));
+     }},
+    {.key = "nth",
+     .kinds = NTH,
+     .names_kind = true,
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         if (!integer_into(h, node, key, -1, 5, "is not 1 to 5, or -1 for the last", h.rule.nth)) return false;
+         return h.rule.nth != 0 || h.in.fail(node, "nth 0 is not 1 to 5, or -1 for the last");
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         append_key(out, key, rule.nth);
+     }},
+    {.key = "easter",
+     .kinds = EASTER,
+     .names_kind = true,
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         return integer_into(h, node, key, -RULE_MAX_OFFSET, RULE_MAX_OFFSET, OFFSET_RANGE, h.rule.offset);
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         append_key(out, key, rule.offset);
+     }},
+    {.key = "date",
+     .kinds = ONE_DAY,
+     .names_kind = true,
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         const auto* date = node.as_date();
+         if (!date) return h.in.wrong_type(node, key, "a date (like 2025-01-09)");
+         const toml::date d = date->get();
+         char shown[16];  // YYYY-MM-DD
+         std::snprintf(shown, sizeof shown, "%04u-%02u-%02u", unsigned{d.year}, unsigned{d.month}, unsigned{d.day});
+         if (d.year < RULE_FIRST_YEAR || d.year > RULE_LAST_YEAR)
+             return h.in.fail(node, std::string("date ") + shown + " is outside the years 1583 to 9999");
+         if (!civil_date_valid(d.year, d.month, d.day))
+             return h.in.fail(node, std::string("date ") + shown + " is no real date");
+         if (d.year < h.cal.first_year || d.year > h.cal.last_year)
+             return h.in.fail(node, std::string("date ") + shown + " is outside the calendar's years " +
+                                        std::to_string(h.cal.first_year) + " to " + std::to_string(h.cal.last_year));
+         h.rule.year = static_cast<std::int16_t>(d.year);
+         h.rule.month = static_cast<std::int8_t>(d.month);
+         h.rule.day = static_cast<std::int8_t>(d.day);
+         h.rule.from = h.rule.to = h.rule.year;
+         return true;
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         char date[24];  // YYYY-MM-DD, a TOML local date
+         std::snprintf(date, sizeof date, "%04d-%02d-%02d", rule.year, rule.month, rule.day);
+         out += key;
+         out += " = ";
+         out += date;
+         out += '\n';
+     }},
+    {.key = "days",
+     .kinds = FIXED | ONE_DAY,
+     .refusal = " (a run of days starts on a date: month and day, or date)",
+     .after = "observe",  // a run is observed where it falls
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         if (!integer_into(h, node, key, 1, RULE_MAX_DAYS, "is not 1 to 366", h.rule.days)) return false;
+         if (h.rule.days > 1 && h.rule.observe != Observe::NONE)
+             return h.in.fail(*h.node("observe"), h.quoted + " has a run of " + std::to_string(h.rule.days) +
+                                                      " days: it is observed where it falls (observe = \"none\")");
+         return true;
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         if (rule.days != 1) append_key(out, key, rule.days);
+     }},
+    {.key = "offset",
+     .kinds = FIXED | NTH | ONE_DAY,
+     .refusal = " (easter gives the days from Easter)",
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         return integer_into(h, node, key, -RULE_MAX_OFFSET, RULE_MAX_OFFSET, OFFSET_RANGE, h.rule.offset);
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         if (rule.offset != 0) append_key(out, key, rule.offset);
+     }},
+    {.key = "observe",
+     .kinds = ANY_KIND,
+     .read = [](HolidayRead& h, std::string_view, const toml::node& node) { return h.in.observe(node, h.rule); },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         if (rule.observe == Observe::BY_DAY) {
+             // Every day of the week whose way is not none, Monday first.
+             out += key;
+             out += " = {";
+             bool first = true;
+             for (int i = 1; i <= 7; ++i) {
+                 const int w = i % 7;
+                 const Observe way = rule.by_weekday[static_cast<std::size_t>(w)];
+                 if (way == Observe::NONE) continue;
+                 out += first ? " " : ", ";
+                 out += WEEKDAY_NAMES[w];
+                 out += " = ";
+                 append_string(out, OBSERVE_WORDS[static_cast<int>(way)]);
+                 first = false;
+             }
+             out += first ? "}\n" : " }\n";
+         } else if (rule.observe != Observe::NONE) {
+             append_key(out, key, std::string_view(OBSERVE_WORDS[static_cast<int>(rule.observe)]));
+         }
+     }},
+    {.key = "from",
+     .kinds = FIXED | NTH | EASTER,
+     .refusal = " (a holiday of one day)",
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         return integer_into(h, node, key, RULE_FIRST_YEAR, RULE_LAST_YEAR, YEARS_RANGE, h.rule.from);
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
+         if (rule.from != cal.first_year) append_key(out, key, rule.from);
+     }},
+    {.key = "to",
+     .kinds = FIXED | NTH | EASTER,
+     .refusal = " (a holiday of one day)",
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         return integer_into(h, node, key, RULE_FIRST_YEAR, RULE_LAST_YEAR, YEARS_RANGE, h.rule.to);
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
+         if (rule.to != cal.last_year) append_key(out, key, rule.to);
+     }},
+};
+constexpr std::size_t HOLIDAY_KEY_COUNT = std::size(HOLIDAY_KEY_TABLE);
+static_assert(HOLIDAY_KEY_TABLE[0].key == "name" && HOLIDAY_KEY_COUNT <= HOLIDAY_KEYS_MOST);
+static_assert(HOLIDAY_KEYS_MOST <= 32, "rows are bits of a 32-bit word");
+
+// Rows as bits, bit i for row i: those `pick` chooses.
+template <class Pick>
+constexpr std::uint32_t holiday_rows(Pick pick) {
+    std::uint32_t rows = 0;
+    for (std::size_t i = 0; i < HOLIDAY_KEY_COUNT; ++i)
+        if (pick(HOLIDAY_KEY_TABLE[i])) rows |= 1u << i;
+    return rows;
+}
+constexpr std::uint32_t KIND_NAMING_ROWS = holiday_rows([](const HolidayKey& row) { return row.names_kind; });
+constexpr std::uint32_t READ_AFTER_ROWS = holiday_rows([](const HolidayKey& row) { return !row.after.empty(); });
+// By RuleKind: the rows that go with that kind.
+constexpr std::uint32_t KIND_ROWS[4] = {
+    holiday_rows([](const HolidayKey& row) { return (row.kinds & FIXED) != 0; }),
+    holiday_rows([](const HolidayKey& row) { return (row.kinds & NTH) != 0; }),
+    holiday_rows([](const HolidayKey& row) { return (row.kinds & EASTER) != 0; }),
+    holiday_rows([](const HolidayKey& row) { return (row.kinds & ONE_DAY) != 0; }),
+};
+
+// The rows in the order they are read: the table's, a row read after
+// another right behind that one; the name, which is read first, left out.
+constexpr auto HOLIDAY_READ_ORDER = [] {
+    std::array<std::size_t, HOLIDAY_KEY_COUNT - 1> order{};
+    std::size_t n = 0;
+    for (std::size_t i = 1; i < HOLIDAY_KEY_COUNT; ++i) {
+        if (!HOLIDAY_KEY_TABLE[i].after.empty()) continue;
+        order[n++] = i;
+        for (std::size_t j = 1; j < HOLIDAY_KEY_COUNT; ++j)
+            if (HOLIDAY_KEY_TABLE[j].after == HOLIDAY_KEY_TABLE[i].key) order[n++] = j;
     }
-    const char* offset_range = "is beyond 180 days either way";
-    static_assert(RULE_MAX_OFFSET == 180);
-    switch (rule.kind) {
-        case RuleKind::FIXED_DATE: {  // February 29 gives no holiday in a common year
-            if (!integer(*keys.day, "day", 1, 31, "is not a day of a month (1 to 31)", value)) return false;
-            if (value > days_in_month(2000, rule.month))  // 2000: a leap year
-                return fail(*keys.day,
-                            std::string(MONTH_NAMES[rule.month - 1]) + " has no day " + std::to_string(value));
-            rule.day = static_cast<std::int8_t>(value);
-            break;
-        }
-        case RuleKind::NTH_WEEKDAY: {
-            if (!keys.weekday) return fail(*keys.nth, quoted + " has an 'nth' but no 'weekday'");
-            if (!keys.nth) return fail(*keys.weekday, quoted + " has a 'weekday' but no 'nth'");
-            if (!weekday(*keys.weekday, "weekday", value)) return false;
-            rule.weekday = static_cast<std::int8_t>(value);
-            if (!integer(*keys.nth, "nth", -1, 5, "is not 1 to 5, or -1 for the last", value)) return false;
-            if (value == 0) return fail(*keys.nth, "nth 0 is not 1 to 5, or -1 for the last");
-            rule.nth = static_cast<std::int8_t>(value);
-            break;
-        }
-        case RuleKind::EASTER: {
-            if (!integer(*keys.easter, "easter", -RULE_MAX_OFFSET, RULE_MAX_OFFSET, offset_range, value))
-                return false;
-            rule.offset = static_cast<std::int16_t>(value);
-            break;
-        }
-        case RuleKind::ONE_DAY: {
-            const auto* date = keys.date->as_date();
-            if (!date) return wrong_type(*keys.date, "date", "a date (like 2025-01-09)");
-            const toml::date d = date->get();
-            char shown[16];  // YYYY-MM-DD
-            std::snprintf(shown, sizeof shown, "%04u-%02u-%02u", unsigned{d.year}, unsigned{d.month},
-                          unsigned{d.day});
-            if (d.year < RULE_FIRST_YEAR || d.year > RULE_LAST_YEAR)
-                return fail(*keys.date, std::string("date ") + shown + " is outside the years 1583 to 9999");
-            if (!civil_date_valid(d.year, d.month, d.day))
-                return fail(*keys.date, std::string("date ") + shown + " is no real date");
-            if (d.year < cal.first_year || d.year > cal.last_year)
-                return fail(*keys.date, std::string("date ") + shown + " is outside the calendar's years " +
-                                            std::to_string(cal.first_year) + " to " + std::to_string(cal.last_year));
-            rule.year = static_cast<std::int16_t>(d.year);
-            rule.month = static_cast<std::int8_t>(d.month);
-            rule.day = static_cast<std::int8_t>(d.day);
-            rule.from = rule.to = rule.year;
-            break;
-        }
+    if (n != order.size()) throw "a row is read after a key that is no row";  // no constant: does not compile
+    return order;
+}();
+
+// The row of `key`, or HOLIDAY_KEY_COUNT for none.
+std::size_t holiday_key_row(std::string_view key) {
+    std::size_t row = 0;
+    while (row < HOLIDAY_KEY_COUNT && HOLIDAY_KEY_TABLE[row].key != key) ++row;
+    return row;
+}
+
+const toml::node* HolidayRead::node(std::string_view key) const {
+    const std::size_t row = holiday_key_row(key);
+    return row < HOLIDAY_KEY_COUNT ? found[row] : nullptr;
+}
+
+// The keys of a holiday as a message lists them: "name, month, ...".
+const std::string& holiday_key_list() {
+    static const std::string list = [] {
+        std::string keys;
+        for (const HolidayKey& row : HOLIDAY_KEY_TABLE) keys += (keys.empty() ? "" : ", ") + std::string(row.key);
+        return keys;
+    }();
+    return list;
+}
+
+// "'KEY' does not go with 'day' in the holiday 'NAME'", answering false.
+bool refuse(HolidayRead& h, const HolidayKey& row, const toml::node& node) {
+    return h.in.fail(node, quote(row.key) + " does not go with '" + std::string(h.kind_key->key) + "' in " + h.quoted +
+                               row.refusal);
+}
+
+// The key of `row` at its turn: read when the table has it, else checked
+// by `absent` when the rule's kind needs it.
+[[gnu::always_inline]] inline bool read_holiday_key(HolidayRead& h, std::size_t i) {
+    const HolidayKey& row = HOLIDAY_KEY_TABLE[i];
+    const toml::node* node = h.found[i];
+    const bool its_kind = (row.kinds & kind_bit(h.rule.kind)) != 0;
+    if (node == nullptr) return !its_kind || row.absent == nullptr || row.absent(h);
+    if (!its_kind) return refuse(h, row, *node);
+    return row.read(h, row.key, *node);
+}
+
+// One [[holiday]] table as a rule of `cal`: every key one of the table's;
+// the name first; then the kind of date, named by one kind's keys alone;
+// the keys that do not go with it refused; every key read at its turn, one
+// that the kind needs but the table lacks refused there; the years last.
+bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
+    HolidayRead h{*this, cal, table, {}, {}, {}, nullptr, {}, 0};
+    for (auto&& [key, node] : table) {
+        const std::size_t row = holiday_key_row(key.str());
+        if (row == HOLIDAY_KEY_COUNT)
+            return fail(key.source().begin.line,
+                        "unknown key " + quote(key.str()) + " in a holiday (keys: " + holiday_key_list() + ")");
+        h.found[row] = &node;
+        h.found_rows |= 1u << row;
     }
-    if (keys.offset) {
-        if (!integer(*keys.offset, "offset", -RULE_MAX_OFFSET, RULE_MAX_OFFSET, offset_range, value)) return false;
-        rule.offset = static_cast<std::int16_t>(value);
+    if (!read_holiday_key(h, 0)) return false;  // the name
+    h.quoted = "the holiday " + quote(h.name);
+
+    // The kind of date: the keys that name one, in RuleKind order (weekday
+    // and nth name the same).
+    for (std::uint32_t rows = h.found_rows & KIND_NAMING_ROWS; rows != 0; rows &= rows - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(rows));
+        const HolidayKey& row = HOLIDAY_KEY_TABLE[i];
+        const toml::node* node = h.found[i];
+        if (h.kind_key == nullptr)
+            h.kind_key = &row;
+        else if (h.kind_key->kinds != row.kinds)
+            return fail(*node, h.quoted + " has two kinds of date: '" + std::string(h.kind_key->key) + "' and '" +
+                                   std::string(row.key) + "'");
     }
-    if (keys.observe && !observe(*keys.observe, rule)) return false;
-    if (keys.days) {
-        if (rule.kind != RuleKind::FIXED_DATE && rule.kind != RuleKind::ONE_DAY)
-            return refuse(keys.days, "days", " (a run of days starts on a date: month and day, or date)");
-        if (!integer(*keys.days, "days", 1, RULE_MAX_DAYS, "is not 1 to 366", value)) return false;
-        rule.days = static_cast<std::int16_t>(value);
-        if (rule.days > 1 && rule.observe != Observe::NONE)
-            return fail(*keys.observe, quoted + " has a run of " + std::to_string(rule.days) +
-                                           " days: it is observed where it falls (observe = \"none\")");
+    if (h.kind_key == nullptr) {
+        const toml::node* month = h.node("month");
+        return fail(month ? month->source().begin.line : table.source().begin.line,
+                    h.quoted + " has no date: give month and day, month, weekday and nth, easter, or date");
     }
-    if (!one_day) {
-        int from = cal.first_year, to = cal.last_year;
-        if (keys.from && !year(*keys.from, "from", from)) return false;
-        if (keys.to && !year(*keys.to, "to", to)) return false;
-        if (from > to)
-            return fail(keys.from ? *keys.from : *keys.to,
-                        "from " + std::to_string(from) + " is after to " + std::to_string(to));
-        rule.from = static_cast<std::int16_t>(from);
-        rule.to = static_cast<std::int16_t>(to);
+    h.rule.kind = static_cast<RuleKind>(std::countr_zero(h.kind_key->kinds));
+    h.rule.from = static_cast<std::int16_t>(cal.first_year);
+    h.rule.to = static_cast<std::int16_t>(cal.last_year);
+
+    // Keys that do not go with that kind; then every key at its turn.
+    const std::uint32_t refused =
+        h.found_rows & ~KIND_ROWS[static_cast<std::size_t>(h.rule.kind)] & ~READ_AFTER_ROWS;
+    if (refused != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(refused));
+        return refuse(h, HOLIDAY_KEY_TABLE[i], *h.found[i]);
     }
-    rule.name = name;
-    calendar_add_rule(cal, rule);  // the name copied into the calendar
+    for (const std::size_t i : HOLIDAY_READ_ORDER)
+        if (!read_holiday_key(h, i)) return false;
+    if (h.rule.from > h.rule.to) {
+        const toml::node* from = h.node("from");
+        return fail(from ? *from : *h.node("to"),
+                    "from " + std::to_string(h.rule.from) + " is after to " + std::to_string(h.rule.to));
+    }
+    h.rule.name = h.name;
+    calendar_add_rule(cal, h.rule);  // the name copied into the calendar
     return true;
 }
 
 // The calendar that `extends` names, into `cal`, with the extending file's
 // own name, description and origin to be set by the caller.
-bool read_base(Reader& in, const toml::node& node, Calendar& cal) {
+bool read_base(Reader& in, const toml::node& node, CalendarRules& cal) {
     const auto* value = node.as_string();
     if (!value) return in.wrong_type(node, "extends", "a calendar's name or a path");
     const std::string& name = value->get();
@@ -480,7 +733,7 @@ bool read_base(Reader& in, const toml::node& node, Calendar& cal) {
 // One [[remove]] table: the removal, checked against the holidays the
 // calendar's rules observe (before any removal: a removal takes out what
 // the rules place).
-bool read_removal(Reader& in, const toml::table& table, const Calendar& rules, Removal& out) {
+bool read_removal(Reader& in, const toml::table& table, const CalendarRules& rules, Removal& out) {
     const toml::node *date = nullptr, *name = nullptr;
     for (auto&& [key, node] : table) {
         const std::string_view k = key.str();
@@ -516,7 +769,7 @@ bool read_removal(Reader& in, const toml::table& table, const Calendar& rules, R
                                                  " to remove");
 }
 
-bool read_calendar(Reader& in, const toml::table& root, Calendar& cal) {
+bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
     const toml::node *name = nullptr, *description = nullptr, *extends = nullptr, *weekend = nullptr,
                      *first_year = nullptr, *last_year = nullptr, *holidays = nullptr, *removals = nullptr;
     for (auto&& [key, node] : root) {
@@ -566,7 +819,7 @@ bool read_calendar(Reader& in, const toml::table& root, Calendar& cal) {
         if (!list) return in.wrong_type(*removals, "remove", "an array of tables ([[remove]])");
         // Each is checked against what the rules place, the base's removals
         // aside: a removal takes out a day the rules give.
-        Calendar placed = cal;
+        CalendarRules placed = cal;
         placed.removals.clear();
         for (const toml::node& element : *list) {
             const auto* table = element.as_table();
@@ -615,7 +868,7 @@ int weekday_by_name(std::string_view name) {
     return -1;
 }
 
-bool parse_calendar_file(std::string_view text, const std::string& file, Calendar& out, std::string& error,
+bool parse_calendar_file(std::string_view text, const std::string& file, CalendarRules& out, std::string& error,
                          const BaseFinder* find_base) {
     Reader in{file, error, find_base};
     if (const std::uint32_t line = calendar_file_depth_fault(text); line != 0)
@@ -626,14 +879,14 @@ bool parse_calendar_file(std::string_view text, const std::string& file, Calenda
         const toml::parse_error& fault = parsed.error();
         return in.fail(fault.source().begin.line, reader_message(fault.description()));
     }
-    Calendar cal;
+    CalendarRules cal;
     cal.origin = file;
     if (!read_calendar(in, parsed.table(), cal)) return false;
     out = std::move(cal);
     return true;
 }
 
-bool load_calendar_file(const std::string& path, Calendar& out, std::string& error, const BaseFinder* find_base,
+bool load_calendar_file(const std::string& path, CalendarRules& out, std::string& error, const BaseFinder* find_base,
                         std::span<const KnownCalendarFile> known) {
     // Only a regular file is opened: opening a FIFO waits for a writer,
     // and opening a device may do what the device does on an open.
@@ -743,98 +996,9 @@ void append_comment(std::string& out, std::string_view text) {
     }
 }
 
-// `value` as a TOML basic string, quotes included.
-void append_string(std::string& out, std::string_view value) {
-    out += '"';
-    for (const char ch : value) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
-                    out += escaped;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
-
-void append_key(std::string& out, const char* key, std::int64_t value) {
-    out += key;
-    out += " = ";
-    out += std::to_string(value);
-    out += '\n';
-}
-
-void append_key(std::string& out, const char* key, std::string_view value) {
-    out += key;
-    out += " = ";
-    append_string(out, value);
-    out += '\n';
-}
-
-void append_rule(std::string& out, const Calendar& cal, const HolidayRule& rule) {
-    out += "\n[[holiday]]\n";
-    append_key(out, "name", rule.name);
-    switch (rule.kind) {
-        case RuleKind::FIXED_DATE:
-            append_key(out, "month", rule.month);
-            append_key(out, "day", rule.day);
-            break;
-        case RuleKind::NTH_WEEKDAY:
-            append_key(out, "month", rule.month);
-            append_key(out, "weekday", WEEKDAY_NAMES[rule.weekday]);
-            append_key(out, "nth", rule.nth);
-            break;
-        case RuleKind::EASTER: append_key(out, "easter", rule.offset); break;
-        case RuleKind::ONE_DAY: {
-            char date[24];  // YYYY-MM-DD, a TOML local date
-            std::snprintf(date, sizeof date, "%04d-%02d-%02d", rule.year, rule.month, rule.day);
-            out += "date = ";
-            out += date;
-            out += '\n';
-            break;
-        }
-    }
-    if (rule.days != 1) append_key(out, "days", rule.days);
-    if (rule.kind != RuleKind::EASTER && rule.offset != 0) append_key(out, "offset", rule.offset);
-    if (rule.observe == Observe::BY_DAY) {
-        // Every day of the week whose way is not none, Monday first.
-        out += "observe = {";
-        bool first = true;
-        for (int i = 1; i <= 7; ++i) {
-            const int w = i % 7;
-            const Observe way = rule.by_weekday[static_cast<std::size_t>(w)];
-            if (way == Observe::NONE) continue;
-            out += first ? " " : ", ";
-            out += WEEKDAY_NAMES[w];
-            out += " = ";
-            append_string(out, OBSERVE_WORDS[static_cast<int>(way)]);
-            first = false;
-        }
-        out += first ? "}\n" : " }\n";
-    } else if (rule.observe != Observe::NONE) {
-        append_key(out, "observe", OBSERVE_WORDS[static_cast<int>(rule.observe)]);
-    }
-    if (rule.kind != RuleKind::ONE_DAY) {
-        if (rule.from != cal.first_year) append_key(out, "from", rule.from);
-        if (rule.to != cal.last_year) append_key(out, "to", rule.to);
-    }
-}
-
 }  // namespace
 
-void write_calendar_file(const Calendar& cal, std::string_view comment, std::string& out) {
+void write_calendar_file(const CalendarRules& cal, std::string_view comment, std::string& out) {
     if (!comment.empty()) {
         append_comment(out, comment);
         out += '\n';
@@ -853,7 +1017,11 @@ void write_calendar_file(const Calendar& cal, std::string_view comment, std::str
     out += "]\n";
     append_key(out, "first_year", cal.first_year);
     append_key(out, "last_year", cal.last_year);
-    for (const HolidayRule& rule : cal.rules) append_rule(out, cal, rule);
+    for (const HolidayRule& rule : cal.rules) {
+        out += "\n[[holiday]]\n";
+        for (const HolidayKey& row : HOLIDAY_KEY_TABLE)
+            if (row.kinds & kind_bit(rule.kind)) row.write(out, row.key, cal, rule);
+    }
     for (const Removal& removal : cal.removals) {
         const CivilDate d = civil_from_days(removal.day);
         char date[24];  // YYYY-MM-DD, a TOML local date
@@ -864,3 +1032,5 @@ void write_calendar_file(const Calendar& cal, std::string_view comment, std::str
         if (!removal.name.empty()) append_key(out, "name", removal.name);
     }
 }
+
+}  // namespace daycount::calendars

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace daycount::calendars {
+
 std::size_t utf8_sequence(std::string_view text, std::size_t pos, char32_t& code) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned lead = byte(pos);
@@ -74,3 +76,5 @@ std::string quoted_input(std::string_view input) {
     out += '\'';
     return out;
 }
+
+}  // namespace daycount::calendars

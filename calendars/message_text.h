@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace daycount::calendars {
+
 // The most bytes of one input that a message repeats.
 constexpr std::size_t QUOTED_INPUT_MAX = 60;
 
@@ -34,3 +36,5 @@ bool control_character(char32_t code);
 // other control characters and the bytes that are no UTF-8 as \xHH, one for
 // each byte.
 std::string quoted_input(std::string_view input);
+
+}  // namespace daycount::calendars

@@ -20,24 +20,28 @@
 
 #include "builtin_calendars.h"
 
+namespace daycount::calendars {
+
+using namespace engine;
+
 // The calendar `name` names, into `out`.
-bool find_calendar(const std::string& name, Calendar& out, std::string& error);
+bool find_calendar(const std::string& name, CalendarRules& out, std::string& error);
 
 // The calendar of a shipped calendar file (us, nyse, uk, target), compiled
 // in, by its name in any letter case: what a name finds when no file of
 // the folders has it.
-bool shipped_calendar(std::string_view name, Calendar& out);
+bool shipped_calendar(std::string_view name, CalendarRules& out);
 
 // A built-in or a shipped calendar by name, no file read; false with the
 // message "unknown calendar 'NAME' (shipped: fed, ca, ...)" for another.
-bool shipped_or_builtin_calendar(std::string_view name, Calendar& out, std::string& error);
+bool shipped_or_builtin_calendar(std::string_view name, CalendarRules& out, std::string& error);
 // The names of the built-in and shipped calendars, built-in first.
 std::vector<std::string> shipped_calendar_names();
 
 // The calendar in `text`, a calendar file's content named `file` in
 // messages, read without a look at any folder: its `extends` may name a
 // built-in or a shipped calendar only.
-bool calendar_from_text(std::string_view text, const std::string& file, Calendar& out, std::string& error);
+bool calendar_from_text(std::string_view text, const std::string& file, CalendarRules& out, std::string& error);
 
 struct CalendarListing {
     std::string name;
@@ -53,3 +57,5 @@ struct CalendarListing {
 // (in any letter case) is listed where it is found first.  Files that do
 // not load are listed with their error.
 std::vector<CalendarListing> list_calendars();
+
+}  // namespace daycount::calendars

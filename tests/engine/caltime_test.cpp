@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+using namespace daycount::engine;
+
 namespace {
 
 constexpr ClockRec MIDNIGHT{};

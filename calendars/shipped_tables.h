@@ -4,7 +4,7 @@
 // the default calendar, is found on every run that names no other).
 //
 // The tables are made at build time by calendar_table from
-// daycalc/calendars/*.toml with the loader itself; a file whose text differs
+// calendars/shipped/*.toml with the loader itself; a file whose text differs
 // by one byte (an edited or a newer one) is read as any other file.
 //
 // Owns no state but the tables, constant.
@@ -14,4 +14,10 @@
 
 #include "calendar_file.h"
 
+namespace daycount::calendars {
+
+using namespace engine;
+
 extern const std::span<const KnownCalendarFile> SHIPPED_CALENDAR_FILES;
+
+}  // namespace daycount::calendars

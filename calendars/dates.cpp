@@ -3,6 +3,8 @@
 
 #include "message_text.h"
 
+namespace daycount::calendars {
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -242,7 +244,7 @@ void format_date(Days d, char* out) {
     const std::uint32_t day = of_year - (153 * march_month + 2) / 5 + 1;                       // [1:31]
     const std::uint32_t month = march_month < 10 ? march_month + 3 : march_month - 9;          // [1:12]
     const std::uint32_t year = year_of_era + era * 400 + (month <= 2);                         // [1583:9999]
-    using dates_detail::two_digits;
+    using detail::two_digits;
     two_digits(year / 100, out);
     two_digits(year % 100, out + 2);
     out[4] = '-';
@@ -265,3 +267,5 @@ std::string field_error(std::string_view field, std::string_view value, std::str
     s += reason;
     return s;
 }
+
+}  // namespace daycount::calendars
