@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calendar_file.h"
@@ -393,6 +395,63 @@ TEST_F(DaycalcCalendars, TwoHolidaysOfOneDayAreJoinedBySemicolons) {
         SCOPED_TRACE(c.args[0]);
         EXPECT_EQ(run.out, c.out) << run.err;
     }
+}
+
+// The manual's start of a calendar of one's own, run as it stands on a
+// fresh account (a HOME with nothing in it): every command works, the last
+// answers as the page says, and the new calendar is listed under its file's
+// name with its own description (a `name` left as the copied calendar's
+// would lead it).
+TEST(DaycalcManual, OwnCalendarOnAFreshAccount) {
+    std::ifstream in(DAYCALC_MANUAL_PAGE);
+    ASSERT_TRUE(in) << DAYCALC_MANUAL_PAGE;
+    std::vector<std::string> commands, answers;
+    std::string line;
+    bool seen = false, inside = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with("California's calendar as the start of an office calendar")) seen = true;
+        if (seen && line == ".EX") {
+            inside = true;
+            continue;
+        }
+        if (inside && line == ".EE") break;
+        if (!inside) continue;
+        // The page's escapes: \(aq a quote, \- a minus, \e a backslash.
+        for (const auto& [escape, text] : {std::pair<std::string_view, std::string_view>{"\\(aq", "'"},
+                                           {"\\-", "-"},
+                                           {"\\e", "\\"}})
+            for (std::size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, escape.size(), text);
+        if (line.starts_with("$ ")) {
+            commands.push_back(line.substr(2));
+        } else if (!commands.empty() && commands.back().ends_with("\\")) {
+            commands.back() += "\n" + line;
+        } else {
+            answers.push_back(line);
+        }
+    }
+    ASSERT_GE(commands.size(), 2u) << "no example in " << DAYCALC_MANUAL_PAGE;
+
+    TempDir home("daycalc-fresh-account");
+    const std::string program = DAYCALC_PROGRAM;
+    RunOptions options;
+    options.env = {{"HOME", home.path}, {"PATH", program.substr(0, program.rfind('/')) + ":/usr/bin:/bin"}};
+    options.unset = {"XDG_CONFIG_HOME", "DAYCALC_CAL"};
+    ProgramRun run;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i]);
+        run = run_program({"/bin/sh", "-c", commands[i]}, options);
+        // The last is `check` of a day off: status 1.
+        EXPECT_EQ(run.status, i + 1 < commands.size() ? 0 : 1) << run.err;
+    }
+    std::string expected;
+    for (const std::string& answer : answers) expected += answer + "\n";
+    EXPECT_EQ(run.out, expected);
+
+    run = run_program({program, "calendars"}, options);
+    const std::string file = home.file(".config/daycount/calendars/office.toml");
+    EXPECT_NE(run.out.find("office\t1583-9999\tCalifornia state holidays of the calculators (12 a year)\t" + file + "\n"),
+              std::string::npos)
+        << run.out << run.err;
 }
 
 }  // namespace
