@@ -4,7 +4,7 @@
 # XDG_CONFIG_HOME of its own (tests/CMakeLists.txt).  Run as
 #
 #   cmake -DBUILD=<build tree> -DCTEST=<ctest> -DWORK=<scratch folder>
-#         -DSUITES=<test folders of the build tree> -DEXCLUDE=<regex of tests left out>
+#         -DSUITES=<test folders of the build tree, joined by |> -DEXCLUDE=<regex of tests left out>
 #         -DJOBS=<parallel tests> -P hostile_user_folder.cmake
 #
 # First every test of the build tree must have both variables, naming
@@ -19,6 +19,7 @@ foreach(variable BUILD CTEST WORK SUITES JOBS)
     message(FATAL_ERROR "hostile_user_folder.cmake: -D${variable}= is missing")
   endif()
 endforeach()
+string(REPLACE "|" ";" SUITES "${SUITES}")
 
 # ---------------------------------------------------------------- every test has folders of its own
 
@@ -175,6 +176,9 @@ foreach(suite ${SUITES})
     message("${out}${err}")
     list(APPEND failed ${suite})
   endif()
+  # What ran, for the log of this test.
+  string(REGEX MATCH "[0-9]+% tests passed[^\n]*" summary "${out}")
+  message(STATUS "${suite}: ${summary}")
 endforeach()
 if(failed)
   message(FATAL_ERROR "with a hostile calendar folder at ${folder}, tests fail in: ${failed}")
