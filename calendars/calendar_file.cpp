@@ -730,6 +730,18 @@ bool read_base(Reader& in, const toml::node& node, CalendarRules& cal) {
     return in.fail(node, "extends " + quote(name) + ": " + error);
 }
 
+// Whether `rules` (a calendar without removals) observes a holiday on the
+// removal's day, of the removal's name when it has one.
+bool removal_matches(const CalendarRules& rules, const Removal& removal) {
+    const int year = civil_from_days(removal.day).year;
+    if (year < rules.first_year || year > rules.last_year) return false;
+    std::vector<ObservedHoliday> observed;
+    observed_holidays(rules, year, observed);
+    for (const ObservedHoliday& h : observed)
+        if (h.day == removal.day && (removal.name.empty() || h.name == removal.name)) return true;
+    return false;
+}
+
 // One [[remove]] table: the removal, checked against the holidays the
 // calendar's rules observe (before any removal: a removal takes out what
 // the rules place).
@@ -760,10 +772,7 @@ bool read_removal(Reader& in, const toml::table& table, const CalendarRules& rul
     out.day = days_from_civil(d.year, d.month, d.day);
     out.name.clear();
     if (name && !in.text(*name, "name", CALENDAR_NAME_MAX, out.name)) return false;
-    std::vector<ObservedHoliday> observed;
-    observed_holidays(rules, d.year, observed);
-    for (const ObservedHoliday& h : observed)
-        if (h.day == out.day && (out.name.empty() || h.name == out.name)) return true;
+    if (removal_matches(rules, out)) return true;
     return in.fail(*date, out.name.empty() ? std::string("no holiday is observed on ") + shown + " to remove"
                                            : "no holiday " + quote(out.name) + " is observed on " + shown +
                                                  " to remove");
@@ -814,13 +823,17 @@ bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
             if (!in.holiday(*table, cal)) return false;
         }
     }
+    // Removals are checked against what the rules place, the removals
+    // aside: a removal takes out a day the rules give.  A base's removal
+    // that takes out nothing under this file's weekend and years is dropped
+    // (only a file's own must match), so that the calendar written out as a
+    // file loads again.
+    CalendarRules placed = cal;
+    placed.removals.clear();
+    if (extends) std::erase_if(cal.removals, [&](const Removal& r) { return !removal_matches(placed, r); });
     if (removals) {
         const auto* list = removals->as_array();
         if (!list) return in.wrong_type(*removals, "remove", "an array of tables ([[remove]])");
-        // Each is checked against what the rules place, the base's removals
-        // aside: a removal takes out a day the rules give.
-        CalendarRules placed = cal;
-        placed.removals.clear();
         for (const toml::node& element : *list) {
             const auto* table = element.as_table();
             if (!table) return in.wrong_type(element, "remove", "a table ([[remove]])");

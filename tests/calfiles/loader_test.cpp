@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <span>
 #include <string>
@@ -703,6 +704,29 @@ name = "Christmas Day"
     EXPECT_EQ(observed(r.cal, 2021), (std::vector<Days>{day(2021, 1, 1), day(2021, 12, 28)}));
     EXPECT_EQ(observed(r.cal, 2012), (std::vector<Days>{day(2012, 1, 2), day(2012, 10, 29), day(2012, 12, 25),
                                                          day(2012, 12, 26)}));
+}
+
+// A next-free holiday takes the first free day within the 366 days after
+// the day it falls on, and stays there when none of them is free.
+// 2022-01-01 is a Saturday; a closing from Sunday the 2nd takes every day
+// of the 365 or the 366 after it.
+TEST(CalendarFileLanguage, NextFreeLooks366DaysAhead) {
+    const std::string founding = "[[holiday]]\nname = \"Founding\"\ndate = 2022-01-01\nobserve = \"next-free\"\n";
+    const struct {
+        int closed;     // days from 2022-01-02
+        Days observed;  // where Founding is observed
+    } cases[] = {{365, day(2023, 1, 2)}, {366, day(2022, 1, 1)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closed);
+        const Loaded r = parse(with_head(founding + "[[holiday]]\nname = \"Closing\"\ndate = 2022-01-02\ndays = " +
+                                         std::to_string(c.closed) + "\n"));
+        ASSERT_TRUE(r.ok) << r.error;
+        std::vector<ObservedHoliday> list;
+        observed_holidays_between(r.cal, day(2022, 1, 1), day(2023, 1, 10), list);
+        const auto it = std::find_if(list.begin(), list.end(), [](const ObservedHoliday& h) { return h.name == "Founding"; });
+        ASSERT_NE(it, list.end());
+        EXPECT_EQ(it->day, c.observed);
+    }
 }
 
 // Every fault of the new keys names its line.
