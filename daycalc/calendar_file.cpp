@@ -139,7 +139,7 @@ static_assert(static_cast<int>(Observe::NONE) == 0 && static_cast<int>(Observe::
 
 constexpr const char* ROOT_KEYS = "name, description, extends, weekend, first_year, last_year, holiday, remove";
 constexpr const char* HOLIDAY_KEYS =
-    "name, month, day, weekday, nth, easter, date, days, offset, observe, from, to";
+    "name, month, day, weekday, nth, easter, date, days, offset, observe, from, to, extra";
 constexpr const char* REMOVE_KEYS = "date, name";
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -149,6 +149,18 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
+}
+
+// Whether `removal` takes out a holiday that the rules of `rules` (its
+// removals aside) observe: an extra day off is none that it can.
+bool removal_matches(const Calendar& rules, const Removal& removal) {
+    std::vector<ObservedHoliday> observed;
+    observed_holidays(rules, civil_from_days(removal.day).year, observed);
+    for (const ObservedHoliday& h : observed)
+        if (h.day == removal.day && !rules.rules[static_cast<std::size_t>(h.rule)].extra &&
+            (removal.name.empty() || h.name == removal.name))
+            return true;
+    return false;
 }
 
 // 'text', for a message: cut short and with its control characters escaped.
@@ -191,7 +203,7 @@ struct Reader {
     // Sets the message for a fault at `line` (a line of 0, which toml++ gives
     // nodes it made up, is reported as 1); answers false for `return fail(...)`.
     bool fail(std::uint32_t line, const std::string& what) {
-        error = file + ":" + std::to_string(line == 0 ? 1 : line) + ": " + what;
+        error = shown_file_name(file) + ":" + std::to_string(line == 0 ? 1 : line) + ": " + what;
         return false;
     }
     bool fail(const toml::node& node, const std::string& what) { return fail(node.source().begin.line, what); }
@@ -308,6 +320,7 @@ struct HolidayKeys {
     const toml::node* observe = nullptr;
     const toml::node* from = nullptr;
     const toml::node* to = nullptr;
+    const toml::node* extra = nullptr;
 };
 
 bool Reader::holiday(const toml::table& table, Calendar& cal) {
@@ -326,6 +339,7 @@ bool Reader::holiday(const toml::table& table, Calendar& cal) {
                                   : k == "observe" ? &keys.observe
                                   : k == "from"    ? &keys.from
                                   : k == "to"      ? &keys.to
+                                  : k == "extra"   ? &keys.extra
                                                    : nullptr;
         if (!slot)
             return fail(key.source().begin.line,
@@ -435,6 +449,15 @@ bool Reader::holiday(const toml::table& table, Calendar& cal) {
             return fail(*keys.observe, quoted + " has a run of " + std::to_string(rule.days) +
                                            " days: it is observed where it falls (observe = \"none\")");
     }
+    if (keys.extra) {
+        const auto* extra = keys.extra->as_boolean();
+        if (!extra) return wrong_type(*keys.extra, "extra", "true or false");
+        rule.extra = extra->get();
+        if (rule.extra && !one_day) return refuse(keys.extra, "extra", " (an extra day off is one date)");
+        if (rule.extra && (keys.offset || keys.days || keys.observe))
+            return fail(*keys.extra, quoted + " is an extra day off: one day, where it falls (no 'offset', " +
+                                         "'days' or 'observe')");
+    }
     if (!one_day) {
         int from = cal.first_year, to = cal.last_year;
         if (keys.from && !year(*keys.from, "from", from)) return false;
@@ -507,10 +530,7 @@ bool read_removal(Reader& in, const toml::table& table, const Calendar& rules, R
     out.day = days_from_civil(d.year, d.month, d.day);
     out.name.clear();
     if (name && !in.text(*name, "name", CALENDAR_NAME_MAX, out.name)) return false;
-    std::vector<ObservedHoliday> observed;
-    observed_holidays(rules, d.year, observed);
-    for (const ObservedHoliday& h : observed)
-        if (h.day == out.day && (out.name.empty() || h.name == out.name)) return true;
+    if (removal_matches(rules, out)) return true;
     return in.fail(*date, out.name.empty() ? std::string("no holiday is observed on ") + shown + " to remove"
                                            : "no holiday " + quote(out.name) + " is observed on " + shown +
                                                  " to remove");
@@ -595,13 +615,13 @@ bool regular_file(const std::string& path, const struct stat& info, std::string&
                        : S_ISBLK(info.st_mode)  ? "a block device, not a regular file"
                        : S_ISSOCK(info.st_mode) ? "a socket, not a regular file"
                                                 : "not a regular file";
-    error = "cannot read " + path + ": " + kind;
+    error = "cannot read " + shown_file_name(path) + ": " + kind;
     return false;
 }
 
 // "cannot read PATH: the reason errno gives", answering false.
 bool read_failed(const std::string& path, int fault, std::string& error) {
-    error = "cannot read " + path + ": " + std::strerror(fault);
+    error = "cannot read " + shown_file_name(path) + ": " + std::strerror(fault);
     return false;
 }
 
@@ -672,7 +692,7 @@ bool load_calendar_file(const std::string& path, Calendar& out, std::string& err
     close(fd);
     if (fault != 0) return read_failed(path, fault, error);
     if (got > CALENDAR_FILE_MAX) {
-        error = "cannot read " + path + ": longer than " + std::to_string(CALENDAR_FILE_MAX) +
+        error = "cannot read " + shown_file_name(path) + ": longer than " + std::to_string(CALENDAR_FILE_MAX) +
                 " bytes, which no calendar file is";
         return false;
     }
@@ -806,6 +826,7 @@ void append_rule(std::string& out, const Calendar& cal, const HolidayRule& rule)
             break;
         }
     }
+    if (rule.extra) out += "extra = true\n";
     if (rule.days != 1) append_key(out, "days", rule.days);
     if (rule.kind != RuleKind::EASTER && rule.offset != 0) append_key(out, "offset", rule.offset);
     if (rule.observe == Observe::BY_DAY) {
@@ -854,7 +875,15 @@ void write_calendar_file(const Calendar& cal, std::string_view comment, std::str
     append_key(out, "first_year", cal.first_year);
     append_key(out, "last_year", cal.last_year);
     for (const HolidayRule& rule : cal.rules) append_rule(out, cal, rule);
+    // A removal that takes nothing out (a base's, under this calendar's
+    // weekend or years) is left out: the loader refuses one.
+    Calendar placed;
+    if (!cal.removals.empty()) {
+        placed = cal;
+        placed.removals.clear();
+    }
     for (const Removal& removal : cal.removals) {
+        if (!removal_matches(placed, removal)) continue;
         const CivilDate d = civil_from_days(removal.day);
         char date[24];  // YYYY-MM-DD, a TOML local date
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);

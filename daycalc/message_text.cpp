@@ -74,3 +74,13 @@ std::string quoted_input(std::string_view input) {
     out += '\'';
     return out;
 }
+
+std::string shown_file_name(std::string_view name) {
+    for (std::size_t pos = 0; pos < name.size();) {
+        char32_t code = 0;
+        const std::size_t length = utf8_sequence(name, pos, code);
+        if (length == 0 || control_character(code)) return quoted_input(name);
+        pos += length;
+    }
+    return std::string(name);
+}

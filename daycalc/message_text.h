@@ -34,3 +34,10 @@ bool control_character(char32_t code);
 // other control characters and the bytes that are no UTF-8 as \xHH, one for
 // each byte.
 std::string quoted_input(std::string_view input);
+
+// A file's name as a message names it ("cannot read FILE: ...",
+// "FILE:LINE: ..."): as it is when quoted_input would show every byte of
+// it as it is (then the message reads as it always has, whatever its
+// length), else quoted_input(name), so that no control character or byte
+// that is no UTF-8 of a name reaches a terminal.
+std::string shown_file_name(std::string_view name);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "calendar_file.h"
 #include "dates.h"
 #include "daycount/version.h"
 #include "state.h"
@@ -100,6 +101,12 @@ int Calendar::first_year() const { return state_->calendar.first_year; }
 int Calendar::last_year() const { return state_->calendar.last_year; }
 Weekend Calendar::weekend() const { return Weekend{state_->calendar.weekend}; }
 const CalendarDefinition& Calendar::definition() const { return state_->definition; }
+
+std::string Calendar::toml() const {
+    std::string text;
+    write_calendar_file(state_->calendar, "", text);
+    return text;
+}
 
 // ---------------------------------------------------------------- one date
 

@@ -34,7 +34,9 @@ void expect_same(const Calendar& got, const Calendar& want) {
         EXPECT_EQ(a.to, b.to);
         EXPECT_EQ(a.year, b.year);
         EXPECT_EQ(a.federal, b.federal);
+        EXPECT_EQ(a.extra, b.extra);
     }
+    EXPECT_EQ(got.removals, want.removals);
 }
 
 // `cal` written, and read back as "w.toml".
@@ -143,6 +145,36 @@ TEST(CalendarFileWriter, EveryKindOfRuleAndKeyLoadsBack) {
     expect_same(written_and_read(bare, "", &bare_text), bare);
     EXPECT_EQ(bare_text,
               "name = \"b\"\ndescription = \"no days off\"\nweekend = []\nfirst_year = 1583\nlast_year = 9999\n");
+}
+
+// An extra day off laid over a calendar (daycalc --holidays) is written
+// with its mark, after the calendar's own rules; under another weekend, a
+// removal that takes nothing out any more is left out (the loader would
+// refuse it) and the calendar still counts the same days.
+TEST(CalendarFileWriter, ExtraDaysAndRemovalsLoadBack) {
+    Calendar cal = parsed(R"(name = "t"
+description = "a moved Christmas"
+weekend = ["sat", "sun"]
+[[holiday]]
+name = "Christmas Day"
+month = 12
+day = 25
+observe = "next"
+[[remove]]
+date = 2021-12-27
+)");
+    calendar_add_extra_day(cal, days_from_civil(2021, 12, 27), "Shutdown");
+    std::string text;
+    expect_same(written_and_read(cal, "", &text), cal);
+    EXPECT_NE(text.find("\n[[holiday]]\nname = \"Shutdown\"\ndate = 2021-12-27\nextra = true\n\n[[remove]]\n"),
+              std::string::npos)
+        << text;
+
+    cal.weekend = 0b1100000;  // Friday and Saturday: Christmas 2021 on its Saturday's next day, Sunday
+    Calendar want = cal;
+    want.removals.clear();
+    expect_same(written_and_read(cal, "", &text), want);
+    EXPECT_EQ(text.find("[[remove]]"), std::string::npos) << text;
 }
 
 // The text of a small calendar, key by key.
