@@ -874,7 +874,12 @@ void write_calendar_file(const Calendar& cal, std::string_view comment, std::str
     out += "]\n";
     append_key(out, "first_year", cal.first_year);
     append_key(out, "last_year", cal.last_year);
-    for (const HolidayRule& rule : cal.rules) append_rule(out, cal, rule);
+    for (const HolidayRule& rule : cal.rules) {
+        // A day of a base's outside this calendar's years gives none (and
+        // the loader refuses its date).
+        if (rule.kind == RuleKind::ONE_DAY && (rule.year < cal.first_year || rule.year > cal.last_year)) continue;
+        append_rule(out, cal, rule);
+    }
     // A removal that takes nothing out (a base's, under this calendar's
     // weekend or years) is left out: the loader refuses one.
     Calendar placed;

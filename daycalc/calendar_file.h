@@ -81,9 +81,10 @@ int weekday_by_name(std::string_view name);
 // Appends `cal` as the text of a calendar file: `comment` first as comment
 // lines (none when empty), then every key the loader knows that the
 // calendar needs, its rules in order (an extra day off, calendar_add_extra_day,
-// as a `date` with `extra = true`) and the removals that take a holiday out
-// (a base's removal may take none under the calendar's weekend or years, and
-// the loader would refuse it).  A calendar that extends another is written
-// whole, its base's rules with its own.  Names and the description are UTF-8
+// as a `date` with `extra = true`) and the removals that take a holiday out.
+// A calendar that extends another is written whole, its base's rules with
+// its own, but for what gives no day under its own weekend and years and
+// the loader would refuse: a base's `date` outside its years, a base's
+// removal that takes nothing out.  Names and the description are UTF-8
 // text, as the loader and the built-in calendars give them.
 void write_calendar_file(const Calendar& cal, std::string_view comment, std::string& out);

@@ -95,7 +95,9 @@ def made(tmp_path):
         daycount.Calendar("ca", weekend="fri,sat"),
         daycount.Calendar("office.toml", weekend=[1, 1, 1, 1, 0, 0, 1], holidays=[("2027-12-28", "Party"), "2027-12-30"]),
         daycount.Calendar("uk", holidays=long_list),
-        daycount.Calendar.from_toml((tmp_path / "office.toml").read_text().replace('"us"', '"uk"'), "mine.toml"),
+        # Narrower years than its base's, whose single days and removals before them give none.
+        daycount.Calendar.from_toml((tmp_path / "office.toml").read_text().replace('"us"', '"uk"\nfirst_year = 2000\n'
+                                                                                   'last_year = 2040'), "mine.toml"),
     ]
 
 

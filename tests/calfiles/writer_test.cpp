@@ -177,6 +177,43 @@ date = 2021-12-27
     EXPECT_EQ(text.find("[[remove]]"), std::string::npos) << text;
 }
 
+// A file that extends another may narrow its years: the base's single days
+// outside them give none and are left out (the loader refuses their dates),
+// and so are its removals there.
+TEST(CalendarFileWriter, DaysOutsideNarrowedYearsAreLeftOut) {
+    Calendar cal = parsed(R"(name = "t"
+description = "one-off days"
+weekend = ["sat", "sun"]
+[[holiday]]
+name = "Early"
+date = 1999-12-31
+offset = 1
+[[holiday]]
+name = "Kept"
+date = 2000-03-01
+[[holiday]]
+name = "Yearly"
+month = 6
+day = 1
+[[remove]]
+date = 1999-06-01
+)");
+    cal.first_year = 2000;  // as a file extending this one with first_year = 2000 has it
+    Calendar want = cal;
+    want.rules.erase(want.rules.begin());
+    want.names.erase(want.names.begin());
+    want.removals.clear();
+    std::string text;
+    expect_same(written_and_read(cal, "", &text), want);
+    for (int year : {2000, 2001}) {
+        std::vector<ObservedHoliday> a, b;
+        observed_holidays(cal, year, a);
+        observed_holidays(want, year, b);
+        ASSERT_EQ(a.size(), b.size()) << year;
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].day, b[i].day) << year;
+    }
+}
+
 // The text of a small calendar, key by key.
 TEST(CalendarFileWriter, WritesTheKeysInTheFormatsOrder) {
     const Calendar cal = parsed(

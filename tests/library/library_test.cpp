@@ -480,6 +480,15 @@ TEST(LibraryToml, LoadsBackToTheSameCalendar) {
     const Calendar friday_back = Calendar::from_toml(friday.toml());
     EXPECT_EQ(friday_back.weekend(), friday.weekend());
     expect_same_calendar(friday_back, friday);
+
+    // On uk with narrower years: its single days and removals outside them
+    // give none, and are left out of the text (whose loader refuses them).
+    const Calendar narrow = Calendar::from_toml(
+        "name = \"narrow\"\ndescription = \"uk, 2000-2030\"\nextends = \"uk\"\nfirst_year = 2000\nlast_year = 2030\n");
+    const Calendar narrow_back = Calendar::from_toml(narrow.toml());
+    EXPECT_EQ(narrow_back.holiday_listing(2000, 2030), narrow.holiday_listing(2000, 2030));
+    EXPECT_EQ(narrow_back.first_year(), 2000);
+    EXPECT_EQ(narrow_back.last_year(), 2030);
 }
 
 // A removal that takes nothing out under the calendar's new weekend (a
