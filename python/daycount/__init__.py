@@ -491,7 +491,10 @@ def _pandas_days(pd, v):
     if v.dtype.kind == "M":
         return v.to_numpy()
     a = v.to_numpy(dtype=object)
-    a[pd.isna(a)] = None
+    missing = pd.isna(a)
+    if missing.any():
+        a = a.copy()  # to_numpy may give the Series' own values
+        a[missing] = None
     return a
 
 

@@ -127,10 +127,11 @@ def test_dates_with_a_time_zone_count_by_their_own_clock(us):
 
 def test_other_kinds_of_date_columns(us):
     import datetime
-    objects = pd.Series([datetime.date(2027, 12, 23), None, "2027-12-24"])
+    objects = pd.Series([datetime.date(2027, 12, 23), np.nan, "2027-12-24"])
     pd.testing.assert_series_equal(daycount.add(objects, 1, cal=us),
                                    pd.Series(pd.to_datetime(["2027-12-27", None, "2027-12-27"])))
     assert daycount.between(objects, "2027-12-31", cal=us).tolist() == [4, pd.NA, 4]
+    assert objects.tolist()[1] is np.nan  # the Series given is left as it was
     strings = pd.Series(["2027-12-23", pd.NA], dtype="string")
     assert daycount.is_working_day(strings, cal=us).tolist() == [True, pd.NA]
 
