@@ -176,6 +176,14 @@ class Calendar:
         return (c.source, c.weekend_given, c.extra_days)
 
     @classmethod
+    def _define(cls, source, weekend, extra_days):
+        # What an earlier version of the module pickled: the definition.
+        self = cls.__new__(cls)
+        self._made = None
+        self._core = _core.Calendar(source, weekend, extra_days)
+        return self
+
+    @classmethod
     def _unpickle(cls, text, origin, made):
         self = cls.__new__(cls)
         self._core = _core.Calendar.from_toml(text, origin)
@@ -476,7 +484,7 @@ def _aligned(pd, values, date_count):
         if i >= date_count and out[i].dtype.kind in "iu":
             out[i] = out[i].astype("Int64")  # so that a missing row is <NA>, not a float NaN
     left, right = out[series[0]], out[series[1]]
-    left, right = left.align(right, join="outer", copy=False)
+    left, right = left.align(right, join="outer")
     out[series[0]], out[series[1]] = left, right
     return out
 

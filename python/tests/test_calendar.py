@@ -138,6 +138,12 @@ def test_pickles_by_content_and_unpickles_without_the_file(tmp_path, monkeypatch
     run = subprocess.run([sys.executable, "-c", script], input=pickled, capture_output=True, cwd=elsewhere,
                          env={**os.environ, "XDG_CONFIG_HOME": str(elsewhere)}, check=True)
     assert run.stdout.decode().strip() == str([int(daycount.between("2027-12-23", "2027-12-31", cal=c)) for c in cals])
+    # What the module pickled before (the definition) still unpickles.
+    class Before:
+        def __reduce__(self):
+            return (daycount.Calendar._define, ("us", "1111001", [(20814, "Shutdown")]))
+    before = pickle.loads(pickle.dumps(Before()))
+    assert repr(before) == "daycount.Calendar('us', weekend='1111001', holidays=[('2026-12-27', 'Shutdown')])"
     # The text, not the count's index: about as long as the text.
     assert len(pickle.dumps(cals[0])) < len(cals[0].toml()) + 200
 
