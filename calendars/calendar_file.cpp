@@ -196,7 +196,7 @@ struct Reader {
     // Sets the message for a fault at `line` (a line of 0, which toml++ gives
     // nodes it made up, is reported as 1); answers false for `return fail(...)`.
     bool fail(std::uint32_t line, const std::string& what) {
-        error = file + ":" + std::to_string(line == 0 ? 1 : line) + ": " + what;
+        error = shown_file_name(file) + ":" + std::to_string(line == 0 ? 1 : line) + ": " + what;
         return false;
     }
     bool fail(const toml::node& node, const std::string& what) { return fail(node.source().begin.line, what); }
@@ -569,6 +569,21 @@ constexpr HolidayKey HOLIDAY_KEY_TABLE[] = {
      .write = [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
          if (rule.to != cal.last_year) append_key(out, key, rule.to);
      }},
+    {.key = "extra",  // an extra day off laid over the calendar (daycalc --holidays)
+     .kinds = ONE_DAY,
+     .refusal = " (an extra day off is one date)",
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         const auto* extra = node.as_boolean();
+         if (!extra) return h.in.wrong_type(node, key, "true or false");
+         h.rule.extra = extra->get();
+         if (h.rule.extra && (h.node("offset") || h.node("days") || h.node("observe")))
+             return h.in.fail(node, h.quoted + " is an extra day off: one day, where it falls (no 'offset', " +
+                                        "'days' or 'observe')");
+         return true;
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+         if (rule.extra) out += std::string(key) + " = true\n";
+     }},
 };
 constexpr std::size_t HOLIDAY_KEY_COUNT = std::size(HOLIDAY_KEY_TABLE);
 static_assert(HOLIDAY_KEY_TABLE[0].key == "name" && HOLIDAY_KEY_COUNT <= HOLIDAY_KEYS_MOST);
@@ -731,14 +746,17 @@ bool read_base(Reader& in, const toml::node& node, CalendarRules& cal) {
 }
 
 // Whether `rules` (a calendar without removals) observes a holiday on the
-// removal's day, of the removal's name when it has one.
+// removal's day, of the removal's name when it has one: an extra day off
+// is none that it can take out.
 bool removal_matches(const CalendarRules& rules, const Removal& removal) {
     const int year = civil_from_days(removal.day).year;
     if (year < rules.first_year || year > rules.last_year) return false;
     std::vector<ObservedHoliday> observed;
     observed_holidays(rules, year, observed);
     for (const ObservedHoliday& h : observed)
-        if (h.day == removal.day && (removal.name.empty() || h.name == removal.name)) return true;
+        if (h.day == removal.day && !rules.rules[static_cast<std::size_t>(h.rule)].extra &&
+            (removal.name.empty() || h.name == removal.name))
+            return true;
     return false;
 }
 
@@ -861,13 +879,13 @@ bool regular_file(const std::string& path, const struct stat& info, std::string&
                        : S_ISBLK(info.st_mode)  ? "a block device, not a regular file"
                        : S_ISSOCK(info.st_mode) ? "a socket, not a regular file"
                                                 : "not a regular file";
-    error = "cannot read " + path + ": " + kind;
+    error = "cannot read " + shown_file_name(path) + ": " + kind;
     return false;
 }
 
 // "cannot read PATH: the reason errno gives", answering false.
 bool read_failed(const std::string& path, int fault, std::string& error) {
-    error = "cannot read " + path + ": " + std::strerror(fault);
+    error = "cannot read " + shown_file_name(path) + ": " + std::strerror(fault);
     return false;
 }
 
@@ -938,7 +956,7 @@ bool load_calendar_file(const std::string& path, CalendarRules& out, std::string
     close(fd);
     if (fault != 0) return read_failed(path, fault, error);
     if (got > CALENDAR_FILE_MAX) {
-        error = "cannot read " + path + ": longer than " + std::to_string(CALENDAR_FILE_MAX) +
+        error = "cannot read " + shown_file_name(path) + ": longer than " + std::to_string(CALENDAR_FILE_MAX) +
                 " bytes, which no calendar file is";
         return false;
     }
@@ -1031,11 +1049,22 @@ void write_calendar_file(const CalendarRules& cal, std::string_view comment, std
     append_key(out, "first_year", cal.first_year);
     append_key(out, "last_year", cal.last_year);
     for (const HolidayRule& rule : cal.rules) {
+        // A day of a base's outside this calendar's years gives none (and
+        // the loader refuses its date).
+        if (rule.kind == RuleKind::ONE_DAY && (rule.year < cal.first_year || rule.year > cal.last_year)) continue;
         out += "\n[[holiday]]\n";
         for (const HolidayKey& row : HOLIDAY_KEY_TABLE)
             if (row.kinds & kind_bit(rule.kind)) row.write(out, row.key, cal, rule);
     }
+    // A removal that takes nothing out (a base's, under this calendar's
+    // weekend or years) is left out: the loader refuses one.
+    CalendarRules placed;
+    if (!cal.removals.empty()) {
+        placed = cal;
+        placed.removals.clear();
+    }
     for (const Removal& removal : cal.removals) {
+        if (!removal_matches(placed, removal)) continue;
         const CivilDate d = civil_from_days(removal.day);
         char date[24];  // YYYY-MM-DD, a TOML local date
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);

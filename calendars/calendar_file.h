@@ -6,7 +6,8 @@
 // key and value and turns the file into a CalendarRules whose rules' names live
 // in the calendar's own `names` storage.  The writer gives the file back: a
 // calendar written loads back to the same name, description, weekend, years
-// and rules (but for the rules' `federal` mark, which files do not carry).
+// and rules, its extra days off among them (but for the rules' `federal`
+// mark, which files do not carry), and counts the same days.
 //
 // Owns no program-wide state.  Loader results: true with the calendar in
 // `out`, or false with one message "FILE:LINE: what is wrong" in `error`
@@ -83,10 +84,13 @@ int weekday_by_name(std::string_view name);
 
 // Appends `cal` as the text of a calendar file: `comment` first as comment
 // lines (none when empty), then every key the loader knows that the
-// calendar needs, its rules in order and its removals.  A calendar that
-// extends another is written whole, its base's rules with its own.  Names
-// and the description are UTF-8 text, as the loader and the built-in
-// calendars give them.
+// calendar needs, its rules in order (an extra day off, calendar_add_extra_day,
+// as a `date` with `extra = true`) and the removals that take a holiday out.
+// A calendar that extends another is written whole, its base's rules with
+// its own, but for what gives no day under its own weekend and years and
+// the loader would refuse: a base's `date` outside its years, a base's
+// removal that takes nothing out.  Names and the description are UTF-8
+// text, as the loader and the built-in calendars give them.
 void write_calendar_file(const CalendarRules& cal, std::string_view comment, std::string& out);
 
 }  // namespace daycount::calendars

@@ -69,7 +69,8 @@ bool file_in_folder(const std::string& folder, const std::string& name, std::str
         if (!same_ignoring_case(found, name)) continue;
         const std::string file = folder + "/" + found + std::string(FILE_SUFFIX);
         if (!path.empty()) {
-            error = "two calendar files whose names differ only in letter case: " + path + " and " + file;
+            error = "two calendar files whose names differ only in letter case: " + shown_file_name(path) + " and " +
+                    shown_file_name(file);
             return false;
         }
         path = file;
@@ -114,14 +115,14 @@ bool Search::load(const std::string& path, CalendarRules& out, std::string& erro
         const auto loop = std::find(reals.begin(), reals.end(), key);
         if (loop != reals.end()) {
             error = "calendars that extend one another in a loop: ";
-            for (auto it = loop; it != reals.end(); ++it) error += *it + " extends ";
-            error += key;
+            for (auto it = loop; it != reals.end(); ++it) error += shown_file_name(*it) + " extends ";
+            error += shown_file_name(key);
             return false;
         }
         if (chain.size() == CHAIN_MOST) {
             error = "more than " + std::to_string(CHAIN_MOST) + " calendars extend one another: ";
-            for (const std::string& file : reals) error += file + " extends ";
-            error += key;
+            for (const std::string& file : reals) error += shown_file_name(file) + " extends ";
+            error += shown_file_name(key);
             return false;
         }
     }

@@ -40,9 +40,9 @@ bool control_character(char32_t code) {
            (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
 }
 
-std::string quoted_input(std::string_view input) {
+std::string quoted_input(std::string_view input, std::size_t max) {
     std::string out;
-    out.reserve(std::min(input.size(), QUOTED_INPUT_MAX) + 8);
+    out.reserve(std::min(input.size(), max) + 8);
     out += '\'';
     std::size_t pos = 0;
     while (pos < input.size()) {
@@ -50,7 +50,7 @@ std::string quoted_input(std::string_view input) {
         std::size_t length = utf8_sequence(input, pos, code);
         const bool shown = length > 0 && !control_character(code);
         if (length == 0) length = 1;  // a byte that is no UTF-8 stands alone
-        if (pos + length > QUOTED_INPUT_MAX) break;
+        if (pos + length > max) break;
         if (shown) {
             out += input.substr(pos, length);
         } else {
@@ -75,6 +75,16 @@ std::string quoted_input(std::string_view input) {
     if (pos < input.size()) out += "...";
     out += '\'';
     return out;
+}
+
+std::string shown_file_name(std::string_view name) {
+    for (std::size_t pos = 0; pos < name.size();) {
+        char32_t code = 0;
+        const std::size_t length = utf8_sequence(name, pos, code);
+        if (length == 0 || control_character(code)) return quoted_input(name, name.size());
+        pos += length;
+    }
+    return std::string(name);
 }
 
 }  // namespace daycount::calendars

@@ -30,11 +30,17 @@ std::size_t utf8_sequence(std::string_view text, std::size_t pos, char32_t& code
 // U+2066-U+2069 (U+202E shows the rest of a line backwards).
 bool control_character(char32_t code);
 
-// `input` in single quotes for a message: at most its first
-// QUOTED_INPUT_MAX bytes, cut between characters and followed by "..."
-// when cut; line feed, tab and carriage return written \n, \t and \r, the
-// other control characters and the bytes that are no UTF-8 as \xHH, one for
-// each byte.
-std::string quoted_input(std::string_view input);
+// `input` in single quotes for a message: at most its first `max` bytes,
+// cut between characters and followed by "..." when cut; line feed, tab and
+// carriage return written \n, \t and \r, the other control characters and
+// the bytes that are no UTF-8 as \xHH, one for each byte.
+std::string quoted_input(std::string_view input, std::size_t max = QUOTED_INPUT_MAX);
+
+// A file's name as a message names it ("cannot read FILE: ...",
+// "FILE:LINE: ..."): as it is when quoted_input would show every byte of
+// it as it is (then the message reads as it always has), else
+// quoted_input of the whole name, uncut, so that no control character or
+// byte that is no UTF-8 of a name reaches a terminal.
+std::string shown_file_name(std::string_view name);
 
 }  // namespace daycount::calendars

@@ -49,6 +49,10 @@ void check_rule(const CalendarRules& cal, const HolidayRule& rule) {
                                   (rule.kind == RuleKind::FIXED_DATE || rule.kind == RuleKind::ONE_DAY)),
                "a run of %d days of kind %d observed %d", rule.days, static_cast<int>(rule.kind),
                static_cast<int>(rule.observe));
+    FUZZ_CHECK(!rule.extra || (rule.kind == RuleKind::ONE_DAY && rule.days == 1 && rule.offset == 0 &&
+                               rule.observe == Observe::NONE),
+               "an extra day off of kind %d, %d days, offset %d, observed %d", static_cast<int>(rule.kind), rule.days,
+               rule.offset, static_cast<int>(rule.observe));
     for (const Observe way : rule.by_weekday)
         FUZZ_CHECK(way == Observe::NONE || way == Observe::NEXT || way == Observe::PREVIOUS || way == Observe::NEXT_FREE,
                    "a weekend day observed %d", static_cast<int>(way));

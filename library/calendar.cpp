@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "calendar_file.h"
 #include "dates.h"
 #include "daycount/version.h"
 #include "state.h"
@@ -20,6 +21,7 @@ using detail::inside;
 using detail::with_index;
 // The engine's terms of a count.
 using calendars::field_error;
+using calendars::write_calendar_file;
 using engine::CalendarRules;
 using engine::Days;
 using engine::ObservedHoliday;
@@ -115,6 +117,12 @@ int Calendar::first_year() const { return state_->calendar.first_year; }
 int Calendar::last_year() const { return state_->calendar.last_year; }
 Weekend Calendar::weekend() const { return Weekend{state_->calendar.weekend}; }
 const CalendarDefinition& Calendar::definition() const { return state_->definition; }
+
+std::string Calendar::toml() const {
+    std::string text;
+    write_calendar_file(state_->calendar, "", text);
+    return text;
+}
 
 // ---------------------------------------------------------------- one date
 

@@ -12,12 +12,15 @@
 #include "calendar_file.h"
 #include "dates.h"
 #include "daycount/error.h"
+#include "message_text.h"
 
 namespace daycount {
 inline namespace v2 {
 
 // The readers of the calendar layer.
 using calendars::field_error;
+using calendars::quoted_input;
+using calendars::shown_file_name;
 using calendars::parse_date;
 using calendars::weekday_by_name;
 using engine::Days;
@@ -81,7 +84,7 @@ Weekend parse_weekend(std::string_view text, std::string_view field) {
             const std::string_view item = trim(rest.substr(0, comma));
             const int w = weekday_by_name(item);
             if (w < 0)
-                fail((item.empty() ? std::string("an empty day name") : "'" + std::string(item) + "' is no day name") +
+                fail((item.empty() ? std::string("an empty day name") : quoted_input(item) + " is no day name") +
                      "; a weekend is " + std::string(WEEKEND_FORMS));
             days |= static_cast<std::uint8_t>(1u << w);
             if (comma == std::string_view::npos) break;
@@ -110,7 +113,7 @@ std::vector<ExtraDay> parse_extra_days(std::string_view text, std::string_view f
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (row.ends_with('\r')) row.remove_suffix(1);
         const auto fail = [&](const std::string& reason) {
-            throw Error(std::string(file) + ":" + std::to_string(line) + ": " + reason);
+            throw Error(shown_file_name(file) + ":" + std::to_string(line) + ": " + reason);
         };
         if (trim(row).empty() || row.front() == '#') continue;
         std::size_t cut = 0;
@@ -132,7 +135,7 @@ std::vector<ExtraDay> parse_extra_days(std::string_view text, std::string_view f
 }
 
 std::vector<ExtraDay> read_extra_days(const std::string& path) {
-    const auto fail = [&](const std::string& reason) { throw Error("cannot read " + path + ": " + reason); };
+    const auto fail = [&](const std::string& reason) { throw Error("cannot read " + shown_file_name(path) + ": " + reason); };
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail(std::strerror(errno));
     std::string text;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "daycount/calendar.h"
+#include "message_text.h"
 #include "state.h"
 
 #ifndef DAYCOUNT_CALENDARS_FROM_LIBRARY
@@ -20,6 +21,8 @@ inline namespace v2 {
 
 // The calendar layer's finder and the engine's calendar value.
 using calendars::calendar_from_text;
+using calendars::control_character;
+using calendars::utf8_sequence;
 using calendars::shipped_calendar_names;
 using calendars::shipped_or_builtin_calendar;
 using calendars::CalendarFolders;
@@ -104,7 +107,17 @@ CalendarRules applied(CalendarRules cal, const std::optional<Weekend>& weekend, 
         if (extra.name.size() > EXTRA_DAY_NAME_MAX)
             throw Error("the name of extra day off " + date_text(day) + " is longer than " +
                         std::to_string(EXTRA_DAY_NAME_MAX) + " bytes");
-        calendar_add_extra_day(cal, static_cast<Days>(day), extra.name);
+        // A name as a calendar file's: UTF-8 text without control characters,
+        // which would garble a listing (and Calendar::toml writes it).
+        for (std::size_t pos = 0; pos < extra.name.size();) {
+            char32_t code = 0;
+            const std::size_t length = utf8_sequence(extra.name, pos, code);
+            if (length == 0 || control_character(code))
+                throw Error("the name of extra day off " + date_text(day) +
+                            (length == 0 ? " is no UTF-8 text" : " holds a control character"));
+            pos += length;
+        }
+        calendar_add_extra_day(cal, static_cast<Days>(day), extra.name.empty() ? EXTRA_DAY_NAME : extra.name);
     }
     return cal;
 }

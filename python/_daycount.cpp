@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "daycount/daycount.h"
+#include "message_text.h"
 #include "state.h"
 
 #ifndef DAYCOUNT_CALENDARS_FROM_MODULE
@@ -197,6 +198,11 @@ PYBIND11_MODULE(_daycount, m) {
                                    return daycount::weekmask(*w);
                                })
         .def_property_readonly("extra_days", [](const daycount::Calendar& c) { return day_list(c.definition().extra_days); })
+        .def_static(
+            "from_toml",
+            [](const std::string& text, const std::string& file) { return daycount::Calendar::from_toml(text, file); },
+            py::arg("text"), py::arg("file"))
+        .def("toml", &daycount::Calendar::toml)
         .def(
             "holidays",
             [](const daycount::Calendar& c, int first, int last) {
@@ -215,6 +221,9 @@ PYBIND11_MODULE(_daycount, m) {
           py::arg("out").noconvert(), py::arg("inclusive"));
     m.def("is_working_day", &is_working_day, py::arg("cal"), py::arg("dates").noconvert(),
           py::arg("out").noconvert());
+    m.def(
+        "quoted_input", [](const std::string& text) { return daycount::calendars::quoted_input(text); }, py::arg("text"),
+        "Text in single quotes for a message, short and with its control characters escaped, as the library's.");
     m.def(
         "read_extra_days", [](const std::string& path) { return day_list(daycount::read_extra_days(path)); },
         py::arg("path"));

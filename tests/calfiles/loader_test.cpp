@@ -321,7 +321,7 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
         // A holiday.
         {"unknown holiday key", holiday("name = \"x\"\nmonth = 1\ndya = 1\n"),
          "t.toml:8: unknown key 'dya' in a holiday (keys: name, month, day, weekday, nth, easter, date, days, "
-         "offset, observe, from, to)"},
+         "offset, observe, from, to, extra)"},
         {"holiday without a name", holiday("month = 1\nday = 1\n"), "t.toml:5: a holiday without a 'name'"},
         {"holiday name too long", holiday("name = \"" + long_name + "\"\nmonth = 1\nday = 1\n"),
          "t.toml:6: 'name' is longer than 60 bytes"},
@@ -441,7 +441,7 @@ TEST(CalendarFileFaults, MessagesQuoteInputShortAndEscaped) {
          "last_year, holiday, remove)"},
         {"bidirectional override in a holiday key", holiday("name = \"x\"\n\"\u202eyad\" = 1\n"),
          "t.toml:7: unknown key '\\xe2\\x80\\xaeyad' in a holiday (keys: name, month, day, weekday, nth, easter, "
-         "date, days, offset, observe, from, to)"},
+         "date, days, offset, observe, from, to, extra)"},
         {"long key", with_head(long_key + " = 1\n"),
          "t.toml:4: unknown key '" + long_key.substr(0, 60) +
              "...' (keys: name, description, extends, weekend, first_year, last_year, holiday, remove)"},
@@ -729,6 +729,57 @@ TEST(CalendarFileLanguage, NextFreeLooks366DaysAhead) {
     }
 }
 
+// An extra day off (`extra = true`, as a calendar with daycalc's --holidays
+// days is written): no removal takes it out and no substitute makes way
+// for it.  2027: Christmas (a Saturday) on Monday the 27th, taken out here;
+// Boxing Day (a Sunday) on Tuesday the 28th, beside the extra day there.
+TEST(CalendarFileLanguage, ExtraDaysOffKeepTheirDays) {
+    const Loaded r = parse(with_head(R"(
+[[holiday]]
+name = "Christmas Day"
+month = 12
+day = 25
+observe = "next-free"
+
+[[holiday]]
+name = "Boxing Day"
+month = 12
+day = 26
+observe = "next-free"
+
+[[holiday]]
+name = "Stocktaking"
+date = 2027-12-27
+extra = true
+
+[[holiday]]
+name = "Party"
+date = 2027-12-28
+extra = true
+
+[[holiday]]
+name = "Not extra"
+date = 2027-12-30
+extra = false
+
+[[remove]]
+date = 2027-12-27
+)"));
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.cal.rules.size(), 5u);
+    EXPECT_TRUE(r.cal.rules[2].extra);
+    EXPECT_TRUE(r.cal.rules[3].extra);
+    EXPECT_FALSE(r.cal.rules[4].extra);
+    std::vector<ObservedHoliday> list;
+    observed_holidays(r.cal, 2027, list);
+    std::vector<std::pair<Days, std::string>> got;
+    for (const ObservedHoliday& h : list) got.emplace_back(h.day, std::string(h.name));
+    EXPECT_EQ(got, (std::vector<std::pair<Days, std::string>>{{day(2027, 12, 27), "Stocktaking"},
+                                                              {day(2027, 12, 28), "Boxing Day"},
+                                                              {day(2027, 12, 28), "Party"},
+                                                              {day(2027, 12, 30), "Not extra"}}));
+}
+
 // Every fault of the new keys names its line.
 TEST(CalendarFileLanguage, EachFaultNamesItsLine) {
     const Fault faults[] = {
@@ -772,6 +823,16 @@ TEST(CalendarFileLanguage, EachFaultNamesItsLine) {
          "t.toml:3: 'extends' must be a calendar's name or a path, not an integer"},
         {"no weekend and no base", "name = \"t\"\ndescription = \"d\"\n",
          "t.toml:1: no 'weekend' days of the calendar (weekend = [] for none)"},
+        {"an extra day off of a yearly date", holiday("name = \"x\"\nmonth = 1\nday = 1\nextra = true\n"),
+         "t.toml:9: 'extra' does not go with 'day' in the holiday 'x' (an extra day off is one date)"},
+        {"extra of a number", holiday("name = \"x\"\ndate = 2027-01-01\nextra = 1\n"),
+         "t.toml:8: 'extra' must be true or false, not an integer"},
+        {"an extra day off moved", holiday("name = \"x\"\ndate = 2027-01-01\noffset = 1\nextra = true\n"),
+         "t.toml:9: the holiday 'x' is an extra day off: one day, where it falls (no 'offset', 'days' or "
+         "'observe')"},
+        {"a remove of an extra day off alone",
+         holiday("name = \"x\"\ndate = 2026-03-03\nextra = true\n\n[[remove]]\ndate = 2026-03-03\n"),
+         "t.toml:11: no holiday is observed on 2026-03-03 to remove"},
     };
     expect_refused(faults);
 }

@@ -37,7 +37,9 @@ void expect_same(const CalendarRules& got, const CalendarRules& want) {
         EXPECT_EQ(a.to, b.to);
         EXPECT_EQ(a.year, b.year);
         EXPECT_EQ(a.federal, b.federal);
+        EXPECT_EQ(a.extra, b.extra);
     }
+    EXPECT_EQ(got.removals, want.removals);
 }
 
 // `cal` written, and read back as "w.toml".
@@ -146,6 +148,73 @@ TEST(CalendarFileWriter, EveryKindOfRuleAndKeyLoadsBack) {
     expect_same(written_and_read(bare, "", &bare_text), bare);
     EXPECT_EQ(bare_text,
               "name = \"b\"\ndescription = \"no days off\"\nweekend = []\nfirst_year = 1583\nlast_year = 9999\n");
+}
+
+// An extra day off laid over a calendar (daycalc --holidays) is written
+// with its mark, after the calendar's own rules; under another weekend, a
+// removal that takes nothing out any more is left out (the loader would
+// refuse it) and the calendar still counts the same days.
+TEST(CalendarFileWriter, ExtraDaysAndRemovalsLoadBack) {
+    CalendarRules cal = parsed(R"(name = "t"
+description = "a moved Christmas"
+weekend = ["sat", "sun"]
+[[holiday]]
+name = "Christmas Day"
+month = 12
+day = 25
+observe = "next"
+[[remove]]
+date = 2021-12-27
+)");
+    calendar_add_extra_day(cal, days_from_civil(2021, 12, 27), "Shutdown");
+    std::string text;
+    expect_same(written_and_read(cal, "", &text), cal);
+    EXPECT_NE(text.find("\n[[holiday]]\nname = \"Shutdown\"\ndate = 2021-12-27\nextra = true\n\n[[remove]]\n"),
+              std::string::npos)
+        << text;
+
+    cal.weekend = 0b1100000;  // Friday and Saturday: Christmas 2021 on its Saturday's next day, Sunday
+    CalendarRules want = cal;
+    want.removals.clear();
+    expect_same(written_and_read(cal, "", &text), want);
+    EXPECT_EQ(text.find("[[remove]]"), std::string::npos) << text;
+}
+
+// A file that extends another may narrow its years: the base's single days
+// outside them give none and are left out (the loader refuses their dates),
+// and so are its removals there.
+TEST(CalendarFileWriter, DaysOutsideNarrowedYearsAreLeftOut) {
+    CalendarRules cal = parsed(R"(name = "t"
+description = "one-off days"
+weekend = ["sat", "sun"]
+[[holiday]]
+name = "Early"
+date = 1999-12-31
+offset = 1
+[[holiday]]
+name = "Kept"
+date = 2000-03-01
+[[holiday]]
+name = "Yearly"
+month = 6
+day = 1
+[[remove]]
+date = 1999-06-01
+)");
+    cal.first_year = 2000;  // as a file extending this one with first_year = 2000 has it
+    CalendarRules want = cal;
+    want.rules.erase(want.rules.begin());
+    want.names.erase(want.names.begin());
+    want.removals.clear();
+    std::string text;
+    expect_same(written_and_read(cal, "", &text), want);
+    for (int year : {2000, 2001}) {
+        std::vector<ObservedHoliday> a, b;
+        observed_holidays(cal, year, a);
+        observed_holidays(want, year, b);
+        ASSERT_EQ(a.size(), b.size()) << year;
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].day, b[i].day) << year;
+    }
 }
 
 // The text of a small calendar, key by key.

@@ -346,6 +346,8 @@ TEST(LibraryWeekend, RefusesWithTheFieldNamed) {
         {"111110", "--weekend '111110': '111110' is no day name" + forms},
         {"1111102", "--weekend '1111102': '1111102' is no day name" + forms},
         {"0000000", "--weekend '0000000': every day of the week would be a day off"},
+        // Every part of the text quoted, escaped: the whole and the day name.
+        {"sat,\x1b]0;pwned\a", "--weekend 'sat,\\x1b]0;pwned\\x07': '\\x1b]0;pwned\\x07' is no day name" + forms},
         {"mon,tue,wed,thu,fri,sat,sun", "--weekend 'mon,tue,wed,thu,fri,sat,sun': every day of the week would be a "
                                         "day off"},
     };
@@ -410,6 +412,11 @@ TEST(LibraryExtraDays, FaultsNameFileAndLine) {
     }
     EXPECT_EQ(fault([] { daycount::read_extra_days("/nonexistent/days.txt"); }),
               "cannot read /nonexistent/days.txt: No such file or directory");
+    // A file name with a control character is quoted, escaped.
+    EXPECT_EQ(fault([] { daycount::read_extra_days("/nonexistent/x\x1b[2J.txt"); }),
+              "cannot read '/nonexistent/x\\x1b[2J.txt': No such file or directory");
+    EXPECT_EQ(fault([] { daycount::parse_extra_days("2027-13-01\n", "x\x1b[2J.txt"); }),
+              "'x\\x1b[2J.txt':1: date '2027-13-01': there is no month 13");
 }
 
 TEST(LibraryExtraDays, CountAsHolidays) {
@@ -428,6 +435,97 @@ TEST(LibraryExtraDays, CountAsHolidays) {
     EXPECT_EQ(h[10], (daycount::Holiday{day(2027, 12, 24), "Christmas Day"}));
     EXPECT_EQ(h[11], (daycount::Holiday{day(2027, 12, 24), "Christmas Eve"}));  // after the calendar's own rule
     EXPECT_EQ(h[12], (daycount::Holiday{day(2027, 12, 27), "Shutdown"}));
+}
+
+TEST(LibraryExtraDays, NamesAreACalendarFilesNames) {
+    const Calendar none = Calendar::named("none");
+    const auto with_name = [&](std::string name) {
+        return none.with_extra_days(std::vector<daycount::ExtraDay>{{day(2027, 12, 27), std::move(name)}});
+    };
+    EXPECT_EQ(with_name("").holidays(2027, 2027), (std::vector<daycount::Holiday>{{day(2027, 12, 27), "Day off"}}));
+    EXPECT_EQ(fault([&] { with_name("Bell\a"); }), "the name of extra day off 2027-12-27 holds a control character");
+    EXPECT_EQ(fault([&] { with_name("\xe2\x80\xae"); }),  // U+202E, right-to-left override
+              "the name of extra day off 2027-12-27 holds a control character");
+    EXPECT_EQ(fault([&] { with_name("caf\xe9"); }), "the name of extra day off 2027-12-27 is no UTF-8 text");
+}
+
+// ---------------------------------------------------------------- the calendar as text
+
+// Every field of the engine's two calendars (but the origin, and the
+// `federal` mark that files do not carry) and every holiday of their years.
+void expect_same_calendar(const Calendar& got, const Calendar& want) {
+    CalendarRules a = got.state().calendar, b = want.state().calendar;
+    for (daycount::engine::HolidayRule& rule : b.rules) rule.federal = false;
+    EXPECT_TRUE(daycount::engine::same_calendar(a, b)) << got.toml();
+    EXPECT_EQ(got.holiday_listing(got.first_year(), got.last_year()),
+              want.holiday_listing(want.first_year(), want.last_year()));
+}
+
+// Calendar::toml loads back, with no file read, to the same calendar: each
+// shipped one, and uk under another weekend with extra days off that only
+// their `extra` mark keeps as they were: one on the day a substitute takes
+// (2027: Christmas, a Saturday, on Monday the 27th, Boxing Day, a Sunday, on
+// Tuesday the 28th, as ever) and one on a day that uk takes out (2020-05-04,
+// its Early May bank holiday moved to the 8th).
+TEST(LibraryToml, LoadsBackToTheSameCalendar) {
+    for (const std::string& name : Calendar::shipped_names()) {
+        SCOPED_TRACE(name);
+        const Calendar cal = Calendar::shipped(name);
+        const Calendar back = Calendar::from_toml(cal.toml(), "back.toml");
+        EXPECT_EQ(back.origin(), "back.toml");
+        expect_same_calendar(back, cal);
+        EXPECT_EQ(back.toml(), cal.toml());
+    }
+    const Calendar uk = Calendar::shipped("uk");
+    const std::vector<daycount::ExtraDay> extra = {{day(2027, 12, 28), "Office party"},
+                                                   {day(2020, 5, 4), std::string(daycount::EXTRA_DAY_NAME)},
+                                                   {day(2030, 6, 14), "Summer"}};
+    const Calendar office = uk.with_extra_days(extra);
+    const Calendar back = Calendar::from_toml(office.toml());
+    expect_same_calendar(back, office);
+    EXPECT_TRUE(back.is_working_day(day(2027, 12, 29)));
+    EXPECT_FALSE(back.is_working_day(day(2020, 5, 4)));
+    EXPECT_EQ(back.between(day(2027, 12, 24), day(2027, 12, 31)), uk.between(day(2027, 12, 24), day(2027, 12, 31)));
+
+    const Calendar friday = office.with_weekend(daycount::parse_weekend("fri,sat"));
+    const Calendar friday_back = Calendar::from_toml(friday.toml());
+    EXPECT_EQ(friday_back.weekend(), friday.weekend());
+    expect_same_calendar(friday_back, friday);
+
+    // On uk with narrower years: its single days and removals outside them
+    // give none, and are left out of the text (whose loader refuses them).
+    const Calendar narrow = Calendar::from_toml(
+        "name = \"narrow\"\ndescription = \"uk, 2000-2030\"\nextends = \"uk\"\nfirst_year = 2000\nlast_year = 2030\n");
+    const Calendar narrow_back = Calendar::from_toml(narrow.toml());
+    EXPECT_EQ(narrow_back.holiday_listing(2000, 2030), narrow.holiday_listing(2000, 2030));
+    EXPECT_EQ(narrow_back.first_year(), 2000);
+    EXPECT_EQ(narrow_back.last_year(), 2030);
+}
+
+// A removal that takes nothing out under the calendar's new weekend (a
+// Saturday Christmas observed on the next day off the weekend: the Monday
+// removed with Saturday and Sunday off, the Sunday itself with Friday and
+// Saturday off) is left out of the text, which the loader would refuse.
+TEST(LibraryToml, LeavesOutARemovalThatTakesNothingOut) {
+    const Calendar cal = Calendar::from_toml(R"(name = "t"
+description = "a moved Christmas"
+weekend = ["sat", "sun"]
+[[holiday]]
+name = "Christmas Day"
+month = 12
+day = 25
+observe = "next"
+[[remove]]
+date = 2021-12-27
+)");
+    EXPECT_TRUE(cal.is_working_day(day(2021, 12, 27)));
+    const Calendar friday = cal.with_weekend(daycount::parse_weekend("fri,sat"));
+    EXPECT_FALSE(friday.is_working_day(day(2021, 12, 26)));
+    const std::string text = friday.toml();
+    EXPECT_EQ(text.find("[[remove]]"), std::string::npos) << text;
+    const Calendar back = Calendar::from_toml(text);
+    EXPECT_EQ(back.holiday_listing(2020, 2022), friday.holiday_listing(2020, 2022));
+    EXPECT_NE(cal.toml().find("[[remove]]\ndate = 2021-12-27\n"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- definitions and finding
