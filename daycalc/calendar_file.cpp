@@ -28,8 +28,13 @@
 // Floating-point values through std::from_chars (which g++ 12's library has)
 // rather than a string stream: no stream is used at all, and a program linked
 // with the static C++ run-time then starts without setting up the streams'
-// locales (about 0.15 ms).
+// locales (about 0.15 ms).  Emscripten's C++ library has no floating-point
+// std::from_chars: the stream there.
+#ifdef __EMSCRIPTEN__
+#define TOML_FLOAT_CHARCONV 0
+#else
 #define TOML_FLOAT_CHARCONV 1
+#endif
 // toml++ 3.3.0 reaches its "unreachable" mark when it asks whether some
 // characters from U+00A1 to U+0499 (and near U+FEFF) are white space, which
 // happens for any such character outside a string (an "e" with an accent in
