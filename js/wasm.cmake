@@ -16,10 +16,16 @@
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# The optimisation of every object and of the link (its JavaScript too).
+# The optimisation of every object: for speed (-O2; -Os makes the counts
+# three times slower), with WebAssembly's SIMD instructions standing in for
+# SSE2 (-msimd128 -msse2), so that the day count takes its SSE2 paths
+# (workdays/holiday_index.h: a bucket of holidays compared at once).  The
+# calendar layer, where speed does not count, for size (below).  The links
+# are for size (js/CMakeLists.txt).
 set(DAYCOUNT_WASM_OPTIMIZE -O2 -msimd128 -msse2 CACHE STRING "Emscripten's optimisation flags for the WebAssembly build")
+set(CMAKE_CXX_FLAGS_RELEASE -DNDEBUG)
 add_compile_options(${DAYCOUNT_WASM_OPTIMIZE})
-add_link_options(${DAYCOUNT_WASM_OPTIMIZE})
+add_link_options(-Os)
 
 # ---------------------------------------------------------------- toml++
 
@@ -57,3 +63,23 @@ add_subdirectory(daycalc)   # its calendar layer alone under Emscripten
 add_subdirectory(library)
 add_subdirectory(js)
 add_subdirectory(web)
+
+# Size before speed where speed does not count: the calendar layer (the
+# calendar file reader with toml++, the finder, the dates), wherever the
+# library's targets compile its sources.
+set(size_first_targets)
+foreach(target calendar_reader calendar_source daycalc_formats calendars)
+  if(TARGET ${target})
+    list(APPEND size_first_targets ${target})
+  endif()
+endforeach()
+foreach(target ${size_first_targets})
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source ${sources})
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${dir}/${source})
+    endif()
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} daycount_objects PROPERTIES COMPILE_OPTIONS -Os)
+  endforeach()
+endforeach()
