@@ -112,14 +112,21 @@ function dayOf(date, field) {
   if (typeof date === "string") {
     const y1 = digit(date, 0), y2 = digit(date, 1), y3 = digit(date, 2), y4 = digit(date, 3);
     const m1 = digit(date, 5), m2 = digit(date, 6), d1 = digit(date, 8), d2 = digit(date, 9);
-    if (date.length !== 10 || date.charCodeAt(4) !== 45 || date.charCodeAt(7) !== 45 ||
-        y1 > 9 || y2 > 9 || y3 > 9 || y4 > 9 || m1 > 9 || m2 > 9 || d1 > 9 || d2 > 9)
-      throw new DaycountError(`${field} '${date}': not a date (YYYY-MM-DD)`);
-    y = y1 * 1000 + y2 * 100 + y3 * 10 + y4;
-    m = m1 * 10 + m2;
-    d = d1 * 10 + d2;
-    if (y >= FIRST_YEAR && m >= 1 && m <= 12 && d >= 1 && (d <= 28 || d <= monthLength(y, m)))
-      return civilToDays(y, m, d);
+    if (date.length === 10 && date.charCodeAt(4) === 45 && date.charCodeAt(7) === 45 &&
+        y1 <= 9 && y2 <= 9 && y3 <= 9 && y4 <= 9 && m1 <= 9 && m2 <= 9 && d1 <= 9 && d2 <= 9) {
+      y = y1 * 1000 + y2 * 100 + y3 * 10 + y4;
+      m = m1 * 10 + m2;
+      d = d1 * 10 + d2;
+      if (y >= FIRST_YEAR && m >= 1 && m <= 12 && d >= 1 && (d <= 28 || d <= monthLength(y, m)))
+        return civilToDays(y, m, d);
+    } else {
+      // A year of other than four digits is read to say that it is out of range, as daycalc does.
+      const long = /^(\d+)-(\d{2})-(\d{2})$/.exec(date);
+      if (long === null) throw new DaycountError(`${field} '${date}': not a date (YYYY-MM-DD)`);
+      y = Number(long[1]);
+      m = Number(long[2]);
+      d = Number(long[3]);
+    }
   } else if (date instanceof Date) {
     throw new DaycountError(`${field}: a Date is an instant, whose day depends on the time zone; ` +
                             `pass "YYYY-MM-DD" or {year, month, day}`);

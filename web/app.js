@@ -39,7 +39,11 @@
   }
 
   function plural(n, one, many) {
-    return `${n} ${Math.abs(n) === 1 ? one : many}`;
+    return `${n} ${unit(n, one, many)}`;
+  }
+
+  function unit(n, one, many) {
+    return Math.abs(n) === 1 ? one : many;
   }
 
   // ---------------------------------------------------------------- calendars
@@ -285,10 +289,11 @@
         const oneEnd = `${plural(after, "working day", "working days")} after ${inWords(from)} up to and including ` +
           `${inWords(to)}`;
         const bothEnds = `${plural(both, "working day", "working days")} counting both dates`;
+        // The words follow the number shown before them.
         return q.kind === "between"
-          ? {value: String(after), words: `${oneEnd}; ${bothEnds} ${where}${backwards}`}
-          : {value: String(both), words: `${bothEnds}, from ${inWords(from)} to ${inWords(to)}; ` +
-              `${plural(after, "working day", "working days")} counting the first date out ${where}${backwards}`};
+          ? {value: String(after), words: `${oneEnd.slice(String(after).length + 1)}; ${bothEnds} ${where}${backwards}`}
+          : {value: String(both), words: `${bothEnds.slice(String(both).length + 1)}, from ${inWords(from)} to ` +
+              `${inWords(to)}; ${plural(after, "working day", "working days")} counting the first date out ${where}${backwards}`};
       }
       case "check": {
         const day = a.trim();
@@ -310,7 +315,7 @@
           el("caption", {}, `Holidays observed in ${y} ${where}`),
           el("thead", {}, el("tr", {}, ...["Date", "Day", "Holiday", "Note"].map((t) => el("th", {scope: "col"}, t)))),
           el("tbody", {}, ...rows));
-        return {value: String(list.length), words: `${plural(list.length, "holiday", "holidays")} observed in ${y} ${where}`,
+        return {value: String(list.length), words: `${unit(list.length, "holiday", "holidays")} observed in ${y} ${where}`,
                 details: table};
       }
       case "months": {
@@ -330,7 +335,7 @@
           el("thead", {}, el("tr", {}, el("th", {scope: "col"}, "Month"), el("th", {scope: "col"}, "Working days"),
                                      el("th", {scope: "col"}, el("span", {class: "visually-hidden"}, "Bar")))),
           el("tbody", {}, ...rows));
-        return {value: String(total), words: `${plural(total, "working day", "working days")} in ${y} ${where}`,
+        return {value: String(total), words: `${unit(total, "working day", "working days")} in ${y} ${where}`,
                 details: table};
       }
       default: {  // month
@@ -370,7 +375,7 @@
         const grid = el("table", {class: "month", "data-test-id": "month-grid"},
           el("caption", {}, `${MONTHS[m - 1]} ${y} ${where}: days off marked`), el("thead", {}, header), body);
         return {value: String(working),
-                words: `${plural(working, "working day", "working days")} in ${MONTHS[m - 1]} ${y}; ` +
+                words: `${unit(working, "working day", "working days")} in ${MONTHS[m - 1]} ${y}; ` +
                   `${plural(off.size, "day off", "days off")} ${where}`,
                 details: grid};
       }
@@ -389,22 +394,26 @@
       box.dataset.fault = e.message;
       box.replaceChildren(el("p", {class: "fault"}, e.message));
       details.replaceChildren();
-      return;
+      return false;
     }
     delete box.dataset.fault;
     box.dataset.value = out.value;
     box.replaceChildren(el("p", {}, el("strong", {class: "value"}, out.value), " ", el("span", {class: "words"}, out.words)));
     details.replaceChildren(...(out.details ? [out.details] : []));
+    return true;
   }
 
   // ---------------------------------------------------------------- the fragment and the history
 
-  let editing = false;  // whether the current history entry is the question being typed
+  // Whether the current history entry is the question being typed: the
+  // next change replaces it, until a change is committed (a field left, a
+  // choice made) with an answer to show.
+  let editing = false;
 
   function answerForm(commit) {
     showSection();
     const q = formQuestion();
-    showAnswer(q);
+    const answered = showAnswer(q);
     const fragment = fragmentOf(q);
     $("share").href = fragment;
     $("share").textContent = location.href.replace(/#.*$/, "") + fragment;
@@ -412,7 +421,7 @@
       if (editing) history.replaceState(null, "", fragment);
       else history.pushState(null, "", fragment);
     }
-    editing = !commit;
+    editing = !(commit && answered);
   }
 
   function answerFragment() {
