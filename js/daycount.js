@@ -16,6 +16,8 @@
 import DaycountWasm from "./daycount_wasm.mjs";
 
 const wasm = await DaycountWasm();
+// The calls of one date, taken off the module once (its properties are many, and slow to look up).
+const {_add, _add_calendar_days, _between, _is_working_day} = wasm;
 
 // ---------------------------------------------------------------- faults
 
@@ -83,8 +85,11 @@ function daysToText(n) {
   const mp = ((5 * doy + 2) / 153) | 0;                                                         // [0, 11]
   const d = doy - (((153 * mp + 2) / 5) | 0) + 1;
   const m = mp < 10 ? mp + 3 : mp - 9;
-  return String(yoe + era * 400 + (m <= 2 ? 1 : 0)) + "-" + TWO_DIGITS[m] + "-" + TWO_DIGITS[d];
+  const y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  return (YEAR_TEXT[y - FIRST_YEAR] ??= String(y)) + "-" + TWO_DIGITS[m] + "-" + TWO_DIGITS[d];
 }
+
+const YEAR_TEXT = new Array(LAST_YEAR - FIRST_YEAR + 1);  // each year's text, once written
 
 function farDayText(n) {
   const z = n + 719468;
@@ -263,7 +268,7 @@ class Calendar {
 
   add(date, n) {
     if (date instanceof Int32Array) return this.#addArray(date, n, (...a) => wasm._add_array(this.#n, ...a));
-    const day = wasm._add(this.#n, dayOf(date, "DATE"), countOf(n));
+    const day = _add(this.#n, dayOf(date, "DATE"), countOf(n));
     if (day !== day) throw moduleFault();
     return daysToText(day);
   }
@@ -274,7 +279,7 @@ class Calendar {
       throw new DaycountError(`land '${String(land)}': not one of any, after, before`);
     if (date instanceof Int32Array)
       return this.#addArray(date, n, (s, c, k, o, size) => wasm._add_calendar_days_array(this.#n, s, c, k, to, o, size));
-    const day = wasm._add_calendar_days(this.#n, dayOf(date, "DATE"), countOf(n), to);
+    const day = _add_calendar_days(this.#n, dayOf(date, "DATE"), countOf(n), to);
     if (day !== day) throw moduleFault();
     return daysToText(day);
   }
@@ -290,7 +295,7 @@ class Calendar {
     if (from instanceof Int32Array)
       return arrayCall([from, int32s(to, "DATE2")], Int32Array,
                        (a, b, o, size) => wasm._between_array(this.#n, a, b, !!inclusive, o, size));
-    const n = wasm._between(this.#n, dayOf(from, "DATE1"), dayOf(to, "DATE2"), !!inclusive);
+    const n = _between(this.#n, dayOf(from, "DATE1"), dayOf(to, "DATE2"), !!inclusive);
     if (n !== n) throw moduleFault();
     return n;
   }
@@ -298,7 +303,7 @@ class Calendar {
   isWorkingDay(date) {
     if (date instanceof Int32Array)
       return arrayCall([date], Uint8Array, (d, o, size) => wasm._is_working_day_array(this.#n, d, o, size));
-    const working = wasm._is_working_day(this.#n, dayOf(date, "DATE"));
+    const working = _is_working_day(this.#n, dayOf(date, "DATE"));
     if (working < 0) throw moduleFault();
     return working === 1;
   }

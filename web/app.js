@@ -463,6 +463,8 @@
     window.addEventListener("popstate", answerFragment);
     window.addEventListener("hashchange", answerFragment);
     answerFragment();
+    // When the first answer is shown, in ms from the page's start (bench/wasm_peer.mjs reads it).
+    performance.mark("daycount-first-answer");
     document.documentElement.dataset.ready = "true";
   }
 

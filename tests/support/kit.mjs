@@ -5,9 +5,9 @@
 // machine's user is read), programs run as processes, and a seeded random
 // source.  Owns no state but the folders it made.
 import {spawnSync} from "node:child_process";
-import {mkdtempSync, rmSync} from "node:fs";
+import {accessSync, constants, mkdtempSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
-import {join} from "node:path";
+import {delimiter, join} from "node:path";
 
 // The value of the environment variable `name`, which the test's ctest
 // entry sets; a test run by hand without it fails at once, saying so.
@@ -76,4 +76,32 @@ export function randomSource(seed) {
 // The seed of a run: DAYCOUNT_TEST_SEED when set, else a fixed one.
 export function testSeed() {
   return Number(process.env.DAYCOUNT_TEST_SEED || 20271223);
+}
+
+// The Chromium to drive: CHROMIUM, else the first chromium (or Chrome) on PATH.
+export function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const folder of (process.env.PATH || "").split(delimiter))
+    for (const name of ["chromium", "chromium-browser", "google-chrome-stable", "google-chrome"]) {
+      try {
+        accessSync(join(folder, name), constants.X_OK);
+        return join(folder, name);
+      } catch {
+        // not in this folder
+      }
+    }
+  throw new Error("no Chromium: set CHROMIUM or put chromium on PATH");
+}
+
+// The options of puppeteer's launch for that Chromium: headless, with a
+// fresh profile in `profile`, nothing fetched or updated behind the test's
+// back, and the sandbox off only for root (it needs another user).
+export function chromiumOptions(profile) {
+  return {
+    executablePath: findChromium(),
+    headless: true,
+    userDataDir: profile,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+  };
 }

@@ -5,15 +5,15 @@
 // checks by the page's data-test-id (index.html lists them); screenshots at
 // a desktop's and a phone's width are kept in DAYCOUNT_ARTIFACTS.
 //
-// Chromium: CHROMIUM, else the first chromium (or Chrome) on PATH.
+// Chromium: CHROMIUM, else the first chromium (or Chrome) on PATH (kit.mjs).
 import assert from "node:assert/strict";
-import {accessSync, constants, mkdirSync, writeFileSync} from "node:fs";
+import {mkdirSync, writeFileSync} from "node:fs";
 import {createRequire} from "node:module";
-import {delimiter, join} from "node:path";
+import {join} from "node:path";
 import {after, before, describe, test} from "node:test";
 import {pathToFileURL} from "node:url";
 
-import {randomSource, required, run, scratchFolder, testSeed} from "../../tests/support/kit.mjs";
+import {chromiumOptions, randomSource, required, run, scratchFolder, testSeed} from "../../tests/support/kit.mjs";
 
 const pageUrl = pathToFileURL(join(required("DAYCOUNT_PAGE"), "index.html")).href;
 const daycalc = required("DAYCALC");
@@ -24,31 +24,9 @@ const DESKTOP = {width: 1280, height: 900};
 const PHONE = {width: 375, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
 const SHIPPED = ["fed", "ca", "none", "nyse", "target", "uk", "us"];
 
-function chromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const folder of (process.env.PATH || "").split(delimiter))
-    for (const name of ["chromium", "chromium-browser", "google-chrome-stable", "google-chrome"]) {
-      try {
-        accessSync(join(folder, name), constants.X_OK);
-        return join(folder, name);
-      } catch {
-        // not here
-      }
-    }
-  throw new Error("no Chromium: set CHROMIUM or put chromium on PATH");
-}
-
 let browser;
 before(async () => {
-  browser = await puppeteer.launch({
-    executablePath: chromium(),
-    headless: true,
-    userDataDir: scratchFolder("daycount-chromium-"),
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync",
-           // The sandbox needs a user other than root.
-           ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
-  });
+  browser = await puppeteer.launch(chromiumOptions(scratchFolder("daycount-chromium-")));
 });
 after(async () => {
   await browser?.close();
