@@ -4,7 +4,7 @@
 //   node bench/wasm_peer.mjs [--build BUILD_DIR] [--repeats R] [--loads L] [--seed S]
 //
 // After a build of BUILD_DIR (default build) with its tests (the wasm
-// sub-build in BUILD_DIR/wasm, puppeteer-core in BUILD_DIR/web/test-modules
+// sub-build in BUILD_DIR/wasm, puppeteer-core in BUILD_DIR/node-test-modules
 // from a run of ctest):
 //
 // - the module's size: daycount_wasm.mjs raw and gzipped (-9), the
@@ -157,12 +157,12 @@ if (sink === 0) console.log("");
 
 // ---------------------------------------------------------------- the page
 
-const modules = join(build, "web", "test-modules");
+const modules = join(build, "node-test-modules");
 let puppeteer;
 try {
   puppeteer = createRequire(join(modules, "package.json"))("puppeteer-core");
 } catch {
-  console.log(`the page: no puppeteer-core in ${modules} (run ctest -R web. first)`);
+  console.log(`the page: no puppeteer-core in ${modules} (run ctest -R npm.install first)`);
   process.exit(differ ? 1 : 0);
 }
 const url = pathToFileURL(join(build, "wasm", "web", "page", "index.html")).href + "#add/2027-12-23/10/us";

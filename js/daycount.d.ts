@@ -155,6 +155,7 @@ export class Calendar {
    */
   days(from: DateInput, to: DateInput, options?: { off?: false }): DateText[];
   days(from: DateInput, to: DateInput, options: { off: true }): DayOff[];
+  days(from: DateInput, to: DateInput, options: { off: boolean }): DateText[] | DayOff[];
 }
 
 /** The day number of a date: days since 1970-01-01 (negative before). */

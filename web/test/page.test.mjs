@@ -18,7 +18,7 @@ import {chromiumOptions, randomSource, required, run, scratchFolder, testSeed} f
 const pageUrl = pathToFileURL(join(required("DAYCOUNT_PAGE"), "index.html")).href;
 const daycalc = required("DAYCALC");
 const artifacts = required("DAYCOUNT_ARTIFACTS");
-const puppeteer = createRequire(join(required("DAYCOUNT_PAGE_TEST_MODULES"), "package.json"))("puppeteer-core");
+const puppeteer = createRequire(join(required("DAYCOUNT_NODE_TEST_MODULES"), "package.json"))("puppeteer-core");
 
 const DESKTOP = {width: 1280, height: 900};
 const PHONE = {width: 375, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2};

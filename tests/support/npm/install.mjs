@@ -1,7 +1,8 @@
-// install.mjs - what the page's tests import (puppeteer-core, at the
-// versions of package-lock.json beside this file), installed into a folder
-// of the build tree by `npm ci`, with an npm cache and HOME of that folder's
-// own; nothing is done when the folder already holds that lock's packages.
+// install.mjs - what the node tests take from npm (puppeteer-core for the
+// page's, typescript for the package's declarations, at the versions of
+// package-lock.json beside this file), installed into a folder of the build
+// tree by `npm ci`, with an npm cache and HOME of that folder's own; nothing
+// is done when the folder already holds that lock's packages.
 //
 //   node install.mjs FOLDER          (NPM: the npm to run)
 import {spawnSync} from "node:child_process";
@@ -28,7 +29,7 @@ const r = spawnSync(process.env.NPM || "npm", ["ci", "--no-audit", "--no-fund", 
   env: {...process.env, HOME: home, npm_config_cache: join(home, ".npm"), npm_config_update_notifier: "false"},
 });
 if (r.status !== 0) {
-  console.error(`install.mjs: npm ci failed in ${folder} (the page's tests need the npm registry once)`);
+  console.error(`install.mjs: npm ci failed in ${folder} (the node tests need the npm registry once)`);
   process.exit(1);
 }
 copyFileSync(join(here, "package-lock.json"), installed);
