@@ -215,7 +215,7 @@ function int32s(values, field) {
   throw new DaycountError(`${field}: an Int32Array of day numbers, as the first operand is one`);
 }
 
-const LANDS = {any: 0, after: 1, before: 2};
+const LANDS = ["any", "after", "before"];  // by the number the module takes
 
 // ---------------------------------------------------------------- calendars
 
@@ -274,9 +274,8 @@ class Calendar {
   }
 
   addCalendarDays(date, n, land = "any") {
-    const to = LANDS[land];
-    if (typeof land !== "string" || to === undefined)
-      throw new DaycountError(`land '${String(land)}': not one of any, after, before`);
+    const to = LANDS.indexOf(land);
+    if (to < 0) throw new DaycountError(`land '${String(land)}': not one of any, after, before`);
     if (date instanceof Int32Array)
       return this.#addArray(date, n, (s, c, k, o, size) => wasm._add_calendar_days_array(this.#n, s, c, k, to, o, size));
     const day = _add_calendar_days(this.#n, dayOf(date, "DATE"), countOf(n), to);

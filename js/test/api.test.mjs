@@ -144,7 +144,8 @@ describe("dates and counts", () => {
   test("counts are whole numbers", () => {
     for (const n of [1.5, NaN, Infinity, "10", undefined, 2 ** 60])
       faults(() => ca.add("2027-01-05", n), `N '${String(n)}': not a whole number of days`);
-    faults(() => ca.addCalendarDays("2027-01-05", 1, "later"), "land 'later': not one of any, after, before");
+    for (const land of ["later", "toString", "AFTER", 1])
+      faults(() => ca.addCalendarDays("2027-01-05", 1, land), `land '${land}': not one of any, after, before`);
   });
 
   test("a date or a result outside the calendar's years: the library's message", () => {
