@@ -298,6 +298,13 @@ int is_working_day_array(int cal, std::uintptr_t days_at, std::uintptr_t out_at,
     });
 }
 
+// ---------------------------------------------------------------- working hours
+//
+// The library's working hours come here when it has them: each call on
+// epoch milliseconds as doubles (exact to 2^53), its array form on Float64Array
+// operands in the scratch block, faults caught as above (js/README.md,
+// "Working hours").
+
 // ---------------------------------------------------------------- faults
 
 std::string fault_message() { return the_state().fault.message; }

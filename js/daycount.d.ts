@@ -156,6 +156,8 @@ export class Calendar {
   days(from: DateInput, to: DateInput, options?: { off?: false }): DateText[];
   days(from: DateInput, to: DateInput, options: { off: true }): DayOff[];
   days(from: DateInput, to: DateInput, options: { off: boolean }): DateText[] | DayOff[];
+
+  // Working hours, on epoch milliseconds, are declared here when the library has them.
 }
 
 /** The day number of a date: days since 1970-01-01 (negative before). */
