@@ -300,8 +300,9 @@
         if (cal.isWorkingDay(day)) return {value: "working day", words: `${inWords(day)} is a working day ${where}`};
         const off = cal.days(day, day, {off: true})[0].name;
         const y = Number(day.slice(0, 4));
-        const notes = cal.holidays(y).filter((h) => h.date === day && h.actual)
-          .map((h) => `${h.name}: ${observedNote(h)}`);
+        const moved = cal.holidays(y).filter((h) => h.date === day && h.actual);
+        // "Name (observed; falls on ...)", each holiday named when the day holds several.
+        const notes = moved.map((h) => (h.name === off ? observedNote(h) : `${h.name}: ${observedNote(h)}`));
         const why = off === "weekend" ? "the weekend" : off + (notes.length ? ` (${notes.join("; ")})` : "");
         return {value: off, words: `${inWords(day)} is not a working day: ${why} ${where}`};
       }

@@ -413,6 +413,15 @@ describe("the form and the answer", () => {
     assert.equal((await answerOf(page)).fault, "DATE '2027-02-30': February 2027 has 28 days");
     await fill(page, "add-date", "1970-06-01");
     assert.equal((await answerOf(page)).fault, "DATE '1970-06-01': outside the years of calendar 'us' (1971-9999)");
+    await ask(page, "check");
+    await fill(page, "check-date", "2027-07-05");
+    assert.equal((await answerOf(page)).words,
+                 "Monday, July 5, 2027 is not a working day: Independence Day (observed; falls on Sunday, 2027-07-04) (us)");
+    await ask(page, "between");
+    await fill(page, "between-from", "2027-01-01");
+    await fill(page, "between-to", "2027-12-31");
+    assert.equal((await answerOf(page)).text, "249 working days after Friday, January 1, 2027 up to and including " +
+                 "Friday, December 31, 2027; 249 working days counting both dates (us)");
     await closed(opened);
   });
 
