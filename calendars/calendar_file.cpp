@@ -31,6 +31,64 @@
 // with the static C++ run-time then starts without setting up the streams'
 // locales (about 0.15 ms).
 #define TOML_FLOAT_CHARCONV 1
+#if defined(__EMSCRIPTEN__) && !defined(__cpp_lib_to_chars)
+// Emscripten's C++ library (libc++ of LLVM 14) has std::from_chars and
+// std::to_chars for integers only, and toml++ would take string streams for
+// all of them, which bring the streams and their locales into a WebAssembly
+// module, a quarter of its size.  So the integers' are taken, and the
+// floating-point ones given here over strtod and snprintf, whose C locale is
+// the only one there; they go when the library has its own
+// (__cpp_lib_to_chars).
+#define TOML_INT_CHARCONV 1
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <type_traits>
+
+namespace std {
+
+inline from_chars_result from_chars(const char* first, const char* last, double& value,
+                                    chars_format = chars_format::general) {
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    const double read = std::strtod(text.c_str(), &end);
+    const char* past = first + (end - text.c_str());
+    if (past == first) return {first, errc::invalid_argument};
+    if (errno == ERANGE) return {past, errc::result_out_of_range};
+    value = read;
+    return {past, errc{}};
+}
+
+// The shortest text that reads back as `value` (as std::to_chars writes),
+// in hexadecimal without "0x" for chars_format::hex, or with `precision`
+// significant digits when one is given.
+template <class Float>
+    requires std::is_floating_point_v<Float>
+to_chars_result to_chars(char* first, char* last, Float value, chars_format format = chars_format::general,
+                         int precision = -1) {
+    char text[64];
+    int length = 0;
+    if (format == chars_format::hex) {
+        length = std::snprintf(text, sizeof text, "%a", static_cast<double>(value));
+        const int sign = text[0] == '-';
+        std::memmove(text + sign, text + sign + 2, static_cast<std::size_t>(length - sign - 1));  // "0x"
+        length -= 2;
+    } else if (precision >= 0) {
+        length = std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(value));
+    } else {
+        for (int digits = 1; digits <= 17; ++digits) {
+            length = std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+            if (static_cast<Float>(std::strtod(text, nullptr)) == value) break;
+        }
+    }
+    if (length < 0 || length > last - first) return {last, errc::value_too_large};
+    std::memcpy(first, text, static_cast<std::size_t>(length));
+    return {first + length, errc{}};
+}
+
+}  // namespace std
+#endif
 // toml++ 3.3.0 reaches its "unreachable" mark when it asks whether some
 // characters from U+00A1 to U+0499 (and near U+FEFF) are white space, which
 // happens for any such character outside a string (an "e" with an accent in

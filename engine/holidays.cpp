@@ -408,6 +408,6 @@ static_assert(std::size(CALIFORNIA_RULES) == CALIFORNIA_HOLIDAYS_PER_YEAR);
 
 // Every built-in calendar can be held by a table (a HolidayTable names its
 // calendar by CalendarId): a calendar that does not fit does not compile.
-static_assert(std::ranges::all_of(CALENDARS, calendar_fits_the_tables));
+static_assert(std::all_of(std::begin(CALENDARS), std::end(CALENDARS), calendar_fits_the_tables));
 
 }  // namespace daycount::engine

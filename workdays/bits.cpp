@@ -8,14 +8,13 @@
 #define _Bool bool
 #endif
 #include <sys/platform/x86.h>
-
-namespace daycount::workdays {
-
 #ifdef __clang__
 #undef _Bool
 #endif
 #define DAYCOUNT_GLIBC_CPU_FEATURES 1
 #endif
+
+namespace daycount::workdays {
 
 namespace detail {
 

@@ -60,8 +60,9 @@ without_terminal() {
 
 # Configured for the prefix /usr, where the packages install: the
 # library's folder is lib/<multiarch>, the module's lib/python3/dist-packages.
+# (The npm package and the page are in no Debian package.)
 quietly "configure" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DDAYCOUNT_BUILD_TESTS=OFF -DDAYCOUNT_BUILD_BENCH=OFF
+  -DDAYCOUNT_BUILD_TESTS=OFF -DDAYCOUNT_BUILD_BENCH=OFF -DDAYCOUNT_BUILD_WASM=OFF
 quietly "build" cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/*.deb
 quietly "cpack" cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build"
