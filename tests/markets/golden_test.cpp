@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "calendar_source.h"
 #include "market_calendar.h"
+#include "market_fixtures.h"
 #include "periods.h"
 #include "schedule.h"
 
 namespace {
 
-using namespace daycount::markets;
+using namespace markets_test;
 
 std::string golden_dir() {
     const char* dir = std::getenv("MARKETS_GOLDEN_DIR");
@@ -40,17 +40,6 @@ std::vector<std::string> golden_lines(const std::string& file) {
     return lines;
 }
 
-Days day_of(const std::string& text) {
-    return days_from_civil(std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2)));
-}
-
-std::string text_of(Days day) {
-    const CivilDate c = civil_from_days(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", c.year, c.month, c.day);
-    return text;
-}
-
 Convention convention_of(const std::string& code) {
     static const std::map<std::string, Convention> codes = {
         {"F", Convention::FOLLOWING},          {"MF", Convention::MODIFIED_FOLLOWING},
@@ -61,24 +50,14 @@ Convention convention_of(const std::string& code) {
     return codes.at(code);
 }
 
-// A shipped calendar with its day count and market calendar.
-struct Shipped {
-    ::Calendar calendar;
-    DayCount count;
-    MarketCalendar market;
-    explicit Shipped(const std::string& name, bool tables) {
-        EXPECT_TRUE(shipped_calendar(name, calendar)) << name;
-        count = DayCount(calendar);
-        market = MarketCalendar(count);
-        if (tables) market_calendar_build(market);
-    }
-};
-
 class Golden : public testing::TestWithParam<bool> {
 protected:
     MarketCalendar& cal(const std::string& name) {
         auto& slot = calendars_[name];
-        if (!slot) slot = std::make_unique<Shipped>(name, GetParam());
+        if (!slot) {
+            slot = shipped(name);
+            if (GetParam()) market_calendar_build(slot->market);
+        }
         return slot->market;
     }
 
@@ -89,11 +68,9 @@ protected:
     void TearDown() override { EXPECT_EQ(differences_, 0) << "cases that differ"; }
 
 private:
-    std::map<std::string, std::unique_ptr<Shipped>> calendars_;
+    std::map<std::string, std::unique_ptr<MarketFixture>> calendars_;
     int differences_ = 0;
 };
-
-std::string answer_text(DayResult r) { return r.status == CountStatus::OK ? text_of(r.day) : "-"; }
 
 TEST_P(Golden, AdjustWithEveryConvention) {
     const auto lines = golden_lines("adjust.txt");
@@ -130,7 +107,7 @@ TEST_P(Golden, AdvanceByPeriods) {
             ASSERT_TRUE(parse_period(period, p, reason)) << line;
             r = add_period(m, day_of(date), p, convention_of(code), eom == "eom");
         }
-        if (answer_text(r) != expected) differ(line, answer_text(r));
+        if (text_of(r) != expected) differ(line, text_of(r));
     }
 }
 
