@@ -32,8 +32,9 @@ struct WindowView {
     Days last_day() const { return cal.last_day; }
     DayResult next_or_same(Days day) const { return result(next[at(day)]); }
     DayResult previous_or_same(Days day) const { return result(previous[at(day)]); }
-    Days month_first(Days day) const { return cal.month_first[cal.month_of[at(day)]]; }
-    Days month_last(Days day) const { return cal.month_first[cal.month_of[at(day)] + 1u] - 1; }
+    std::uint32_t month(Days day) const { return window_month(cal, static_cast<std::uint32_t>(at(day))); }
+    Days month_first(Days day) const { return cal.month_first[month(day)]; }
+    Days month_last(Days day) const { return cal.month_first[month(day) + 1] - 1; }
     static DayResult result(Days day) {
         return day == NO_DAY ? DayResult{CountStatus::RESULT_OUTSIDE, 0} : DayResult{CountStatus::OK, day};
     }
@@ -61,7 +62,7 @@ DayResult adjust_by_count(MarketCalendar& cal, Days day, Convention c) {
 DayResult last_working_day_of_month(MarketCalendar& cal, Days day) {
     const auto i = static_cast<std::uint32_t>(day - cal.window_first);
     if (i < cal.window_days) {
-        const Days last = cal.month_last_working[cal.month_of[i]];
+        const Days last = cal.month_last_working[window_month(cal, i)];
         return last == NO_DAY ? DayResult{CountStatus::RESULT_OUTSIDE, 0} : DayResult{CountStatus::OK, last};
     }
     return previous_or_same(*cal.count, month_last_day(day));
@@ -75,7 +76,7 @@ bool is_end_of_month(MarketCalendar& cal, Days day) {
 Days add_months(const MarketCalendar& cal, Days day, std::int64_t months) {
     const auto i = static_cast<std::uint32_t>(day - cal.window_first);
     if (i < cal.window_days) {
-        const std::int64_t s = cal.month_of[i];
+        const std::int64_t s = window_month(cal, i);
         const std::int64_t t = s + months;
         if (t >= 0 && t + 1 < static_cast<std::int64_t>(cal.month_first.size())) {
             const Days first = cal.month_first[static_cast<std::size_t>(t)];
@@ -99,7 +100,7 @@ void market_calendar_build(MarketCalendar& cal, int first_year, int last_year) {
     last_year = std::min(last_year, first_year + WINDOW_MOST_YEARS - 1);
     cal.window_days = 0;
     for (auto& table : cal.moves) table.clear();
-    cal.month_of.clear();
+    cal.month_of_16.clear();
     cal.month_first.clear();
     cal.month_last_working.clear();
     if (first_year > last_year) return;
@@ -110,7 +111,7 @@ void market_calendar_build(MarketCalendar& cal, int first_year, int last_year) {
     const int months = (last_year - first_year + 1) * 12;
     cal.window_first = first;
     cal.window_first_year = first_year;
-    cal.month_of.resize(days);
+    cal.month_of_16.resize((days + 15) / 16);
     cal.month_first.resize(static_cast<std::size_t>(months) + 1);
     cal.month_last_working.resize(static_cast<std::size_t>(months));
     for (int s = 0; s < months; ++s) {
@@ -118,7 +119,12 @@ void market_calendar_build(MarketCalendar& cal, int first_year, int last_year) {
         const Days month_first = days_from_civil(year, month, 1);
         const int length = days_in_month(year, month);
         cal.month_first[static_cast<std::size_t>(s)] = month_first;
-        std::fill_n(cal.month_of.begin() + (month_first - first), length, static_cast<std::uint16_t>(s));
+        // The 16 days from each 16th day that lies in this month.
+        const auto from = static_cast<std::size_t>(month_first - first);
+        for (std::size_t k = (from + 15) / 16; k * 16 < from + static_cast<std::size_t>(length); ++k) {
+            const std::size_t next_month = from + static_cast<std::size_t>(length) - k * 16;  // > 0
+            cal.month_of_16[k] = static_cast<std::uint32_t>(s) << 5 | static_cast<std::uint32_t>(std::min<std::size_t>(next_month, 16));
+        }
         cal.month_last_working[static_cast<std::size_t>(s)] =
             or_no_day(previous_or_same(count, month_first + length - 1));
     }
@@ -160,30 +166,35 @@ void market_calendar_build(MarketCalendar& cal, int first_year, int last_year) {
 
 SpanResult adjust(MarketCalendar& cal, std::span<const Days> days, Convention c, std::span<Days> out) {
     const std::size_t n = days.size();
-    if (c != Convention::UNADJUSTED && cal.window_days != 0) {
-        const std::int8_t* moves = cal.moves[static_cast<int>(c)].data();
-        const Days first = cal.window_first;
-        const std::uint32_t window = cal.window_days;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Days day = days[i];
-            const auto at = static_cast<std::uint32_t>(day - first);
-            if (at < window) [[likely]] {
-                const std::int8_t move = moves[at];
-                if (move != MarketCalendar::FAR_MOVE) [[likely]] {
-                    out[i] = day + move;
-                    continue;
-                }
-            }
+    const Days* in = days.data();
+    Days* to = out.data();
+    if (c == Convention::UNADJUSTED) {
+        // Each day itself, once all are known to lie inside the years (a
+        // loop without an early exit, which the compiler vectorizes).
+        const Days first = cal.first_day;
+        const auto span = static_cast<std::uint32_t>(cal.last_day - cal.first_day);
+        bool outside = false;
+        for (std::size_t i = 0; i < n; ++i)
+            outside |= static_cast<std::uint32_t>(in[i]) - static_cast<std::uint32_t>(first) > span;
+        std::size_t i = 0;
+        if (outside)
+            while (static_cast<std::uint32_t>(in[i]) - static_cast<std::uint32_t>(first) <= span) ++i;
+        else
+            i = n;
+        std::copy(in, in + i, to);
+        return {i == n ? CountStatus::OK : CountStatus::START_OUTSIDE, i};
+    }
+    const MarketTables t = market_tables(cal);
+    const std::int8_t* moves = t.moves[static_cast<int>(c)];
+    for (std::size_t i = 0; i < n; ++i) {
+        const Days day = in[i];
+        Days answer;
+        if (!table_adjust(t, moves, day, answer)) [[unlikely]] {
             const DayResult r = adjust_by_count(cal, day, c);
             if (r.status != CountStatus::OK) return {r.status, i};
-            out[i] = r.day;
+            answer = r.day;
         }
-        return {CountStatus::OK, n};
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const DayResult r = adjust(cal, days[i], c);
-        if (r.status != CountStatus::OK) return {r.status, i};
-        out[i] = r.day;
+        to[i] = answer;
     }
     return {CountStatus::OK, n};
 }

@@ -13,7 +13,7 @@
 // (a run of more than 127 days off), is answered by the count, with the
 // same rules: the tables are a copy of what the rules say, never a rule of
 // their own (tests compare the two over every day of a window).  The
-// tables of a 200-year window hold some 600 KB and take a few milliseconds
+// tables of a 200-year window hold some 450 KB and take a few milliseconds
 // to make: for batches, spans and schedules, not for a single question.
 //
 // State: the tables are the MarketCalendar's; the day count is its
@@ -61,9 +61,14 @@ struct MarketCalendar {
     // an answer outside the years).  No table for UNADJUSTED.
     static constexpr std::int8_t FAR_MOVE = std::numeric_limits<std::int8_t>::min();
     std::array<std::vector<std::int8_t>, CONVENTION_COUNT> moves;
-    // month_of[i]: the month of day window_first + i, counted from the
-    // window's first month (0).
-    std::vector<std::uint16_t> month_of;
+    // month_of_16[k]: the months of the 16 days from window_first + 16 k,
+    // counted from the window's first month (0): 16 days lie in one month or
+    // two (no month is shorter), so an entry is the first day's month m
+    // times 32 plus the place [1:15] of the first day of month m + 1 among
+    // the 16, or 16 when they all lie in month m (window_month).  A table of
+    // 18 KB for 200 years, where one entry a day would not stay in the
+    // first-level cache.
+    std::vector<std::uint32_t> month_of_16;
     // month_first[s]: the first day of month s of the window, and one entry
     // more: the day after the window.
     std::vector<Days> month_first;
@@ -76,6 +81,12 @@ struct MarketCalendar {
     explicit MarketCalendar(DayCount& day_count)
         : count(&day_count), first_day(count_first_day(day_count)), last_day(count_last_day(day_count)) {}
 };
+
+// The month of the window's day window_first + at (at < window_days).
+inline std::uint32_t window_month(const MarketCalendar& cal, std::uint32_t at) {
+    const std::uint32_t e = cal.month_of_16[at >> 4];
+    return (e >> 5) + ((at & 15) >= (e & 31));
+}
 
 // Builds the count's whole index and the tables over the years first_year
 // .. last_year (clipped to the calendar's; at most WINDOW_MOST_YEARS of
@@ -126,6 +137,59 @@ Days add_months(const MarketCalendar& cal, Days day, std::int64_t months);
 // not count).
 Days month_first_day(Days day);
 Days month_last_day(Days day);
+
+// ---------------------------------------------------------------- the tables as values
+
+// A built calendar's tables as plain values, for the loops of many dates:
+// a loop that writes Days could write over a MarketCalendar's fields as far
+// as the compiler knows, and would read them again after each store; a
+// copy in its own variables it keeps in registers.
+struct MarketTables {
+    Days first = 0;
+    std::uint32_t days = 0;  // 0: no tables
+    const std::int8_t* moves[CONVENTION_COUNT] = {};
+    const std::uint32_t* month_of_16 = nullptr;
+    const Days* month_first = nullptr;         // months + 1 entries
+    const Days* month_last_working = nullptr;  // months entries
+    std::uint32_t months = 0;
+};
+
+inline MarketTables market_tables(const MarketCalendar& cal) {
+    MarketTables t;
+    if (cal.window_days == 0) return t;
+    t.first = cal.window_first;
+    t.days = cal.window_days;
+    for (int c = 0; c < CONVENTION_COUNT; ++c) t.moves[c] = cal.moves[c].data();
+    t.month_of_16 = cal.month_of_16.data();
+    t.month_first = cal.month_first.data();
+    t.month_last_working = cal.month_last_working.data();
+    t.months = static_cast<std::uint32_t>(cal.month_last_working.size());
+    return t;
+}
+
+// The place of `day` in the tables, or a number >= t.days outside them.
+[[gnu::always_inline]] inline std::uint32_t table_place(const MarketTables& t, Days day) {
+    return static_cast<std::uint32_t>(day) - static_cast<std::uint32_t>(t.first);
+}
+
+// The month of the day at place `at` < t.days (window_month).
+[[gnu::always_inline]] inline std::uint32_t table_month(const MarketTables& t, std::uint32_t at) {
+    const std::uint32_t e = t.month_of_16[at >> 4];
+    return (e >> 5) + ((at & 15) >= (e & 31));
+}
+
+// adjust from the tables: true with the answer when they hold it
+// (convention c not UNADJUSTED, the day inside the window, its move in a
+// byte); false where the count must answer.
+[[gnu::always_inline]] inline bool table_adjust(const MarketTables& t, const std::int8_t* moves, Days day,
+                                                Days& out) {
+    const std::uint32_t at = table_place(t, day);
+    if (at >= t.days) [[unlikely]]
+        return false;
+    const std::int8_t move = moves[at];
+    out = day + move;
+    return move != MarketCalendar::FAR_MOVE;
+}
 
 // ---------------------------------------------------------------- many dates
 

@@ -27,46 +27,87 @@ DayResult add_period_by_count(MarketCalendar& cal, Days day, Period p, Conventio
     return r.status == CountStatus::START_OUTSIDE ? DayResult{CountStatus::RESULT_OUTSIDE, 0} : r;
 }
 
-// add_period of months (years counted as 12) from a day of the window, to
-// a month of the window, count not 0: the month tables.  Falls back to the
-// whole rule elsewhere.
-[[gnu::always_inline]] inline DayResult add_months_fast(MarketCalendar& cal, Days day, std::int64_t months,
-                                                        Period p, Convention c, bool end_of_month) {
-    const auto i = static_cast<std::uint32_t>(day - cal.window_first);
-    if (i < cal.window_days && months != 0) [[likely]] {
-        const std::uint32_t s = cal.month_of[i];
-        const std::int64_t t = std::int64_t{s} + months;
-        if (static_cast<std::uint64_t>(t) < cal.month_last_working.size()) [[likely]] {
-            const auto ut = static_cast<std::size_t>(t);
-            if (end_of_month && day >= cal.month_last_working[s]) {
-                const Days last = cal.month_last_working[ut];
-                if (last != NO_DAY) return {CountStatus::OK, last};
-            } else {
-                const Days first = cal.month_first[ut];
-                const Days length = cal.month_first[ut + 1] - first;
-                const Days reached = first + std::min(day - cal.month_first[s], length - 1);
-                return adjust(cal, reached, c);  // inside the window, so inside the years
-            }
-        }
+// The day reached moved by the tables (moves null: unadjusted).
+[[gnu::always_inline]] inline bool table_move(const MarketTables& t, const std::int8_t* moves, Days day, Days& out) {
+    if (moves == nullptr) {
+        out = day;
+        return true;
     }
-    return add_period_by_count(cal, day, p, c, end_of_month);
+    return table_adjust(t, moves, day, out);
 }
 
-[[gnu::always_inline]] inline DayResult add_one(MarketCalendar& cal, Days day, Period p, Convention c,
-                                                bool end_of_month) {
-    switch (p.unit) {
-    case TimeUnit::DAYS:
-    case TimeUnit::WEEKS: {
-        const std::int64_t reached = std::int64_t{day} + (p.unit == TimeUnit::WEEKS ? 7 * std::int64_t{p.count} : p.count);
-        // Inside the window, both days lie in the years.
-        if (static_cast<std::uint64_t>(std::int64_t{day} - cal.window_first) < cal.window_days &&
-            static_cast<std::uint64_t>(reached - cal.window_first) < cal.window_days) [[likely]]
-            return adjust(cal, static_cast<Days>(reached), c);
-        return add_period_by_count(cal, day, p, c, end_of_month);
+// add_period from the tables, for a count of `days` (days and weeks):
+// true with the answer when they hold it (the date and the day reached
+// inside the window, the count not 0, the move in a byte); false where the
+// whole rule must answer.
+[[gnu::always_inline]] inline bool table_add_days(const MarketTables& t, const std::int8_t* moves, Days day,
+                                                  std::int64_t days, Days& out) {
+    const std::int64_t reached = std::int64_t{day} + days;
+    if (table_place(t, day) >= t.days || days == 0 || static_cast<std::uint64_t>(reached - t.first) >= t.days)
+        [[unlikely]]
+        return false;
+    return table_move(t, moves, static_cast<Days>(reached), out);
+}
+
+// The same for a count of months (months and years, as 12).
+[[gnu::always_inline]] inline bool table_add_months(const MarketTables& t, const std::int8_t* moves, Days day,
+                                                    std::int64_t months, bool end_of_month, Days& out) {
+    const std::uint32_t at = table_place(t, day);
+    if (at >= t.days || months == 0) [[unlikely]]
+        return false;
+    const std::uint32_t s = table_month(t, at);
+    const std::int64_t target = std::int64_t{s} + months;
+    if (static_cast<std::uint64_t>(target) >= t.months) [[unlikely]]
+        return false;
+    const auto m = static_cast<std::size_t>(target);
+    if (end_of_month && day >= t.month_last_working[s]) {
+        out = t.month_last_working[m];
+        return out != NO_DAY;
     }
-    case TimeUnit::MONTHS:
-    case TimeUnit::YEARS:
-        return add_months_fast(cal, day, months_of(p), p, c, end_of_month);
+    const Days first = t.month_first[m];
+    const Days length = t.month_first[m + 1] - first;
+    return table_move(t, moves, first + std::min(day - t.month_first[s], length - 1), out);
+}
+
+template <TimeUnit UNIT>
+[[gnu::always_inline]] inline bool table_add(const MarketTables& t, const std::int8_t* moves, Days day,
+                                             std::int64_t count, bool end_of_month, Days& out) {
+    if constexpr (UNIT == TimeUnit::DAYS) return table_add_days(t, moves, day, count, out);
+    if constexpr (UNIT == TimeUnit::WEEKS) return table_add_days(t, moves, day, 7 * count, out);
+    if constexpr (UNIT == TimeUnit::MONTHS) return table_add_months(t, moves, day, count, end_of_month, out);
+    if constexpr (UNIT == TimeUnit::YEARS) return table_add_months(t, moves, day, 12 * count, end_of_month, out);
+}
+
+// The loop of the span forms, one for each unit.
+template <TimeUnit UNIT, class CountOf>
+SpanResult add_span(MarketCalendar& cal, std::span<const Days> days, CountOf count_of, Convention c,
+                    bool end_of_month, std::span<Days> out) {
+    const MarketTables t = market_tables(cal);
+    const std::int8_t* moves = c == Convention::UNADJUSTED ? nullptr : t.moves[static_cast<int>(c)];
+    const std::size_t n = days.size();
+    const Days* in = days.data();
+    Days* to = out.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int32_t count = count_of(i);
+        Days answer;
+        if (!table_add<UNIT>(t, moves, in[i], count, end_of_month, answer)) [[unlikely]] {
+            const DayResult r = add_period_by_count(cal, in[i], Period{count, UNIT}, c, end_of_month);
+            if (r.status != CountStatus::OK) return {r.status, i};
+            answer = r.day;
+        }
+        to[i] = answer;
+    }
+    return {CountStatus::OK, n};
+}
+
+template <class CountOf>
+SpanResult add_span(MarketCalendar& cal, std::span<const Days> days, CountOf count_of, TimeUnit unit, Convention c,
+                    bool end_of_month, std::span<Days> out) {
+    switch (unit) {
+    case TimeUnit::DAYS: return add_span<TimeUnit::DAYS>(cal, days, count_of, c, false, out);
+    case TimeUnit::WEEKS: return add_span<TimeUnit::WEEKS>(cal, days, count_of, c, false, out);
+    case TimeUnit::MONTHS: return add_span<TimeUnit::MONTHS>(cal, days, count_of, c, end_of_month, out);
+    case TimeUnit::YEARS: return add_span<TimeUnit::YEARS>(cal, days, count_of, c, end_of_month, out);
     }
     return {CountStatus::START_OUTSIDE, 0};
 }
@@ -138,31 +179,37 @@ Days period_day(const MarketCalendar& cal, Days day, Period period) {
 }
 
 DayResult add_period(MarketCalendar& cal, Days day, Period period, Convention c, bool end_of_month) {
-    return add_one(cal, day, period, c, end_of_month);
+    const auto at = static_cast<std::uint32_t>(day - cal.window_first);
+    if (at < cal.window_days) {
+        const MarketTables t = market_tables(cal);
+        const std::int8_t* moves = c == Convention::UNADJUSTED ? nullptr : t.moves[static_cast<int>(c)];
+        Days answer;
+        bool found = false;
+        switch (period.unit) {
+        case TimeUnit::DAYS: found = table_add<TimeUnit::DAYS>(t, moves, day, period.count, false, answer); break;
+        case TimeUnit::WEEKS: found = table_add<TimeUnit::WEEKS>(t, moves, day, period.count, false, answer); break;
+        case TimeUnit::MONTHS:
+            found = table_add<TimeUnit::MONTHS>(t, moves, day, period.count, end_of_month, answer);
+            break;
+        case TimeUnit::YEARS:
+            found = table_add<TimeUnit::YEARS>(t, moves, day, period.count, end_of_month, answer);
+            break;
+        }
+        if (found) return {CountStatus::OK, answer};
+    }
+    return add_period_by_count(cal, day, period, c, end_of_month);
 }
 
 SpanResult add_period(MarketCalendar& cal, std::span<const Days> days, Period period, Convention c, bool end_of_month,
                       std::span<Days> out) {
-    const std::size_t n = days.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const DayResult r = add_one(cal, days[i], period, c, end_of_month);
-        if (r.status != CountStatus::OK) [[unlikely]]
-            return {r.status, i};
-        out[i] = r.day;
-    }
-    return {CountStatus::OK, n};
+    return add_span(
+        cal, days, [count = period.count](std::size_t) { return count; }, period.unit, c, end_of_month, out);
 }
 
 SpanResult add_period(MarketCalendar& cal, std::span<const Days> days, std::span<const std::int32_t> counts,
                       TimeUnit unit, Convention c, bool end_of_month, std::span<Days> out) {
-    const std::size_t n = days.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const DayResult r = add_one(cal, days[i], Period{counts[i], unit}, c, end_of_month);
-        if (r.status != CountStatus::OK) [[unlikely]]
-            return {r.status, i};
-        out[i] = r.day;
-    }
-    return {CountStatus::OK, n};
+    return add_span(
+        cal, days, [counts = counts.data()](std::size_t i) { return counts[i]; }, unit, c, end_of_month, out);
 }
 
 }  // namespace daycount::markets

@@ -22,9 +22,10 @@ std::string outside_text(const MarketCalendar& cal) {
 }
 
 // The last day of `day`'s month, from the window's tables when they hold it.
-Days month_end(const MarketCalendar& cal, Days day) {
-    const auto i = static_cast<std::uint32_t>(day - cal.window_first);
-    if (i < cal.window_days) return cal.month_first[cal.month_of[i] + 1u] - 1;
+[[gnu::always_inline]] inline Days month_end(const MarketTables& t, Days day) {
+    const std::uint32_t at = table_place(t, day);
+    if (at < t.days) [[likely]]
+        return t.month_first[table_month(t, at) + 1] - 1;
     return month_last_day(day);
 }
 
@@ -35,41 +36,40 @@ Days month_end(const MarketCalendar& cal, Days day) {
 // 1583 .. 9999.
 class Steps {
 public:
-    Steps(const MarketCalendar& cal, Period every, bool end_of_month, Days seed)
-        : cal_(cal), seed_(seed), per_step_(every.unit == TimeUnit::YEARS ? 12 * std::int64_t{every.count}
-                                            : every.unit == TimeUnit::WEEKS ? 7 * std::int64_t{every.count}
-                                                                            : every.count),
+    Steps(const MarketTables& t, Period every, bool end_of_month, Days seed)
+        : t_(t), seed_(seed), per_step_(every.unit == TimeUnit::YEARS ? 12 * std::int64_t{every.count}
+                                        : every.unit == TimeUnit::WEEKS ? 7 * std::int64_t{every.count}
+                                                                        : every.count),
           monthly_(markets::monthly(every.unit)) {
         if (!monthly_) return;
-        to_month_end_ = end_of_month && month_end(cal, seed) == seed;
-        const auto i = static_cast<std::uint32_t>(seed - cal.window_first);
-        if (i < cal.window_days) {
+        to_month_end_ = end_of_month && month_end(t, seed) == seed;
+        const std::uint32_t at = table_place(t, seed);
+        if (at < t.days) {
             in_window_ = true;
-            month_ = cal.month_of[i];
-            day_in_month_ = seed - cal.month_first[month_];
+            month_ = table_month(t, at);
+            day_in_month_ = seed - t.month_first[month_];
         }
     }
 
-    Days at(std::int64_t k) const {
+    [[gnu::always_inline]] Days at(std::int64_t k) const {
         if (!monthly_) {
             const std::int64_t day = std::int64_t{seed_} + k * per_step_;
             return day < FIRST_DAY || day > LAST_DAY ? NO_DAY : static_cast<Days>(day);
         }
         const std::int64_t months = k * per_step_;
         if (in_window_) {
-            const std::int64_t t = std::int64_t{month_} + months;
-            if (t >= 0 && t + 1 < static_cast<std::int64_t>(cal_.month_first.size())) [[likely]] {
-                const Days first = cal_.month_first[static_cast<std::size_t>(t)];
-                const Days length = cal_.month_first[static_cast<std::size_t>(t) + 1] - first;
+            const std::int64_t m = std::int64_t{month_} + months;
+            if (static_cast<std::uint64_t>(m) < t_.months) [[likely]] {
+                const Days first = t_.month_first[m];
+                const Days length = t_.month_first[m + 1] - first;
                 return first + (to_month_end_ ? length - 1 : std::min(day_in_month_, length - 1));
             }
         }
-        const Days day = add_months(cal_, seed_, months);
-        return day == NO_DAY || !to_month_end_ ? day : month_last_day(day);
+        return far(months);
     }
 
 private:
-    const MarketCalendar& cal_;
+    const MarketTables t_;
     Days seed_;
     std::int64_t per_step_;  // days, or months
     bool monthly_;
@@ -77,13 +77,20 @@ private:
     bool in_window_ = false;
     std::uint32_t month_ = 0;
     Days day_in_month_ = 0;
+
+    // A month outside the window, by civil arithmetic.
+    [[gnu::noinline]] Days far(std::int64_t months) const {
+        const MarketCalendar none;
+        const Days day = add_months(none, seed_, months);
+        return day == NO_DAY || !to_month_end_ ? day : month_last_day(day);
+    }
 };
 
 // The two passes over `out`, once the request is known to be sound.
 class Maker {
 public:
     Maker(MarketCalendar& cal, const ScheduleRequest& rq, std::vector<ScheduleDate>& out, ScheduleFault& fault)
-        : cal_(cal), rq_(rq), out_(out), fault_(fault), conv_(rq.convention),
+        : cal_(cal), t_(market_tables(cal)), rq_(rq), out_(out), fault_(fault), conv_(rq.convention),
           end_conv_(rq.end_convention.value_or(rq.convention)),
           eom_(rq.end_of_month && monthly(rq.every.unit)) {}
 
@@ -105,6 +112,7 @@ public:
 
 private:
     MarketCalendar& cal_;
+    const MarketTables t_;
     const ScheduleRequest& rq_;
     std::vector<ScheduleDate>& out_;
     ScheduleFault& fault_;
@@ -123,26 +131,48 @@ private:
     }
 
     // `day` moved by convention c; false, with the fault, when it leaves
-    // the calendar's years.
-    bool moved(Days day, Convention c, Days& into) {
+    // the calendar's years.  The tables first, inline: every date of a
+    // schedule is moved at least once.
+    [[gnu::always_inline]] bool moved(Days day, Convention c, Days& into) {
+        if (c == Convention::UNADJUSTED) {
+            into = day;
+            if (market_inside(cal_, day)) [[likely]]
+                return true;
+        } else if (table_adjust(t_, t_.moves[static_cast<int>(c)], day, into)) [[likely]] {
+            return true;
+        }
+        return moved_by_count(day, c, into);
+    }
+
+    [[gnu::noinline]] bool moved_by_count(Days day, Convention c, Days& into) {
         const DayResult r = adjust(cal_, day, c);
-        if (r.status == CountStatus::OK) [[likely]] {
+        if (r.status == CountStatus::OK) {
             into = r.day;
             return true;
         }
-        const bool late = day > rq_.from + (rq_.to - rq_.from) / 2;
-        fault_ = {late ? ScheduleField::TO : ScheduleField::FROM, date_text(late ? rq_.to : rq_.from),
-                  "the schedule's date " + date_text(day) + " would move " + outside_text(cal_)};
-        return false;
+        return outside(day);
     }
 
-    bool month_end_working(Days day, Days& into) {
+    // The last working day of `day`'s month.
+    [[gnu::always_inline]] bool month_end_working(Days day, Days& into) {
+        const std::uint32_t at = table_place(t_, day);
+        if (at < t_.days) [[likely]] {
+            into = t_.month_last_working[table_month(t_, at)];
+            if (into != NO_DAY) [[likely]]
+                return true;
+        }
         const DayResult r = last_working_day_of_month(cal_, day);
         if (r.status == CountStatus::OK) {
             into = r.day;
             return true;
         }
-        fault_ = {ScheduleField::FROM, date_text(rq_.from),
+        return outside(day);
+    }
+
+    // The fault of a date moved outside the years, named by the end nearer to it.
+    [[gnu::noinline]] bool outside(Days day) {
+        const bool late = day > rq_.from + (rq_.to - rq_.from) / 2;
+        fault_ = {late ? ScheduleField::TO : ScheduleField::FROM, date_text(late ? rq_.to : rq_.from),
                   "the schedule's date " + date_text(day) + " would move " + outside_text(cal_)};
         return false;
     }
@@ -159,12 +189,12 @@ private:
         if (!push(rq_.from, PeriodKind::START)) return false;
         seed_ = rq_.from;
         if (rq_.first) {
-            const Days one_step = Steps(cal_, rq_.every, eom_, seed_).at(1);
+            const Days one_step = Steps(t_, rq_.every, eom_, seed_).at(1);
             if (!push(*rq_.first, one_step == *rq_.first ? PeriodKind::REGULAR : PeriodKind::STUB)) return false;
             seed_ = *rq_.first;
         }
         const Days exit = rq_.next_to_last.value_or(rq_.to);
-        const Steps steps(cal_, rq_.every, eom_, seed_);
+        const Steps steps(t_, rq_.every, eom_, seed_);
         for (std::int64_t k = 1;; ++k) {
             const Days day = steps.at(k);
             if (day == NO_DAY || day > exit) {
@@ -195,13 +225,13 @@ private:
         if (!push(rq_.to, PeriodKind::START)) return false;
         seed_ = rq_.to;
         if (rq_.next_to_last) {
-            const Days one_step = Steps(cal_, rq_.every, eom_, seed_).at(-1);
+            const Days one_step = Steps(t_, rq_.every, eom_, seed_).at(-1);
             if (!push(*rq_.next_to_last, one_step == *rq_.next_to_last ? PeriodKind::REGULAR : PeriodKind::STUB))
                 return false;
             seed_ = *rq_.next_to_last;
         }
         const Days exit = rq_.first.value_or(rq_.from);
-        const Steps steps(cal_, rq_.every, eom_, seed_);
+        const Steps steps(t_, rq_.every, eom_, seed_);
         for (std::int64_t k = 1;; ++k) {
             const Days day = steps.at(-k);
             if (day == NO_DAY || day < exit) {
@@ -235,7 +265,7 @@ private:
         if (eom_ && is_end_of_month(cal_, seed_)) {
             for (std::size_t i = 1; i + 1 < out_.size(); ++i) {
                 ScheduleDate& d = out_[i];
-                d.unadjusted = month_end(cal_, d.unadjusted);
+                d.unadjusted = month_end(t_, d.unadjusted);
                 if (conv_ == Convention::UNADJUSTED)
                     d.date = d.unadjusted;
                 else if (!month_end_working(d.unadjusted, d.date))
@@ -244,14 +274,14 @@ private:
             Days first_date = front.unadjusted, first_unadjusted = front.unadjusted;
             Days last_date = back.unadjusted, last_unadjusted = back.unadjusted;
             if (end_conv_ != Convention::UNADJUSTED) {
-                first_unadjusted = month_end(cal_, front.unadjusted);
-                last_unadjusted = month_end(cal_, back.unadjusted);
+                first_unadjusted = month_end(t_, front.unadjusted);
+                last_unadjusted = month_end(t_, back.unadjusted);
                 if (!month_end_working(first_unadjusted, first_date) || !month_end_working(last_unadjusted, last_date))
                     return false;
             } else if (rq_.direction == Direction::BACKWARD) {
-                last_date = last_unadjusted = month_end(cal_, back.unadjusted);
+                last_date = last_unadjusted = month_end(t_, back.unadjusted);
             } else {
-                first_date = first_unadjusted = month_end(cal_, front.unadjusted);
+                first_date = first_unadjusted = month_end(t_, front.unadjusted);
             }
             // Moved only when FROM and TO stay apart; else both stay as
             // they are, unadjusted.
@@ -339,12 +369,13 @@ ScheduleStatus make_schedule(MarketCalendar& cal, const ScheduleRequest& rq, std
     if (rq.to <= rq.from)
         return refuse(ScheduleStatus::BAD_REQUEST, ScheduleField::TO, date_text(rq.to),
                       "must lie after FROM (" + date_text(rq.from) + ")");
-    const std::string between = "must lie after FROM (" + date_text(rq.from) + ") and before TO (" +
-                                date_text(rq.to) + ")";
+    const auto between = [&] {
+        return "must lie after FROM (" + date_text(rq.from) + ") and before TO (" + date_text(rq.to) + ")";
+    };
     if (rq.first && (*rq.first <= rq.from || *rq.first >= rq.to))
-        return refuse(ScheduleStatus::BAD_REQUEST, ScheduleField::FIRST, date_text(*rq.first), between);
+        return refuse(ScheduleStatus::BAD_REQUEST, ScheduleField::FIRST, date_text(*rq.first), between());
     if (rq.next_to_last && (*rq.next_to_last <= rq.from || *rq.next_to_last >= rq.to))
-        return refuse(ScheduleStatus::BAD_REQUEST, ScheduleField::NEXT_TO_LAST, date_text(*rq.next_to_last), between);
+        return refuse(ScheduleStatus::BAD_REQUEST, ScheduleField::NEXT_TO_LAST, date_text(*rq.next_to_last), between());
     if (rq.first && rq.next_to_last && *rq.next_to_last <= *rq.first)
         return refuse(ScheduleStatus::BAD_REQUEST, ScheduleField::NEXT_TO_LAST, date_text(*rq.next_to_last),
                       "must lie after the first date (" + date_text(*rq.first) + ")");
