@@ -473,6 +473,32 @@ TEST(Schedules, AreMadeAsQuantLibMakesThem) {
     }
 }
 
+TEST(Schedules, DropTheDateNextToAnEndThatMovedOntoIt) {
+    // With the end-of-month rule a date next to an end can move onto it:
+    // it goes, and the period left is regular, as the two were one day.
+    const struct {
+        const char* calendar;
+        ScheduleRow row;
+    } cases[] = {
+        // the next-to-last date, June 6, moves to June 30, TO's day
+        {"uk",
+         {"2014-03-31", "2014-06-30", "1m", FWD, "", "2014-06-06", true, N, N, "2014-03-31 2014-04-30 2014-05-31 2014-06-30",
+          "2014-03-31 R2014-04-30 R2014-05-30 R2014-06-30"}},
+        // the first date, January 10, moves to January 31, where FROM moves
+        {"us",
+         {"2000-01-02", "2002-03-31", "12m", BWD, "2000-01-10", "", true, U, Convention::MODIFIED_PRECEDING,
+          "2000-01-31 2000-03-31 2001-03-31 2002-03-31", "2000-01-31 R2000-03-31 R2001-03-31 R2002-03-29"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.calendar) + " " + c.row.from + " " + c.row.to);
+        auto f = shipped(c.calendar);
+        const ScheduleResult r = make_schedule(f->market, request_of(c.row));
+        ASSERT_EQ(r.status, ScheduleStatus::OK) << r.fault.reason;
+        EXPECT_EQ(joined(r.dates, false), c.row.unadjusted);
+        EXPECT_EQ(joined(r.dates, true), c.row.adjusted);
+    }
+}
+
 TEST(Schedules, AreTheSameFromTheCount) {
     // The first pass steps and compares through the tables' month and
     // move shortcuts; without tables every answer comes from the count.
