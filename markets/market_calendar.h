@@ -13,7 +13,7 @@
 // (a run of more than 127 days off), is answered by the count, with the
 // same rules: the tables are a copy of what the rules say, never a rule of
 // their own (tests compare the two over every day of a window).  The
-// tables of a 200-year window hold some 450 KB and take a few milliseconds
+// tables of a 200-year window hold under 500 KB and take a few milliseconds
 // to make: for batches, spans and schedules, not for a single question.
 //
 // State: the tables are the MarketCalendar's; the day count is its

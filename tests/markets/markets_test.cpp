@@ -212,6 +212,15 @@ TEST(MarketSpans, StopAtTheFirstFaultWithItsPlace) {
     EXPECT_EQ(out[2], 0);
     EXPECT_EQ(out[3], 0);
 
+    // Unadjusted: each day as it is, up to the first outside the years.
+    const std::vector<Days> unadjusted = {day_of("2023-12-30"), day_of("1989-12-31"), day_of("2023-12-31")};
+    std::fill(out.begin(), out.end(), 0);
+    r = adjust(f->market, unadjusted, Convention::UNADJUSTED, std::span(out).first(3));
+    EXPECT_EQ(r.status, CountStatus::START_OUTSIDE);
+    EXPECT_EQ(r.index, 1u);
+    EXPECT_EQ(text_of(out[0]), "2023-12-30");
+    EXPECT_EQ(out[1], 0);
+
     const std::vector<Days> starts = {day_of("2023-01-31"), day_of("2023-04-28"), day_of("1989-12-29")};
     std::vector<Days> ends(starts.size(), 0);
     r = add_period(f->market, starts, Period{1, TimeUnit::MONTHS}, Convention::MODIFIED_FOLLOWING, true, ends);
@@ -226,6 +235,30 @@ TEST(MarketSpans, StopAtTheFirstFaultWithItsPlace) {
     EXPECT_EQ(r.status, CountStatus::OK);
     EXPECT_EQ(text_of(ends[0]), "2023-02-28");
     EXPECT_EQ(text_of(ends[1]), "2023-03-28");
+}
+
+TEST(MarketSpans, AnswerAsOneDateAtATime) {
+    auto f = shipped("nyse");
+    market_calendar_build(f->market);
+    std::vector<Days> days;
+    for (Days d = day_of("1990-01-02"); d <= day_of("2199-12-31"); d += 3) days.push_back(d);
+    std::vector<Days> out(days.size());
+    for (const ConventionInfo& c : CONVENTIONS) {
+        ASSERT_EQ(adjust(f->market, days, c.convention, out).status, CountStatus::OK) << c.name;
+        for (std::size_t i = 0; i < days.size(); ++i)
+            ASSERT_EQ(out[i], adjust(f->market, days[i], c.convention).day) << text_of(days[i]) << " " << c.name;
+        for (const Period p : {Period{3, TimeUnit::MONTHS}, Period{-1, TimeUnit::YEARS}, Period{10, TimeUnit::DAYS},
+                               Period{2, TimeUnit::WEEKS}}) {
+            for (const bool eom : {false, true}) {
+                const SpanResult r = add_period(f->market, std::span(days).subspan(200, days.size() - 400), p,
+                                                c.convention, eom, out);
+                ASSERT_EQ(r.status, CountStatus::OK) << period_text(p) << " " << c.name;
+                for (std::size_t i = 0; i < r.index; ++i)
+                    ASSERT_EQ(out[i], add_period(f->market, days[i + 200], p, c.convention, eom).day)
+                        << text_of(days[i + 200]) << " " << period_text(p) << " " << c.name;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- periods
