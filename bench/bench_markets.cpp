@@ -144,7 +144,8 @@ void BM_BuildTables(benchmark::State& state) {
     }
 }
 
-// Prints the runs as the console does, and keeps each one's time per item.
+// Prints the runs as the console does, and keeps each one's time per item
+// (of repetitions, the median).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ns_per_item;
@@ -152,6 +153,7 @@ public:
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
             if (run.error_occurred || it == run.counters.end() || it->second.value <= 0) continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             ns_per_item[run.benchmark_name()] = 1e9 / it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
