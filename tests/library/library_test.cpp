@@ -333,9 +333,42 @@ TEST(LibraryWeekend, ReadsEveryForm) {
     }
 }
 
+TEST(LibraryWeekend, ReadsTheSpreadsheetCodes) {
+    // WORKDAY.INTL's and NETWORKDAYS.INTL's weekend argument, after intl:
+    // its seven digits have 1 for a day off, numpy's mask the other way.
+    struct Case {
+        const char* text;
+        std::uint8_t days;  // bit 0 = Sunday
+    } cases[] = {
+        {"intl:1", 0b1000001},  {"intl:2", 0b0000011},  {"intl:3", 0b0000110},  {"intl:4", 0b0001100},
+        {"intl:5", 0b0011000},  {"intl:6", 0b0110000},  {"intl:7", 0b1100000},  {"intl:11", 0b0000001},
+        {"intl:12", 0b0000010}, {"intl:13", 0b0000100}, {"intl:14", 0b0001000}, {"intl:15", 0b0010000},
+        {"intl:16", 0b0100000}, {"intl:17", 0b1000000},
+        {"intl:0000011", 0b1000001},  // Saturday and Sunday off
+        {"intl:1000000", 0b0000010},  // the first digit is Monday
+        {"intl:0000001", 0b0000001},  // the last is Sunday
+        {"intl:0000000", 0},          // no weekend
+        {"INTL:11", 0b0000001},
+        {"Intl:0000110", 0b1100000},  // Friday and Saturday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const daycount::Weekend w = daycount::parse_weekend(c.text);
+        EXPECT_EQ(w.days, c.days);
+        // The same days as numpy's mask writes them, the digits turned round.
+        if (std::string_view(c.text).size() == 12) {
+            std::string mask(c.text + 5);
+            for (char& d : mask) d = d == '1' ? '0' : '1';
+            EXPECT_EQ(daycount::weekmask(w), mask);
+        }
+    }
+}
+
 TEST(LibraryWeekend, RefusesWithTheFieldNamed) {
     const std::string forms = "; a weekend is day names or their first three letters (fri,sat), none, or seven "
                               "digits from Monday, 1 a working day (1111100)";
+    const std::string intl = "after intl: come the weekend codes of WORKDAY.INTL and NETWORKDAYS.INTL, 1-7 and "
+                             "11-17, or seven digits from Monday, 1 a day off (0000011)";
     struct Case {
         const char* text;
         std::string message;
@@ -348,6 +381,19 @@ TEST(LibraryWeekend, RefusesWithTheFieldNamed) {
         {"0000000", "--weekend '0000000': every day of the week would be a day off"},
         // Every part of the text quoted, escaped: the whole and the day name.
         {"sat,\x1b]0;pwned\a", "--weekend 'sat,\\x1b]0;pwned\\x07': '\\x1b]0;pwned\\x07' is no day name" + forms},
+        {"intl:", "--weekend 'intl:': no code; " + intl},
+        {"intl:0", "--weekend 'intl:0': '0' is no weekend code; " + intl},
+        {"intl:8", "--weekend 'intl:8': '8' is no weekend code; " + intl},
+        {"intl:10", "--weekend 'intl:10': '10' is no weekend code; " + intl},
+        {"intl:18", "--weekend 'intl:18': '18' is no weekend code; " + intl},
+        {"intl:01", "--weekend 'intl:01': '01' is no weekend code; " + intl},
+        {"intl:111", "--weekend 'intl:111': '111' is no weekend code; " + intl},
+        {"intl:000001", "--weekend 'intl:000001': '000001' is no weekend code; " + intl},
+        {"intl:00000112", "--weekend 'intl:00000112': '00000112' is no weekend code; " + intl},
+        {"intl: 11", "--weekend 'intl: 11': ' 11' is no weekend code; " + intl},
+        {"intl:sat,sun", "--weekend 'intl:sat,sun': 'sat,sun' is no weekend code; " + intl},
+        {"intl:1111111", "--weekend 'intl:1111111': every day of the week would be a day off"},
+        {"intl1", "--weekend 'intl1': 'intl1' is no day name" + forms},
         {"mon,tue,wed,thu,fri,sat,sun", "--weekend 'mon,tue,wed,thu,fri,sat,sun': every day of the week would be a "
                                         "day off"},
     };
