@@ -48,6 +48,11 @@
 #include "queries.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 using fast_detail::Mode;
@@ -58,7 +63,7 @@ enum Job : int { ADD, ADD_CALENDAR_DAYS, BETWEEN, CHECK, CSV_ADD };
 const char* const JOB_NAMES[] = {"add", "add_calendar_days", "between", "check", "csv_add"};
 
 struct Counting {
-    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
     WorkdayIndex index{cal};
     Query query(Job job) {
         Query q;

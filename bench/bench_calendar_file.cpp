@@ -18,13 +18,17 @@
 #include "calendar_search.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+
 namespace {
 
 const std::string US_FILE = std::string(SHIPPED_CALENDARS_DIR) + "/us.toml";
 
 void BM_LoadUsFile(benchmark::State& state) {
     for (auto _ : state) {
-        Calendar cal;
+        CalendarRules cal;
         std::string error;
         if (!load_calendar_file(US_FILE, cal, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(cal.rules.data());
@@ -36,7 +40,7 @@ void BM_ParseUsText(benchmark::State& state) {
     std::ifstream in(US_FILE, std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     for (auto _ : state) {
-        Calendar cal;
+        CalendarRules cal;
         std::string error;
         if (!parse_calendar_file(text, US_FILE, cal, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(cal.rules.data());
@@ -52,7 +56,7 @@ void BM_FindUs(benchmark::State& state) {
     folders.user = std::string(SHIPPED_CALENDARS_DIR) + "/no-such-folder";
     folders.installed = SHIPPED_CALENDARS_DIR;
     for (auto _ : state) {
-        Calendar cal;
+        CalendarRules cal;
         std::string error;
         if (!find_calendar_in(folders, "us", cal, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(cal.rules.data());
@@ -100,7 +104,7 @@ CalendarFolders shipped_folders() {
 void BM_FindExtendingFile(benchmark::State& state) {
     const CalendarFolders folders = shipped_folders();
     for (auto _ : state) {
-        Calendar cal;
+        CalendarRules cal;
         std::string error;
         if (!find_calendar_in(folders, office_file(), cal, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(cal.rules.data());
@@ -112,7 +116,7 @@ BENCHMARK(BM_FindExtendingFile)->Unit(benchmark::kMicrosecond);
 // starts over 1978-9999 on the built index of a calendar: the office file
 // (0) and the built-in ca (1).
 void BM_CountsOn(benchmark::State& state) {
-    static Calendar office, ca = builtin_calendar(CalendarId::CALIFORNIA);
+    static CalendarRules office, ca = builtin_calendar(CalendarId::CALIFORNIA);
     std::string error;
     if (office.rules.empty() && !find_calendar_in(shipped_folders(), office_file(), office, error))
         state.SkipWithError(error.c_str());

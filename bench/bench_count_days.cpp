@@ -4,12 +4,16 @@
 
 #include "workload.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
 namespace {
 
-using bench::Query;
+using daycount::bench::Query;
 
 const std::vector<Query>& workload() {
-    static const std::vector<Query> queries = bench::mixed_workload();
+    static const std::vector<Query> queries = daycount::bench::mixed_workload();
     return queries;
 }
 
@@ -27,9 +31,9 @@ const std::vector<Query>& working_day_workload() {
 
 // The worst case: 999 California working days forwards.
 void BM_count_days_worst(benchmark::State& state, int year, int month, int day) {
-    bench::prepare_engine();
-    bench::use_calendar(CalendarId::CALIFORNIA);
-    const CalTime start = bench::midnight(year, month, day);
+    daycount::bench::prepare_engine();
+    daycount::bench::use_calendar(CalendarId::CALIFORNIA);
+    const CalTime start = daycount::bench::midnight(year, month, day);
     for (auto _ : state) {
         CalTime s = start;
         benchmark::DoNotOptimize(s);
@@ -40,9 +44,9 @@ BENCHMARK_CAPTURE(BM_count_days_worst, ca_plus999_from_2033_12_30, 2033, 12, 30)
 BENCHMARK_CAPTURE(BM_count_days_worst, ca_plus999_from_1990_01_01, 1990, 1, 1);
 
 void BM_count_days_by_steps_worst(benchmark::State& state, int year, int month, int day) {
-    bench::prepare_engine();
-    bench::use_calendar(CalendarId::CALIFORNIA);
-    const CalTime start = bench::midnight(year, month, day);
+    daycount::bench::prepare_engine();
+    daycount::bench::use_calendar(CalendarId::CALIFORNIA);
+    const CalTime start = daycount::bench::midnight(year, month, day);
     for (auto _ : state) benchmark::DoNotOptimize(count_days_by_steps(start, 999, CF_PLUS));
 }
 BENCHMARK_CAPTURE(BM_count_days_by_steps_worst, ca_plus999_from_2033_12_30, 2033, 12, 30)
@@ -55,11 +59,11 @@ BENCHMARK_CAPTURE(BM_count_days_by_steps_worst, ca_plus999_from_1990_01_01, 1990
 // the time per query.
 template <CalTime (*count)(CalTime, std::int16_t, CountFlags)>
 void run_queries(benchmark::State& state, const std::vector<Query>& queries) {
-    bench::prepare_engine();
+    daycount::bench::prepare_engine();
     std::size_t i = 0;
     for (auto _ : state) {
         const Query& q = queries[i];
-        bench::use_calendar(q.calendar);
+        daycount::bench::use_calendar(q.calendar);
         benchmark::DoNotOptimize(count(q.start, q.count, q.flags));
         if (++i == queries.size()) i = 0;
     }
@@ -85,10 +89,10 @@ BENCHMARK(BM_count_days_working_days_only)->MinTime(1.0);
 // What the first count of a run pays for making the count of its calendar
 // (the calculator counts in one calendar only), and making all three.
 void BM_count_index_build(benchmark::State& state) {
-    bench::prepare_engine();
+    daycount::bench::prepare_engine();
     const auto cal = static_cast<CalendarId>(state.range(0));
-    bench::use_calendar(cal);
-    const CalTime start = bench::midnight(1990, 1, 1);
+    daycount::bench::use_calendar(cal);
+    const CalTime start = daycount::bench::midnight(1990, 1, 1);
     for (auto _ : state) {
         count_reset();
         benchmark::DoNotOptimize(count_days(start, 1, CF_PLUS));
@@ -98,7 +102,7 @@ BENCHMARK(BM_count_index_build)->Arg(int(CalendarId::NONE))->Arg(int(CalendarId:
     ->Unit(benchmark::kMicrosecond);
 
 void BM_count_index_build_all(benchmark::State& state) {
-    bench::prepare_engine();
+    daycount::bench::prepare_engine();
     for (auto _ : state) {
         count_reset();
         for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA})

@@ -18,6 +18,11 @@
 #include "queries.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 // `count` lines "DATE N", fixed seed; dates uniform over the range, counts
@@ -39,7 +44,7 @@ std::string make_lines(int count, int most) {
 
 void run_lines(benchmark::State& state, int most) {
     const std::string text = make_lines(static_cast<int>(state.range(0)), most);
-    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
     WorkdayIndex index(cal);
     workday_index_build(index);
     Query q;

@@ -4,6 +4,8 @@
 
 #include "holidays.h"
 
+using namespace daycount::engine;
+
 namespace {
 
 constexpr CalTime JAN_1_1990 = 631152000;

@@ -77,16 +77,16 @@ const std::vector<std::unique_ptr<Counted>>& calendars() {
         OpeningHours session = same_every_day(openings("09:30-16:00"));
         for (int y = 1850; y <= 2250; ++y)
             for (const Days d : {day_of(y, 7, 3), day_of(y, 12, 24)}) set_short_day(session, d, openings("09:30-13:00"));
-        made.push_back(make("session", builtin_calendar(CalendarId::FEDERAL), std::move(session), "America/New_York"));
+        made.push_back(make("session", daycount::engine::builtin_calendar(daycount::engine::CalendarId::FEDERAL), std::move(session), "America/New_York"));
 
         OpeningHours desk;
         for (int w = 1; w <= 5; ++w) desk.weekdays[static_cast<std::size_t>(w)] = openings("08:00-12:00,13:00-18:00");
         desk.weekdays[6] = openings("09:00-13:00");
-        DayRules fed_sunday = builtin_calendar(CalendarId::FEDERAL);
+        DayRules fed_sunday = daycount::engine::builtin_calendar(daycount::engine::CalendarId::FEDERAL);
         fed_sunday.weekend = 0b0000001;
         made.push_back(make("helpdesk", std::move(fed_sunday), std::move(desk), "America/Chicago"));
 
-        DayRules fed_always = builtin_calendar(CalendarId::FEDERAL);
+        DayRules fed_always = daycount::engine::builtin_calendar(daycount::engine::CalendarId::FEDERAL);
         fed_always.weekend = 0;
         made.push_back(make("all_day", std::move(fed_always), same_every_day(openings("00:00-24:00")), "Europe/Berlin"));
         return made;

@@ -15,6 +15,12 @@
 namespace {
 
 using namespace std::chrono;
+// The engine's count, beside the library's.
+using daycount::engine::Days;
+using daycount::workdays::add_working_days;
+using daycount::workdays::DayResult;
+using daycount::workdays::WorkdayIndex;
+using daycount::workdays::working_days_between;
 
 constexpr std::size_t SIZE = 1 << 20;
 

@@ -12,6 +12,10 @@
 #include "workdays.h"
 #include "workload.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
 namespace {
 
 enum Mode : std::uint8_t { WORKING, CAL_ANY, CAL_AFTER, CAL_BEFORE, BETWEEN, CHECK, MODES };
@@ -20,8 +24,8 @@ constexpr int CALENDARS = 4;  // fed, ca, none, and a calendar as a file gives i
 
 // The calendar a file might give: Friday and Saturday off, Easter rules, a
 // rule in force for some years only, a holiday that moves into the next year.
-Calendar file_like_calendar() {
-    Calendar cal;
+CalendarRules file_like_calendar() {
+    CalendarRules cal;
     cal.name = "file-like";
     cal.weekend = 0b1100000;
     auto rule = [](const char* name, RuleKind kind, int month, int day, Observe observe) {
@@ -53,7 +57,7 @@ Calendar file_like_calendar() {
 }
 
 struct Calendars {
-    std::array<Calendar, CALENDARS> cals;
+    std::array<CalendarRules, CALENDARS> cals;
     Calendars()
         : cals{builtin_calendar(CalendarId::FEDERAL), builtin_calendar(CalendarId::CALIFORNIA),
                builtin_calendar(CalendarId::NONE), file_like_calendar()} {}
@@ -190,7 +194,7 @@ BENCHMARK(BM_workdays_calendar)->DenseRange(0, CALENDARS - 1)->MinTime(0.5);
 // calendar, range(1) the count (working days, and the working days between
 // the start and the day that many calendar days on).
 void BM_workdays_one_query(benchmark::State& state) {
-    const Calendar& cal = calendars().cals[static_cast<std::size_t>(state.range(0))];
+    const CalendarRules& cal = calendars().cals[static_cast<std::size_t>(state.range(0))];
     const auto n = static_cast<std::int32_t>(state.range(1));
     const bool between = state.range(2) != 0;
     const Days start = days_from_civil(2024, 6, 3);
@@ -209,7 +213,7 @@ BENCHMARK(BM_workdays_one_query)
 
 // The whole index of one calendar.
 void BM_workdays_build(benchmark::State& state) {
-    const Calendar& cal = calendars().cals[static_cast<std::size_t>(state.range(0))];
+    const CalendarRules& cal = calendars().cals[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state) {
         WorkdayIndex index(cal);
         workday_index_build(index);
@@ -225,7 +229,7 @@ void BM_workdays_by_steps_mixed(benchmark::State& state) {
     std::size_t i = 0;
     for (auto _ : state) {
         const Query& q = queries[i];
-        const Calendar& cal = calendars().cals[q.calendar];
+        const CalendarRules& cal = calendars().cals[q.calendar];
         switch (q.mode) {
             case WORKING: benchmark::DoNotOptimize(add_working_days_by_steps(cal, q.start, q.n).day); break;
             case BETWEEN:
@@ -249,12 +253,12 @@ BENCHMARK(BM_workdays_by_steps_mixed)->MinTime(1.0)->Unit(benchmark::kMicrosecon
 // count_days' mixed workload (bench_count_days runs the same), for the
 // figures side by side.
 void BM_count_days_mixed(benchmark::State& state) {
-    static const std::vector<bench::Query> queries = bench::mixed_workload();
-    bench::prepare_engine();
+    static const std::vector<daycount::bench::Query> queries = daycount::bench::mixed_workload();
+    daycount::bench::prepare_engine();
     std::size_t i = 0;
     for (auto _ : state) {
-        const bench::Query& q = queries[i];
-        bench::use_calendar(q.calendar);
+        const daycount::bench::Query& q = queries[i];
+        daycount::bench::use_calendar(q.calendar);
         benchmark::DoNotOptimize(count_days(q.start, q.count, q.flags));
         if (++i == queries.size()) i = 0;
     }

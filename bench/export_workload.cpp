@@ -15,6 +15,10 @@
 
 #include "workload.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
 namespace {
 
 bool write_file(const std::string& path, const std::vector<std::int32_t>& values) {
@@ -25,7 +29,7 @@ bool write_file(const std::string& path, const std::vector<std::int32_t>& values
 }
 
 std::vector<std::int32_t> holiday_days(CalendarId cal) {
-    bench::use_calendar(cal);
+    daycount::bench::use_calendar(cal);
     std::vector<std::int32_t> days;
     // The days the calculators reach: November 1969 to early 2038.
     for (std::int32_t day = days_from_civil(1969, 1, 1); day <= COUNT_LAST_DAY; ++day)
@@ -41,12 +45,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    bench::prepare_engine();
+    daycount::bench::prepare_engine();
     std::vector<std::int32_t> rows;
-    const std::vector<bench::Query> queries = bench::mixed_workload();
+    const std::vector<daycount::bench::Query> queries = daycount::bench::mixed_workload();
     rows.reserve(queries.size() * 5);
-    for (const bench::Query& q : queries) {
-        bench::use_calendar(q.calendar);
+    for (const daycount::bench::Query& q : queries) {
+        daycount::bench::use_calendar(q.calendar);
         const CalTime result = count_days(q.start, q.count, q.flags);
         rows.insert(rows.end(), {q.start / SECONDS_PER_DAY, q.count, q.flags, static_cast<std::int32_t>(q.calendar),
                                  result / SECONDS_PER_DAY});

@@ -22,22 +22,34 @@ the same job three ways, in one run of the script:
             count);
 
   daycalc   `daycalc add --cal ca -`, the file on standard input, the
-            answers to a file;
-  pandas    read_csv, numpy's busday_offset over a busdaycalendar of the
-            same holidays, to_csv (the dates as text: pandas' timestamps
-            cover only 1677 to 2262);
-  numpy     the file parsed by numpy (loadtxt), busday_offset, the answers
-            written with savetxt;
+            answers to a file: the whole process, from its start to its
+            exit;
+  pandas    the file read by pandas' C reader (read_csv), the dates made
+            numpy dates, numpy's busday_offset over a busdaycalendar of the
+            same holidays, the answers written as one buffer of text;
+  numpy     the file read by numpy as bytes, the dates and counts taken
+            from their places in each line, then busday_offset and the
+            answers written as for pandas;
 
 and checks that all three give the same answer to every line.  The holidays
 for the peers are daycalc's own: `daycalc holidays --cal ca --format csv
-1583 9999`.
+1583 9999`.  A peer's time is its reading, counting and writing in this
+process (the interpreter, numpy and pandas already loaded, the calendar
+made); each stage's share of its best run is printed beside it.
 
 busday_offset rolls a start that is a day off before it counts: rolling it
 'backward' for a count above 0 and 'forward' for one below makes the first
 day counted the first working day after (before) the start, which is
-daycalc's rule; a count of 0 keeps the start unchanged, working day or not,
-which busday_offset cannot say, so the peers keep those dates themselves.
+daycalc's rule; so the peers make one call on the lines of positive counts
+and one on those of negative counts, each line counted once.  A count of 0
+keeps the start unchanged, working day or not, which busday_offset cannot
+say, so the peers keep those dates themselves.
+
+The answers are written as daycalc writes them, a date and a line end a
+line, formatted by numpy into one buffer of bytes (digits from tables of
+the years and of the months and days) and written at once: pandas' own
+writer (to_csv) takes some ten times as long for the same text, and
+numpy's savetxt longer still.
 """
 import argparse
 import io
@@ -80,10 +92,60 @@ def holidays(daycalc):
 
 
 def offsets(dates, counts, calendar):
-    """daycalc's add over numpy's busday_offset."""
-    forward = np.busday_offset(dates, counts, roll="backward", busdaycal=calendar)
-    backward = np.busday_offset(dates, counts, roll="forward", busdaycal=calendar)
-    return np.where(counts > 0, forward, np.where(counts < 0, backward, dates))
+    """daycalc's add over numpy's busday_offset: one call for the positive
+    counts, one for the negative, a count of 0 keeping its date."""
+    result = dates.copy()
+    ahead, back = counts > 0, counts < 0
+    result[ahead] = np.busday_offset(dates[ahead], counts[ahead], roll="backward", busdaycal=calendar)
+    result[back] = np.busday_offset(dates[back], counts[back], roll="forward", busdaycal=calendar)
+    return result
+
+
+# The text of the years 0000..9999, and of "-MM-DD" at MONTH * 32 + DAY.
+YEAR_TEXT = np.array([list(b"%04d" % year) for year in range(10000)], dtype=np.uint8)
+MONTH_DAY_TEXT = np.zeros((13 * 32, 6), dtype=np.uint8)
+for _month in range(1, 13):
+    for _day in range(1, 32):
+        MONTH_DAY_TEXT[_month * 32 + _day] = list(b"-%02d-%02d" % (_month, _day))
+
+
+def write_dates(path, dates):
+    """The dates as lines of YYYY-MM-DD, formatted into one buffer."""
+    months = dates.astype("datetime64[M]")
+    years, month = np.divmod(months.astype(np.int64), 12)
+    day = (dates - months).astype(np.int64) + 1
+    text = np.empty((len(dates), 11), dtype=np.uint8)
+    text[:, :4] = YEAR_TEXT[years + 1970]
+    text[:, 4:10] = MONTH_DAY_TEXT[(month + 1) * 32 + day]
+    text[:, 10] = ord("\n")
+    text.tofile(path)
+
+
+def read_numpy(path):
+    """The dates and counts of the lines DATE,COUNT of a file, read by
+    numpy: each date from the ten bytes that start its line, each count
+    (a sign, then digits) from the byte after the comma to the line end."""
+    text = np.fromfile(path, dtype=np.uint8)
+    ends = np.flatnonzero(text == ord("\n"))
+    starts = np.concatenate(([0], ends[:-1] + 1))
+    dates = np.lib.stride_tricks.sliding_window_view(text, 10)[starts].view("S10").ravel().astype("datetime64[D]")
+    first = starts + 11
+    negative = text[first] == ord("-")
+    place = first + negative
+    counts = np.zeros(len(starts), dtype=np.int64)
+    for _ in range(int((ends - place).max())):
+        digit = place < ends
+        counts = np.where(digit, counts * 10 + text[np.minimum(place, ends)].astype(np.int64) - ord("0"), counts)
+        place += digit
+    return dates, np.where(negative, -counts, counts)
+
+
+def read_pandas(path):
+    """The same by pandas' C reader (its dates as bytes, made numpy dates:
+    pandas' own timestamps end in 2262)."""
+    frame = pd.read_csv(path, header=None, names=["date", "n"], dtype={"date": "S10", "n": np.int64},
+                        engine="c", na_filter=False)
+    return frame["date"].to_numpy().astype("S10").astype("datetime64[D]"), frame["n"].to_numpy()
 
 
 def run_daycalc(daycalc, source, target):
@@ -91,33 +153,30 @@ def run_daycalc(daycalc, source, target):
         subprocess.run([daycalc, "add", "--cal", "ca", "-"], stdin=inp, stdout=out, check=True)
 
 
-def run_pandas(source, target, calendar):
-    frame = pd.read_csv(source, header=None, names=["date", "n"], dtype={"date": str, "n": np.int64})
-    dates = frame["date"].to_numpy(dtype="datetime64[D]")
-    # As text: pandas' own timestamps end in 2262.
-    frame["result"] = np.datetime_as_string(offsets(dates, frame["n"].to_numpy(), calendar), unit="D")
-    frame[["result"]].to_csv(target, header=False, index=False)
-
-
-def run_numpy(source, target, calendar):
-    table = np.loadtxt(source, delimiter=",", dtype=[("date", "datetime64[D]"), ("n", np.int64)])
-    result = offsets(table["date"], table["n"], calendar)
-    np.savetxt(target, np.datetime_as_string(result, unit="D"), fmt="%s")
+def run_peer(read, source, target, calendar):
+    """read, count, write; the seconds of each."""
+    start = time.perf_counter()
+    dates, counts = read(source)
+    read_end = time.perf_counter()
+    result = offsets(dates, counts, calendar)
+    count_end = time.perf_counter()
+    write_dates(target, result)
+    return read_end - start, count_end - read_end, time.perf_counter() - count_end
 
 
 def best(repeats, job, target):
-    """The least time of `repeats` runs of job, which writes `target`: the
-    file of the run before is removed, and the files written back, before
-    the clock starts."""
-    times = []
+    """The least time of `repeats` runs of job, which writes `target`, and
+    the seconds of the stages job returns for that run: the file of the run
+    before is removed, and the files written back, before the clock starts."""
+    runs = []
     for _ in range(repeats):
         if os.path.exists(target):
             os.remove(target)
         os.sync()
         start = time.perf_counter()
-        job()
-        times.append(time.perf_counter() - start)
-    return min(times)
+        stages = job()
+        runs.append((time.perf_counter() - start, stages))
+    return min(runs, key=lambda run: run[0])
 
 
 def compare(workload, lines, repeats, daycalc_repeats, seed, daycalc, calendar, tmp):
@@ -127,11 +186,12 @@ def compare(workload, lines, repeats, daycalc_repeats, seed, daycalc, calendar, 
     answers = {name: os.path.join(tmp, workload + "." + name + ".out") for name in ("daycalc", "pandas", "numpy")}
     jobs = {
         "daycalc": lambda: run_daycalc(daycalc, source, answers["daycalc"]),
-        "pandas": lambda: run_pandas(source, answers["pandas"], calendar),
-        "numpy": lambda: run_numpy(source, answers["numpy"], calendar),
+        "pandas": lambda: run_peer(read_pandas, source, answers["pandas"], calendar),
+        "numpy": lambda: run_peer(read_numpy, source, answers["numpy"], calendar),
     }
-    seconds = {name: best(daycalc_repeats if name == "daycalc" else repeats, job, answers[name])
-               for name, job in jobs.items()}
+    runs = {name: best(daycalc_repeats if name == "daycalc" else repeats, job, answers[name])
+            for name, job in jobs.items()}
+    seconds = {name: run[0] for name, run in runs.items()}
     texts = {}
     for name, path in answers.items():
         with open(path) as f:
@@ -154,8 +214,10 @@ def compare(workload, lines, repeats, daycalc_repeats, seed, daycalc, calendar, 
           f"best of {daycalc_repeats} (daycalc) and of {repeats}:")
     for name in ("daycalc", "pandas", "numpy"):
         ratio = seconds[name] / seconds["daycalc"]
+        stages = runs[name][1]
+        shares = "" if stages is None else "  (read {:.3f}, count {:.3f}, write {:.3f} s)".format(*stages)
         print(f"  {name:8} {seconds[name]:9.3f} s  {seconds[name] / lines * 1e9:9.0f} ns a line"
-              f"  {ratio:6.1f} x daycalc's time")
+              f"  {ratio:6.1f} x daycalc's time{shares}")
     print(f"  answers: " + ("all three agree" if failures == 0 else "DIFFERENT"))
     return failures
 

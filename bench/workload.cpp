@@ -3,7 +3,11 @@
 
 #include <random>
 
-namespace bench {
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
+namespace daycount::bench {
 
 CalTime midnight(int year, int month, int day) {
     return date_to_caltime(DateRec{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day),
@@ -40,4 +44,4 @@ void prepare_engine() {
     }
 }
 
-}  // namespace bench
+}  // namespace daycount::bench

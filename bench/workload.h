@@ -8,7 +8,10 @@
 
 #include "count.h"
 
-namespace bench {
+namespace daycount::bench {
+
+using namespace engine;
+using namespace calc;
 
 struct Query {
     CalTime start;          // a midnight of 1973-01-01 .. 2034-12-31
@@ -37,4 +40,4 @@ inline void use_calendar(CalendarId cal) { select_calendar(cal); }
 // The midnight of a date.
 CalTime midnight(int year, int month, int day);
 
-}  // namespace bench
+}  // namespace daycount::bench

@@ -24,6 +24,11 @@
 #include "count.h"
 #include "input.h"
 
+namespace daycount::calc {
+
+using namespace console;
+using namespace workdays;
+
 // ---------------------------------------------------------------- program-wide state
 
 DateRec entry_date{};
@@ -492,3 +497,5 @@ void calculator_reset() {
     screen_save = nullptr;
     calculator_alloc = std::malloc;
 }
+
+}  // namespace daycount::calc

@@ -15,6 +15,10 @@
 
 #include "holidays.h"
 
+namespace daycount::calc {
+
+using namespace engine;
+
 // The framed window, absolute screen corners, inclusive: 29 x 9 cells.
 constexpr int CALC_LEFT = 10;
 constexpr int CALC_TOP = 7;
@@ -83,3 +87,5 @@ int calculator_main(int argc, char** argv, bool framed);
 // Zero the calculator's program-wide state, as at program start, and free
 // the screen-save buffer.
 void calculator_reset();
+
+}  // namespace daycount::calc

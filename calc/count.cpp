@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+namespace daycount::calc {
+
 const std::uint8_t workday[7] = {0, 1, 1, 1, 1, 1, 0};
 
 namespace {
@@ -80,7 +82,7 @@ constexpr Days DENSE_FIRST_DAY = days_from_civil(1969, 1, 1);
 // The calculators' calendars and their counts, one per built-in calendar,
 // made on first use.
 struct CountCalendar {
-    Calendar calendar;
+    CalendarRules calendar;
     WorkdayIndex index;
 };
 std::array<std::unique_ptr<CountCalendar>, CALENDAR_COUNT> count_calendars;
@@ -121,8 +123,8 @@ CountCalendar& count_of(CalendarId id) {
 
 }  // namespace
 
-Calendar count_calendar(CalendarId id) {
-    Calendar cal = builtin_calendar(id);
+CalendarRules count_calendar(CalendarId id) {
+    CalendarRules cal = builtin_calendar(id);
     cal.first_year = COUNT_FIRST_YEAR;
     cal.last_year = COUNT_LAST_YEAR;
     for (HolidayRule& rule : cal.rules) {
@@ -249,3 +251,5 @@ bool operation_in_range(CalTime start, std::int16_t count, std::int16_t year) {
     if (year > LONG_COUNT_LAST_YEAR && count > LONG_COUNT_LIMIT) return false;
     return true;
 }
+
+}  // namespace daycount::calc

@@ -21,6 +21,11 @@
 #include "holidays.h"
 #include "workdays.h"
 
+namespace daycount::calc {
+
+using namespace engine;
+using namespace workdays;
+
 // Option bits of one count.  Only bits 0-3 are read; the rest may hold anything.
 using CountFlags = std::uint16_t;
 constexpr CountFlags CF_PLUS = 1;             // towards later dates ("+"); clear: earlier ("-")
@@ -55,7 +60,7 @@ constexpr Days COUNT_LAST_DAY = 24855;
 
 // Built-in calendar `id` as count_days counts with it: its rules from 1970
 // (to 2038, the last year a CalTime reaches), over the years 1901 to 2038.
-Calendar count_calendar(CalendarId id);
+CalendarRules count_calendar(CalendarId id);
 
 // The calendar that count_days consults now: the one *active_holidays
 // holds, or NONE while holidays_in_force is 0.
@@ -86,3 +91,5 @@ std::int16_t valid_date(std::int16_t month, std::int16_t day, std::int16_t year)
 // Whether a count may be carried out from `start` (the midnight of the date
 // typed, whose year is `year`).
 bool operation_in_range(CalTime start, std::int16_t count, std::int16_t year);
+
+}  // namespace daycount::calc

@@ -2,4 +2,4 @@
 // without window, frame or title.
 #include "calculator.h"
 
-int main(int argc, char** argv) { return calculator_main(argc, argv, false); }
+int main(int argc, char** argv) { return daycount::calc::calculator_main(argc, argv, false); }

@@ -10,6 +10,8 @@
 #include "console.h"
 #include "console_state.h"
 
+namespace daycount::console {
+
 namespace {
 
 // The state at program start, as con_reset leaves it.
@@ -234,3 +236,5 @@ KeyCode kbd_read() {
     // No keyboard at all: answer Esc, so that every loop waiting for keys ends.
     return KEY_ESC;
 }
+
+}  // namespace daycount::console

@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+namespace daycount::console {
+
 constexpr int SCREEN_COLUMNS = 80;
 constexpr int SCREEN_ROWS = 25;
 
@@ -149,3 +151,5 @@ void con_abandon();
 // mode: a whole-screen clear in the normal attribute then blanks the visible
 // terminal and homes its cursor.  Does nothing without a terminal.
 void con_flush();
+
+}  // namespace daycount::console

@@ -8,6 +8,8 @@
 
 #include "console.h"
 
+namespace daycount::console {
+
 // The 80x25 screen as the program sees it.  `written` tells the cells the
 // program has put something into; the others are never sent to a terminal,
 // so a program that draws in place leaves the rest of the user's screen alone.
@@ -45,3 +47,5 @@ bool terminal_read_key(KeyCode& key);
 
 // Forget the terminal session (for con_reset); does not touch the terminal.
 void terminal_reset();
+
+}  // namespace daycount::console

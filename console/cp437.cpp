@@ -2,6 +2,8 @@
 
 #include "cp437.h"
 
+namespace daycount::console {
+
 // What each byte shows on the PC screen.  0x00 and 0xFF are blanks; 0x00 is
 // drawn as a space (never a NUL byte), 0xFF as a no-break space.
 const char32_t CP437_GLYPHS[256] = {
@@ -135,3 +137,5 @@ LineDrawingGlyph cp437_line_drawing(std::uint8_t code) {
     if (code == 0xFF) return {' ', false};
     return {code < 0x20 ? LOW_ASCII[code] : HIGH_ASCII[code - 0x80], false};
 }
+
+}  // namespace daycount::console

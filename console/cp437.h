@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace daycount::console {
+
 // The glyph of each CP437 code; every one is a single column wide.
 extern const char32_t CP437_GLYPHS[256];
 
@@ -24,3 +26,5 @@ struct LineDrawingGlyph {
     bool graphics;  // from the line-drawing set
 };
 LineDrawingGlyph cp437_line_drawing(std::uint8_t code);
+
+}  // namespace daycount::console

@@ -6,6 +6,8 @@
 // handler's -1 reaches them as the character 255.
 #include "input.h"
 
+namespace daycount::console {
+
 // ---------------------------------------------------------------- state
 
 HotKeySlot hot_keys[HOT_KEY_SLOTS];  // zero at start: every slot free
@@ -154,3 +156,5 @@ void draw_frame(int left, int top, int right, int bottom) {
         con_put_char(FRAME_VERTICAL);
     }
 }
+
+}  // namespace daycount::console

@@ -13,6 +13,8 @@
 
 #include "console.h"
 
+namespace daycount::console {
+
 constexpr std::int16_t INPUT_ESC = -27;     // Esc's character 27, negated
 constexpr std::int16_t INPUT_HOT_KEY = -1;  // a hot-key handler filled in the data
 
@@ -59,3 +61,5 @@ void draw_frame(int left, int top, int right, int bottom);
 
 // Empty the hot-key table, as at program start.
 void input_reset();
+
+}  // namespace daycount::console

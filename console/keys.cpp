@@ -13,6 +13,8 @@
 
 #include "cp437.h"
 
+namespace daycount::console {
+
 namespace {
 
 constexpr unsigned char ESC = 0x1B;
@@ -540,3 +542,5 @@ StreamResult key_stream_next(KeyStream& stream, bool timed_out, KeyCode& key) {
         }
     }
 }
+
+}  // namespace daycount::console

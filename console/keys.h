@@ -6,6 +6,8 @@
 
 #include "console.h"
 
+namespace daycount::console {
+
 struct KeyDecode {
     enum Status {
         KEY,      // `key` is the next key; it took `used` bytes
@@ -62,3 +64,5 @@ enum class StreamResult {
 // Take the next key out of the stream, skipping what is no key.  `timed_out`
 // says the Esc timeout has passed since the last bytes came in.
 StreamResult key_stream_next(KeyStream& stream, bool timed_out, KeyCode& key);
+
+}  // namespace daycount::console

@@ -35,6 +35,8 @@
 
 #include "cp437.h"
 
+namespace daycount::console {
+
 namespace {
 
 // Bits 0 and 2 of a 3-bit PC colour trade places to give the ANSI colour.
@@ -181,3 +183,5 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
         shown.cursor_row = cursor_row;
     }
 }
+
+}  // namespace daycount::console

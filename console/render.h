@@ -7,6 +7,8 @@
 
 #include "console_state.h"
 
+namespace daycount::console {
+
 // What the terminal is known to show.  A cell not `known` is sent the next
 // time the model has something written there.
 struct ShownScreen {
@@ -41,3 +43,5 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
 
 // The SGR sequence that sets `attr` from any state.
 std::string attr_sgr(std::uint8_t attr);
+
+}  // namespace daycount::console

@@ -43,6 +43,8 @@
 #include "keys.h"
 #include "render.h"
 
+namespace daycount::console {
+
 namespace {
 
 // How long a lone Esc waits for the rest of a sequence before it counts as Esc.
@@ -553,3 +555,5 @@ void con_flush() {
                  session.shown, session.out);
     send_out();
 }
+
+}  // namespace daycount::console

@@ -12,6 +12,10 @@
 #include "message_text.h"
 #include "output.h"
 
+namespace daycount::daycalc {
+
+using namespace calendars;
+
 namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
@@ -343,3 +347,5 @@ int run_csv(const Query& q, const CsvColumns& columns, int in, std::string_view 
     answers_flush(answers);
     return out_finish(failed ? 1 : 0);
 }
+
+}  // namespace daycount::daycalc

@@ -25,6 +25,11 @@
 #include "lines.h"
 #include "queries.h"
 
+namespace daycount::daycalc {
+
+using namespace engine;
+using namespace workdays;
+
 // Answers one batch line: its answer (or nothing) and a LF appended to
 // `out`; false with the message in `error` when it cannot be answered.
 // `count`, when given, is the N of add for every line (add - N): a line
@@ -65,3 +70,5 @@ int run_batch(const Query& q, int in, std::optional<std::string_view> count = st
 // Answers a CSV file with a header from `in`, which a failed read's message
 // calls `name`; the exit status.
 int run_csv(const Query& q, const CsvColumns& columns, int in, std::string_view name = "standard input");
+
+}  // namespace daycount::daycalc

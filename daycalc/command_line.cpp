@@ -13,47 +13,11 @@
 #include "dates.h"
 #include "message_text.h"
 
+namespace daycount::daycalc {
+
+using namespace calendars;
+
 namespace {
-
-struct CommandWord {
-    Command command;
-    const char* name;
-    const char* summary;  // its line in the program's help
-    const char* usage;    // the forms of its usage line, after "daycalc NAME [OPTIONS] "
-};
-
-// In Command order.
-constexpr CommandWord COMMANDS[] = {
-    {Command::ADD, "add", "The date N working days (or calendar days) from DATE",
-     "DATE N\n"
-     "       daycalc add [OPTIONS] -        'DATE N' lines from standard input\n"
-     "       daycalc add [OPTIONS] --csv --date-column C --count-column C"},
-    {Command::BETWEEN, "between", "The working days from DATE1 to DATE2, or of each month, week or year",
-     "DATE1 DATE2\n"
-     "       daycalc between [OPTIONS] -    'DATE1 DATE2' lines from standard input\n"
-     "       daycalc between [OPTIONS] --csv --date-column C --end-column C"},
-    {Command::DAYS, "days", "The working days (or the days off) from FROM to TO, one a line", "FROM TO"},
-    {Command::CHECK, "check", "Whether DATE is a working day, a weekend day or a holiday",
-     "DATE\n"
-     "       daycalc check [OPTIONS] -      'DATE' lines from standard input\n"
-     "       daycalc check [OPTIONS] --csv --date-column C"},
-    {Command::HOLIDAYS, "holidays", "The holidays observed in YEAR (to LAST_YEAR)", "YEAR [LAST_YEAR]"},
-    {Command::CALENDARS, "calendars", "The calendars that --cal can name", ""},
-};
-constexpr int COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
-
-const char* const COMMAND_LIST = "commands: add, between, days, check, holidays, calendars";
-
-// The usage lines: each command's operands as it needs them.
-class UsageFormatter : public CLI::Formatter {
-public:
-    std::string make_usage(const CLI::App* app, std::string) const override {
-        for (const CommandWord& c : COMMANDS)
-            if (app->get_name() == c.name)
-                return std::string("Usage: daycalc ") + c.name + " [OPTIONS]" + (*c.usage ? " " : "") + c.usage + "\n";
-        return "Usage: daycalc COMMAND [OPTIONS] OPERANDS\n       daycalc --help | --version\n";
-    }
-};
 
 // The options as CLI11 fills them in.
 struct Settings {
@@ -94,156 +58,259 @@ struct CommandOptions {
     std::vector<CLI::Option*> all;  // every option of the command (but --help), for the ones given twice
 };
 
-const char* const CAL_HELP =
+// What an operand or option of a command takes.
+enum class Takes : std::uint8_t {
+    OPERAND,        // an operand: its name is its place in the usage (DATE, N)
+    VALUE,          // an option with a value, given at most once
+    VALUE_OR_NONE,  // the same with its value optional (--csv [FILE])
+    VALUES,         // an option with a value, given as often as wanted (--holidays FILE)
+    FLAG,           // an option without a value, given at most once
+};
+
+// One operand or option of a command: its name and help, where CLI11
+// fills in its value, and where read_command_line finds it (none for an
+// option it reads from Settings alone).
+struct OptionRow {
+    Takes takes;
+    const char* name;
+    const char* help;
+    const char* value_name = nullptr;  // VALUE, VALUE_OR_NONE, VALUES: what the help calls the value
+    std::string Settings::*text = nullptr;  // OPERAND, VALUE, VALUE_OR_NONE
+    bool Settings::*flag = nullptr;         // FLAG
+    std::vector<std::string> Settings::*texts = nullptr;  // VALUES
+    CLI::Option* CommandOptions::*found = nullptr;
+};
+
+// The rows, by what they take.
+constexpr OptionRow value(const char* name, const char* help, const char* value_name, std::string Settings::*text,
+                          CLI::Option* CommandOptions::*found = nullptr) {
+    return {.takes = Takes::VALUE, .name = name, .help = help, .value_name = value_name, .text = text, .found = found};
+}
+constexpr OptionRow flag(const char* name, const char* help, bool Settings::*into,
+                         CLI::Option* CommandOptions::*found = nullptr) {
+    return {.takes = Takes::FLAG, .name = name, .help = help, .flag = into, .found = found};
+}
+// An operand: the first (`a`) or the second.
+constexpr OptionRow operand(const char* name, const char* help, bool first) {
+    return {.takes = Takes::OPERAND,
+            .name = name,
+            .help = help,
+            .text = first ? &Settings::a : &Settings::b,
+            .found = first ? &CommandOptions::a : &CommandOptions::b};
+}
+// --format, with the formats it takes.
+constexpr OptionRow format_option(const char* help) {
+    return value("--format", help, "FORMAT", &Settings::format, &CommandOptions::format);
+}
+
+// The options of every command but calendars.
+constexpr OptionRow CAL = value(
+    "--cal",
     "Calendar: us (the default: the US federal holidays as federal offices observe them, from 1971), fed, ca or "
     "none (the calculators' calendars, from 1583), nyse, uk, target, a calendar file's NAME or a PATH; "
-    "DAYCALC_CAL sets the default";
+    "DAYCALC_CAL sets the default",
+    "NAME|FILE", &Settings::cal, &CommandOptions::cal);
+constexpr OptionRow WEEKEND = value("--weekend",
+                                    "The weekend days instead of the calendar's: day names or their first three "
+                                    "letters (fri,sat), none, or seven digits from Monday, 1 a working day (1111100)",
+                                    "DAYS", &Settings::weekend, &CommandOptions::weekend);
+constexpr OptionRow HOLIDAYS{
+    .takes = Takes::VALUES,
+    .name = "--holidays",
+    .help = "Extra days off from FILE, one YYYY-MM-DD a line and a name after it if wanted; may be given again",
+    .value_name = "FILE",
+    .texts = &Settings::holidays};
 
-// An option that takes a value, given at most once.
-CLI::Option* value_option(CLI::App& sub, CommandOptions& o, const std::string& name, std::string& into,
-                          const std::string& help, const char* value_name) {
-    CLI::Option* opt = sub.add_option(name, into, help)->type_name(value_name);
-    opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    o.all.push_back(opt);
-    return opt;
-}
+// The options of a command that reads CSV.
+constexpr OptionRow CSV{
+    .takes = Takes::VALUE_OR_NONE,
+    .name = "--csv",
+    .help = "Read CSV with a header from FILE (no FILE, or -: standard input), write it with a result column",
+    .value_name = "[FILE]",
+    .text = &Settings::csv,
+    .found = &CommandOptions::csv};
+constexpr OptionRow DELIMITER = value("--delimiter", "--csv: the fields' delimiter: , (the default), ; | or tab",
+                                      "CHAR", &Settings::delimiter, &CommandOptions::delimiter);
+constexpr OptionRow DATE_COLUMN = value("--date-column",
+                                        "--csv: the column of the dates (a header name or a number from 1)",
+                                        "COLUMN", &Settings::date_column);
+constexpr OptionRow RESULT_COLUMN = value("--result-column", "--csv: the name of the result column (default: result)",
+                                          "NAME", &Settings::result_column, &CommandOptions::result_column);
 
-CLI::Option* flag_option(CLI::App& sub, CommandOptions& o, const std::string& name, bool& into,
-                         const std::string& help) {
-    CLI::Option* opt = sub.add_flag(name, into, help);
-    o.all.push_back(opt);
-    return opt;
-}
+// The operands and options of each command, in the order of its help.
+constexpr OptionRow ADD_OPTIONS[] = {
+    CAL, WEEKEND, HOLIDAYS,
+    operand("DATE", "Start: YYYY-MM-DD, MM/DD/YYYY, today, or - for lines from standard input", true),
+    operand("N", "Days to count: 10, +10 or -10", false),
+    flag("--calendar-days", "Count calendar days, not working days", &Settings::calendar_days,
+         &CommandOptions::calendar_days),
+    value("--land", "With --calendar-days: where a count ending on a day off lands: any (the default), after or before",
+          "WHERE", &Settings::land, &CommandOptions::land),
+    CSV, DELIMITER, DATE_COLUMN,
+    value("--count-column", "--csv: the column of the counts N", "COLUMN", &Settings::count_column),
+    value("--count", "--csv: the N of every row, instead of --count-column", "N", &Settings::count,
+          &CommandOptions::count),
+    RESULT_COLUMN,
+};
+constexpr OptionRow BETWEEN_OPTIONS[] = {
+    CAL, WEEKEND, HOLIDAYS,
+    operand("DATE1", "From: YYYY-MM-DD, MM/DD/YYYY, today, or -", true),
+    operand("DATE2", "To: YYYY-MM-DD, MM/DD/YYYY or today", false),
+    flag("--inclusive", "Count DATE1 too, as a spreadsheet's NETWORKDAYS does", &Settings::inclusive),
+    value("--per", "A line for each month, week (ISO) or year from DATE1 to DATE2, both counted", "PERIOD",
+          &Settings::per, &CommandOptions::per),
+    format_option("With --per: output format: text (the default), csv or json"),
+    CSV, DELIMITER, DATE_COLUMN,
+    value("--end-column", "--csv: the column of the dates DATE2", "COLUMN", &Settings::end_column),
+    RESULT_COLUMN,
+};
+constexpr OptionRow DAYS_OPTIONS[] = {
+    CAL, WEEKEND, HOLIDAYS,
+    operand("FROM", "First day: YYYY-MM-DD, MM/DD/YYYY or today", true),
+    operand("TO", "Last day (on or after FROM)", false),
+    flag("--off", "The days off instead, each with 'weekend' or its holidays", &Settings::off, &CommandOptions::off),
+    value("--first-per", "Only the first working day of each month, week (ISO) or year", "PERIOD",
+          &Settings::first_per, &CommandOptions::first_per),
+    value("--last-per", "Only the last working day of each month, week (ISO) or year", "PERIOD", &Settings::last_per,
+          &CommandOptions::last_per),
+    format_option("Output format: text (the default), csv or json"),
+};
+constexpr OptionRow CHECK_OPTIONS[] = {
+    CAL, WEEKEND, HOLIDAYS,
+    operand("DATE", "YYYY-MM-DD, MM/DD/YYYY, today, or -", true),
+    CSV, DELIMITER, DATE_COLUMN, RESULT_COLUMN,
+};
+constexpr OptionRow HOLIDAYS_OPTIONS[] = {
+    CAL, WEEKEND, HOLIDAYS,
+    operand("YEAR", "First year", true),
+    operand("LAST_YEAR", "Last year (YEAR when not given)", false),
+    format_option("Output format: text (the default), csv, json or ics"),
+};
+constexpr OptionRow CALENDARS_OPTIONS[] = {
+    value("--show", "Print one calendar, named as --cal names it, as a calendar file", "NAME|FILE", &Settings::show,
+          &CommandOptions::show),
+};
 
-// The footer, operands and options of command `c`, bound to `s`.
-CommandOptions add_command_options(CLI::App& sub, Command c, Settings& s) {
+// A command: its word, its line in the program's help, its usage, its
+// operands and options and the footer of its help.  A new command is an
+// enumerator of Command and a row here.
+struct CommandWord {
+    Command command;
+    const char* name;
+    const char* summary;  // its line in the program's help
+    const char* usage;    // the forms of its usage line, after "daycalc NAME [OPTIONS] "
+    std::span<const OptionRow> options;
+    const char* footer;
+};
+
+// In Command order.
+constexpr CommandWord COMMANDS[] = {
+    {Command::ADD, "add", "The date N working days (or calendar days) from DATE",
+     "DATE N\n"
+     "       daycalc add [OPTIONS] -        'DATE N' lines from standard input\n"
+     "       daycalc add [OPTIONS] --csv --date-column C --count-column C",
+     ADD_OPTIONS,
+     "Examples:\n"
+     "  daycalc add 2026-01-05 10                   2026-01-20 (Martin Luther King Day skipped)\n"
+     "  daycalc add 2026-01-05 -3                   2025-12-30\n"
+     "  daycalc add --calendar-days --land after 2026-01-05 26   2026-02-02\n"
+     "  daycalc add --cal ca - < lines.txt          'DATE N' lines, one answer each\n"
+     "  daycalc add - 10 < dates.txt                10 working days from each date of the lines\n"
+     "  daycalc add --csv --date-column start --count-column days < in.csv > out.csv"},
+    {Command::BETWEEN, "between", "The working days from DATE1 to DATE2, or of each month, week or year",
+     "DATE1 DATE2\n"
+     "       daycalc between [OPTIONS] -    'DATE1 DATE2' lines from standard input\n"
+     "       daycalc between [OPTIONS] --csv --date-column C --end-column C",
+     BETWEEN_OPTIONS,
+     "Without --inclusive DATE1 is not counted: the working days after DATE1 up to and\n"
+     "including DATE2, so that 'daycalc add DATE1 COUNT' gives DATE2 when it is a working\n"
+     "day.  --inclusive counts both dates.  --per counts both ends of each period.\n\n"
+     "Examples:\n"
+     "  daycalc between 2027-02-01 2027-02-28              18: February 2 to 28\n"
+     "  daycalc between --inclusive 2027-02-01 2027-02-28  19: February 1 to 28\n"
+     "  daycalc between 2026-01-20 2026-01-05              -10\n"
+     "  daycalc between --per month 2027-01-01 2027-12-31  '2027-01 19' ... '2027-12 21'\n"
+     "  daycalc between - < pairs.txt                      'DATE1 DATE2' lines"},
+    {Command::DAYS, "days", "The working days (or the days off) from FROM to TO, one a line", "FROM TO", DAYS_OPTIONS,
+     "FROM and TO are both listed when they are working days.\n\n"
+     "Examples:\n"
+     "  daycalc days 2027-12-20 2027-12-31          the working days of the last two weeks of 2027\n"
+     "  daycalc days --off 2027-12-20 2027-12-31    the days off: '2027-12-24 Christmas Day' ...\n"
+     "  daycalc days --last-per month 2027-01-01 2027-12-31   pay days: 2027-01-29 ...\n"
+     "  daycalc days --format csv 2027-01-01 2027-12-31 > days.csv"},
+    {Command::CHECK, "check", "Whether DATE is a working day, a weekend day or a holiday",
+     "DATE\n"
+     "       daycalc check [OPTIONS] -      'DATE' lines from standard input\n"
+     "       daycalc check [OPTIONS] --csv --date-column C",
+     CHECK_OPTIONS,
+     "Examples:\n"
+     "  daycalc check 2026-12-25                    Christmas Day (exit status 1)\n"
+     "  daycalc check --cal none 2026-12-25         working day (exit status 0)\n"
+     "  daycalc check - < dates.txt                 one line for each date"},
+    {Command::HOLIDAYS, "holidays", "The holidays observed in YEAR (to LAST_YEAR)", "YEAR [LAST_YEAR]",
+     HOLIDAYS_OPTIONS,
+     "A holiday observed on another day than its own is marked: text '(observed; falls on\n"
+     "Sunday, 2027-07-04)', the CSV column and JSON member 'actual', the iCalendar DESCRIPTION.\n\n"
+     "Examples:\n"
+     "  daycalc holidays 2026\n"
+     "  daycalc holidays --cal ca --format csv 2026 2030\n"
+     "  daycalc holidays --format ics 2026 > holidays.ics"},
+    {Command::CALENDARS, "calendars", "The calendars that --cal can name", "", CALENDARS_OPTIONS,
+     "Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs;\n"
+     "with --show, the one calendar as a calendar file (see daycalc-calendar(5)).\n\n"
+     "Examples:\n"
+     "  daycalc calendars\n"
+     "  daycalc calendars | cut -f1                 the names alone\n"
+     "  daycalc calendars --show ca > mine.toml     California's calendar, as a file to edit"},
+};
+constexpr int COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
+static_assert(COMMAND_COUNT == static_cast<int>(Command::CALENDARS) + 1);
+
+const char* const COMMAND_LIST = "commands: add, between, days, check, holidays, calendars";
+
+// The usage lines: each command's operands as it needs them.
+class UsageFormatter : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        for (const CommandWord& c : COMMANDS)
+            if (app->get_name() == c.name)
+                return std::string("Usage: daycalc ") + c.name + " [OPTIONS]" + (*c.usage ? " " : "") + c.usage + "\n";
+        return "Usage: daycalc COMMAND [OPTIONS] OPERANDS\n       daycalc --help | --version\n";
+    }
+};
+
+// The operands and options of command `word`, bound to `s`, and its footer.
+// Every option but the repeatable ones is kept in `all`, to be checked for
+// being given twice (CLI11 takes the last one).
+CommandOptions add_command_options(CLI::App& sub, const CommandWord& word, Settings& s) {
     CommandOptions o;
     sub.allow_extras();  // read_command_line words the arguments left over
-    if (c == Command::CALENDARS) {
-        o.show = value_option(sub, o, "--show", s.show,
-                              "Print one calendar, named as --cal names it, as a calendar file", "NAME|FILE");
-        sub.footer(
-            "Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs;\n"
-            "with --show, the one calendar as a calendar file (see daycalc-calendar(5)).\n\n"
-            "Examples:\n"
-            "  daycalc calendars\n"
-            "  daycalc calendars | cut -f1                 the names alone\n"
-            "  daycalc calendars --show ca > mine.toml     California's calendar, as a file to edit");
-        return o;
-    }
-    o.cal = value_option(sub, o, "--cal", s.cal, CAL_HELP, "NAME|FILE");
-    o.weekend = value_option(sub, o, "--weekend", s.weekend,
-                             "The weekend days instead of the calendar's: day names or their first three letters "
-                             "(fri,sat), none, or seven digits from Monday, 1 a working day (1111100)",
-                             "DAYS");
-    sub.add_option("--holidays", s.holidays,
-                   "Extra days off from FILE, one YYYY-MM-DD a line and a name after it if wanted; may be given "
-                   "again")
-        ->type_name("FILE")
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    switch (c) {
-        case Command::HOLIDAYS:
-            o.a = sub.add_option("YEAR", s.a, "First year");
-            o.b = sub.add_option("LAST_YEAR", s.b, "Last year (YEAR when not given)");
-            o.format = value_option(sub, o, "--format", s.format, "Output format: text (the default), csv, json or ics",
-                                    "FORMAT");
-            sub.footer(
-                "A holiday observed on another day than its own is marked: text '(observed; falls on\n"
-                "Sunday, 2027-07-04)', the CSV column and JSON member 'actual', the iCalendar DESCRIPTION.\n\n"
-                "Examples:\n"
-                "  daycalc holidays 2026\n"
-                "  daycalc holidays --cal ca --format csv 2026 2030\n"
-                "  daycalc holidays --format ics 2026 > holidays.ics");
-            return o;
-        case Command::DAYS:
-            o.a = sub.add_option("FROM", s.a, "First day: YYYY-MM-DD, MM/DD/YYYY or today");
-            o.b = sub.add_option("TO", s.b, "Last day (on or after FROM)");
-            o.off = flag_option(sub, o, "--off", s.off, "The days off instead, each with 'weekend' or its holidays");
-            o.first_per = value_option(sub, o, "--first-per", s.first_per,
-                                       "Only the first working day of each month, week (ISO) or year", "PERIOD");
-            o.last_per = value_option(sub, o, "--last-per", s.last_per,
-                                      "Only the last working day of each month, week (ISO) or year", "PERIOD");
-            o.format = value_option(sub, o, "--format", s.format, "Output format: text (the default), csv or json",
-                                    "FORMAT");
-            sub.footer(
-                "FROM and TO are both listed when they are working days.\n\n"
-                "Examples:\n"
-                "  daycalc days 2027-12-20 2027-12-31          the working days of the last two weeks of 2027\n"
-                "  daycalc days --off 2027-12-20 2027-12-31    the days off: '2027-12-24 Christmas Day' ...\n"
-                "  daycalc days --last-per month 2027-01-01 2027-12-31   pay days: 2027-01-29 ...\n"
-                "  daycalc days --format csv 2027-01-01 2027-12-31 > days.csv");
-            return o;
-        case Command::ADD: {
-            o.a = sub.add_option("DATE", s.a,
-                                 "Start: YYYY-MM-DD, MM/DD/YYYY, today, or - for lines from standard input");
-            o.b = sub.add_option("N", s.b, "Days to count: 10, +10 or -10");
-            o.calendar_days = flag_option(sub, o, "--calendar-days", s.calendar_days,
-                                          "Count calendar days, not working days");
-            o.land = value_option(sub, o, "--land", s.land,
-                                  "With --calendar-days: where a count ending on a day off lands: any (the "
-                                  "default), after or before",
-                                  "WHERE");
-            sub.footer(
-                "Examples:\n"
-                "  daycalc add 2026-01-05 10                   2026-01-20 (Martin Luther King Day skipped)\n"
-                "  daycalc add 2026-01-05 -3                   2025-12-30\n"
-                "  daycalc add --calendar-days --land after 2026-01-05 26   2026-02-02\n"
-                "  daycalc add --cal ca - < lines.txt          'DATE N' lines, one answer each\n"
-                "  daycalc add - 10 < dates.txt                10 working days from each date of the lines\n"
-                "  daycalc add --csv --date-column start --count-column days < in.csv > out.csv");
-            break;
+    for (const OptionRow& row : word.options) {
+        CLI::Option* opt = nullptr;
+        switch (row.takes) {
+            case Takes::OPERAND: opt = sub.add_option(row.name, s.*row.text, row.help); break;
+            case Takes::VALUE:
+            case Takes::VALUE_OR_NONE:
+                opt = sub.add_option(row.name, s.*row.text, row.help)->type_name(row.value_name);
+                opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+                if (row.takes == Takes::VALUE_OR_NONE) opt->expected(0, 1);
+                o.all.push_back(opt);
+                break;
+            case Takes::VALUES:
+                opt = sub.add_option(row.name, s.*row.texts, row.help)
+                          ->type_name(row.value_name)
+                          ->expected(1)
+                          ->allow_extra_args(false)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+                break;
+            case Takes::FLAG:
+                opt = sub.add_flag(row.name, s.*row.flag, row.help);
+                o.all.push_back(opt);
+                break;
         }
-        case Command::BETWEEN:
-            o.a = sub.add_option("DATE1", s.a, "From: YYYY-MM-DD, MM/DD/YYYY, today, or -");
-            o.b = sub.add_option("DATE2", s.b, "To: YYYY-MM-DD, MM/DD/YYYY or today");
-            flag_option(sub, o, "--inclusive", s.inclusive,
-                        "Count DATE1 too, as a spreadsheet's NETWORKDAYS does");
-            o.per = value_option(sub, o, "--per", s.per,
-                                 "A line for each month, week (ISO) or year from DATE1 to DATE2, both counted",
-                                 "PERIOD");
-            o.format = value_option(sub, o, "--format", s.format,
-                                    "With --per: output format: text (the default), csv or json", "FORMAT");
-            sub.footer(
-                "Without --inclusive DATE1 is not counted: the working days after DATE1 up to and\n"
-                "including DATE2, so that 'daycalc add DATE1 COUNT' gives DATE2 when it is a working\n"
-                "day.  --inclusive counts both dates.  --per counts both ends of each period.\n\n"
-                "Examples:\n"
-                "  daycalc between 2027-02-01 2027-02-28              18: February 2 to 28\n"
-                "  daycalc between --inclusive 2027-02-01 2027-02-28  19: February 1 to 28\n"
-                "  daycalc between 2026-01-20 2026-01-05              -10\n"
-                "  daycalc between --per month 2027-01-01 2027-12-31  '2027-01 19' ... '2027-12 21'\n"
-                "  daycalc between - < pairs.txt                      'DATE1 DATE2' lines");
-            break;
-        case Command::CHECK:
-            o.a = sub.add_option("DATE", s.a, "YYYY-MM-DD, MM/DD/YYYY, today, or -");
-            sub.footer(
-                "Examples:\n"
-                "  daycalc check 2026-12-25                    Christmas Day (exit status 1)\n"
-                "  daycalc check --cal none 2026-12-25         working day (exit status 0)\n"
-                "  daycalc check - < dates.txt                 one line for each date");
-            break;
-        case Command::CALENDARS: break;
+        if (row.found != nullptr) o.*row.found = opt;
     }
-    o.csv = value_option(sub, o, "--csv", s.csv,
-                         "Read CSV with a header from FILE (no FILE, or -: standard input), write it with a "
-                         "result column",
-                         "[FILE]");
-    o.csv->expected(0, 1);
-    o.delimiter = value_option(sub, o, "--delimiter", s.delimiter,
-                               "--csv: the fields' delimiter: , (the default), ; | or tab", "CHAR");
-    value_option(sub, o, "--date-column", s.date_column,
-                 "--csv: the column of the dates (a header name or a number from 1)", "COLUMN");
-    if (c == Command::ADD) {
-        value_option(sub, o, "--count-column", s.count_column, "--csv: the column of the counts N", "COLUMN");
-        o.count = value_option(sub, o, "--count", s.count, "--csv: the N of every row, instead of --count-column",
-                               "N");
-    }
-    if (c == Command::BETWEEN)
-        value_option(sub, o, "--end-column", s.end_column, "--csv: the column of the dates DATE2", "COLUMN");
-    o.result_column = value_option(sub, o, "--result-column", s.result_column,
-                                   "--csv: the name of the result column (default: result)", "NAME");
+    sub.footer(word.footer);
     return o;
 }
 
@@ -401,7 +468,7 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
         return parsed;
     }
     CommandOptions options;
-    if (named >= 0) options = add_command_options(*subs[named], COMMANDS[named].command, s);
+    if (named >= 0) options = add_command_options(*subs[named], COMMANDS[named], s);
 
     try {
         app.parse(argc, argv);
@@ -448,3 +515,5 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     if (given(options.show)) line.show = s.show;
     return parsed;
 }
+
+}  // namespace daycount::daycalc

@@ -23,6 +23,11 @@
 #include "spans.h"
 #include "workdays.h"
 
+namespace daycount::daycalc {
+
+using namespace engine;
+using namespace workdays;
+
 enum class Command : std::uint8_t { ADD, BETWEEN, DAYS, CHECK, HOLIDAYS, CALENDARS };
 
 // The command's word: "add", "between", "days", "check", "holidays", "calendars".
@@ -71,3 +76,5 @@ ParsedLine read_command_line(int argc, const char* const* argv);
 // `message` with the help to see: "MESSAGE (see: daycalc COMMAND --help)";
 // the program's own help for an empty `command`.
 std::string usage_message(std::string_view message, std::string_view command);
+
+}  // namespace daycount::daycalc

@@ -8,6 +8,8 @@
 #include "dates.h"
 #include "lines.h"
 
+namespace daycount::daycalc {
+
 using namespace fast_detail;
 
 namespace {
@@ -40,7 +42,7 @@ void build_months(FastBatch& f, Days first, Days last) {
         f.month_text.push_back(packed);
         for (int day = 1; day <= length && m + day - 1 <= last; ++day) {
             std::uint16_t dd;
-            dates_detail::two_digits(static_cast<std::uint32_t>(day), reinterpret_cast<char*>(&dd));
+            calendars::detail::two_digits(static_cast<std::uint32_t>(day), reinterpret_cast<char*>(&dd));
             f.day_text[static_cast<std::size_t>(m + day - 1 - first)] = index << 16 | dd;
         }
         m += length;
@@ -230,3 +232,5 @@ std::size_t fast_lines(FastBatch& f, const char*& p, const char* end, char*& o, 
 std::size_t fast_rows(FastBatch& f, const char*& p, const char* end, char*& o, const char* room_end) {
     return loop_for(f, true)(f, p, end, o, room_end);
 }
+
+}  // namespace daycount::daycalc

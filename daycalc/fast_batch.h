@@ -33,6 +33,12 @@
 #include "queries.h"
 #include "workdays.h"
 
+namespace daycount::daycalc {
+
+using namespace engine;
+using namespace workdays;
+using namespace calendars;
+
 // The bytes that must be readable from a line's or row's start for the
 // fast path to look at it (it reads no further); nearer the end of the
 // text, lines go the general way.
@@ -270,7 +276,7 @@ inline bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 [[gnu::always_inline]] inline void write_count(std::int64_t n, char*& o) {
     const auto u = static_cast<std::uint32_t>(n < 0 ? -n : n);
     char digits[24] = {};
-    using dates_detail::two_digits;
+    using calendars::detail::two_digits;
     two_digits(u / 1000000, digits + 8);  // eight digits at 8..15, zeros in front
     two_digits(u / 10000 % 100, digits + 10);
     two_digits(u / 100 % 100, digits + 12);
@@ -514,3 +520,5 @@ template <Mode MODE, bool FIXED>
 }
 
 }  // namespace fast_detail
+
+}  // namespace daycount::daycalc

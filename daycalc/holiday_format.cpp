@@ -8,6 +8,10 @@
 #include "dates.h"
 #include "lines.h"
 
+namespace daycount::daycalc {
+
+using namespace calendars;
+
 namespace {
 
 const char* const WEEKDAY_NAMES[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -218,3 +222,5 @@ void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out) {
     }
     ics_append_line(out, "END:VCALENDAR");
 }
+
+}  // namespace daycount::daycalc

@@ -15,6 +15,10 @@
 
 #include "builtin_calendars.h"
 
+namespace daycount::daycalc {
+
+using namespace engine;
+
 enum class HolidayFormat : std::uint8_t { TEXT, CSV, JSON, ICS };
 
 struct HolidayList {
@@ -61,3 +65,5 @@ void ics_append_text(std::string& out, std::string_view value);
 // Appends a content line, folded so that no line holds more than 75 octets
 // (a fold never splits a UTF-8 sequence), with CRLF line ends.
 void ics_append_line(std::string& out, std::string_view line);
+
+}  // namespace daycount::daycalc

@@ -11,6 +11,8 @@
 
 #include "output.h"
 
+namespace daycount::daycalc {
+
 namespace {
 
 // Reads up to `size` bytes into buf; -1 with errno on a failure.
@@ -145,3 +147,5 @@ InputEnd read_units(int fd, const UnitScan& units, const TakeUnits& take, std::s
         buffer.drop_front(usable);
     }
 }
+
+}  // namespace daycount::daycalc

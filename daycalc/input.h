@@ -29,6 +29,8 @@
 
 #include "lines.h"
 
+namespace daycount::daycalc {
+
 enum class InputUnit : std::uint8_t {
     LINE,        // ends with a line end (LF, CRLF, CR)
     CSV_RECORD,  // ends with a line end outside quotes (lines.h)
@@ -88,3 +90,5 @@ struct ReadSizes {
 // input ("standard input", or a file's name quoted).
 InputEnd read_units(int fd, const UnitScan& units, const TakeUnits& take, std::string_view name = "standard input",
                     ReadSizes sizes = {});
+
+}  // namespace daycount::daycalc

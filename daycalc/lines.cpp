@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace daycount::daycalc {
+
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -288,3 +290,5 @@ void csv_append_text(std::string& out, std::string_view value, char delimiter) {
     guarded += value;
     csv_append_field(out, guarded, delimiter);
 }
+
+}  // namespace daycount::daycalc

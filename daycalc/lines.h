@@ -26,6 +26,8 @@
 #include <string_view>
 #include <vector>
 
+namespace daycount::daycalc {
+
 // The length of the line end at text[i]: 2 for CRLF, 1 for a LF or a CR
 // alone (and for a CR that ends the text), 0 for any other byte or i at the
 // end.
@@ -129,3 +131,5 @@ void csv_append_field(std::string& out, std::string_view value, char delimiter =
 // spreadsheet would take for a formula, gets a ' in front.  Not for numbers
 // (-10 stays a number).
 void csv_append_text(std::string& out, std::string_view value, char delimiter = ',');
+
+}  // namespace daycount::daycalc

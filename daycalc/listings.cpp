@@ -12,7 +12,11 @@
 #include "queries.h"
 #include "state.h"
 
-bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
+namespace daycount::daycalc {
+
+using namespace workdays;
+
+bool holiday_years(const CalendarRules& cal, std::string_view year, std::optional<std::string_view> last_year,
                    int& first, int& last, std::string& error, std::string (*outside_note)(int year)) {
     const auto outside = [&](int y) { return outside_calendar(cal) + (outside_note ? outside_note(y) : ""); };
     std::string reason;
@@ -41,7 +45,7 @@ bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std
     return true;
 }
 
-void list_holidays(const Calendar& cal, int first, int last, HolidayFormat format, std::int64_t stamp,
+void list_holidays(const CalendarRules& cal, int first, int last, HolidayFormat format, std::int64_t stamp,
                    std::string& out) {
     HolidayList list;
     list.calendar = cal.name;
@@ -62,7 +66,7 @@ void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::str
     }
 }
 
-std::string shown_calendar_comment(std::string_view argument, const Calendar& cal) {
+std::string shown_calendar_comment(std::string_view argument, const CalendarRules& cal) {
     std::string comment = "Written by `daycalc calendars --show " + std::string(argument) + "`.\n";
     CalendarId id;
     if (calendar_by_name(argument, id))
@@ -72,7 +76,7 @@ std::string shown_calendar_comment(std::string_view argument, const Calendar& ca
     return comment;
 }
 
-int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
+int run_holidays(const CalendarRules& cal, std::string_view year, std::optional<std::string_view> last_year,
                  HolidayFormat format, std::string (*outside_note)(int year)) {
     int first = 0, last = 0;
     std::string error;
@@ -115,9 +119,11 @@ int run_show_calendar(const std::string& name) {
         say_error(e.message());
         return 2;
     }
-    const Calendar& cal = found->state().calendar;
+    const CalendarRules& cal = found->state().calendar;
     std::string text;
     write_calendar_file(cal, shown_calendar_comment(name, cal), text);
     out_put(text);
     return out_finish(0);
 }
+
+}  // namespace daycount::daycalc

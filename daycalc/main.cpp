@@ -9,6 +9,7 @@
 #include "program.h"
 
 int main(int argc, char** argv) {
+    using namespace daycount::daycalc;
     // A closed pipe is a write error (EPIPE) that ends the run quietly, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     out_reset(1);

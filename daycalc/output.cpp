@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace daycount::daycalc {
+
 Output out_state;
 
 namespace {
@@ -83,3 +85,5 @@ void say_error(std::string_view message) {
             break;
     }
 }
+
+}  // namespace daycount::daycalc

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace daycount::daycalc {
+
 struct Output {
     int fd = 1;
     std::string buffer;  // bytes not yet written
@@ -50,3 +52,5 @@ int out_finish(int status);
 
 // "daycalc: MESSAGE" and a newline on standard error.
 void say_error(std::string_view message);
+
+}  // namespace daycount::daycalc

@@ -26,6 +26,11 @@
 #include "spans.h"
 #include "state.h"
 
+namespace daycount::daycalc {
+
+using namespace workdays;
+using namespace calendars;
+
 namespace {
 
 // The local date read for `today` (0 = not read yet: 1970-01-01 is no date
@@ -252,3 +257,5 @@ int run_daycalc(int argc, const char* const* argv, int in) {
     }
     return run_question(line, question, in);
 }
+
+}  // namespace daycount::daycalc

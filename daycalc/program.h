@@ -19,6 +19,10 @@
 
 #include "civil.h"
 
+namespace daycount::daycalc {
+
+using namespace engine;
+
 // The whole program: parses argv and runs the command; the exit status.
 // Reads standard input from fd `in`.
 int run_daycalc(int argc, const char* const* argv, int in = 0);
@@ -28,3 +32,5 @@ Days local_today();
 
 // Forget the local date read for `today` and the calendars read for messages.
 void program_reset();
+
+}  // namespace daycount::daycalc

@@ -3,6 +3,10 @@
 
 #include "dates.h"
 
+namespace daycount::daycalc {
+
+using namespace calendars;
+
 namespace {
 
 bool read_date(const Query& q, std::string_view field, std::string_view text, Days& out, std::string& error) {
@@ -40,7 +44,7 @@ void append_date(std::string& out, Days d) {
 
 }  // namespace
 
-std::string outside_calendar(const Calendar& cal) {
+std::string outside_calendar(const CalendarRules& cal) {
     return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
            std::to_string(cal.last_year) + ")";
 }
@@ -68,7 +72,7 @@ int operand_count(Question question) { return question == Question::CHECK ? 1 : 
 
 bool answer(const Query& q, std::string_view a, std::string_view b, std::string& out, std::string& error,
             bool& day_off) {
-    const Calendar& cal = *q.calendar;
+    const CalendarRules& cal = *q.calendar;
     day_off = false;
     switch (q.question) {
         case Question::ADD: {
@@ -121,3 +125,5 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
     }
     return false;
 }
+
+}  // namespace daycount::daycalc

@@ -14,6 +14,13 @@
 #include "builtin_calendars.h"
 #include "workdays.h"
 
+namespace daycount::daycalc {
+
+using namespace engine;
+using namespace workdays;
+// The count's landing rule, not the library's daycount::Land of the same name.
+using workdays::Land;
+
 enum class Question : std::uint8_t { ADD, BETWEEN, CHECK };
 
 // What one set of operands is answered with.
@@ -22,7 +29,7 @@ struct Query {
     bool calendar_days = false;  // add: count calendar days
     Land land = Land::ANY;       // add --calendar-days: where a day off lands
     bool inclusive = false;      // between: count DATE1 too
-    const Calendar* calendar = nullptr;
+    const CalendarRules* calendar = nullptr;
     WorkdayIndex* index = nullptr;  // of *calendar
     Days (*today)() = nullptr;      // the day `today` names; needed once an operand is `today` (or a day from it)
     // What a message of a day outside the calendar adds for a day of year
@@ -39,7 +46,7 @@ int operand_count(Question question);
 
 // "outside the years of calendar 'NAME' (FIRST-LAST)", the reason for a
 // date or a year that the calendar does not cover.
-std::string outside_calendar(const Calendar& cal);
+std::string outside_calendar(const CalendarRules& cal);
 
 // The same for a day of year `year`, with what q.outside_note adds.
 std::string outside_calendar(const Query& q, int year);
@@ -54,3 +61,5 @@ bool read_day(const Query& q, std::string_view field, std::string_view text, Day
 // of a day off.
 bool answer(const Query& q, std::string_view a, std::string_view b, std::string& out, std::string& error,
             bool& day_off);
+
+}  // namespace daycount::daycalc

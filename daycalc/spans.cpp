@@ -11,14 +11,18 @@
 #include "output.h"
 #include "year_count.h"
 
-using workdays_detail::joined_names;
+namespace daycount::daycalc {
+
+using namespace calendars;
+
+using workdays::detail::joined_names;
 
 namespace {
 
 // Bytes of output gathered before they are written.
 constexpr std::size_t SPAN_BLOCK = 1 << 18;
 
-bool weekend_day(const Calendar& cal, int weekday) { return (cal.weekend >> weekday) & 1; }
+bool weekend_day(const CalendarRules& cal, int weekday) { return (cal.weekend >> weekday) & 1; }
 
 // The holidays of first..last, into listing.holidays (cleared first).
 void holidays_of(WorkdayIndex& index, Days first, Days last, SpanListing& listing) {
@@ -313,7 +317,7 @@ void month_prefix(char* to, const PeriodWalk& m) {
 // The working days of first..last, `holidays` theirs, as "YYYY-MM-DD" lines:
 // the most lines a listing has, written a month at a time straight into
 // room made for a line a day.
-void working_days_text(const Calendar& cal, Days first, Days last, const std::vector<RuleHoliday>& holidays,
+void working_days_text(const CalendarRules& cal, Days first, Days last, const std::vector<RuleHoliday>& holidays,
                        std::string& out) {
     constexpr std::size_t LINE = DATE_TEXT_SIZE + 1;
     const WorkingRuns runs(cal.weekend);
@@ -336,7 +340,7 @@ void working_days_text(const Calendar& cal, Days first, Days last, const std::ve
 }
 
 // The working days, or the days off, of first..last in any format.
-void listed_days(const Calendar& cal, Days first, Days last, const DayList& list, SpanListing& listing,
+void listed_days(const CalendarRules& cal, Days first, Days last, const DayList& list, SpanListing& listing,
                  std::string& out) {
     const WorkingRuns runs(cal.weekend);
     const std::vector<RuleHoliday>& holidays = listing.holidays;
@@ -377,7 +381,7 @@ bool has_holiday(const std::vector<RuleHoliday>& holidays, Days d) {
 
 // The first or the last working day of each period of first..last: looked
 // for from the period's first day on, or from its last day back.
-void period_days(const Calendar& cal, Days first, Days last, const DayList& list, SpanListing& listing,
+void period_days(const CalendarRules& cal, Days first, Days last, const DayList& list, SpanListing& listing,
                  std::string& out) {
     const bool forward = list.pick == DayPick::FIRST;
     PeriodWalk period(list.per, first, last);
@@ -478,7 +482,7 @@ void span_listing_end(HolidayFormat format, const SpanListing& listing, std::str
 
 void per_period_lines(WorkdayIndex& index, Days first, Days last, Period period, HolidayFormat format,
                       SpanListing& listing, std::string& out) {
-    const Calendar& cal = *index.calendar;
+    const CalendarRules& cal = *index.calendar;
     holidays_of(index, first, last, listing);
     const std::vector<RuleHoliday>& holidays = listing.holidays;
     std::size_t h = 0;
@@ -505,7 +509,7 @@ void days_begin(const DayList& list, std::string& out) {
 
 void days_lines(WorkdayIndex& index, Days first, Days last, const DayList& list, SpanListing& listing,
                 std::string& out) {
-    const Calendar& cal = *index.calendar;
+    const CalendarRules& cal = *index.calendar;
     holidays_of(index, first, last, listing);
     if (list.pick == DayPick::FIRST || list.pick == DayPick::LAST)
         period_days(cal, first, last, list, listing, out);
@@ -539,3 +543,5 @@ int run_days(const Query& q, std::string_view from_text, std::string_view to_tex
                            days_lines(*q.index, first, last, list, listing, out);
                        });
 }
+
+}  // namespace daycount::daycalc

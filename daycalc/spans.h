@@ -21,6 +21,11 @@
 #include "holiday_format.h"
 #include "queries.h"
 
+namespace daycount::daycalc {
+
+using namespace engine;
+using namespace workdays;
+
 enum class Period : std::uint8_t { MONTH, WEEK, YEAR };
 
 // The period `word` names: "month", "week" or "year"; false for another.
@@ -86,3 +91,5 @@ int run_per_period(const Query& q, std::string_view from, std::string_view to, P
 
 // `days FROM TO`.
 int run_days(const Query& q, std::string_view from, std::string_view to, const DayList& list);
+
+}  // namespace daycount::daycalc

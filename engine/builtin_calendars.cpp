@@ -5,12 +5,14 @@
 #include <array>
 #include <cctype>
 
-const Calendar& builtin_calendar(CalendarId id) {
+namespace daycount::engine {
+
+const CalendarRules& builtin_calendar(CalendarId id) {
     // Made from the tables once, on first use; constant afterwards.
     static const auto values = [] {
-        std::array<Calendar, CALENDAR_COUNT> all;
+        std::array<CalendarRules, CALENDAR_COUNT> all;
         for (const BuiltinCalendar& table : CALENDARS) {
-            Calendar& cal = all[static_cast<std::size_t>(table.id)];
+            CalendarRules& cal = all[static_cast<std::size_t>(table.id)];
             cal.name = table.name;
             cal.description = table.description;
             cal.origin = "built in";
@@ -37,3 +39,5 @@ bool calendar_by_name(std::string_view name, CalendarId& id) {
     }
     return false;
 }
+
+}  // namespace daycount::engine

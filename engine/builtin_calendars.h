@@ -2,7 +2,7 @@
 //
 // Each built-in calendar is a row of CALENDARS below: its name, description,
 // weekend, years and a table of rule rows.  builtin_calendar() gives it as
-// the one calendar value (calendar.h) that every program asks: hlist and the
+// the one calendar value (calendar_rules.h) that every program asks: hlist and the
 // calculators' four-year tables (holidays.h) hold FEDERAL and CALIFORNIA,
 // daycalc's --cal names any of them.
 //
@@ -14,7 +14,9 @@
 #include <span>
 #include <string_view>
 
-#include "calendar.h"
+#include "calendar_rules.h"
+
+namespace daycount::engine {
 
 // ---------------------------------------------------------------- the built-in calendars
 //
@@ -105,7 +107,9 @@ inline constexpr BuiltinCalendar CALENDARS[CALENDAR_COUNT] = {
 };
 
 // The built-in calendar `id` as a calendar value (origin "built in").
-const Calendar& builtin_calendar(CalendarId id);
+const CalendarRules& builtin_calendar(CalendarId id);
 
 // The built-in calendar called `name` in any letter case; false when none is.
 bool calendar_by_name(std::string_view name, CalendarId& id);
+
+}  // namespace daycount::engine

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace daycount::engine {
+
 using Days = std::int32_t;  // days since 1970-01-01; 1583-01-01 is -141349, 9999-12-31 is 2932896
 
 constexpr int CIVIL_FIRST_YEAR = 1583;  // the first whole Gregorian year
@@ -83,3 +85,5 @@ constexpr Days easter_sunday(int year) {
     const int day = (epact + to_sunday - 7 * late + 114) % 31 + 1;
     return days_from_civil(year, month, day);
 }
+
+}  // namespace daycount::engine

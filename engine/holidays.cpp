@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace daycount::engine {
+
 // ================================================================ calendar time
 
 namespace {
@@ -273,7 +275,7 @@ CalTime midnight_of(Days day) {
 
 }  // namespace
 
-void fill_holiday_table(const Calendar& cal, std::int16_t year, HolidayTable& table) {
+void fill_holiday_table(const CalendarRules& cal, std::int16_t year, HolidayTable& table) {
     const int per_year = table_slots_per_year(cal.rules);
     if (year > LAST_FIRST_YEAR) year = LAST_FIRST_YEAR;
     std::vector<RuleHoliday> given;
@@ -312,7 +314,7 @@ constexpr int FIRST_RULE_YEAR = 1970;
 // A built-in calendar as the lookup asks it: its rules, and which of them
 // give days that can fall in the year before or after their own.
 struct LookupRules {
-    const Calendar* cal = nullptr;
+    const CalendarRules* cal = nullptr;
     std::vector<std::uint8_t> reach_before, reach_after;  // by rule
 };
 
@@ -335,7 +337,7 @@ const LookupRules& lookup_rules(CalendarId id) {
 // Whether `day` is the observed day of a holiday that rule year `rule_year`
 // gives by a rule that `select` chooses (every rule when null): the
 // holidays of the years around a table that it does not hold.
-bool observed_from(const Calendar& cal, int rule_year, Days day, const std::vector<std::uint8_t>* select) {
+bool observed_from(const CalendarRules& cal, int rule_year, Days day, const std::vector<std::uint8_t>* select) {
     if (rule_year < FIRST_RULE_YEAR) return false;
     if (select != nullptr && std::find(select->begin(), select->end(), 1) == select->end()) return false;
     static std::vector<RuleHoliday> given;  // scratch, kept to spare the allocation
@@ -372,7 +374,7 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table) {
         build_holiday_table(table.calendar, static_cast<std::int16_t>(year), table);
     if (before_1970) return 0;  // nothing before 1970 is a holiday
     const LookupRules& rules = lookup_rules(table.calendar);
-    const Calendar& cal = *rules.cal;
+    const CalendarRules& cal = *rules.cal;
     // The entries fill the first four years' slots; New Years 1970 is one
     // of them at instant 0, so the scan goes by the count, not by the end mark.
     const int entries = TABLE_YEARS * table_slots_per_year(cal.rules);
@@ -406,4 +408,6 @@ static_assert(std::size(CALIFORNIA_RULES) == CALIFORNIA_HOLIDAYS_PER_YEAR);
 
 // Every built-in calendar can be held by a table (a HolidayTable names its
 // calendar by CalendarId): a calendar that does not fit does not compile.
-static_assert(std::ranges::all_of(CALENDARS, calendar_fits_the_tables));
+static_assert(std::all_of(std::begin(CALENDARS), std::end(CALENDARS), calendar_fits_the_tables));
+
+}  // namespace daycount::engine

@@ -8,7 +8,8 @@
 // Program-wide state owned here (all of it zero at start, see engine_reset,
 // but for the calendar that ca_holidays holds): the one DayParts that
 // caltime_parts fills, fed_holidays, ca_holidays, active_holidays and
-// holidays_in_force.  The calendars' rules are constant data (calendars.h).
+// holidays_in_force.  The calendars' rules are constant data
+// (builtin_calendars.h).
 //
 // Results follow one convention: checks answer 1 (true) or 0 (false), the
 // builders answer 1.  Every conversion is UTC without daylight saving.
@@ -19,6 +20,8 @@
 #include <span>
 
 #include "builtin_calendars.h"
+
+namespace daycount::engine {
 
 // ---------------------------------------------------------------- calendar time
 
@@ -132,13 +135,13 @@ constexpr int table_slots_per_year(std::span<const HolidayRule> rules) {
 // `year` (lowered to LAST_FIRST_YEAR when later): year-major, the rules in
 // their order within a year (with c rules of one day each, rule j of
 // year + k in slot k * c + j), each slot its observed day as the rule
-// evaluator gives it (calendar.h), NO_HOLIDAY_TIME when the rule gives none
+// evaluator gives it (calendar_rules.h), NO_HOLIDAY_TIME when the rule gives none
 // that year; the table then holds `id`.  Return 1.
 std::int16_t build_holiday_table(CalendarId id, std::int16_t year, HolidayTable& table);
 
 // The same for any calendar whose rules fit the table (TABLE_YEARS times
 // its rules at most HOLIDAY_SLOTS); `table.calendar` is left as it is.
-void fill_holiday_table(const Calendar& cal, std::int16_t year, HolidayTable& table);
+void fill_holiday_table(const CalendarRules& cal, std::int16_t year, HolidayTable& table);
 
 // Whether the tables can hold a built-in calendar: four years of its rules
 // in the slots, every name in a name field.  Checked at compile time for
@@ -191,3 +194,5 @@ inline void put_calendar_in_force(CalendarId id, std::int16_t table_year) {
 // DayParts, both tables, the holiday flag, the clock and the zone that
 // enter_gmt_zone remembered.
 void engine_reset();
+
+}  // namespace daycount::engine

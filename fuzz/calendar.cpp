@@ -11,6 +11,8 @@
 #include "fuzz_data.h"
 #include "holidays.h"
 
+using namespace daycount::engine;
+
 namespace {
 
 int month_length(int year, int month) {  // month 1-12

@@ -25,6 +25,9 @@
 
 #include "fuzz_data.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 void check_refused(std::string_view text, const std::string& error) {
@@ -35,7 +38,7 @@ void check_refused(std::string_view text, const std::string& error) {
     FUZZ_CHECK(line >= 1 && line <= lines, "line %ld of a text of %ld lines: %s", line, lines, error.c_str());
 }
 
-void check_rule(const Calendar& cal, const HolidayRule& rule) {
+void check_rule(const CalendarRules& cal, const HolidayRule& rule) {
     FUZZ_CHECK(!rule.name.empty() && rule.name.size() <= CALENDAR_NAME_MAX, "holiday name of %zu bytes",
                rule.name.size());
     FUZZ_CHECK(rule.offset >= -RULE_MAX_OFFSET && rule.offset <= RULE_MAX_OFFSET, "offset %d", rule.offset);
@@ -46,6 +49,10 @@ void check_rule(const Calendar& cal, const HolidayRule& rule) {
                                   (rule.kind == RuleKind::FIXED_DATE || rule.kind == RuleKind::ONE_DAY)),
                "a run of %d days of kind %d observed %d", rule.days, static_cast<int>(rule.kind),
                static_cast<int>(rule.observe));
+    FUZZ_CHECK(!rule.extra || (rule.kind == RuleKind::ONE_DAY && rule.days == 1 && rule.offset == 0 &&
+                               rule.observe == Observe::NONE),
+               "an extra day off of kind %d, %d days, offset %d, observed %d", static_cast<int>(rule.kind), rule.days,
+               rule.offset, static_cast<int>(rule.observe));
     for (const Observe way : rule.by_weekday)
         FUZZ_CHECK(way == Observe::NONE || way == Observe::NEXT || way == Observe::PREVIOUS || way == Observe::NEXT_FREE,
                    "a weekend day observed %d", static_cast<int>(way));
@@ -69,7 +76,7 @@ void check_rule(const Calendar& cal, const HolidayRule& rule) {
     }
 }
 
-void check_loaded(const Calendar& cal) {
+void check_loaded(const CalendarRules& cal) {
     FUZZ_CHECK(
         cal.first_year >= RULE_FIRST_YEAR && cal.last_year <= RULE_LAST_YEAR && cal.first_year <= cal.last_year,
         "calendar years %d to %d", cal.first_year, cal.last_year);
@@ -99,10 +106,10 @@ void check_loaded(const Calendar& cal) {
     }
 }
 
-void check_written(const Calendar& cal, std::string_view comment) {
+void check_written(const CalendarRules& cal, std::string_view comment) {
     std::string text;
     write_calendar_file(cal, comment, text);
-    Calendar back;
+    CalendarRules back;
     std::string error;
     FUZZ_CHECK(parse_calendar_file(text, "w.toml", back, error), "the written calendar does not load: %s",
                error.c_str());
@@ -113,7 +120,7 @@ constexpr std::size_t LOADER_STACK = 256 * 1024;
 
 void* load(void* input) {
     const std::string_view text = *static_cast<const std::string_view*>(input);
-    Calendar cal;
+    CalendarRules cal;
     std::string error;
     if (parse_calendar_file(text, "f.toml", cal, error)) {
         check_loaded(cal);

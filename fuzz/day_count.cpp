@@ -13,6 +13,10 @@
 #include "count.h"
 #include "fuzz_data.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
 namespace {
 
 // The observed holiday midnights of one calendar, 1970 to the first days of

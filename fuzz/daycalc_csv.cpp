@@ -26,6 +26,11 @@
 #include "input.h"
 #include "lines.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 struct Row {
@@ -83,7 +88,7 @@ std::vector<Row> rows_read(int fd, std::size_t block, char delimiter) {
 // The fast path of each question over rows whose second field is the date
 // and third the count or the end, its stretch around 2020-2030; made once.
 struct FastPaths {
-    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
     WorkdayIndex index{cal};
     struct Path {
         Query query;

@@ -13,6 +13,9 @@
 #include "dates.h"
 #include "fuzz_data.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     constexpr Days TODAY = 20000;

@@ -29,6 +29,11 @@
 #include "input.h"
 #include "lines.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 constexpr std::string_view TOO_LONG_LINE = "\x01too long";  // a line that cannot be a line of the input
@@ -70,7 +75,7 @@ void check_reader(int fd, std::string_view text, std::size_t block, std::size_t 
 // The fast path of each kind of batch, its stretch around 2020-2030
 // (1936-2114), beside the general way; made once.
 struct FastPaths {
-    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
     WorkdayIndex index{cal};
     struct Path {
         Query query;

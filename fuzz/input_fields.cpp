@@ -12,6 +12,8 @@
 #include "fuzz_data.h"
 #include "input.h"
 
+using namespace daycount::console;
+
 namespace {
 
 // ------------------------------------------------------------ the keys

@@ -13,6 +13,8 @@
 #include "fuzz_data.h"
 #include "keys.h"
 
+using namespace daycount::console;
+
 namespace {
 
 // One decode, with the checks that hold for every buffer.

@@ -12,6 +12,8 @@
 #include "console.h"
 #include "fuzz_data.h"
 
+using namespace daycount::console;
+
 namespace {
 
 struct Model {

@@ -8,10 +8,10 @@ void working_days(DayCount& count, Days first, Days last, std::vector<std::uint8
     const std::uint8_t weekend = weekend_days(count);
     for (Days day = first; day <= last; ++day)
         out[static_cast<std::size_t>(day - first)] = !((weekend >> weekday_of(day)) & 1);
-    std::vector<::RuleHoliday> holidays;
-    for (int year = ::civil_from_days(first).year; year <= ::civil_from_days(last).year; ++year) {
-        ::workday_year_holidays(count, year, holidays);
-        for (const ::RuleHoliday& h : holidays)
+    std::vector<engine::RuleHoliday> holidays;
+    for (int year = engine::civil_from_days(first).year; year <= engine::civil_from_days(last).year; ++year) {
+        workdays::workday_year_holidays(count, year, holidays);
+        for (const engine::RuleHoliday& h : holidays)
             if (h.day >= first && h.day <= last) out[static_cast<std::size_t>(h.day - first)] = 0;
     }
 }

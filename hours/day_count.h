@@ -17,12 +17,12 @@
 namespace daycount::hours {
 
 // A day: days since 1970-01-01, negative before (the engine's).
-using Days = ::Days;
+using Days = engine::Days;
 // A calendar's rules: weekend days, years, holidays (the engine's).
-using DayRules = ::Calendar;
+using DayRules = engine::CalendarRules;
 // The day count of one calendar, over its rules (workdays.h); it must
 // outlive what counts with it.
-using DayCount = ::WorkdayIndex;
+using DayCount = workdays::WorkdayIndex;
 
 // The first and the last day of the calendar's years.
 inline Days first_day(const DayCount& count) { return count.first_day; }
@@ -30,7 +30,9 @@ inline Days last_day(const DayCount& count) { return count.last_day; }
 
 // Whether `day`, a day of the calendar's years, is a working day: no weekend
 // day, no holiday observed on it.
-inline bool is_working_day(DayCount& count, Days day) { return check_day(count, day).kind == ::DayKind::WORKING; }
+inline bool is_working_day(DayCount& count, Days day) {
+    return workdays::check_day(count, day).kind == workdays::DayKind::WORKING;
+}
 
 // Which days of first..last (days of the calendar's years) are working
 // days: out[i] for day first + i.  A year's holidays at a time, without
@@ -41,6 +43,6 @@ void working_days(DayCount& count, Days first, Days last, std::vector<std::uint8
 inline std::uint8_t weekend_days(const DayCount& count) { return count.calendar->weekend; }
 
 // The weekday of a day, 0 = Sunday.
-inline int weekday_of(Days day) { return ::weekday_of_day(day); }
+inline int weekday_of(Days day) { return engine::weekday_of_day(day); }
 
 }  // namespace daycount::hours

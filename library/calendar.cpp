@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "calendar_file.h"
 #include "dates.h"
 #include "daycount/version.h"
 #include "state.h"
@@ -18,19 +19,35 @@ using detail::CalendarState;
 using detail::inclusive_count;
 using detail::inside;
 using detail::with_index;
+// The engine's terms of a count.
+using calendars::field_error;
+using calendars::write_calendar_file;
+using engine::CalendarRules;
+using engine::Days;
+using engine::ObservedHoliday;
+using engine::observed_holidays;
+using workdays::add_working_days;
+using workdays::check_day;
+using workdays::CountStatus;
+using workdays::DayCheck;
+using workdays::DayKind;
+using workdays::DayResult;
+using workdays::workday_index_build;
+using workdays::WorkdayIndex;
+using workdays::working_days_between;
 
 namespace {
 
 std::int64_t day_number(sys_days d) { return d.time_since_epoch().count(); }
 sys_days day_of(Days d) { return sys_days{std::chrono::days{d}}; }
 
-::Land engine_land(Land land) {
+workdays::Land engine_land(Land land) {
     switch (land) {
-        case Land::AFTER: return ::Land::AFTER;
-        case Land::BEFORE: return ::Land::BEFORE;
+        case Land::AFTER: return workdays::Land::AFTER;
+        case Land::BEFORE: return workdays::Land::BEFORE;
         case Land::ANY: break;
     }
-    return ::Land::ANY;
+    return workdays::Land::ANY;
 }
 
 void check_sizes(std::size_t out, std::initializer_list<std::size_t> inputs) {
@@ -48,7 +65,7 @@ const char* version() { return DAYCOUNT_VERSION_STRING; }
 
 namespace detail {
 
-CalendarState::CalendarState(::Calendar cal, daycount::CalendarDefinition def)
+CalendarState::CalendarState(CalendarRules cal, daycount::CalendarDefinition def)
     : calendar(std::move(cal)), definition(std::move(def)), index(calendar) {}
 
 void build_whole_index(const CalendarState& state) {
@@ -73,17 +90,17 @@ std::string date_text(std::int64_t day) {
 }
 
 namespace {
-std::string outside_calendar(const ::Calendar& cal) {
+std::string outside_calendar(const CalendarRules& cal) {
     return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
            std::to_string(cal.last_year) + ")";
 }
 }  // namespace
 
-std::string outside_message(const ::Calendar& cal, std::string_view field, std::int64_t day) {
+std::string outside_message(const CalendarRules& cal, std::string_view field, std::int64_t day) {
     return field_error(field, date_text(day), outside_calendar(cal));
 }
 
-std::string result_outside_message(const ::Calendar& cal, std::int64_t start, std::int64_t n) {
+std::string result_outside_message(const CalendarRules& cal, std::int64_t start, std::int64_t n) {
     return "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + outside_calendar(cal);
 }
 
@@ -101,6 +118,12 @@ int Calendar::last_year() const { return state_->calendar.last_year; }
 Weekend Calendar::weekend() const { return Weekend{state_->calendar.weekend}; }
 const CalendarDefinition& Calendar::definition() const { return state_->definition; }
 
+std::string Calendar::toml() const {
+    std::string text;
+    write_calendar_file(state_->calendar, "", text);
+    return text;
+}
+
 // ---------------------------------------------------------------- one date
 
 sys_days Calendar::add(sys_days start, std::int64_t n) const {
@@ -116,8 +139,8 @@ sys_days Calendar::add_calendar_days(sys_days start, std::int64_t n, Land land) 
     const CalendarState& s = *state_;
     const std::int64_t d = day_number(start);
     if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, "DATE", d));
-    const DayResult r =
-        with_index(s, [&](WorkdayIndex& index) { return ::add_calendar_days(index, Days(d), n, engine_land(land)); });
+    const DayResult r = with_index(
+        s, [&](WorkdayIndex& index) { return workdays::add_calendar_days(index, Days(d), n, engine_land(land)); });
     if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n));
     return day_of(r.day);
 }
@@ -146,7 +169,7 @@ bool Calendar::is_working_day(sys_days day) const {
 }
 
 std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_year) const {
-    const ::Calendar& cal = state_->calendar;
+    const CalendarRules& cal = state_->calendar;
     if (last_year < first_year)
         throw Error(field_error("LAST_YEAR", std::to_string(last_year), "before YEAR " + std::to_string(first_year)));
     if (first_year < cal.first_year || last_year > cal.last_year) {
@@ -254,10 +277,10 @@ void Calendar::add_calendar_days(std::span<const sys_days> starts, std::span<con
                                  std::span<sys_days> out) const {
     check_sizes(out.size(), {starts.size(), n.size()});
     const CalendarState& s = *state_;
-    const ::Land to = engine_land(land);
+    const workdays::Land to = engine_land(land);
     for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
         const Days d = checked(s, "DATE", starts[i], i);
-        const DayResult r = ::add_calendar_days(index, d, n[i], to);
+        const DayResult r = workdays::add_calendar_days(index, d, n[i], to);
         if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n[i]), i);
         out[i] = day_of(r.day);
     });

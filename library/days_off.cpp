@@ -12,9 +12,18 @@
 #include "calendar_file.h"
 #include "dates.h"
 #include "daycount/error.h"
+#include "message_text.h"
 
 namespace daycount {
 inline namespace v2 {
+
+// The readers of the calendar layer.
+using calendars::field_error;
+using calendars::quoted_input;
+using calendars::shown_file_name;
+using calendars::parse_date;
+using calendars::weekday_by_name;
+using engine::Days;
 
 namespace {
 
@@ -40,6 +49,41 @@ bool weekmask_shape(std::string_view text) {
     return text.size() == 7 && std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; });
 }
 
+constexpr std::string_view INTL_PREFIX = "intl:";
+constexpr std::string_view INTL_FORMS = "after intl: come the weekend codes of WORKDAY.INTL and NETWORKDAYS.INTL, "
+                                        "1-7 and 11-17, or seven digits from Monday, 1 a day off (0000011)";
+
+// The weekend of the spreadsheets' WORKDAY.INTL and NETWORKDAYS.INTL
+// argument `code` (what follows "intl:"): a number 1-7 for two days off in a
+// row, Saturday and Sunday (1) to Friday and Saturday (7); 11-17 for one,
+// Sunday (11) to Saturday (17); or seven digits from Monday with 1 for a
+// day OFF (numpy's mask the other way round).  False for anything else.
+bool intl_weekend(std::string_view code, std::uint8_t& days) {
+    days = 0;
+    if (weekmask_shape(code)) {
+        for (int i = 0; i < 7; ++i)
+            if (code[i] == '1') days |= static_cast<std::uint8_t>(1u << ((i + 1) % 7));
+        return true;
+    }
+    int n = 0;
+    if (code.size() == 1 && code[0] >= '1' && code[0] <= '7') {
+        n = code[0] - '0';
+    } else if (code.size() == 2 && code[0] == '1' && code[1] >= '1' && code[1] <= '7') {
+        n = 10 + (code[1] - '0');
+    } else {
+        return false;
+    }
+    // 1: Saturday (6) and Sunday; 2: Sunday and Monday; ... 7: Friday and Saturday.
+    // 11: Sunday (0); 12: Monday; ... 17: Saturday.
+    if (n <= 7) {
+        const int w = (n + 5) % 7;
+        days = static_cast<std::uint8_t>((1u << w) | (1u << ((w + 1) % 7)));
+    } else {
+        days = static_cast<std::uint8_t>(1u << (n - 11));
+    }
+    return true;
+}
+
 // YYYY-MM-DD: four digits, '-', two digits, '-', two digits.
 bool iso_shape(std::string_view text) {
     if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
@@ -61,7 +105,11 @@ bool has_control(std::string_view name) {
 Weekend parse_weekend(std::string_view text, std::string_view field) {
     const auto fail = [&](const std::string& reason) { throw Error(field_error(field, text, reason)); };
     std::uint8_t days = 0;
-    if (weekmask_shape(text)) {
+    if (text.size() >= INTL_PREFIX.size() && lower_equal(text.substr(0, INTL_PREFIX.size()), INTL_PREFIX)) {
+        const std::string_view code = text.substr(INTL_PREFIX.size());
+        if (code.empty()) fail("no code; " + std::string(INTL_FORMS));
+        if (!intl_weekend(code, days)) fail("'" + std::string(code) + "' is no weekend code; " + std::string(INTL_FORMS));
+    } else if (weekmask_shape(text)) {
         // Monday first: digit i is weekday (i + 1) % 7.
         for (int i = 0; i < 7; ++i)
             if (text[i] == '0') days |= static_cast<std::uint8_t>(1u << ((i + 1) % 7));
@@ -75,7 +123,7 @@ Weekend parse_weekend(std::string_view text, std::string_view field) {
             const std::string_view item = trim(rest.substr(0, comma));
             const int w = weekday_by_name(item);
             if (w < 0)
-                fail((item.empty() ? std::string("an empty day name") : "'" + std::string(item) + "' is no day name") +
+                fail((item.empty() ? std::string("an empty day name") : quoted_input(item) + " is no day name") +
                      "; a weekend is " + std::string(WEEKEND_FORMS));
             days |= static_cast<std::uint8_t>(1u << w);
             if (comma == std::string_view::npos) break;
@@ -104,7 +152,7 @@ std::vector<ExtraDay> parse_extra_days(std::string_view text, std::string_view f
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (row.ends_with('\r')) row.remove_suffix(1);
         const auto fail = [&](const std::string& reason) {
-            throw Error(std::string(file) + ":" + std::to_string(line) + ": " + reason);
+            throw Error(shown_file_name(file) + ":" + std::to_string(line) + ": " + reason);
         };
         if (trim(row).empty() || row.front() == '#') continue;
         std::size_t cut = 0;
@@ -126,7 +174,7 @@ std::vector<ExtraDay> parse_extra_days(std::string_view text, std::string_view f
 }
 
 std::vector<ExtraDay> read_extra_days(const std::string& path) {
-    const auto fail = [&](const std::string& reason) { throw Error("cannot read " + path + ": " + reason); };
+    const auto fail = [&](const std::string& reason) { throw Error("cannot read " + shown_file_name(path) + ": " + reason); };
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail(std::strerror(errno));
     std::string text;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "daycount/calendar.h"
+#include "message_text.h"
 #include "state.h"
 
 #ifndef DAYCOUNT_CALENDARS_FROM_LIBRARY
@@ -17,6 +18,25 @@
 
 namespace daycount {
 inline namespace v2 {
+
+// The calendar layer's finder and the engine's calendar value.
+using calendars::calendar_from_text;
+using calendars::control_character;
+using calendars::utf8_sequence;
+using calendars::shipped_calendar_names;
+using calendars::shipped_or_builtin_calendar;
+using calendars::CalendarFolders;
+using calendars::calendar_path;
+using calendars::find_calendar_in;
+using calendars::installed_calendar_folder;
+using calendars::user_calendar_folder;
+using engine::calendar_add_extra_day;
+using engine::calendar_by_name;
+using engine::calendar_first_day;
+using engine::calendar_last_day;
+using engine::CalendarId;
+using engine::CalendarRules;
+using engine::Days;
 
 namespace {
 
@@ -75,7 +95,7 @@ namespace {
 
 // `cal` with `weekend` (when set) for its weekend and one-day holidays on
 // the extra days.
-::Calendar applied(::Calendar cal, const std::optional<Weekend>& weekend, std::span<const ExtraDay> extra_days) {
+CalendarRules applied(CalendarRules cal, const std::optional<Weekend>& weekend, std::span<const ExtraDay> extra_days) {
     if (weekend) {
         if ((weekend->days & 0x7f) == 0x7f) throw Error("weekend: every day of the week would be a day off");
         cal.weekend = weekend->days & 0x7f;
@@ -87,7 +107,17 @@ namespace {
         if (extra.name.size() > EXTRA_DAY_NAME_MAX)
             throw Error("the name of extra day off " + date_text(day) + " is longer than " +
                         std::to_string(EXTRA_DAY_NAME_MAX) + " bytes");
-        calendar_add_extra_day(cal, static_cast<Days>(day), extra.name);
+        // A name as a calendar file's: UTF-8 text without control characters,
+        // which would garble a listing (and Calendar::toml writes it).
+        for (std::size_t pos = 0; pos < extra.name.size();) {
+            char32_t code = 0;
+            const std::size_t length = utf8_sequence(extra.name, pos, code);
+            if (length == 0 || control_character(code))
+                throw Error("the name of extra day off " + date_text(day) +
+                            (length == 0 ? " is no UTF-8 text" : " holds a control character"));
+            pos += length;
+        }
+        calendar_add_extra_day(cal, static_cast<Days>(day), extra.name.empty() ? EXTRA_DAY_NAME : extra.name);
     }
     return cal;
 }
@@ -95,7 +125,7 @@ namespace {
 }  // namespace
 
 daycount::Calendar define_in(const CalendarFolders& folders, const daycount::CalendarDefinition& definition) {
-    ::Calendar cal;
+    CalendarRules cal;
     std::string error;
     if (!find_calendar_in(folders, definition.source, cal, error)) throw Error(error);
     return calendar_from_state(std::make_shared<const CalendarState>(
@@ -122,7 +152,7 @@ Calendar Calendar::named(std::string_view name) { return define(CalendarDefiniti
 Calendar Calendar::from_file(const std::string& path) { return define(CalendarDefinition{as_path(path), {}, {}}); }
 
 Calendar Calendar::from_toml(std::string_view text, std::string_view file) {
-    ::Calendar cal;
+    CalendarRules cal;
     std::string error;
     if (!calendar_from_text(text, std::string(file), cal, error)) throw Error(error);
     return detail::calendar_from_state(
@@ -130,7 +160,7 @@ Calendar Calendar::from_toml(std::string_view text, std::string_view file) {
 }
 
 Calendar Calendar::shipped(std::string_view name) {
-    ::Calendar cal;
+    CalendarRules cal;
     std::string error;
     if (!shipped_or_builtin_calendar(name, cal, error)) throw Error(error);
     return detail::calendar_from_state(std::make_shared<const detail::CalendarState>(

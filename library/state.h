@@ -18,21 +18,27 @@
 #include <string>
 #include <string_view>
 
-#include "calendar.h"
+#include "calendar_rules.h"
 #include "calendar_search.h"
 #include "daycount/calendar.h"
 #include "workdays.h"
 
 namespace daycount::detail {
 
+// What stands behind a Calendar, from the layers below the library.
+using calendars::CalendarFolders;
+using engine::CalendarRules;
+using engine::Days;
+using workdays::WorkdayIndex;
+
 struct CalendarState {
-    ::Calendar calendar;
+    CalendarRules calendar;
     daycount::CalendarDefinition definition;
     mutable WorkdayIndex index;  // over `calendar`
     mutable std::mutex lock;     // held by every query while `built` is false
     mutable std::atomic<bool> built{false};
 
-    explicit CalendarState(::Calendar cal, daycount::CalendarDefinition def);
+    explicit CalendarState(CalendarRules cal, daycount::CalendarDefinition def);
     CalendarState(const CalendarState&) = delete;
     CalendarState& operator=(const CalendarState&) = delete;
 };
@@ -56,7 +62,7 @@ decltype(auto) with_index(const CalendarState& state, Query&& query, std::size_t
     struct MarkBuilt {
         const CalendarState& state;
         ~MarkBuilt() {
-            if (workday_index_built(state.index)) state.built.store(true, std::memory_order_release);
+            if (workdays::workday_index_built(state.index)) state.built.store(true, std::memory_order_release);
         }
     } mark{state};
     return query(state.index);
@@ -74,8 +80,9 @@ inline bool inside(const WorkdayIndex& index, std::int64_t day) {
 // that day lies outside the years.
 inline std::int64_t inclusive_count(WorkdayIndex& index, Days from, Days to) {
     const std::int64_t shifted = to >= from ? std::int64_t{from} - 1 : std::int64_t{from} + 1;
+    using workdays::check_day, workdays::working_days_between;
     if (inside(index, shifted)) return working_days_between(index, static_cast<Days>(shifted), to).count;
-    const std::int64_t working = check_day(index, from).kind == DayKind::WORKING;
+    const std::int64_t working = check_day(index, from).kind == workdays::DayKind::WORKING;
     return working_days_between(index, from, to).count + (to >= from ? working : -working);
 }
 
@@ -86,9 +93,9 @@ inline std::int64_t inclusive_count(WorkdayIndex& index, Days from, Days to) {
 
 std::string date_text(std::int64_t day);
 // "FIELD 'DATE': outside the years of calendar 'NAME' (FIRST-LAST)"
-std::string outside_message(const ::Calendar& cal, std::string_view field, std::int64_t day);
+std::string outside_message(const CalendarRules& cal, std::string_view field, std::int64_t day);
 // "the result of DATE N lies outside the years of calendar 'NAME' (FIRST-LAST)"
-std::string result_outside_message(const ::Calendar& cal, std::int64_t start, std::int64_t n);
+std::string result_outside_message(const CalendarRules& cal, std::int64_t start, std::int64_t n);
 
 // ---------------------------------------------------------------- finding calendars
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+namespace daycount::lister {
+
 HolidayTable lister_federal;
 HolidayTable lister_california;
 
@@ -127,3 +129,5 @@ int run_lister(int argc, const char* const* argv, std::FILE* out, const ListerSe
     }
     return LISTER_OK;
 }
+
+}  // namespace daycount::lister

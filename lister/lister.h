@@ -19,6 +19,10 @@
 
 #include "holidays.h"
 
+namespace daycount::lister {
+
+using namespace engine;
+
 constexpr int LISTER_OK = 0;
 constexpr int LISTER_BUILD_FAILED = 1;
 constexpr int LISTER_BAD_ARGUMENT = 2;
@@ -85,3 +89,5 @@ struct ListerServices {
 // The whole run of hlist over its arguments, writing to out; returns the
 // exit status.  Switches the process to GMT first.
 int run_lister(int argc, const char* const* argv, std::FILE* out, const ListerServices& services);
+
+}  // namespace daycount::lister

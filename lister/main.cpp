@@ -5,6 +5,10 @@
 #include "holidays.h"
 #include "lister.h"
 
+namespace daycount::lister {
+
+using namespace console;
+
 namespace {
 
 // The screen clear goes through the console, so it reaches the screen even
@@ -19,7 +23,11 @@ void clear_screen() {
 
 }  // namespace
 
+}  // namespace daycount::lister
+
 int main(int argc, char** argv) {
+    using namespace daycount::lister;
+    using daycount::engine::build_california_holidays, daycount::engine::build_federal_holidays;
     const ListerServices services{build_federal_holidays, build_california_holidays, clear_screen};
     return run_lister(argc, argv, stdout, services);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "daycount/daycount.h"
+#include "message_text.h"
 #include "state.h"
 
 #ifndef DAYCOUNT_CALENDARS_FROM_MODULE
@@ -27,8 +28,17 @@
 #endif
 
 namespace py = pybind11;
-using daycount::detail::CalendarState;
-using daycount::detail::inside;
+
+namespace daycount::python {
+
+using calendars::CalendarFolders;
+using detail::CalendarState;
+using detail::inside;
+using engine::Days;
+using workdays::CountStatus;
+using workdays::DayKind;
+using workdays::DayResult;
+using workdays::WorkdayIndex;
 
 namespace {
 
@@ -93,7 +103,7 @@ Fault run(const CalendarState& s, std::size_t size, Answer&& answer) {
 
 std::string outside(const CalendarState& s, const char* field, std::int64_t day) {
     return day == NAT ? std::string(field) + " is NaT (not a time)"
-                      : daycount::detail::outside_message(s.calendar, field, day);
+                      : detail::outside_message(s.calendar, field, day);
 }
 
 // land: 0 any, 1 after, 2 before; calendar_days false: working days.
@@ -103,7 +113,8 @@ Fault add(const daycount::Calendar& cal, const Days64& dates, const Days64& coun
     const auto size = static_cast<std::size_t>(out.size());
     const Input d = input(dates, size, "dates"), n = input(counts, size, "counts");
     std::int64_t* result = out.mutable_data();
-    const ::Land to = land == 1 ? ::Land::AFTER : land == 2 ? ::Land::BEFORE : ::Land::ANY;
+    using workdays::Land;
+    const Land to = land == 1 ? Land::AFTER : land == 2 ? Land::BEFORE : Land::ANY;
     return run(s, size, [&](WorkdayIndex& index, std::size_t i, Fault& fault) {
         const std::int64_t start = d.data[i * d.step], k = n.data[i * n.step];
         if (start == NAT) {
@@ -114,10 +125,10 @@ Fault add(const daycount::Calendar& cal, const Days64& dates, const Days64& coun
             fault.emplace(i, outside(s, "DATE", start));
             return;
         }
-        const DayResult r = calendar_days ? add_calendar_days(index, static_cast<Days>(start), k, to)
-                                          : add_working_days(index, static_cast<Days>(start), k);
+        const DayResult r = calendar_days ? workdays::add_calendar_days(index, static_cast<Days>(start), k, to)
+                                          : workdays::add_working_days(index, static_cast<Days>(start), k);
         if (r.status != CountStatus::OK) {
-            fault.emplace(i, daycount::detail::result_outside_message(s.calendar, start, k));
+            fault.emplace(i, detail::result_outside_message(s.calendar, start, k));
             return;
         }
         result[i] = r.day;
@@ -140,7 +151,7 @@ Fault between(const daycount::Calendar& cal, const Days64& from, const Days64& t
             return;
         }
         const Days f = static_cast<Days>(x), t = static_cast<Days>(y);
-        result[i] = inclusive ? daycount::detail::inclusive_count(index, f, t) : working_days_between(index, f, t).count;
+        result[i] = inclusive ? detail::inclusive_count(index, f, t) : workdays::working_days_between(index, f, t).count;
     });
 }
 
@@ -155,13 +166,16 @@ Fault is_working_day(const daycount::Calendar& cal, const Days64& dates, Flags o
             fault.emplace(i, outside(s, "DATE", day));
             return;
         }
-        result[i] = check_day(index, static_cast<Days>(day)).kind == DayKind::WORKING;
+        result[i] = workdays::check_day(index, static_cast<Days>(day)).kind == DayKind::WORKING;
     });
 }
 
 }  // namespace
 
+}  // namespace daycount::python
+
 PYBIND11_MODULE(_daycount, m) {
+    using namespace daycount::python;
     m.doc() = "The C++ half of daycount: the calendar and the loops (see the package daycount).";
     m.attr("__version__") = DAYCOUNT_VERSION_STRING;
     m.attr("DEFAULT_CALENDAR") = std::string(daycount::DEFAULT_CALENDAR);
@@ -184,6 +198,11 @@ PYBIND11_MODULE(_daycount, m) {
                                    return daycount::weekmask(*w);
                                })
         .def_property_readonly("extra_days", [](const daycount::Calendar& c) { return day_list(c.definition().extra_days); })
+        .def_static(
+            "from_toml",
+            [](const std::string& text, const std::string& file) { return daycount::Calendar::from_toml(text, file); },
+            py::arg("text"), py::arg("file"))
+        .def("toml", &daycount::Calendar::toml)
         .def(
             "holidays",
             [](const daycount::Calendar& c, int first, int last) {
@@ -202,6 +221,9 @@ PYBIND11_MODULE(_daycount, m) {
           py::arg("out").noconvert(), py::arg("inclusive"));
     m.def("is_working_day", &is_working_day, py::arg("cal"), py::arg("dates").noconvert(),
           py::arg("out").noconvert());
+    m.def(
+        "quoted_input", [](const std::string& text) { return daycount::calendars::quoted_input(text); }, py::arg("text"),
+        "Text in single quotes for a message, short and with its control characters escaped, as the library's.");
     m.def(
         "read_extra_days", [](const std::string& path) { return day_list(daycount::read_extra_days(path)); },
         py::arg("path"));

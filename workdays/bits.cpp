@@ -14,7 +14,9 @@
 #define DAYCOUNT_GLIBC_CPU_FEATURES 1
 #endif
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+namespace detail {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("bmi2")]] [[gnu::noinline]] int select_by_deposit(std::uint64_t x, unsigned r) {
@@ -49,6 +51,8 @@ bool deposit_is_fast() {
 bool deposit_is_fast() { return false; }
 #endif
 
-}  // namespace workdays_detail
+}  // namespace detail
 
-bool workdays_bit_deposit = workdays_detail::deposit_is_fast();
+bool workdays_bit_deposit = detail::deposit_is_fast();
+
+}  // namespace daycount::workdays

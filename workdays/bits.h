@@ -9,7 +9,9 @@
 #include <bit>
 #include <cstdint>
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+namespace detail {
 
 // Set bits of x.  Without the processor's popcount instruction in the
 // target (x86-64 before -mpopcnt), std::popcount calls a library routine
@@ -41,11 +43,11 @@ int select_by_deposit(std::uint64_t x, unsigned r);
 // workdays_bit_deposit).
 bool deposit_is_fast();
 
-}  // namespace workdays_detail
+}  // namespace detail
 
 extern bool workdays_bit_deposit;
 
-namespace workdays_detail {
+namespace detail {
 
 // Position of the r-th (0-based) set bit of x; x has more than r set bits.
 [[gnu::always_inline]] inline int select_in_word(std::uint64_t x, unsigned r) {
@@ -71,4 +73,6 @@ namespace workdays_detail {
 // Bits of the days before position `bits` of a word.
 inline std::uint64_t low_bits(int bits) { return bits >= 64 ? ~0ULL : (1ULL << bits) - 1; }
 
-}  // namespace workdays_detail
+}  // namespace detail
+
+}  // namespace daycount::workdays

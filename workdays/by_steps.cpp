@@ -1,4 +1,4 @@
-// workdays_by_steps.cpp - the wide day count the plain way: one day at a
+// by_steps.cpp - the wide day count the plain way: one day at a
 // time over the calendar's observed holidays.  The reference that the index
 // (workdays.cpp) is tested and measured against.
 #include "workdays.h"
@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <unordered_map>
 
+namespace daycount::workdays {
+
+using namespace engine;
+
 namespace {
 
 // The observed holidays of a calendar, a year at a time, as they are asked for.
 class HolidayOracle {
 public:
-    explicit HolidayOracle(const Calendar& cal)
+    explicit HolidayOracle(const CalendarRules& cal)
         : cal_(cal), first_(calendar_first_day(cal)), last_(calendar_last_day(cal)) {}
 
     bool inside(std::int64_t day) const { return day >= first_ && day <= last_; }
@@ -40,14 +44,14 @@ public:
     bool is_working(Days day) { return !is_weekend(day) && !is_holiday(day); }
 
 private:
-    const Calendar& cal_;
+    const CalendarRules& cal_;
     Days first_, last_;
     std::unordered_map<int, std::vector<ObservedHoliday>> years_;
 };
 
 }  // namespace
 
-DayResult add_working_days_by_steps(const Calendar& cal, Days start, std::int64_t n) {
+DayResult add_working_days_by_steps(const CalendarRules& cal, Days start, std::int64_t n) {
     HolidayOracle oracle(cal);
     if (!oracle.inside(start)) return {CountStatus::START_OUTSIDE, 0};
     // Beyond any range a count can reach: no overflow below.
@@ -64,7 +68,7 @@ DayResult add_working_days_by_steps(const Calendar& cal, Days start, std::int64_
     return {CountStatus::OK, static_cast<Days>(t)};
 }
 
-DayResult add_calendar_days_by_steps(const Calendar& cal, Days start, std::int64_t n, Land land) {
+DayResult add_calendar_days_by_steps(const CalendarRules& cal, Days start, std::int64_t n, Land land) {
     HolidayOracle oracle(cal);
     if (!oracle.inside(start)) return {CountStatus::START_OUTSIDE, 0};
     // Beyond any range a count can reach: no overflow below.
@@ -81,7 +85,7 @@ DayResult add_calendar_days_by_steps(const Calendar& cal, Days start, std::int64
     return {CountStatus::OK, static_cast<Days>(t)};
 }
 
-CountResult working_days_between_by_steps(const Calendar& cal, Days from, Days to) {
+CountResult working_days_between_by_steps(const CalendarRules& cal, Days from, Days to) {
     HolidayOracle oracle(cal);
     if (!oracle.inside(from) || !oracle.inside(to)) return {CountStatus::START_OUTSIDE, 0};
     std::int64_t count = 0;
@@ -93,7 +97,7 @@ CountResult working_days_between_by_steps(const Calendar& cal, Days from, Days t
     return {CountStatus::OK, -count};
 }
 
-DayCheck check_day_by_steps(const Calendar& cal, Days day) {
+DayCheck check_day_by_steps(const CalendarRules& cal, Days day) {
     HolidayOracle oracle(cal);
     if (!oracle.inside(day)) return {CountStatus::START_OUTSIDE, DayKind::WORKING, {}};
     DayCheck check{CountStatus::OK, DayKind::WORKING, {}};
@@ -109,3 +113,5 @@ DayCheck check_day_by_steps(const Calendar& cal, Days day) {
     if (check.kind != DayKind::HOLIDAY && oracle.is_weekend(day)) check.kind = DayKind::WEEKEND;
     return check;
 }
+
+}  // namespace daycount::workdays

@@ -6,7 +6,9 @@
 
 #include "year_count.h"
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+namespace detail {
 
 Probe probe_long(const NumberSet& s, std::uint32_t lo, std::uint32_t n, std::uint8_t key) {
     Probe p{lo, false};
@@ -79,7 +81,7 @@ void for_each_holiday_day(YearCounts& years, int first_year, int last_year, Foun
 }  // namespace
 
 void holiday_index_build(YearCounts& years, HolidayIndex& d) {
-    const Calendar& cal = *years.cal;
+    const CalendarRules& cal = *years.cal;
     const WeekShape& week = years.week;
     d.first_day = years.first_day;
     d.last_day = years.last_day;
@@ -146,4 +148,6 @@ std::uint32_t dense_index_build(YearCounts& years, Days first, Days last, std::u
     return working;
 }
 
-}  // namespace workdays_detail
+}  // namespace detail
+
+}  // namespace daycount::workdays

@@ -37,8 +37,12 @@
 #include <emmintrin.h>
 #endif
 
-#include "calendar.h"
+#include "calendar_rules.h"
 #include "week.h"
+
+namespace daycount::workdays {
+
+using namespace engine;
 
 enum class CountStatus : std::uint8_t {
     OK,
@@ -76,7 +80,7 @@ struct DayCheck {
                            // HOLIDAY_NAME_SEPARATOR between
 };
 
-namespace workdays_detail {
+namespace detail {
 
 struct YearCounts;
 
@@ -352,4 +356,6 @@ DayCheck holiday_check(const HolidayIndex& d, std::uint32_t list, std::uint32_t 
     return holiday_check(d, list, x);
 }
 
-}  // namespace workdays_detail
+}  // namespace detail
+
+}  // namespace daycount::workdays

@@ -6,9 +6,13 @@
 
 #include <cstdint>
 
-#include "calendar.h"
+#include "calendar_rules.h"
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+using namespace engine;
+
+namespace detail {
 
 // A day before every calendar's first day, on a Sunday, for weekday counts.
 inline constexpr Days WEEK_BASE = CIVIL_FIRST_DAY - 7 - weekday_of_day(CIVIL_FIRST_DAY - 7);
@@ -53,4 +57,6 @@ inline int weekdays_between(const WeekShape& w, Days first, Days last) {
 // A day fed to the year functions: first day of `year`.
 inline Days year_first_day(int year) { return days_from_civil(year, 1, 1); }
 
-}  // namespace workdays_detail
+}  // namespace detail
+
+}  // namespace daycount::workdays

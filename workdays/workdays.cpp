@@ -4,10 +4,12 @@
 
 #include "year_count.h"
 
-using namespace workdays_detail;
+namespace daycount::workdays {
+
+using namespace detail;
 
 WorkdayIndex::WorkdayIndex() = default;
-WorkdayIndex::WorkdayIndex(const Calendar& cal)
+WorkdayIndex::WorkdayIndex(const CalendarRules& cal)
     : calendar(&cal), first_day(calendar_first_day(cal)), last_day(calendar_last_day(cal)) {}
 WorkdayIndex::WorkdayIndex(WorkdayIndex&&) noexcept = default;
 WorkdayIndex& WorkdayIndex::operator=(WorkdayIndex&&) noexcept = default;
@@ -108,3 +110,5 @@ DayCheck check_other(WorkdayIndex& index, Days day) {
     if (!names.empty()) return {CountStatus::OK, DayKind::HOLIDAY, std::move(names)};
     return {CountStatus::OK, is_weekend(y.week, day) ? DayKind::WEEKEND : DayKind::WORKING, {}};
 }
+
+}  // namespace daycount::workdays

@@ -3,7 +3,7 @@
 // working days between two dates, and what kind of day a date is.
 //
 // A working day is a day of the calendar's years that is no weekend day of
-// the calendar and on which no holiday is observed (calendar.h).  The
+// the calendar and on which no holiday is observed (calendar_rules.h).  The
 // answers are those of the day-by-day stepping rules (the *_by_steps
 // functions, by_steps.cpp), the one reference that the fast paths are
 // tested against; the calculators' count_days (calc/count.h) is these
@@ -28,27 +28,31 @@
 #include <string>
 #include <vector>
 
-#include "calendar.h"
+#include "calendar_rules.h"
 #include "holiday_index.h"
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+using namespace engine;
+
+namespace detail {
 struct YearCounts;
 }
 
 // The day count of one calendar.  The calendar must outlive it.
 struct WorkdayIndex {
-    const Calendar* calendar = nullptr;
+    const CalendarRules* calendar = nullptr;
     Days first_day = 0;  // the calendar's first and last day
     Days last_day = 0;
-    std::unique_ptr<workdays_detail::HolidayIndex> built;   // the whole index, once built
-    std::unique_ptr<workdays_detail::YearCounts> years;     // the count a year at a time, made on first use
+    std::unique_ptr<detail::HolidayIndex> built;  // the whole index, once built
+    std::unique_ptr<detail::YearCounts> years;    // the count a year at a time, made on first use
     // Build the whole index by itself once the queries answered without it
     // have laid out about half as many years as it has; false: only
     // workday_index_build builds it (tests of the answers without it).
     bool build_on_demand = true;
 
     WorkdayIndex();
-    explicit WorkdayIndex(const Calendar& cal);
+    explicit WorkdayIndex(const CalendarRules& cal);
     WorkdayIndex(WorkdayIndex&&) noexcept;
     WorkdayIndex& operator=(WorkdayIndex&&) noexcept;
     ~WorkdayIndex();
@@ -68,7 +72,7 @@ DayResult add_calendar_other(WorkdayIndex& index, Days start, std::int64_t n, La
 CountResult between_other(WorkdayIndex& index, Days from, Days to);
 DayCheck check_other(WorkdayIndex& index, Days day);
 
-namespace workdays_detail {
+namespace detail {
 
 // Whether a count of n days from a day inside the calendar can stay inside.
 [[gnu::always_inline]] inline bool count_in_reach(std::int64_t n) {
@@ -83,13 +87,13 @@ namespace workdays_detail {
            static_cast<std::uint32_t>(index.last_day) - static_cast<std::uint32_t>(index.first_day);
 }
 
-}  // namespace workdays_detail
+}  // namespace detail
 
 // n working days from start: n > 0 the n-th working day after start, n < 0
 // the -n-th before it; start itself is never counted and n = 0 gives start
 // unchanged, working day or not.
 inline DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t n) {
-    using namespace workdays_detail;
+    using namespace detail;
     const HolidayIndex* d = index.built.get();
     if (d != nullptr && inside(index, start) && count_in_reach(n) && n != 0) [[likely]]
         return index_add_working(*d, start, n);
@@ -100,7 +104,7 @@ inline DayResult add_working_days(WorkdayIndex& index, Days start, std::int64_t 
 // moves to the nearest working day that way, the day itself tested first,
 // whatever the sign of n.
 inline DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int64_t n, Land land) {
-    using namespace workdays_detail;
+    using namespace detail;
     const HolidayIndex* d = index.built.get();
     if (d != nullptr && inside(index, start) && count_in_reach(n)) [[likely]] {
         const std::int64_t t = start + n;
@@ -116,7 +120,7 @@ inline DayResult add_calendar_days(WorkdayIndex& index, Days start, std::int64_t
 // So add_working_days(from, between(from, to)) is `to` whenever `to` is a
 // working day.
 inline CountResult working_days_between(WorkdayIndex& index, Days from, Days to) {
-    using namespace workdays_detail;
+    using namespace detail;
     const HolidayIndex* d = index.built.get();
     if (d != nullptr && inside(index, from) && inside(index, to)) [[likely]]
         return {CountStatus::OK, index_between(*d, from, to)};
@@ -125,7 +129,7 @@ inline CountResult working_days_between(WorkdayIndex& index, Days from, Days to)
 
 // What kind of day `day` is; a holiday observed on a weekend day is a HOLIDAY.
 inline DayCheck check_day(WorkdayIndex& index, Days day) {
-    using namespace workdays_detail;
+    using namespace detail;
     const HolidayIndex* d = index.built.get();
     if (d != nullptr && inside(index, day)) [[likely]]
         return index_check(*d, day);
@@ -147,7 +151,7 @@ void workday_year_holidays(WorkdayIndex& index, int year, std::vector<RuleHolida
 // `nth` (days entries: nth[k], the day of working day k less first): every
 // count inside that stretch is then two table reads, for counts asked very
 // often over a few decades.  Returns the stretch's working days.
-using workdays_detail::DENSE_MOST_DAYS;
+using detail::DENSE_MOST_DAYS;
 std::uint32_t workday_dense_build(WorkdayIndex& index, Days first, Days last, std::uint16_t* before,
                                   std::uint16_t* nth);
 
@@ -162,7 +166,9 @@ extern bool workdays_bit_deposit;
 
 // The same answers, one day at a time over the calendar's observed holidays
 // (observed_holidays).  Slow: for tests and benchmarks.
-DayResult add_working_days_by_steps(const Calendar& cal, Days start, std::int64_t n);
-DayResult add_calendar_days_by_steps(const Calendar& cal, Days start, std::int64_t n, Land land);
-CountResult working_days_between_by_steps(const Calendar& cal, Days from, Days to);
-DayCheck check_day_by_steps(const Calendar& cal, Days day);
+DayResult add_working_days_by_steps(const CalendarRules& cal, Days start, std::int64_t n);
+DayResult add_calendar_days_by_steps(const CalendarRules& cal, Days start, std::int64_t n, Land land);
+CountResult working_days_between_by_steps(const CalendarRules& cal, Days from, Days to);
+DayCheck check_day_by_steps(const CalendarRules& cal, Days day);
+
+}  // namespace daycount::workdays

@@ -6,7 +6,9 @@
 #include "bits.h"
 #include "holiday_index.h"
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+namespace detail {
 
 namespace {
 
@@ -44,7 +46,7 @@ void rule_holidays(YearCounts& y, int year, bool periodic, std::vector<RuleHolid
 // and the same leap years before, at and after it, as long as each rule is
 // in force in all three years or in none, and all three lie in the calendar.
 int periodic_memo(YearCounts& y, int year) {
-    const Calendar& cal = *y.cal;
+    const CalendarRules& cal = *y.cal;
     if (!y.periodic_repeats || year - 1 < cal.first_year || year + 1 > cal.last_year || cal.rules.size() > 64)
         return -1;
     std::uint64_t in_force = 0;
@@ -198,7 +200,7 @@ Days mask_nth_backward(const YearMask& m, Days b, std::int64_t k) {
 
 }  // namespace
 
-void year_counts_init(YearCounts& y, const Calendar& cal) {
+void year_counts_init(YearCounts& y, const CalendarRules& cal) {
     y.cal = &cal;
     y.first_day = calendar_first_day(cal);
     y.last_day = calendar_last_day(cal);
@@ -234,7 +236,7 @@ void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out) {
     sort_holidays(out);
 }
 
-std::string joined_names(const Calendar& cal, const RuleHoliday* first, const RuleHoliday* end) {
+std::string joined_names(const CalendarRules& cal, const RuleHoliday* first, const RuleHoliday* end) {
     std::vector<std::string_view> named;
     std::string joined;
     for (const RuleHoliday* h = first; h != end; ++h) {
@@ -312,4 +314,6 @@ std::string lazy_holiday_names(YearCounts& y, Days day) {
     return joined_names(*y.cal, &*same.first, &*same.first + (same.second - same.first));
 }
 
-}  // namespace workdays_detail
+}  // namespace detail
+
+}  // namespace daycount::workdays

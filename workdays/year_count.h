@@ -16,10 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "calendar.h"
+#include "calendar_rules.h"
 #include "week.h"
 
-namespace workdays_detail {
+namespace daycount::workdays {
+
+using namespace engine;
+
+namespace detail {
 
 // The periodic rules' holidays of one kind of year, days counted from its
 // January 1.
@@ -31,7 +35,7 @@ struct YearMemo {
 
 // What the year-at-a-time queries keep of one calendar.
 struct YearCounts {
-    const Calendar* cal = nullptr;
+    const CalendarRules* cal = nullptr;
     Days first_day = 0, last_day = 0;  // the calendar's
     WeekShape week;
     // The rules to evaluate for the days of a year, by which rule year they
@@ -52,7 +56,7 @@ struct YearCounts {
     std::int64_t years_laid_out = 0;  // year layouts done for queries since the start
 };
 
-void year_counts_init(YearCounts& y, const Calendar& cal);
+void year_counts_init(YearCounts& y, const CalendarRules& cal);
 
 // The holidays observed on the days of `year` inside the calendar, by day
 // and then by rule.
@@ -60,7 +64,7 @@ void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out);
 
 // The joined names of the holidays of one day (in rule order, each name
 // once, HOLIDAY_NAME_SEPARATOR between).
-std::string joined_names(const Calendar& cal, const RuleHoliday* first, const RuleHoliday* end);
+std::string joined_names(const CalendarRules& cal, const RuleHoliday* first, const RuleHoliday* end);
 
 // The k-th (k >= 1) working day on or after day a (inside the calendar);
 // RESULT_OUTSIDE past the calendar's last day.
@@ -77,4 +81,6 @@ bool lazy_is_working(YearCounts& y, Days day);
 // The names of the holidays observed on `day`, "" for none.
 std::string lazy_holiday_names(YearCounts& y, Days day);
 
-}  // namespace workdays_detail
+}  // namespace detail
+
+}  // namespace daycount::workdays

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The Debian packages: daycount (the programs), libdaycount-dev (the
-# library) and python3-daycount (the module).  Build them, check their
-# control data and contents, run the programs and render the manual pages
-# straight from the unpacked package, check each with lintian (any error
-# fails; warnings are printed), then install all three with dpkg, use the
+# The Debian packages: daycount (the programs), libdaycount2 (the shared
+# library), libdaycount-dev (the headers and the rest of the library) and
+# python3-daycount (the module).  Build them, check their control data and
+# contents, run the programs and render the manual pages straight from the
+# unpacked package, check each with lintian (any error fails, and so does a
+# warning about a library package; other warnings are printed), then
+# install all four with dpkg, use the
 # programs from PATH, build and run the C++ example against the installed
 # library and run the Python example on the installed module, and remove
 # them again, leaving nothing of them behind.  Silent on success apart from
@@ -20,7 +22,7 @@ log=$work/log
 : >"$log"
 installed_here=0
 
-packages=(daycount libdaycount-dev python3-daycount)
+packages=(daycount libdaycount2 libdaycount-dev python3-daycount)
 
 cleanup() {
   if [ "$installed_here" = 1 ]; then
@@ -58,8 +60,9 @@ without_terminal() {
 
 # Configured for the prefix /usr, where the packages install: the
 # library's folder is lib/<multiarch>, the module's lib/python3/dist-packages.
+# (The npm package and the page are in no Debian package.)
 quietly "configure" cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DDAYCOUNT_BUILD_TESTS=OFF -DDAYCOUNT_BUILD_BENCH=OFF
+  -DDAYCOUNT_BUILD_TESTS=OFF -DDAYCOUNT_BUILD_BENCH=OFF -DDAYCOUNT_BUILD_WASM=OFF
 quietly "build" cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/*.deb
 quietly "cpack" cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build"
@@ -71,6 +74,7 @@ deb_of() {
   echo "${found[0]}"
 }
 deb=$(deb_of daycount)
+lib_deb=$(deb_of libdaycount2)
 dev_deb=$(deb_of libdaycount-dev)
 python_deb=$(deb_of python3-daycount)
 
@@ -136,6 +140,21 @@ for pair in "libdaycount-dev:$dev_deb:libdevel" "python3-daycount:$python_deb:py
     fail "$name: Depends '$(dpkg-deb -f "$file" Depends)' does not name daycount (= $version), whose calendars it reads"
 done
 [[ $(dpkg-deb -f "$python_deb" Depends) == *python3-numpy* ]] || fail "python3-daycount does not depend on python3-numpy"
+[[ $(dpkg-deb -f "$dev_deb" Depends) == *"libdaycount2 (= $version)"* ]] ||
+  fail "libdaycount-dev: Depends '$(dpkg-deb -f "$dev_deb" Depends)' does not name libdaycount2 (= $version)"
+
+# The shared library's package, named after its SONAME: its control data,
+# its shlibs entry (what a program linked with it comes to depend on) and
+# the ldconfig trigger.
+[ "$(dpkg-deb -f "$lib_deb" Package)" = libdaycount2 ] || fail "$lib_deb: Package is '$(dpkg-deb -f "$lib_deb" Package)'"
+[ "$(dpkg-deb -f "$lib_deb" Version)" = "$version" ] || fail "libdaycount2: Version is not $version"
+[ "$(dpkg-deb -f "$lib_deb" Section)" = libs ] || fail "libdaycount2: Section is '$(dpkg-deb -f "$lib_deb" Section)', not libs"
+[[ $(dpkg-deb -f "$lib_deb" Depends) == *"libc6 (>="* ]] ||
+  fail "libdaycount2: Depends '$(dpkg-deb -f "$lib_deb" Depends)' was not computed from the library"
+[ "$(dpkg-deb -I "$lib_deb" shlibs)" = "libdaycount 2 libdaycount2 (>= $version)" ] ||
+  fail "libdaycount2: its shlibs entry is '$(dpkg-deb -I "$lib_deb" shlibs 2>&1)'"
+[ "$(dpkg-deb -I "$lib_deb" triggers)" = "activate-noawait ldconfig" ] ||
+  fail "libdaycount2: its triggers are '$(dpkg-deb -I "$lib_deb" triggers 2>&1)'"
 expected_dev="./usr/include/daycount/calendar.h
 ./usr/include/daycount/daycount.h
 ./usr/include/daycount/days_off.h
@@ -150,8 +169,6 @@ expected_dev="./usr/include/daycount/calendar.h
 ./usr/lib/$multiarch/cmake/daycount/daycount-static-targets.cmake
 ./usr/lib/$multiarch/libdaycount.a
 ./usr/lib/$multiarch/libdaycount.so
-./usr/lib/$multiarch/libdaycount.so.2
-./usr/lib/$multiarch/libdaycount.so.2.0.0
 ./usr/lib/$multiarch/pkgconfig/daycount.pc
 ./usr/share/doc/libdaycount-dev/changelog.gz
 ./usr/share/doc/libdaycount-dev/copyright"
@@ -160,7 +177,11 @@ expected_python="./usr/lib/python3/dist-packages/daycount/__init__.py
 ./usr/lib/python3/dist-packages/daycount/_daycount$python_so
 ./usr/share/doc/python3-daycount/changelog.gz
 ./usr/share/doc/python3-daycount/copyright"
-for pair in "$dev_deb:expected_dev" "$python_deb:expected_python"; do
+expected_lib="./usr/lib/$multiarch/libdaycount.so.2
+./usr/lib/$multiarch/libdaycount.so.2.0.0
+./usr/share/doc/libdaycount2/changelog.gz
+./usr/share/doc/libdaycount2/copyright"
+for pair in "$lib_deb:expected_lib" "$dev_deb:expected_dev" "$python_deb:expected_python"; do
   IFS=: read -r file expected_name <<<"$pair"
   expected=${!expected_name}
   actual=$(dpkg-deb --fsys-tarfile "$file" | tar -t | grep -v '/$' | sort)
@@ -173,6 +194,12 @@ done
 
 root=$work/root
 quietly "unpack" dpkg-deb -x "$deb" "$root"
+# The package's name is the library's SONAME, as Debian's policy has it.
+quietly "unpack libdaycount2" dpkg-deb -x "$lib_deb" "$work/lib-root"
+soname=$(objdump -p "$work/lib-root/usr/lib/$multiarch/libdaycount.so.2.0.0" | awk '$1 == "SONAME" { print $2 }')
+[ "$soname" = libdaycount.so.2 ] || fail "the shared library's SONAME is '$soname', not libdaycount.so.2 (the package's name)"
+[ "$(readlink "$work/lib-root/usr/lib/$multiarch/libdaycount.so.2")" = libdaycount.so.2.0.0 ] ||
+  fail "libdaycount.so.2 is not a link to libdaycount.so.2.0.0"
 [ "$(readlink "$root/usr/share/man/man1/daycount_plain.1.gz")" = daycount.1.gz ] ||
   fail "daycount_plain.1.gz is not a link to daycount.1.gz"
 
@@ -192,7 +219,7 @@ zcat "$doc/changelog.gz" | grep -q "^ -- $maintainer  " || fail "the changelog's
 
 # lintian: any error fails the step; its warnings are printed.
 lintian_out=$work/lintian
-lintian --fail-on none "$deb" "$dev_deb" "$python_deb" >"$lintian_out" 2>&1 ||
+lintian --fail-on none "$deb" "$lib_deb" "$dev_deb" "$python_deb" >"$lintian_out" 2>&1 ||
   fail "lintian did not run: $(tail -n 3 "$lintian_out")"
 cat "$lintian_out" >>"$log"
 if grep -q '^E: ' "$lintian_out"; then
@@ -200,6 +227,11 @@ if grep -q '^E: ' "$lintian_out"; then
   fail "lintian reports errors"
 fi
 lintian_warnings=$(grep '^W: ' "$lintian_out" || true)
+# The shared library has a package of its own, named after its SONAME,
+# which runs ldconfig by trigger: Debian's policy on shared libraries holds,
+# and lintian has no warning for either library package.
+library_warnings=$(grep -E '^W: (libdaycount2|libdaycount-dev): ' "$lintian_out" || true)
+[ -z "$library_warnings" ] || fail "lintian warns about the library's packages: $library_warnings"
 
 # ---------------------------------------------------------------- the report
 
@@ -271,7 +303,7 @@ done
 # ---------------------------------------------------------------- install and remove
 
 if [ "$(id -u)" != 0 ]; then
-  echo "50-package: $(basename "$deb"), $(basename "$dev_deb"), $(basename "$python_deb") checked unpacked;" \
+  echo "50-package: $(basename "$deb"), $(basename "$lib_deb"), $(basename "$dev_deb"), $(basename "$python_deb") checked unpacked;" \
     "install check skipped (needs root)"
   [ -z "$lintian_warnings" ] || { echo "50-package: lintian warnings:"; echo "$lintian_warnings"; }
   exit 0
@@ -286,14 +318,14 @@ done
 # Directories that exist before the install may stay after the removal.
 existed_before() { grep -qxF "$1" "$work/dirs-before"; }
 : >"$work/dirs-before"
-for file in "$deb" "$dev_deb" "$python_deb"; do
+for file in "$deb" "$lib_deb" "$dev_deb" "$python_deb"; do
   for d in $(dpkg-deb --fsys-tarfile "$file" | tar -t | grep '/$' | sed 's|^\.||; s|/$||'); do
     [ -d "$d" ] && echo "$d" >>"$work/dirs-before"
   done
 done
 
 installed_here=1
-quietly "dpkg -i" env DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" "$dev_deb" "$python_deb"
+quietly "dpkg -i" env DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" "$lib_deb" "$dev_deb" "$python_deb"
 
 for name in hlist daycount daycount_plain daycalc; do
   # man -w may answer with the page that a link names.
@@ -366,7 +398,7 @@ while IFS= read -r path; do
 done <"$work/paths"
 ! man -w hlist >/dev/null 2>&1 || fail "man -w hlist still finds a page after the purge"
 
-echo "50-package: $(basename "$deb"), $(basename "$dev_deb"), $(basename "$python_deb")" \
+echo "50-package: $(basename "$deb"), $(basename "$lib_deb"), $(basename "$dev_deb"), $(basename "$python_deb")" \
   "built, unpacked, installed, used and removed: ok"
 if [ -n "$lintian_warnings" ]; then
   echo "50-package: lintian warnings:"

@@ -7,10 +7,10 @@ same on a dask DataFrame computed by a cluster of worker processes.
 
 Each invoice is due its terms in working days after its date, counted on a
 calendar (by default "us") with the office's own days off added.  The
-calendar travels to the workers by its definition (pickled as its name,
-weekend and extra days) and each worker finds it by that name; so the same
-code runs on a dask cluster of many machines (Client("scheduler:8786")
-instead of the LocalCluster) where each has the module and the calendar.
+calendar travels to the workers by its content (pickled as the text of its
+calendar file, the extra days with it), so no worker needs its file; the
+same code runs on a dask cluster of many machines (Client("scheduler:8786")
+instead of the LocalCluster) where each has the module.
 Exits 0 when the cluster's answers equal those of one process.
 """
 import argparse
@@ -23,14 +23,10 @@ import daycount
 
 
 def due_dates(part, cal):
-    """The due date of each invoice of `part`: its terms in working days after its date.
-
-    pandas hands a partition's dates over as datetime64[ns]; they are turned
-    into days here, and the answers back into the frame's datetime64[ns].
-    """
-    dates = part["invoice_date"].to_numpy().astype("datetime64[D]")
-    due = daycount.add(dates, part["terms"].to_numpy(), cal=cal)
-    return pd.Series(due.astype("datetime64[ns]"), index=part.index, name="due")
+    """The due date of each invoice of `part`: its terms in working days
+    after its date, a Series on the partition's index (the Series in give
+    one out)."""
+    return daycount.add(part["invoice_date"], part["terms"], cal=cal).rename("due")
 
 
 def invoices(rows, seed):

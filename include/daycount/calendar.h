@@ -138,7 +138,9 @@ public:
     // This calendar with one-day holidays added on the days listed (a day
     // that already holds a holiday holds both).  Throws Error "extra day off
     // 'DATE': outside the years of calendar ..." for a day outside the
-    // calendar's years, and for a name longer than EXTRA_DAY_NAME_MAX.
+    // calendar's years, for a name longer than EXTRA_DAY_NAME_MAX, and for
+    // one that holds a control character or is no UTF-8 (an empty name is
+    // EXTRA_DAY_NAME).
     Calendar with_extra_days(std::span<const ExtraDay> days) const;
 
     // ------------------------------------------------------------ what it is
@@ -150,6 +152,16 @@ public:
     int last_year() const;
     Weekend weekend() const;
     const CalendarDefinition& definition() const;
+
+    // The calendar as the text of a calendar file (daycalc-calendar(5)), as
+    // `daycalc calendars --show` writes one: its name, description, weekend
+    // and years, every rule (its base's too, when it extends one), and its
+    // extra days off as one-day holidays marked `extra = true`.  Reads no
+    // file.  from_toml(c.toml()) counts every day as c does: the same
+    // weekend, years and holidays, its ad hoc weekend and extra days
+    // included; so a calendar travels as this text to a process or machine
+    // where no file of it is.
+    std::string toml() const;
 
     // ------------------------------------------------------------ one date
 

@@ -9,6 +9,11 @@
 //   parse_weekend("none")          no weekend: every day works but holidays
 //   parse_weekend("1111100")       numpy's weekmask, Monday first, 1 a working
 //                                  day: Saturday and Sunday off
+//   parse_weekend("intl:11")       a spreadsheet's WORKDAY.INTL weekend code:
+//                                  Sunday alone
+//   parse_weekend("intl:0000011")  its seven digits, Monday first, 1 a day
+//                                  OFF (numpy's mask the other way round):
+//                                  Saturday and Sunday off
 //
 //   # days-off.txt: one day a line, a name after a blank if wanted
 //   2027-12-24 Office closed
@@ -39,8 +44,22 @@ struct Weekend {
 
 // `text` as a weekend: a comma list of day names or their first three
 // letters in any letter case (blanks around each allowed; "fri,sat",
-// "Saturday, Sunday"), `none`, or seven digits from Monday to Sunday with 1
-// for a working day and 0 for a day off (numpy's weekmask: "1111100").
+// "Saturday, Sunday"), `none`, seven digits from Monday to Sunday with 1
+// for a working day and 0 for a day off (numpy's weekmask: "1111100"), or
+// `intl:` (in any letter case) and the weekend argument of the spreadsheet
+// functions WORKDAY.INTL and NETWORKDAYS.INTL, marked so that it is never
+// taken for numpy's mask: exactly one of the codes
+//
+//   intl:1  Saturday, Sunday     intl:11  Sunday
+//   intl:2  Sunday, Monday       intl:12  Monday
+//   intl:3  Monday, Tuesday      intl:13  Tuesday
+//   intl:4  Tuesday, Wednesday   intl:14  Wednesday
+//   intl:5  Wednesday, Thursday  intl:15  Thursday
+//   intl:6  Thursday, Friday     intl:16  Friday
+//   intl:7  Friday, Saturday     intl:17  Saturday
+//
+// or seven digits from Monday to Sunday with 1 for a day OFF and 0 for a
+// working day ("intl:0000011": Saturday and Sunday).
 // Throws Error "FIELD 'TEXT': reason" for anything else and for a weekend
 // of all seven days (daycalc names FIELD "--weekend").
 DAYCOUNT_API Weekend parse_weekend(std::string_view text, std::string_view field = "weekend");

@@ -3,9 +3,10 @@
 Dates are numpy ``datetime64[D]`` arrays, or anything numpy makes one of:
 strings, ``datetime.date`` and ``datetime.datetime`` objects, lists of them,
 pandas Series and DatetimeIndex, datetime64 of any unit (taken as the day
-it falls on).  Every array argument broadcasts with the others as numpy's
-do, a scalar in gives a scalar out, and ``out=`` takes an array for the
-answers.  The loops run in C++ without the GIL, so threads count at once.
+it falls on; a date with a time zone as the day of its own clock).  Every
+array argument broadcasts with the others as numpy's do, and ``out=`` takes
+an array for the answers.  The loops run in C++ without the GIL, so threads
+count at once.
 
 >>> import daycount
 >>> daycount.add("2027-12-23", 1)              # Christmas 2027 is observed on Friday the 24th
@@ -18,6 +19,34 @@ numpy.datetime64('2027-12-27')
 array([False,  True])
 >>> daycount.holidays(2027)[0]
 (datetime.date(2027, 1, 1), "New Year's Day")
+
+What comes back is what went in:
+
+- numpy arrays, lists and strings give numpy: ``datetime64[D]`` dates,
+  ``int64`` counts, ``bool`` flags, and numpy scalars for scalars.
+- A ``datetime.date`` or ``datetime.datetime`` gives Python's own:
+  a ``datetime.date``, an ``int``, a ``bool``.
+- A pandas Series gives a Series with its index and name; a DatetimeIndex
+  (any pandas Index) an Index with its name; a pandas Timestamp a Timestamp.
+  Dates are ``datetime64[ns]`` (in the time zone of the dates given, at
+  midnight), counts pandas' nullable ``Int64`` and flags its ``boolean``.
+  Two Series are aligned on their indexes as pandas' own arithmetic aligns
+  them (the union of the two, a row missing from one being missing); a
+  Series with a numpy array, a list or an Index pairs them by position, as
+  ``series + array`` does, and keeps the Series' index and name.
+
+Missing dates: ``add`` gives NaT for NaT (and for a missing count, pandas'
+``<NA>``).  ``between`` and ``is_working_day`` raise ValueError on NaT in
+numpy input, which has no missing integer or boolean; for pandas input they
+give ``<NA>`` there.  With ``out=`` the answers follow numpy's rules
+whatever the input.
+
+>>> import pandas as pd
+>>> due = pd.Series(pd.to_datetime(["2027-12-23", None]), index=["a", "b"], name="due")
+>>> daycount.between(due, "2027-12-31")
+a       4
+b    <NA>
+Name: due, dtype: Int64
 
 The calendar is ``cal=``: a ``Calendar``, or a name or path as daycalc's
 ``--cal`` takes it (read once per process and kept); by default
@@ -33,7 +62,9 @@ calendar's years raises ValueError naming the element's index and the date.
 """
 
 import datetime as _datetime
+import operator as _operator
 import os as _os
+import sys as _sys
 import threading as _threading
 
 import numpy as _np
@@ -47,10 +78,27 @@ __all__ = ["Calendar", "add", "between", "is_working_day", "holidays", "read_hol
 
 _EPOCH_ORDINAL = _datetime.date(1970, 1, 1).toordinal()
 _LANDS = {"any": 0, "after": 1, "before": 2}
+_NAT = _np.iinfo(_np.int64).min
 
 
 def _date_of(day):
     return _datetime.date.fromordinal(day + _EPOCH_ORDINAL)
+
+
+def _quoted(value):
+    """value for a message: text in single quotes, short, its control
+    characters escaped (as the library quotes its input); anything else by
+    its repr, quoted so too."""
+    return _core.quoted_input(value if isinstance(value, str) else repr(value))
+
+
+def _where(index, shape):
+    """'at index I: ' for the element at flat index I of an array of `shape`."""
+    if not shape:
+        return ""
+    if len(shape) == 1:
+        return f"at index {index}: "
+    return f"at index {tuple(int(i) for i in _np.unravel_index(index, shape))}: "
 
 
 class Calendar:
@@ -63,44 +111,100 @@ class Calendar:
 
     ``weekend=`` replaces its weekend days: a comma list of day names or
     their first three letters ("fri,sat"), "none", or numpy's weekmask,
-    seven digits from Monday with 1 for a working day ("1111100") or a list
-    of seven such numbers.  ``holidays=`` adds days off: a list of dates,
+    seven digits from Monday with 1 for a working day ("1111100"), or seven
+    such numbers or booleans (a list, or the numpy boolean array numpy's
+    busday functions take).  ``holidays=`` adds days off: a list of dates,
     or of (date, name) pairs, or the path of a file of them as daycalc's
-    ``--holidays`` reads it (one ``YYYY-MM-DD [name]`` a line).
+    ``--holidays`` reads it (one ``YYYY-MM-DD [name]`` a line); NaT is none
+    and is refused.
 
-    A Calendar cannot change.  It pickles by its definition (its name or
-    path, its weekend and its extra days), so it travels to other
-    processes, and machines, that find the same calendar by that name.
+    A Calendar cannot change.  It pickles by its content: the text of its
+    calendar file (``toml()``: its weekend, years and rules, the extra days
+    among them), so it unpickles in another folder, process or machine,
+    where no file of it need be.  Its repr is Python that makes it again.
 
     >>> office = Calendar("us", weekend="fri,sat", holidays=[("2027-12-27", "Shutdown")])
+    >>> office
+    daycount.Calendar('us', weekend='1111001', holidays=[('2027-12-27', 'Shutdown')])
     >>> office.weekmask
     '1111001'
     >>> add("2027-12-23", 1, cal=office)
     numpy.datetime64('2027-12-28')
     """
 
-    __slots__ = ("_core",)
+    __slots__ = ("_core", "_made")
 
     def __init__(self, name=DEFAULT_CALENDAR, *, weekend=None, holidays=None):
+        # How it was made, for repr: (source, weekend, extra days); None when
+        # its core says (a calendar from text says none: from_toml).
+        self._made = None
         self._core = _core.Calendar(_os.fspath(name), _weekend_text(weekend), _extra_days(holidays))
 
     @classmethod
-    def _define(cls, source, weekend, extra_days):
+    def from_toml(cls, text, file="calendar.toml"):
+        """The calendar in ``text``, a calendar file's content (what
+        ``toml()`` gives, or ``daycalc calendars --show`` writes); ``file``
+        names it in messages and is its ``origin``.  Reads no file: its
+        ``extends`` may name a shipped calendar alone (fed, ca, none, us,
+        nyse, uk, target).  Raises ValueError "FILE:LINE: what is wrong"
+        for text that does not load.
+
+        >>> mine = Calendar.from_toml('name = "mine"\\ndescription = "Mondays off"\\nweekend = ["sat", "sun", "mon"]\\n')
+        >>> mine.weekmask, mine.first_year
+        ('0111100', 1583)
+        """
+        if not isinstance(text, str):
+            raise TypeError(f"daycount.Calendar.from_toml: text must be a str, not {type(text).__name__}")
         self = cls.__new__(cls)
+        self._core = _core.Calendar.from_toml(text, _os.fspath(file))
+        self._made = None
+        return self
+
+    def toml(self):
+        """The calendar as the text of a calendar file, as ``daycalc
+        calendars --show`` writes one: its name, description, weekend and
+        years, and every rule (a base's too), its extra days off marked
+        ``extra = true``.  ``Calendar.from_toml`` of it is the same calendar."""
+        return self._core.toml()
+
+    def _definition(self):
+        if self._made is not None:
+            return self._made
+        c = self._core
+        if not c.source:
+            return None
+        return (c.source, c.weekend_given, c.extra_days)
+
+    @classmethod
+    def _define(cls, source, weekend, extra_days):
+        # What an earlier version of the module pickled: the definition.
+        self = cls.__new__(cls)
+        self._made = None
         self._core = _core.Calendar(source, weekend, extra_days)
         return self
 
+    @classmethod
+    def _unpickle(cls, text, origin, made):
+        self = cls.__new__(cls)
+        self._core = _core.Calendar.from_toml(text, origin)
+        self._made = made
+        return self
+
     def __reduce__(self):
-        c = self._core
-        return (Calendar._define, (c.source, c.weekend_given, c.extra_days))
+        return (Calendar._unpickle, (self._core.toml(), self._core.origin, self._definition()))
 
     def __repr__(self):
-        c = self._core
-        parts = [repr(c.source)]
-        if c.weekend_given is not None:
-            parts.append(f"weekend={c.weekend_given!r}")
-        if c.extra_days:
-            parts.append(f"holidays=[{len(c.extra_days)} days]")
+        made = self._definition()
+        if made is None:
+            return f"daycount.Calendar.from_toml({self._core.toml()!r}, file={self._core.origin!r})"
+        source, weekend, extra_days = made
+        parts = [repr(source)]
+        if weekend is not None:
+            parts.append(f"weekend={weekend!r}")
+        if extra_days:
+            days = (repr(d) if name == _core.EXTRA_DAY_NAME else repr((d, name))
+                    for d, name in ((_date_of(day).isoformat(), name) for day, name in extra_days))
+            parts.append(f"holidays=[{', '.join(days)}]")
         return f"daycount.Calendar({', '.join(parts)})"
 
     name = property(lambda self: self._core.name, doc="Its name: 'us', or the file's name for its calendar.")
@@ -114,13 +218,32 @@ class Calendar:
     def holidays(self, first_year, last_year=None):
         """The holidays observed in first_year .. last_year (by default
         first_year alone): a list of (datetime.date, name), by date, two
-        holidays of one day in the order of the calendar's rules."""
-        return _holiday_list(self._core, first_year, last_year)
+        holidays of one day in the order of the calendar's rules.  The years
+        are whole numbers (TypeError for any other)."""
+        return _holiday_list(self._core, first_year, last_year, "Calendar.holidays")
 
 
-def _holiday_list(core, first_year, last_year):
-    last_year = first_year if last_year is None else last_year
-    return [(_date_of(day), name) for day, name in core.holidays(int(first_year), int(last_year))]
+def _year(value, what, function):
+    if isinstance(value, (bool, _np.bool_)):
+        raise TypeError(f"daycount.{function}: {what} must be a whole number, not {type(value).__name__}")
+    try:
+        return _operator.index(value)
+    except TypeError:
+        raise TypeError(f"daycount.{function}: {what} must be a whole number, not {type(value).__name__}") from None
+
+
+def _holiday_list(core, first_year, last_year, function):
+    first = _year(first_year, "first_year", function)
+    last = first if last_year is None else _year(last_year, "last_year", function)
+    reach = 2 ** 31
+    if not (-reach <= first < reach and -reach <= last < reach):
+        # Beyond what the library takes: its own messages, here.
+        if last < first:
+            raise ValueError(f"LAST_YEAR '{last}': before YEAR {first}")
+        early = first < core.first_year
+        raise ValueError(f"{'YEAR' if early else 'LAST_YEAR'} '{first if early else last}': outside the years of "
+                         f"calendar '{core.name}' ({core.first_year}-{core.last_year})")
+    return [(_date_of(day), name) for day, name in core.holidays(first, last)]
 
 
 # ---------------------------------------------------------------- the calendars by name
@@ -151,12 +274,20 @@ def _calendar(cal, function):
     raise TypeError(f"daycount.{function}: cal must be a Calendar, a name or a path, not {type(cal).__name__}")
 
 
+_WEEKMASK_FORM = "a list of seven 1s and 0s (or booleans) from Monday, 1 a working day"
+
+
 def _weekend_text(weekend):
     if weekend is None or isinstance(weekend, str):
         return weekend
-    mask = list(weekend)
-    if len(mask) != 7 or any(not isinstance(x, (bool, int, _np.integer)) or int(x) not in (0, 1) for x in mask):
-        raise ValueError(f"weekend {weekend!r}: a list of seven 1s and 0s from Monday, 1 a working day")
+    try:
+        mask = list(weekend)
+    except TypeError:
+        raise TypeError(f"daycount.Calendar: weekend must be text or {_WEEKMASK_FORM}, "
+                        f"not {type(weekend).__name__}") from None
+    if len(mask) != 7 or any(not isinstance(x, (bool, int, _np.integer, _np.bool_)) or int(x) not in (0, 1)
+                             for x in mask):
+        raise ValueError(f"weekend {_quoted(weekend)}: {_WEEKMASK_FORM}")
     return "".join(str(int(x)) for x in mask)
 
 
@@ -168,31 +299,53 @@ def _extra_days(holidays):
     pairs = [h if isinstance(h, (tuple, list)) else (h, "") for h in holidays]
     for h in pairs:
         if len(h) != 2 or not isinstance(h[1], str):
-            raise TypeError(f"holidays: {h!r} is neither a date nor a (date, name) pair")
+            raise TypeError(f"daycount.Calendar: holidays: {_quoted(h)} is neither a date nor a (date, name) pair")
     if not pairs:
         return []
-    days = _days([d for d, _ in pairs], "Calendar", "holidays").astype(_np.int64)
-    return [(int(day), name or _core.EXTRA_DAY_NAME) for day, (_, name) in zip(days.tolist(), pairs)
-            if day != _np.iinfo(_np.int64).min]
+    days = _days([d for d, _ in pairs], "Calendar", "holidays").astype(_np.int64).tolist()
+    for i, day in enumerate(days):
+        if day == _NAT:
+            raise ValueError(f"daycount.Calendar: at index {i}: holidays {_quoted(pairs[i][0])} is NaT (not a time)")
+    return [(day, name or _core.EXTRA_DAY_NAME) for day, (_, name) in zip(days, pairs)]
 
 
 # ---------------------------------------------------------------- arguments
+
+def _wall_day(x):
+    """An element of an object array as numpy reads a day: a datetime (a
+    pandas Timestamp too) as the date of its own clock, whatever its time
+    zone; NaT and None as None."""
+    if isinstance(x, _datetime.datetime):
+        return None if x != x else x.date()  # NaT is unequal to itself
+    return x
+
+
+_wall_days = _np.frompyfunc(_wall_day, 1, 1)
+
 
 def _days(x, function, what):
     """x as datetime64[D] (any other unit taken as its day)."""
     a = _np.asarray(x)
     if a.dtype.kind == "M":
         return a.astype("datetime64[D]", copy=False)
-    if a.dtype.kind in "US":
-        return a.astype("datetime64[D]")
+    if a.dtype.kind not in "USO":
+        raise TypeError(f"daycount.{function}: {what} must be dates (datetime64, datetime.date or text), "
+                        f"not {a.dtype}")
     if a.dtype.kind == "O":
-        # pandas' Timestamp and NaT say their datetime64 as asm8.
-        return _np.asarray(_asm8(a), dtype="datetime64[D]")
-    raise TypeError(f"daycount.{function}: {what} must be dates (datetime64, datetime.date or text), "
-                    f"not {a.dtype}")
-
-
-_asm8 = _np.frompyfunc(lambda x: getattr(x, "asm8", x), 1, 1)
+        a = _np.asarray(_wall_days(a), dtype=object)
+    try:
+        return a.astype("datetime64[D]")
+    except (ValueError, TypeError, OverflowError):
+        pass
+    # The first element numpy cannot read, named in the module's words.
+    flat = a.reshape(-1)
+    for i, element in enumerate(flat.tolist()):
+        try:
+            _np.array(element, dtype=object).astype("datetime64[D]")
+        except (ValueError, TypeError, OverflowError):
+            raise ValueError(f"daycount.{function}: {_where(i, a.shape)}{what} {_quoted(element)}: "
+                             f"not a date (YYYY-MM-DD)") from None
+    raise ValueError(f"daycount.{function}: {what}: not dates")
 
 
 def _counts(x, function):
@@ -212,6 +365,19 @@ def _flat(a, shape):
     return _np.ascontiguousarray(_np.broadcast_to(a, shape)).reshape(-1)
 
 
+def _apart(flat, written, out):
+    """flat, copied when the answers written to `written` could change it
+    before it is read (out= over an input, shifted): numpy's ufuncs read
+    such an input as it was, and so do these.  The very same buffer is read
+    element by element before each answer is written, and needs no copy;
+    nor does anything when no out= was given (the answers' array is new)."""
+    if out is None or not _np.may_share_memory(flat, written):
+        return flat
+    if flat.ctypes.data == written.ctypes.data and flat.nbytes == written.nbytes and flat.itemsize == written.itemsize:
+        return flat
+    return flat.copy()
+
+
 def _result(out, shape, dtype, function):
     """The array the answers go to, and what to return."""
     if out is None:
@@ -227,27 +393,200 @@ def _result(out, shape, dtype, function):
     return _np.empty(shape, dtype), out
 
 
-def _finish(result, out, scalar, fault, shape, function):
+def _finish(result, out, fault, shape, function):
     if fault is not None:
         index, message = fault
-        where = f"at index {index}: " if len(shape) == 1 else (
-            f"at index {tuple(int(i) for i in _np.unravel_index(index, shape))}: " if shape else "")
-        raise ValueError(f"daycount.{function}: {where}{message}")
+        raise ValueError(f"daycount.{function}: {_where(index, shape)}{message}")
     if out is not None:
         if out is not result:
             out[...] = result
         return out
-    return result[()] if scalar else result
+    return result
 
 
 def _flat_out(result):
     return result.reshape(-1).view(_np.int64) if result.dtype.kind == "M" else result.reshape(-1)
 
 
+# ---------------------------------------------------------------- pandas and Python in, the same out
+
+def _same_name(a, b):
+    try:
+        return bool(a == b)
+    except (TypeError, ValueError):
+        return a is b
+
+
+class _Given:
+    """What the arguments ask the answers to be: kind "numpy", "python" (a
+    datetime.date), "timestamp" (a pandas scalar), "series" or "index"; for
+    the last two, how many answers, and the Series' index; their name, and
+    the time zone of the dates; the missing counts of pandas' <NA> (a mask)."""
+
+    __slots__ = ("kind", "pd", "length", "index", "name", "tz", "missing")
+
+    def __init__(self):
+        self.kind, self.pd, self.length, self.index, self.name, self.tz = "numpy", None, None, None, None, None
+        self.missing = None
+
+    @property
+    def pandas(self):
+        return self.kind in ("series", "index", "timestamp")
+
+
+def _given(dates, counts=()):
+    """What the arguments ask of the answers (a _Given), and the date and
+    count arguments as numpy takes them."""
+    g = _Given()
+    values = list(dates) + list(counts)
+    pd = _sys.modules.get("pandas")  # a pandas object comes from an imported pandas: never imported here
+    if pd is not None and not any(isinstance(v, (pd.Series, pd.Index, pd.Timestamp)) or v is pd.NaT
+                                  for v in values):
+        pd = None
+    if pd is None and not any(isinstance(v, _datetime.date) for v in dates):
+        return g, dates, counts  # numpy's, the common case: at once
+    scalars = all(_np.ndim(v) == 0 for v in values)
+    if pd is not None:
+        series = [v for v in values if isinstance(v, pd.Series)]
+        indexes = [v for v in values if isinstance(v, pd.Index)]
+        if series or indexes:
+            lead = series or indexes
+            g.kind, g.pd = ("series" if series else "index"), pd
+            g.name = lead[0].name if all(_same_name(lead[0].name, x.name) for x in lead[1:]) else None
+            if series:
+                values = _aligned(pd, values, len(dates))
+                g.index = next(v for v in values if isinstance(v, pd.Series)).index
+            g.length = len(g.index) if series else len(lead[0])
+            g.tz = next((v.dtype.tz for v in values[:len(dates)]
+                         if isinstance(v, (pd.Series, pd.Index)) and getattr(v.dtype, "tz", None) is not None), None)
+            converted = [_pandas_days(pd, v) for v in values[:len(dates)]]
+            for v in values[len(dates):]:
+                a, g.missing = _pandas_counts(pd, v)
+                converted.append(a)
+            values = converted
+        elif scalars and any(v is pd.NaT or isinstance(v, pd.Timestamp) for v in dates):
+            g.kind, g.pd = "timestamp", pd
+            g.tz = next((v.tz for v in dates if isinstance(v, pd.Timestamp) and v.tz is not None), None)
+    if g.kind == "numpy" and scalars and any(isinstance(v, _datetime.date) for v in dates):
+        g.kind = "python"
+    return g, values[:len(dates)], values[len(dates):]
+
+
+def _aligned(pd, values, date_count):
+    """The Series among `values` aligned on their indexes as pandas'
+    arithmetic aligns two Series (the union of their indexes, a row missing
+    from one being missing: NaT for dates, <NA> for counts); the rest as given."""
+    series = [i for i, v in enumerate(values) if isinstance(v, pd.Series)]
+    if len(series) < 2 or all(values[i].index.equals(values[series[0]].index) for i in series[1:]):
+        return values
+    out = list(values)
+    for i in series:
+        if i >= date_count and out[i].dtype.kind in "iu":
+            out[i] = out[i].astype("Int64")  # so that a missing row is <NA>, not a float NaN
+    left, right = out[series[0]], out[series[1]]
+    left, right = left.align(right, join="outer")
+    out[series[0]], out[series[1]] = left, right
+    return out
+
+
+def _pandas_days(pd, v):
+    """Dates of a pandas Series or Index as numpy: the days of their own
+    clock (a time zone's wall time), a missing one NaT; anything else as given."""
+    if not isinstance(v, (pd.Series, pd.Index)):
+        return v
+    if getattr(v.dtype, "tz", None) is not None:
+        v = v.dt.tz_localize(None) if isinstance(v, pd.Series) else v.tz_localize(None)
+    if v.dtype.kind == "M":
+        return v.to_numpy()
+    a = v.to_numpy(dtype=object)
+    missing = pd.isna(a)
+    if missing.any():
+        a = a.copy()  # to_numpy may give the Series' own values
+        a[missing] = None
+    return a
+
+
+def _pandas_counts(pd, v):
+    """Counts of a pandas Series or Index as numpy, and the mask of their
+    missing ones (None for none); anything else as given."""
+    if not isinstance(v, (pd.Series, pd.Index)):
+        return v, None
+    if isinstance(v.dtype, pd.api.extensions.ExtensionDtype) and v.dtype.kind in "iu":
+        mask = _np.asarray(v.isna(), dtype=bool)
+        return v.to_numpy(dtype=_np.int64, na_value=0), (mask if mask.any() else None)
+    return v.to_numpy(), None
+
+
+# The days pandas' datetime64[ns] holds, whole.
+_NS_FIRST, _NS_LAST = _np.datetime64("1677-09-22", "D"), _np.datetime64("2262-04-11", "D")
+
+
+def _pandas_dates(g, days, function):
+    """days (datetime64[D], NaT for none) as pandas dates: datetime64[ns] at
+    midnight, in the time zone of the dates given."""
+    v = days.reshape(-1).view(_np.int64)
+    first, last = int(_NS_FIRST.astype(_np.int64)), int(_NS_LAST.astype(_np.int64))
+    if v.size and (v.max() > last or (v.min() < first and ((v < first) & (v != _NAT)).any())):
+        i = int(_np.flatnonzero(((v < first) & (v != _NAT)) | (v > last))[0])
+        raise ValueError(f"daycount.{function}: {_where(i, days.shape)}the result {days.reshape(-1)[i]} lies outside "
+                         f"the days a pandas datetime64[ns] holds ({_NS_FIRST} to {_NS_LAST})")
+    index = g.pd.DatetimeIndex(_np.atleast_1d(days).astype("datetime64[ns]"))
+    if g.tz is not None:
+        index = index.tz_localize(g.tz, ambiguous=_np.ones(len(index), dtype=bool), nonexistent="shift_forward")
+    return index
+
+
+def _answer(g, result, missing, function):
+    """The answers (a numpy array; `missing` marks those that are pandas'
+    missing values) as the arguments ask: see the module's doc."""
+    if g.kind == "numpy":
+        return result[()] if result.ndim == 0 else result
+    kind = result.dtype.kind
+    if g.kind == "python":
+        value = result[()]
+        return _date_of(int(value.astype(_np.int64))) if kind == "M" else value.item()
+    pd = g.pd
+    if g.kind == "timestamp":
+        if kind == "M":
+            return _pandas_dates(g, result, function)[0]
+        return pd.NA if missing is not None and missing[()] else result[()].item()
+    if result.shape != (g.length,):
+        raise ValueError(f"daycount.{function}: {'a Series' if g.kind == 'series' else 'an Index'} of "
+                         f"{g.length} gives {g.length} answers, but the arguments broadcast to shape {result.shape}")
+    if kind == "M":
+        if missing is not None:
+            result = _np.where(missing, _np.datetime64("NaT", "D"), result)
+        values = _pandas_dates(g, result, function)
+        if g.kind == "index":
+            return values.rename(g.name)
+    else:
+        mask = _np.zeros(result.shape, bool) if missing is None else _np.ascontiguousarray(missing)
+        values = (pd.arrays.IntegerArray if kind == "i" else pd.arrays.BooleanArray)(result, mask)
+        if g.kind == "index":
+            return pd.Index(values, name=g.name)
+    return pd.Series(values, index=g.index, name=g.name, copy=False)
+
+
+def _stand_ins(g, core, *dates):
+    """For pandas arguments: where any of the dates is NaT (a missing day),
+    a mask, and the dates with a day of the calendar in its place, so that
+    the counts answer there and the mask makes the answer <NA>."""
+    if not g.pandas:
+        return None, dates
+    shape = _np.broadcast_shapes(*(d.shape for d in dates))
+    missing = _np.zeros(shape, bool)
+    for d in dates:
+        missing = missing | _np.isnat(d)
+    if not missing.any():
+        return None, dates
+    day = _np.datetime64(f"{core.first_year:04d}-01-01", "D")
+    return missing, tuple(_np.where(_np.isnat(d), day, d) for d in dates)
+
+
 # ---------------------------------------------------------------- the counts
 
 def add(dates, n, *, cal=None, calendar_days=False, land="any", out=None):
-    """The date n working days from each date: datetime64[D].
+    """The date n working days from each date.
 
     For n > 0 the n-th working day after the date, for n < 0 the -n-th
     before it; the date itself is never counted, so it need not be a
@@ -255,36 +594,53 @@ def add(dates, n, *, cal=None, calendar_days=False, land="any", out=None):
     calendar days, then a day off lands as ``land`` says: "any" (where it
     is), "after" (the next working day) or "before" (the previous one),
     the day itself tried first.  ``dates`` and ``n`` (whole numbers)
-    broadcast; NaT gives NaT.  Raises ValueError for a date, or a result,
-    outside the calendar's years, naming the index and the date.
+    broadcast; NaT gives NaT, and so does a missing count (pandas' <NA>).
+    Dates come back as the dates went in: datetime64[D] for numpy, a
+    datetime.date for one, pandas' datetime64[ns] for pandas (see the
+    module's doc).  Raises ValueError for a date, or a result, outside the
+    calendar's years, naming the index and the date.
 
     >>> add(["2027-12-23", "2027-12-24"], [1, -1])
     array(['2027-12-27', '2027-12-23'], dtype='datetime64[D]')
     >>> add("2027-12-23", 2, calendar_days=True, land="after")
     numpy.datetime64('2027-12-27')
+    >>> import datetime
+    >>> add(datetime.date(2027, 12, 23), 1)
+    datetime.date(2027, 12, 27)
     """
     core = _calendar(cal, "add")
     if land not in _LANDS:
-        raise ValueError(f"daycount.add: land must be 'any', 'after' or 'before', not {land!r}")
+        raise ValueError(f"daycount.add: land must be 'any', 'after' or 'before', not {_quoted(land)}")
     if land != "any" and not calendar_days:
         raise ValueError("daycount.add: land= needs calendar_days=True (working days never end on a day off)")
+    g, (dates,), (n,) = _given((dates,), (n,))
     d, k = _days(dates, "add", "dates"), _counts(n, "add")
     shape = _np.broadcast_shapes(d.shape, k.shape)
+    missing = g.missing
+    if missing is not None:
+        if out is not None:
+            raise ValueError("daycount.add: n holds <NA> (a missing count), whose answer out= cannot hold")
+        missing = _np.broadcast_to(missing, shape)
     result, given = _result(out, shape, "datetime64[D]", "add")
-    fault = _core.add(core, _flat(d, shape), _flat(k, shape), _flat_out(result), bool(calendar_days), _LANDS[land])
-    return _finish(result, given, d.ndim == 0 and k.ndim == 0, fault, shape, "add")
+    written = _flat_out(result)
+    fault = _core.add(core, _apart(_flat(d, shape), written, out), _apart(_flat(k, shape), written, out), written,
+                      bool(calendar_days), _LANDS[land])
+    answers = _finish(result, given, fault, shape, "add")
+    return answers if given is not None else _answer(g, answers, missing, "add")
 
 
 def between(begin, end, *, cal=None, inclusive=False, out=None):
-    """The working days from each begin date to each end date: int64.
+    """The working days from each begin date to each end date.
 
     The days after ``begin`` up to and including ``end``; when end comes
     before begin, minus those from ``end`` up to but not including
     ``begin``.  So add(begin, between(begin, end)) is end whenever end is a
     working day.  With inclusive=True both ends count (a spreadsheet's
     NETWORKDAYS), and backwards minus those from end to begin.  The two
-    broadcast.  Raises ValueError for NaT or a date outside the calendar's
-    years, naming the index and the date.
+    broadcast.  Counts are int64 for numpy, an int for datetime.date, and
+    pandas' Int64 for pandas, with <NA> where a date is missing (NaT).
+    Raises ValueError for NaT in numpy input or with out=, and for a date
+    outside the calendar's years, naming the index and the date.
 
     >>> between("2027-01-01", ["2027-01-04", "2027-12-31"])
     array([  1, 249])
@@ -292,35 +648,48 @@ def between(begin, end, *, cal=None, inclusive=False, out=None):
     -249
     """
     core = _calendar(cal, "between")
+    g, (begin, end), _ = _given((begin, end))
     a, b = _days(begin, "between", "begin"), _days(end, "between", "end")
+    missing, (a, b) = _stand_ins(g, core, a, b) if out is None else (None, (a, b))
     shape = _np.broadcast_shapes(a.shape, b.shape)
     result, given = _result(out, shape, _np.int64, "between")
-    fault = _core.between(core, _flat(a, shape), _flat(b, shape), _flat_out(result), bool(inclusive))
-    return _finish(result, given, a.ndim == 0 and b.ndim == 0, fault, shape, "between")
+    written = _flat_out(result)
+    fault = _core.between(core, _apart(_flat(a, shape), written, out), _apart(_flat(b, shape), written, out), written,
+                          bool(inclusive))
+    answers = _finish(result, given, fault, shape, "between")
+    return answers if given is not None else _answer(g, answers, missing, "between")
 
 
 def is_working_day(dates, *, cal=None, out=None):
-    """Whether each date is a working day: bool.  Raises ValueError for
-    NaT or a date outside the calendar's years, naming the index and the date.
+    """Whether each date is a working day: bool for numpy and
+    datetime.date, pandas' boolean for pandas, with <NA> where a date is
+    missing (NaT).  Raises ValueError for NaT in numpy input or with out=,
+    and for a date outside the calendar's years, naming the index and the
+    date.
 
     >>> is_working_day("2027-11-26", cal="fed")   # the Day After Thanksgiving
     False
     """
     core = _calendar(cal, "is_working_day")
+    g, (dates,), _ = _given((dates,))
     d = _days(dates, "is_working_day", "dates")
+    missing, (d,) = _stand_ins(g, core, d) if out is None else (None, (d,))
     result, given = _result(out, d.shape, _np.bool_, "is_working_day")
-    fault = _core.is_working_day(core, _flat(d, d.shape), result.reshape(-1))
-    return _finish(result, given, d.ndim == 0, fault, d.shape, "is_working_day")
+    written = result.reshape(-1)
+    fault = _core.is_working_day(core, _apart(_flat(d, d.shape), written, out), written)
+    answers = _finish(result, given, fault, d.shape, "is_working_day")
+    return answers if given is not None else _answer(g, answers, missing, "is_working_day")
 
 
 def holidays(first_year, last_year=None, *, cal=None):
     """The holidays observed in first_year .. last_year (by default
-    first_year alone): a list of (datetime.date, name), by date.
+    first_year alone): a list of (datetime.date, name), by date.  The years
+    are whole numbers (TypeError for any other).
 
     >>> holidays(2027, cal="us")[-1]
     (datetime.date(2027, 12, 31), "New Year's Day")
     """
-    return _holiday_list(_calendar(cal, "holidays"), first_year, last_year)
+    return _holiday_list(_calendar(cal, "holidays"), first_year, last_year, "holidays")
 
 
 def read_holidays(path):

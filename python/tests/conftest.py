@@ -1,13 +1,28 @@
-"""What the tests share: the shipped calendar files, and numpy's view of a
-calendar (its weekmask and its holidays) for the cross-checks."""
+"""What the tests share: a user's folder of their own, the shipped calendar
+files, and numpy's view of a calendar (its weekmask and its holidays) for
+the cross-checks."""
 import os
+import shutil
+import tempfile
 
 import numpy as np
 import pytest
 
-import daycount
+# No test reads the calendars of the user who runs them: HOME and
+# XDG_CONFIG_HOME name an empty folder of this run's own, from before the
+# module is imported to the end of the run; a test that needs calendar files
+# of a user's folder makes that folder itself.
+_HOME = tempfile.mkdtemp(prefix="daycount-python-tests.")
+os.environ["HOME"] = _HOME
+os.environ["XDG_CONFIG_HOME"] = os.path.join(_HOME, ".config")
 
-SHIPPED = os.path.join(os.path.dirname(__file__), "..", "..", "daycalc", "calendars")
+import daycount  # noqa: E402  (after the folders above)
+
+
+def pytest_unconfigure(config):
+    shutil.rmtree(_HOME, ignore_errors=True)
+
+SHIPPED = os.path.join(os.path.dirname(__file__), "..", "..", "calendars", "shipped")
 
 
 @pytest.fixture(scope="session")

@@ -3,6 +3,8 @@ listed, pickled; the module's version."""
 import datetime
 import os
 import pickle
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -33,9 +35,16 @@ def test_found_as_cal_finds_them(source, name, first_year):
     ("0111111", "0111111"),
     ([1, 1, 1, 1, 1, 0, 0], "1111100"),
     ((True,) * 6 + (False,), "1111110"),
+    ([True, True, True, True, True, False, False], "1111100"),
+    # The weekmask of numpy's busday functions, as numpy takes it.
+    (np.array([1, 1, 1, 1, 0, 0, 1], dtype=bool), "1111001"),
+    (np.array([0, 1, 1, 1, 1, 1, 0], dtype=np.int8), "0111110"),
 ])
 def test_weekend_forms(weekend, weekmask):
-    assert daycount.Calendar("none", weekend=weekend).weekmask == weekmask
+    cal = daycount.Calendar("none", weekend=weekend)
+    assert cal.weekmask == weekmask
+    days = np.arange("2027-01-01", "2027-03-01", dtype="datetime64[D]")
+    np.testing.assert_array_equal(daycount.is_working_day(days, cal=cal), np.is_busday(days, weekmask=weekmask))
 
 
 def test_holidays_are_listed_with_their_names(us):
@@ -44,10 +53,13 @@ def test_holidays_are_listed_with_their_names(us):
     assert listed[-1] == (datetime.date(2027, 12, 31), "New Year's Day")  # 2028's, from a Saturday
     assert len(us.holidays(2026, 2028)) == 11 + 12 + 10
     assert daycount.holidays(2027, cal=us) == listed
+    # Any whole number: numpy's too.
+    assert us.holidays(np.int64(2027)) == listed
+    assert daycount.holidays(np.uint16(2026), 2028, cal=us) == us.holidays(2026, 2028)
 
 
 @pytest.mark.parametrize("given", [
-    [("2027-12-27", "Shutdown"), "2027-12-30", np.datetime64("NaT")],
+    [("2027-12-27", "Shutdown"), "2027-12-30", ("2027-12-30", "")],
     [(datetime.date(2027, 12, 27), "Shutdown"), datetime.date(2027, 12, 30)],
     np.array(["2027-12-30", "2027-12-27"], dtype="datetime64[D]"),
 ])
@@ -68,16 +80,83 @@ def test_extra_days_from_a_file(tmp_path):
     assert not daycount.is_working_day("2027-12-27", cal=office)
 
 
-@pytest.mark.parametrize("cal", [
-    daycount.Calendar("us"),
-    daycount.Calendar("ca", weekend="fri,sat"),
-    daycount.Calendar(os.path.join(SHIPPED, "us.toml"), holidays=[("2027-12-27", "Shutdown")]),
-])
-def test_pickles_by_definition(cal):
-    again = pickle.loads(pickle.dumps(cal))
-    assert repr(again) == repr(cal)
-    assert again.holidays(2027) == cal.holidays(2027)
-    days = np.arange("2027-01-01", "2028-01-01", dtype="datetime64[D]")
-    np.testing.assert_array_equal(daycount.is_working_day(days, cal=again), daycount.is_working_day(days, cal=cal))
-    # The definition, not the counts: small whatever the calendar.
-    assert len(pickle.dumps(cal)) < 400
+# ---------------------------------------------------------------- as text, pickled, as repr
+
+def made(tmp_path):
+    """Calendars of every making: found by name, from a file by a relative
+    path (written into tmp_path, the folder the test runs in), with another
+    weekend, with extra days (a long list too), and from text."""
+    (tmp_path / "office.toml").write_text(
+        'name = "office"\ndescription = "us and a shutdown"\nextends = "us"\n'
+        '[[holiday]]\nname = "Shutdown"\ndate = 2027-12-27\n')
+    long_list = np.arange("2030-01-01", "2032-01-01", dtype="datetime64[D]")
+    return [
+        daycount.Calendar("us"),
+        daycount.Calendar("ca", weekend="fri,sat"),
+        daycount.Calendar("office.toml", weekend=[1, 1, 1, 1, 0, 0, 1], holidays=[("2027-12-28", "Party"), "2027-12-30"]),
+        daycount.Calendar("uk", holidays=long_list),
+        # Narrower years than its base's, whose single days and removals before them give none.
+        daycount.Calendar.from_toml((tmp_path / "office.toml").read_text().replace('"us"', '"uk"\nfirst_year = 2000\n'
+                                                                                   'last_year = 2040'), "mine.toml"),
+    ]
+
+
+def same_days(a, b):
+    days = np.arange("2026-01-01", "2033-01-01", dtype="datetime64[D]")
+    np.testing.assert_array_equal(daycount.is_working_day(days, cal=a), daycount.is_working_day(days, cal=b))
+    assert a.holidays(2027) == b.holidays(2027)
+    assert (a.name, a.weekmask, a.first_year, a.last_year) == (b.name, b.weekmask, b.first_year, b.last_year)
+
+
+def test_toml_reads_back_to_the_same_calendar(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    for cal in made(tmp_path):
+        text = cal.toml()
+        assert text.startswith("name = ")
+        again = daycount.Calendar.from_toml(text, "again.toml")
+        assert again.origin == "again.toml" and again.toml() == text
+        same_days(again, cal)
+    # The extra days are marked, so that they stay where they are.
+    assert "date = 2027-12-28\nextra = true\n" in made(tmp_path)[2].toml()
+
+
+def test_pickles_by_content_and_unpickles_without_the_file(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    cals = made(tmp_path)
+    pickled = pickle.dumps(cals)
+    # Elsewhere, with the file gone: another folder and another process.
+    (tmp_path / "office.toml").unlink()
+    elsewhere = tmp_path / "elsewhere"
+    elsewhere.mkdir()
+    monkeypatch.chdir(elsewhere)
+    for cal, again in zip(cals, pickle.loads(pickled)):
+        same_days(again, cal)
+        assert repr(again) == repr(cal)
+    script = ("import pickle, sys, daycount\n"
+              "cals = pickle.loads(sys.stdin.buffer.read())\n"
+              "print([int(daycount.between('2027-12-23', '2027-12-31', cal=c)) for c in cals])\n")
+    run = subprocess.run([sys.executable, "-c", script], input=pickled, capture_output=True, cwd=elsewhere,
+                         env={**os.environ, "XDG_CONFIG_HOME": str(elsewhere)}, check=True)
+    assert run.stdout.decode().strip() == str([int(daycount.between("2027-12-23", "2027-12-31", cal=c)) for c in cals])
+    # What the module pickled before (the definition) still unpickles.
+    class Before:
+        def __reduce__(self):
+            return (daycount.Calendar._define, ("us", "1111001", [(20814, "Shutdown")]))
+    before = pickle.loads(pickle.dumps(Before()))
+    assert repr(before) == "daycount.Calendar('us', weekend='1111001', holidays=[('2026-12-27', 'Shutdown')])"
+    # The text, not the count's index: about as long as the text.
+    assert len(pickle.dumps(cals[0])) < len(cals[0].toml()) + 200
+
+
+def test_repr_is_python_that_makes_the_calendar_again(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    cals = made(tmp_path)
+    assert repr(cals[0]) == "daycount.Calendar('us')"
+    assert repr(cals[1]) == "daycount.Calendar('ca', weekend='1111001')"
+    assert repr(cals[2]) == ("daycount.Calendar('office.toml', weekend='1111001', "
+                             "holidays=[('2027-12-28', 'Party'), '2027-12-30'])")
+    assert repr(cals[3]).startswith("daycount.Calendar('uk', holidays=['2030-01-01', '2030-01-02', ")
+    assert repr(cals[4]).startswith("daycount.Calendar.from_toml('name = \"office\"\\n")
+    for cal in cals:
+        again = eval(repr(cal), {"daycount": daycount})
+        assert again.toml() == cal.toml() and repr(again) == repr(cal)

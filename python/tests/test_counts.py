@@ -91,20 +91,28 @@ def test_arguments_broadcast_as_numpys_do(us):
     assert daycount.add(dates[:0], 1, cal=us).shape == (0,)
 
 
-@pytest.mark.parametrize("dates", [
-    "2027-12-23",
-    np.datetime64("2027-12-23"),
-    np.datetime64("2027-12-23T23:59:59", "s"),      # any unit: the day it falls on
-    np.datetime64("2027-12-23T10", "h"),
-    datetime.date(2027, 12, 23),
-    datetime.datetime(2027, 12, 23, 18, 30),
-    pd.Timestamp("2027-12-23 08:00"),
+@pytest.mark.parametrize("dates,day,count,flag", [
+    # numpy's scalars, and text, give numpy's.
+    ("2027-12-23", np.datetime64("2027-12-27"), np.int64, np.bool_),
+    (np.datetime64("2027-12-23"), np.datetime64("2027-12-27"), np.int64, np.bool_),
+    (np.datetime64("2027-12-23T23:59:59", "s"), np.datetime64("2027-12-27"), np.int64, np.bool_),  # any unit: its day
+    (np.datetime64("2027-12-23T10", "h"), np.datetime64("2027-12-27"), np.int64, np.bool_),
+    # Python's give Python's.
+    (datetime.date(2027, 12, 23), datetime.date(2027, 12, 27), int, bool),
+    (datetime.datetime(2027, 12, 23, 18, 30), datetime.date(2027, 12, 27), int, bool),
+    # pandas' give pandas'.
+    (pd.Timestamp("2027-12-23 08:00"), pd.Timestamp("2027-12-27"), int, bool),
 ])
-def test_a_scalar_of_any_kind_gives_a_scalar(us, dates):
+def test_a_scalar_gives_a_scalar_of_its_kind(us, dates, day, count, flag):
     got = daycount.add(dates, 1, cal=us)
-    assert isinstance(got, np.datetime64) and got == np.datetime64("2027-12-27")
-    assert isinstance(daycount.between(dates, "2027-12-27", cal=us), np.int64)
-    assert isinstance(daycount.is_working_day(dates, cal=us), np.bool_)
+    assert type(got) is type(day) and got == day
+    assert type(daycount.between(dates, "2027-12-27", cal=us)) is count
+    assert type(daycount.between("2027-12-20", dates, cal=us)) is count
+    assert type(daycount.is_working_day(dates, cal=us)) is flag
+    # A date of numpy's beside it: the answers are still the scalar's kind.
+    assert type(daycount.between(dates, np.datetime64("2027-12-27"), cal=us)) is count
+    # Among an array: numpy's array.
+    assert isinstance(daycount.add([dates, dates], 1, cal=us), np.ndarray)
 
 
 @pytest.mark.parametrize("dates", [
@@ -122,7 +130,8 @@ def test_arrays_of_every_kind(us, dates):
 def test_nat_in_add_gives_nat(us):
     got = daycount.add(np.array(["2027-12-23", "NaT", "2027-12-24"], dtype="datetime64[D]"), 1, cal=us)
     np.testing.assert_array_equal(got, np.array(["2027-12-27", "NaT", "2027-12-27"], dtype="datetime64[D]"))
-    assert np.isnat(daycount.add(pd.NaT, 3, cal=us, calendar_days=True, land="after"))
+    assert np.isnat(daycount.add(np.datetime64("NaT"), 3, cal=us, calendar_days=True, land="after"))
+    assert daycount.add(pd.NaT, 3, cal=us, calendar_days=True, land="after") is pd.NaT
 
 
 @pytest.mark.parametrize("layout", ["contiguous", "strided", "fortran"])
@@ -145,6 +154,33 @@ def test_out_receives_the_answers(us, layout):
     flags = made(bool)
     assert daycount.is_working_day(dates, cal=us, out=flags) is flags
     np.testing.assert_array_equal(flags, expected_flags)
+
+
+def test_out_over_an_input_reads_the_input_as_it_was(us):
+    # numpy's ufuncs read an input that out= overlaps as it was before the
+    # answers were written, and so does daycount: each answer from its own
+    # element, not from the answer written one element before.
+    start = np.arange("2027-12-01", "2027-12-21", dtype="datetime64[D]")
+    for shift in (1, -1, 3):
+        days = start.copy()
+        ahead, behind = (days[:-shift], days[shift:]) if shift > 0 else (days[-shift:], days[:shift])
+        expected = daycount.add(ahead.copy(), 10, cal=us)
+        assert daycount.add(ahead, 10, cal=us, out=behind) is behind
+        np.testing.assert_array_equal(behind, expected)
+    # The counts, into the memory of the dates (int64 over datetime64), and a
+    # broadcast element of the input inside out.
+    days = start.copy()
+    expected = daycount.between(days[:-1], days[1:], cal=us)
+    daycount.between(days[:-1], days[1:], cal=us, out=days.view(np.int64)[1:])
+    np.testing.assert_array_equal(days.view(np.int64)[1:], expected)
+    days = start.copy()
+    expected = daycount.add(days[:1], np.arange(20), cal=us)
+    daycount.add(days[:1], np.arange(20), cal=us, out=days)
+    np.testing.assert_array_equal(days, expected)
+    # In place, element on element: the same answers.
+    days = start.copy()
+    daycount.add(days, 1, cal=us, out=days)
+    np.testing.assert_array_equal(days, daycount.add(start, 1, cal=us))
 
 
 def test_the_default_calendar_is_us():

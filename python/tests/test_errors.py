@@ -1,5 +1,7 @@
 """Every fault: its exception type and numpy-style message, naming the
 function, the element and the value."""
+import re
+
 import numpy as np
 import pytest
 
@@ -45,6 +47,25 @@ CASES = [
     (lambda: daycount.Calendar("us", holidays=[("2027-01-01", 5)]), TypeError, r"neither a date nor a \(date, name\)"),
     (lambda: daycount.read_holidays("/nonexistent/days.txt"), ValueError,
      r"^cannot read /nonexistent/days\.txt: No such file or directory$"),
+    # NaT is no day off, whatever makes it.
+    (lambda: daycount.Calendar("us", holidays=["2027-12-27", "NaT"]), ValueError,
+     r"^daycount\.Calendar: at index 1: holidays 'NaT' is NaT \(not a time\)$"),
+    (lambda: daycount.Calendar("us", holidays=[("", "Blank")]), ValueError, r"at index 0: holidays '' is NaT"),
+    (lambda: daycount.Calendar("us", holidays=[np.datetime64("NaT")]), ValueError, r"at index 0: holidays .* is NaT"),
+    (lambda: daycount.Calendar("us", holidays=[None]), ValueError, r"at index 0: holidays 'None' is NaT"),
+    (lambda: daycount.Calendar("none", weekend=np.ones(6, bool)), ValueError, r"a list of seven 1s and 0s"),
+    (lambda: daycount.Calendar("none", weekend=5), TypeError, r"weekend must be text or a list of seven"),
+    # The years of holidays: whole numbers, then the calendar's.
+    (lambda: daycount.holidays(2027.5), TypeError, r"^daycount\.holidays: first_year must be a whole number, not float$"),
+    (lambda: daycount.holidays(2027, np.float64(2028)), TypeError, r"last_year must be a whole number, not float64"),
+    (lambda: daycount.holidays("2027"), TypeError, r"first_year must be a whole number, not str$"),
+    (lambda: daycount.holidays(True), TypeError, r"first_year must be a whole number, not bool$"),
+    (lambda: daycount.Calendar("us").holidays(2027.0), TypeError, r"^daycount\.Calendar\.holidays: first_year"),
+    (lambda: daycount.holidays(2 ** 40), ValueError, r"^LAST_YEAR '1099511627776': " + YEARS + "$"),
+    (lambda: daycount.holidays(-2 ** 40, 2027), ValueError, r"^YEAR '-1099511627776': " + YEARS + "$"),
+    (lambda: daycount.holidays(2 ** 40, 2027), ValueError, r"^LAST_YEAR '2027': before YEAR 1099511627776$"),
+    (lambda: daycount.Calendar.from_toml("name = 3\n", "mine.toml"), ValueError,
+     r"^mine\.toml:1: 'name' must be a string, not an integer$"),
 ]
 
 
@@ -59,3 +80,46 @@ def test_a_bad_line_names_file_and_line(tmp_path):
     path.write_text("2027-12-24\n\n2027-02-29 Leap\n")
     with pytest.raises(ValueError, match=r"days\.txt:3: date '2027-02-29': February 2027 has 28 days$"):
         daycount.read_holidays(path)
+
+
+# Every character that acts on a terminal instead of showing (the C0 and C1
+# controls, DEL, the line separators, the bidirectional controls).
+CONTROL = re.compile("[\x00-\x1f\x7f-\x9f\u2028\u2029\u202a-\u202e\u2066-\u2069]")
+ESC = "\x1b]0;pwned\x07"
+
+
+def test_no_control_character_of_an_argument_reaches_a_message(tmp_path):
+    (tmp_path / f"bad{ESC}.toml").write_text('name = "x"\ndescription = "y"\nweekend = []\nfoo = 1\n')
+    (tmp_path / f"days{ESC}.txt").write_text("2027-13-01\n")
+    (tmp_path / f"folder{ESC}").mkdir()
+    calls = [
+        lambda: daycount.Calendar(str(tmp_path / f"nowhere{ESC}.toml")),
+        lambda: daycount.Calendar(str(tmp_path / f"bad{ESC}.toml")),
+        lambda: daycount.Calendar(str(tmp_path / f"folder{ESC}")),
+        lambda: daycount.Calendar(str(tmp_path / f"folder{ESC}") + "/"),
+        lambda: daycount.Calendar(f"name{ESC}"),
+        lambda: daycount.add("2027-01-01", 1, cal=f"name{ESC}"),
+        lambda: daycount.Calendar("us", weekend=f"sat,{ESC}"),
+        lambda: daycount.Calendar("us", weekend=f"{ESC},sat"),
+        lambda: daycount.Calendar("us", weekend=[ESC] * 7),
+        lambda: daycount.Calendar("us", holidays=str(tmp_path / f"nowhere{ESC}.txt")),
+        lambda: daycount.Calendar("us", holidays=str(tmp_path / f"days{ESC}.txt")),
+        lambda: daycount.read_holidays(tmp_path / f"days{ESC}.txt"),
+        lambda: daycount.Calendar("us", holidays=[("2027-01-01", f"Bell{ESC}")]),
+        lambda: daycount.Calendar("us", holidays=[f"2027-01-01{ESC}"]),
+        lambda: daycount.Calendar("us", holidays=[("2027-01-01", 5, ESC)]),
+        lambda: daycount.add(f"2027-01-01{ESC}", 1),
+        lambda: daycount.between("2027-01-01", ["2027-01-02", f"{ESC}"]),
+        lambda: daycount.add("2027-01-01", 1, calendar_days=True, land=ESC),
+        lambda: daycount.Calendar.from_toml("name = 3\n", f"mine{ESC}.toml"),
+        lambda: daycount.Calendar.from_toml(f'name = "x"\ndescription = "y"\nextends = "{ESC[1:-1]}"\n'),
+    ]
+    for call in calls:
+        with pytest.raises((ValueError, TypeError)) as caught:
+            call()
+        text = str(caught.value)
+        assert not CONTROL.search(text), text
+    # A file's name is escaped whole, however long.
+    with pytest.raises(ValueError) as caught:
+        daycount.Calendar(str(tmp_path / f"nowhere{ESC}.toml"))
+    assert str(caught.value) == f"cannot read '{tmp_path}/nowhere\\x1b]0;pwned\\x07.toml': No such file or directory"

@@ -22,6 +22,11 @@
 #include "output_capture.h"
 #include "scripted_keyboard.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+using namespace daycount::console;
+
 namespace {
 
 constexpr const char* USER_ZONE = "XYZ-14";  // UTC+14

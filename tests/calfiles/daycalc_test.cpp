@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "calendar_file.h"
 #include "run_program.h"
 #include "test_files.h"
+
+using namespace daycount::engine;
+using namespace daycount::calendars;
 
 namespace {
 
@@ -317,7 +322,7 @@ TEST_F(DaycalcCalendars, ShowWritesACalendarFile) {
                                                   : "The rules of the calendar file " + c.origin + ".\n";
         EXPECT_EQ(run.out.rfind("# Written by `daycalc calendars --show " + c.show + "`.\n# " + from, 0), 0u)
             << run.out;
-        Calendar shown, found;
+        CalendarRules shown, found;
         std::string error;
         ASSERT_TRUE(parse_calendar_file(run.out, "shown.toml", shown, error)) << error;
         CalendarId id;
@@ -339,6 +344,69 @@ TEST_F(DaycalcCalendars, ShowWritesACalendarFile) {
             }
         }
     }
+}
+
+// A base's holidays keep the base's years, the file's own take the file's:
+// on us (from 1971) from 1950, 1950 to 1970 have the file's holiday alone.
+TEST_F(DaycalcCalendars, ABasesHolidaysKeepTheBasesYears) {
+    write(folder() + "/older.toml", "name = \"older\"\ndescription = \"d\"\nextends = \"us\"\nfirst_year = 1950\n"
+                                    "[[holiday]]\nname = \"Founding\"\nmonth = 3\nday = 14\n");
+    ProgramRun run = daycalc({"holidays", "--cal", "older", "1950", "1970"}, config_.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    int lines = 0;
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1, ++lines)
+        EXPECT_EQ(run.out.substr(at + 4, end - at - 4).find("-03-14  "), 0u) << run.out.substr(at, end - at);
+    EXPECT_EQ(lines, 21) << run.out;  // 1950 to 1970, Founding alone
+    EXPECT_NE(run.out.find("1960-03-14  Mon  Founding\n"), std::string::npos) << run.out;
+    run = daycalc({"holidays", "--cal", "older", "1971"}, config_.path);
+    EXPECT_NE(run.out.find("1971-01-01  Fri  New Year's Day\n"), std::string::npos) << run.out;
+}
+
+// Only a file's own [[remove]] must take out a holiday: a base's that
+// takes out nothing under the file's weekend or years is dropped, so that
+// `calendars --show` writes a file that loads back to the same days.
+// 2022-06-19, Juneteenth, is a Sunday: us observes it on Monday the 20th,
+// which base.toml removes.
+TEST_F(DaycalcCalendars, ABasesRemovalThatTakesOutNothingIsDropped) {
+    write(folder() + "/base.toml", "name = \"base\"\ndescription = \"d\"\nextends = \"us\"\n"
+                                   "[[remove]]\ndate = 2022-06-20\n");
+    const auto on_base = [&](const std::string& name, const std::string& keys) {
+        write(folder() + "/" + name + ".toml",
+              "name = \"" + name + "\"\ndescription = \"d\"\nextends = \"base\"\n" + keys);
+    };
+    on_base("same", "");                                  // removes Monday's holiday still
+    on_base("fridays", "weekend = [\"Fri\", \"Sat\"]\n");  // Juneteenth on its Sunday, nothing on Monday
+    on_base("later", "first_year = 2023\n");             // 2022 outside its years
+    const struct {
+        std::string name;
+        bool keeps_the_removal;
+    } cases[] = {{"same", true}, {"fridays", false}, {"later", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun shown = daycalc({"calendars", "--show", c.name}, config_.path);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(shown.out.find("[[remove]]\ndate = 2022-06-20\n") != std::string::npos, c.keeps_the_removal)
+            << shown.out;
+        const std::string copy = config_.file(c.name + "-shown.toml");
+        write(copy, shown.out);
+        for (const char* year : {"2022", "2023"}) {
+            const ProgramRun original = daycalc({"holidays", "--cal", c.name, year}, config_.path);
+            const ProgramRun again = daycalc({"holidays", "--cal", copy, year}, config_.path);
+            EXPECT_EQ(again.status, original.status) << again.err;
+            EXPECT_EQ(again.out, original.out) << again.err;
+        }
+    }
+    const ProgramRun same = daycalc({"check", "--cal", "same", "2022-06-20"}, config_.path);
+    EXPECT_EQ(same.out, "working day\n");
+    const ProgramRun fridays = daycalc({"check", "--cal", "fridays", "2022-06-19"}, config_.path);
+    EXPECT_EQ(fridays.out, "Juneteenth National Independence Day\n");
+
+    // The file's own removal of that Monday must still take out a holiday.
+    write(folder() + "/own.toml", "name = \"own\"\ndescription = \"d\"\nextends = \"us\"\n"
+                                  "weekend = [\"Fri\", \"Sat\"]\n[[remove]]\ndate = 2022-06-20\n");
+    const ProgramRun own = daycalc({"check", "--cal", "own", "2022-06-20"}, config_.path);
+    EXPECT_EQ(own.status, 2);
+    EXPECT_EQ(own.err, "daycalc: " + folder() + "/own.toml:6: no holiday is observed on 2022-06-20 to remove\n");
 }
 
 // A calendar that --cal refuses, --show refuses with the same message and
@@ -393,6 +461,63 @@ TEST_F(DaycalcCalendars, TwoHolidaysOfOneDayAreJoinedBySemicolons) {
         SCOPED_TRACE(c.args[0]);
         EXPECT_EQ(run.out, c.out) << run.err;
     }
+}
+
+// The manual's start of a calendar of one's own, run as it stands on a
+// fresh account (a HOME with nothing in it): every command works, the last
+// answers as the page says, and the new calendar is listed under its file's
+// name with its own description (a `name` left as the copied calendar's
+// would lead it).
+TEST(DaycalcManual, OwnCalendarOnAFreshAccount) {
+    std::ifstream in(DAYCALC_MANUAL_PAGE);
+    ASSERT_TRUE(in) << DAYCALC_MANUAL_PAGE;
+    std::vector<std::string> commands, answers;
+    std::string line;
+    bool seen = false, inside = false;
+    while (std::getline(in, line)) {
+        if (line.starts_with("California's calendar as the start of an office calendar")) seen = true;
+        if (seen && line == ".EX") {
+            inside = true;
+            continue;
+        }
+        if (inside && line == ".EE") break;
+        if (!inside) continue;
+        // The page's escapes: \(aq a quote, \- a minus, \e a backslash.
+        for (const auto& [escape, text] : {std::pair<std::string_view, std::string_view>{"\\(aq", "'"},
+                                           {"\\-", "-"},
+                                           {"\\e", "\\"}})
+            for (std::size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, escape.size(), text);
+        if (line.starts_with("$ ")) {
+            commands.push_back(line.substr(2));
+        } else if (!commands.empty() && commands.back().ends_with("\\")) {
+            commands.back() += "\n" + line;
+        } else {
+            answers.push_back(line);
+        }
+    }
+    ASSERT_GE(commands.size(), 2u) << "no example in " << DAYCALC_MANUAL_PAGE;
+
+    TempDir home("daycalc-fresh-account");
+    const std::string program = DAYCALC_PROGRAM;
+    RunOptions options;
+    options.env = {{"HOME", home.path}, {"PATH", program.substr(0, program.rfind('/')) + ":/usr/bin:/bin"}};
+    options.unset = {"XDG_CONFIG_HOME", "DAYCALC_CAL"};
+    ProgramRun run;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        SCOPED_TRACE(commands[i]);
+        run = run_program({"/bin/sh", "-c", commands[i]}, options);
+        // The last is `check` of a day off: status 1.
+        EXPECT_EQ(run.status, i + 1 < commands.size() ? 0 : 1) << run.err;
+    }
+    std::string expected;
+    for (const std::string& answer : answers) expected += answer + "\n";
+    EXPECT_EQ(run.out, expected);
+
+    run = run_program({program, "calendars"}, options);
+    const std::string file = home.file(".config/daycount/calendars/office.toml");
+    EXPECT_NE(run.out.find("office\t1583-9999\tCalifornia state holidays of the calculators (12 a year)\t" + file + "\n"),
+              std::string::npos)
+        << run.out << run.err;
 }
 
 }  // namespace

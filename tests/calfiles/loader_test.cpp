@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <span>
 #include <string>
@@ -15,6 +16,9 @@
 #include "message_text.h"
 #include "test_files.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 constexpr const char* HEAD = "name = \"t\"\ndescription = \"a test\"\nweekend = [\"Sat\", \"Sun\"]\n";
@@ -22,7 +26,7 @@ constexpr const char* HEAD = "name = \"t\"\ndescription = \"a test\"\nweekend = 
 struct Loaded {
     bool ok;
     std::string error;
-    Calendar cal;
+    CalendarRules cal;
 };
 
 Loaded parse(const std::string& text) {
@@ -33,7 +37,7 @@ Loaded parse(const std::string& text) {
 
 Days day(int y, int m, int d) { return days_from_civil(y, m, d); }
 
-std::vector<Days> observed(const Calendar& cal, int year) {
+std::vector<Days> observed(const CalendarRules& cal, int year) {
     std::vector<ObservedHoliday> list;
     observed_holidays(cal, year, list);
     std::vector<Days> days;
@@ -79,7 +83,7 @@ name = "Once"
 date = 2025-01-09
 )");
     ASSERT_TRUE(r.ok) << r.error;
-    const Calendar& cal = r.cal;
+    const CalendarRules& cal = r.cal;
     EXPECT_EQ(cal.name, "Every key");
     EXPECT_EQ(cal.description, "All of them");
     EXPECT_EQ(cal.origin, "t.toml");
@@ -123,7 +127,7 @@ date = 2025-01-09
     EXPECT_EQ(once.observe, Observe::NONE);
 
     // The names live in the calendar itself, and survive a move of it.
-    Calendar moved = std::move(r.cal);
+    CalendarRules moved = std::move(r.cal);
     EXPECT_EQ(moved.rules[2].name, "Easter Monday");
     EXPECT_EQ(moved.rules[3].name, "Once");
 }
@@ -255,7 +259,7 @@ std::string holiday(const std::string& keys) { return with_head("\n[[holiday]]\n
 void expect_refused(std::span<const Fault> faults) {
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
-        Calendar out;
+        CalendarRules out;
         out.name = "untouched";
         std::string error;
         EXPECT_FALSE(parse_calendar_file(f.text, "t.toml", out, error));
@@ -317,7 +321,7 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
         // A holiday.
         {"unknown holiday key", holiday("name = \"x\"\nmonth = 1\ndya = 1\n"),
          "t.toml:8: unknown key 'dya' in a holiday (keys: name, month, day, weekday, nth, easter, date, days, "
-         "offset, observe, from, to)"},
+         "offset, observe, from, to, extra)"},
         {"holiday without a name", holiday("month = 1\nday = 1\n"), "t.toml:5: a holiday without a 'name'"},
         {"holiday name too long", holiday("name = \"" + long_name + "\"\nmonth = 1\nday = 1\n"),
          "t.toml:6: 'name' is longer than 60 bytes"},
@@ -411,7 +415,7 @@ TEST(CalendarFileFaults, ControlCharactersBeyondAscii) {
     };
     for (const char* c : refused) {
         SCOPED_TRACE(quoted_input(c));
-        Calendar out;
+        CalendarRules out;
         std::string error;
         EXPECT_FALSE(parse_calendar_file(holiday(std::string("name = \"Day ") + c + " x\"\nmonth = 1\nday = 1\n"),
                                          "t.toml", out, error));
@@ -437,7 +441,7 @@ TEST(CalendarFileFaults, MessagesQuoteInputShortAndEscaped) {
          "last_year, holiday, remove)"},
         {"bidirectional override in a holiday key", holiday("name = \"x\"\n\"\u202eyad\" = 1\n"),
          "t.toml:7: unknown key '\\xe2\\x80\\xaeyad' in a holiday (keys: name, month, day, weekday, nth, easter, "
-         "date, days, offset, observe, from, to)"},
+         "date, days, offset, observe, from, to, extra)"},
         {"long key", with_head(long_key + " = 1\n"),
          "t.toml:4: unknown key '" + long_key.substr(0, 60) +
              "...' (keys: name, description, extends, weekend, first_year, last_year, holiday, remove)"},
@@ -518,7 +522,7 @@ TEST(CalendarFileFaults, NoCalendarText) {
     const std::string cases[] = {std::string(), std::string("\xff\xfe", 2), std::string("\0\0\0", 3),
                                  std::string("[[holiday]]\n[holiday]\n")};
     for (const std::string& text : cases) {
-        Calendar out;
+        CalendarRules out;
         std::string error;
         EXPECT_FALSE(parse_calendar_file(text, "t.toml", out, error));
         EXPECT_EQ(error.rfind("t.toml:", 0), 0u) << error;
@@ -541,7 +545,7 @@ protected:
 };
 
 TEST_F(CalendarFileRead, ReadsAFileAndNamesItInMessages) {
-    Calendar cal;
+    CalendarRules cal;
     std::string error;
     const std::string good = write("good.toml", HEAD);
     ASSERT_TRUE(load_calendar_file(good, cal, error)) << error;
@@ -553,7 +557,7 @@ TEST_F(CalendarFileRead, ReadsAFileAndNamesItInMessages) {
 }
 
 TEST_F(CalendarFileRead, FilesThatCannotBeRead) {
-    Calendar cal;
+    CalendarRules cal;
     std::string error;
     EXPECT_FALSE(load_calendar_file(dir_.file("missing.toml"), cal, error));
     EXPECT_EQ(error, "cannot read " + dir_.file("missing.toml") + ": No such file or directory");
@@ -702,6 +706,80 @@ name = "Christmas Day"
                                                          day(2012, 12, 26)}));
 }
 
+// A next-free holiday takes the first free day within the 366 days after
+// the day it falls on, and stays there when none of them is free.
+// 2022-01-01 is a Saturday; a closing from Sunday the 2nd takes every day
+// of the 365 or the 366 after it.
+TEST(CalendarFileLanguage, NextFreeLooks366DaysAhead) {
+    const std::string founding = "[[holiday]]\nname = \"Founding\"\ndate = 2022-01-01\nobserve = \"next-free\"\n";
+    const struct {
+        int closed;     // days from 2022-01-02
+        Days observed;  // where Founding is observed
+    } cases[] = {{365, day(2023, 1, 2)}, {366, day(2022, 1, 1)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closed);
+        const Loaded r = parse(with_head(founding + "[[holiday]]\nname = \"Closing\"\ndate = 2022-01-02\ndays = " +
+                                         std::to_string(c.closed) + "\n"));
+        ASSERT_TRUE(r.ok) << r.error;
+        std::vector<ObservedHoliday> list;
+        observed_holidays_between(r.cal, day(2022, 1, 1), day(2023, 1, 10), list);
+        const auto it = std::find_if(list.begin(), list.end(), [](const ObservedHoliday& h) { return h.name == "Founding"; });
+        ASSERT_NE(it, list.end());
+        EXPECT_EQ(it->day, c.observed);
+    }
+}
+
+// An extra day off (`extra = true`, as a calendar with daycalc's --holidays
+// days is written): no removal takes it out and no substitute makes way
+// for it.  2027: Christmas (a Saturday) on Monday the 27th, taken out here;
+// Boxing Day (a Sunday) on Tuesday the 28th, beside the extra day there.
+TEST(CalendarFileLanguage, ExtraDaysOffKeepTheirDays) {
+    const Loaded r = parse(with_head(R"(
+[[holiday]]
+name = "Christmas Day"
+month = 12
+day = 25
+observe = "next-free"
+
+[[holiday]]
+name = "Boxing Day"
+month = 12
+day = 26
+observe = "next-free"
+
+[[holiday]]
+name = "Stocktaking"
+date = 2027-12-27
+extra = true
+
+[[holiday]]
+name = "Party"
+date = 2027-12-28
+extra = true
+
+[[holiday]]
+name = "Not extra"
+date = 2027-12-30
+extra = false
+
+[[remove]]
+date = 2027-12-27
+)"));
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.cal.rules.size(), 5u);
+    EXPECT_TRUE(r.cal.rules[2].extra);
+    EXPECT_TRUE(r.cal.rules[3].extra);
+    EXPECT_FALSE(r.cal.rules[4].extra);
+    std::vector<ObservedHoliday> list;
+    observed_holidays(r.cal, 2027, list);
+    std::vector<std::pair<Days, std::string>> got;
+    for (const ObservedHoliday& h : list) got.emplace_back(h.day, std::string(h.name));
+    EXPECT_EQ(got, (std::vector<std::pair<Days, std::string>>{{day(2027, 12, 27), "Stocktaking"},
+                                                              {day(2027, 12, 28), "Boxing Day"},
+                                                              {day(2027, 12, 28), "Party"},
+                                                              {day(2027, 12, 30), "Not extra"}}));
+}
+
 // Every fault of the new keys names its line.
 TEST(CalendarFileLanguage, EachFaultNamesItsLine) {
     const Fault faults[] = {
@@ -745,6 +823,16 @@ TEST(CalendarFileLanguage, EachFaultNamesItsLine) {
          "t.toml:3: 'extends' must be a calendar's name or a path, not an integer"},
         {"no weekend and no base", "name = \"t\"\ndescription = \"d\"\n",
          "t.toml:1: no 'weekend' days of the calendar (weekend = [] for none)"},
+        {"an extra day off of a yearly date", holiday("name = \"x\"\nmonth = 1\nday = 1\nextra = true\n"),
+         "t.toml:9: 'extra' does not go with 'day' in the holiday 'x' (an extra day off is one date)"},
+        {"extra of a number", holiday("name = \"x\"\ndate = 2027-01-01\nextra = 1\n"),
+         "t.toml:8: 'extra' must be true or false, not an integer"},
+        {"an extra day off moved", holiday("name = \"x\"\ndate = 2027-01-01\noffset = 1\nextra = true\n"),
+         "t.toml:9: the holiday 'x' is an extra day off: one day, where it falls (no 'offset', 'days' or "
+         "'observe')"},
+        {"a remove of an extra day off alone",
+         holiday("name = \"x\"\ndate = 2026-03-03\nextra = true\n\n[[remove]]\ndate = 2026-03-03\n"),
+         "t.toml:11: no holiday is observed on 2026-03-03 to remove"},
     };
     expect_refused(faults);
 }
@@ -765,7 +853,7 @@ day = 27
 days = 5
 )");
     ASSERT_TRUE(r.ok) << r.error;
-    const Calendar& fed = builtin_calendar(CalendarId::FEDERAL);
+    const CalendarRules& fed = builtin_calendar(CalendarId::FEDERAL);
     EXPECT_EQ(r.cal.name, "office");
     EXPECT_EQ(r.cal.origin, "t.toml");
     EXPECT_EQ(r.cal.weekend, 0b1100000);

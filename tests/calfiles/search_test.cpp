@@ -12,6 +12,9 @@
 #include "calendar_search.h"
 #include "test_files.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 std::string calendar_text(const std::string& name, const std::string& description, int first_year = 1583) {
@@ -34,8 +37,8 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
-    Calendar find(const std::string& name) {
-        Calendar cal;
+    CalendarRules find(const std::string& name) {
+        CalendarRules cal;
         error_.clear();
         found_ = find_calendar_in(folders_, name, cal, error_);
         return cal;
@@ -52,7 +55,7 @@ TEST_F(CalendarSearch, BuiltInsComeFirstInAnyCase) {
     // A file called fed.toml in the user's folder does not replace the built-in one.
     write(folders_.user + "/fed.toml", calendar_text("mine", "shadowing fed"));
     for (const char* name : {"fed", "FED", "Ca", "none"}) {
-        const Calendar cal = find(name);
+        const CalendarRules cal = find(name);
         ASSERT_TRUE(found_) << name << ": " << error_;
         EXPECT_EQ(cal.origin, "built in") << name;
     }
@@ -61,7 +64,7 @@ TEST_F(CalendarSearch, BuiltInsComeFirstInAnyCase) {
 TEST_F(CalendarSearch, UserFolderShadowsTheInstalledOne) {
     write(folders_.installed + "/us.toml", calendar_text("us", "installed", 1971));
     write(folders_.installed + "/only-installed.toml", calendar_text("x", "installed only"));
-    Calendar cal = find("us");
+    CalendarRules cal = find("us");
     ASSERT_TRUE(found_) << error_;
     EXPECT_EQ(cal.description, "installed");
     EXPECT_EQ(cal.origin, folders_.installed + "/us.toml");
@@ -87,7 +90,7 @@ TEST_F(CalendarSearch, UserFolderShadowsTheInstalledOne) {
 TEST_F(CalendarSearch, PathsAreReadAsGiven) {
     const std::string path = root_ + "/elsewhere.toml";
     write(path, calendar_text("elsewhere", "by path"));
-    Calendar cal = find(path);
+    CalendarRules cal = find(path);
     ASSERT_TRUE(found_) << error_;
     EXPECT_EQ(cal.origin, path);
 
@@ -149,7 +152,7 @@ TEST_F(CalendarSearch, ShippedCalendarsNeedNoFile) {
     // No folder at all: the shipped calendars are compiled in.
     folders_ = {};
     for (const char* name : {"us", "NYSE", "uk", "Target"}) {
-        const Calendar cal = find(name);
+        const CalendarRules cal = find(name);
         EXPECT_TRUE(found_) << name << ": " << error_;
         EXPECT_EQ(cal.origin, "built in") << name;
     }
@@ -161,7 +164,7 @@ TEST_F(CalendarSearch, ShippedCalendarsNeedNoFile) {
 }
 
 TEST(CalendarText, ExtendsAShippedCalendarAndNoFile) {
-    Calendar cal;
+    CalendarRules cal;
     std::string error;
     EXPECT_TRUE(calendar_from_text("name = \"mine\"\ndescription = \"d\"\nextends = \"nyse\"\n", "mine.toml", cal, error)) << error;
     EXPECT_EQ(cal.name, "mine");
@@ -268,7 +271,7 @@ TEST(CalendarFolders, FromTheEnvironmentAndTheProgram) {
 TEST(CalendarFolders, ShippedCalendarsInTheBuildTree) {
     CalendarFolders folders;
     folders.installed = BUILD_CALENDARS_DIR;
-    Calendar cal;
+    CalendarRules cal;
     std::string error;
     ASSERT_TRUE(find_calendar_in(folders, "us", cal, error)) << error;
     EXPECT_EQ(cal.first_year, 1971);
@@ -290,7 +293,7 @@ std::string extending(const std::string& name, const std::string& base, const st
 TEST_F(CalendarSearch, FileNamesInAnyCase) {
     write(folders_.user + "/Office.toml", calendar_text("office", "mine"));
     for (const char* name : {"office", "OFFICE", "Office"}) {
-        const Calendar cal = find(name);
+        const CalendarRules cal = find(name);
         ASSERT_TRUE(found_) << name << ": " << error_;
         EXPECT_EQ(cal.origin, folders_.user + "/Office.toml");
     }
@@ -311,9 +314,9 @@ TEST_F(CalendarSearch, ExtendsFindsItsBaseAsCalDoes) {
     write(root_ + "/team/base.toml", extending("base", "company", "[[holiday]]\nname = \"Offsite\"\ndate = 2027-06-09\n"));
     write(folders_.user + "/team.toml",
           extending("team", "../../../team/base.toml", "[[holiday]]\nname = \"Retreat\"\ndate = 2027-06-10\n"));
-    const Calendar team = find("team");
+    const CalendarRules team = find("team");
     ASSERT_TRUE(found_) << error_;
-    const Calendar& ca = builtin_calendar(CalendarId::CALIFORNIA);
+    const CalendarRules& ca = builtin_calendar(CalendarId::CALIFORNIA);
     ASSERT_EQ(team.rules.size(), ca.rules.size() + 3);
     EXPECT_EQ(team.rules[ca.rules.size()].name, "Founders");
     EXPECT_EQ(team.rules[ca.rules.size() + 1].name, "Offsite");

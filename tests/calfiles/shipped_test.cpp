@@ -17,19 +17,23 @@
 #include "test_files.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+
 namespace {
 
 std::string shipped_path(const std::string& name) { return std::string(BUILD_CALENDARS_DIR) + "/" + name + ".toml"; }
 
-Calendar shipped(const std::string& name) {
-    Calendar cal;
+CalendarRules shipped(const std::string& name) {
+    CalendarRules cal;
     std::string error;
     EXPECT_TRUE(load_calendar_file(shipped_path(name), cal, error)) << error;
     return cal;
 }
 
 // The holidays observed in a year, as (day, name).
-std::vector<std::pair<Days, std::string>> observed(const Calendar& cal, int year) {
+std::vector<std::pair<Days, std::string>> observed(const CalendarRules& cal, int year) {
     std::vector<ObservedHoliday> list;
     observed_holidays(cal, year, list);
     std::vector<std::pair<Days, std::string>> out;
@@ -51,7 +55,7 @@ TEST(ShippedCalendars, CompiledInAsTheReaderReadsThem) {
         const auto known = std::find_if(SHIPPED_CALENDAR_FILES.begin(), SHIPPED_CALENDAR_FILES.end(),
                                         [&](const KnownCalendarFile& k) { return k.text == text; });
         ASSERT_NE(known, SHIPPED_CALENDAR_FILES.end());
-        Calendar read, found;
+        CalendarRules read, found;
         std::string error;
         ASSERT_TRUE(parse_calendar_file(text, path, read, error)) << error;
         EXPECT_TRUE(same_calendar(known->calendar(), read));
@@ -83,8 +87,8 @@ TEST(ShippedCalendars, EachFileEqualsItsBuiltIn) {
                       .rfind("# Written by `daycalc calendars --show " + name + "`.\n# The rules of daycalc's built-in",
                              0),
                   0u);
-        const Calendar file = shipped(name);
-        const Calendar builtin = builtin_calendar(id);
+        const CalendarRules file = shipped(name);
+        const CalendarRules builtin = builtin_calendar(id);
         EXPECT_EQ(file.name, builtin.name);
         EXPECT_EQ(file.description, builtin.description);
         EXPECT_EQ(file.weekend, builtin.weekend);
@@ -101,8 +105,8 @@ TEST(ShippedCalendars, EachFileEqualsItsBuiltIn) {
 TEST(ShippedCalendars, DayKindsMatchTheBuiltIns) {
     for (const auto& [name, id] : {std::pair{"fed", CalendarId::FEDERAL}, std::pair{"ca", CalendarId::CALIFORNIA}}) {
         SCOPED_TRACE(name);
-        const Calendar file = shipped(name);
-        const Calendar builtin = builtin_calendar(id);
+        const CalendarRules file = shipped(name);
+        const CalendarRules builtin = builtin_calendar(id);
         WorkdayIndex from_file(file), built_in(builtin);
         for (const auto& [first, last] : {std::pair{1583, 1590}, std::pair{2020, 2029}, std::pair{9992, 9999}}) {
             for (Days d = days_from_civil(first, 1, 1); d <= days_from_civil(last, 12, 31); ++d) {
@@ -191,7 +195,7 @@ Days parse_day(const char* iso) {  // YYYY-MM-DD
 }
 
 TEST(ShippedUs, ObservedDatesOfWholeYears) {
-    const Calendar us = shipped("us");
+    const CalendarRules us = shipped("us");
     for (const Listing& listing : US_LISTINGS) {
         SCOPED_TRACE(listing.year);
         std::vector<std::pair<Days, std::string>> want;
@@ -202,7 +206,7 @@ TEST(ShippedUs, ObservedDatesOfWholeYears) {
 
 // Veterans Day moves from October back to November 11 in 1978.
 TEST(ShippedUs, VeteransDayMovesBackIn1978) {
-    const Calendar us = shipped("us");
+    const CalendarRules us = shipped("us");
     const std::pair<int, const char*> cases[] = {
         {1971, "1971-10-25"},
         {1977, "1977-10-24"},
@@ -218,7 +222,7 @@ TEST(ShippedUs, VeteransDayMovesBackIn1978) {
 }
 
 TEST(ShippedUs, CoversFrom1971) {
-    const Calendar us = shipped("us");
+    const CalendarRules us = shipped("us");
     EXPECT_EQ(us.first_year, 1971);
     EXPECT_EQ(us.last_year, 9999);
     WorkdayIndex index(us);
@@ -229,8 +233,8 @@ TEST(ShippedUs, CoversFrom1971) {
 
 // Christmas 2027 is a Saturday: us takes Friday the 24th off, fed does not.
 TEST(ShippedUs, CountsAroundChristmas2027) {
-    const Calendar us = shipped("us");
-    const Calendar fed = builtin_calendar(CalendarId::FEDERAL);
+    const CalendarRules us = shipped("us");
+    const CalendarRules fed = builtin_calendar(CalendarId::FEDERAL);
     WorkdayIndex us_index(us), fed_index(fed);
     const Days start = days_from_civil(2027, 12, 20);
     EXPECT_EQ(add_working_days(us_index, start, 5).day, days_from_civil(2027, 12, 28));
@@ -294,7 +298,7 @@ const Peer PEERS[] = {
 TEST(ShippedMarkets, EveryWeekdayAsThePeerSaysButTheDaysExplained) {
     for (const Peer& peer : PEERS) {
         SCOPED_TRACE(peer.calendar);
-        const Calendar cal = shipped(peer.calendar);
+        const CalendarRules cal = shipped(peer.calendar);
         EXPECT_EQ(cal.first_year, peer.first_year);
         std::vector<Days> want = golden(peer.calendar);
         ASSERT_GT(want.size(), 400u);
@@ -350,7 +354,7 @@ TEST(ShippedMarkets, WorkedDays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.calendar) + " " + c.day);
-        const Calendar cal = shipped(c.calendar);
+        const CalendarRules cal = shipped(c.calendar);
         WorkdayIndex index(cal);
         const Days day = days_from_civil(std::stoi(std::string(c.day, 4)), std::stoi(std::string(c.day + 5, 2)),
                                          std::stoi(std::string(c.day + 8, 2)));
@@ -367,10 +371,10 @@ TEST(ShippedMarkets, WorkedDays) {
 TEST(ShippedMarkets, WrittenOutLoadBackTheSame) {
     for (const char* name : {"nyse", "uk", "target", "us"}) {
         SCOPED_TRACE(name);
-        const Calendar cal = shipped(name);
+        const CalendarRules cal = shipped(name);
         std::string text;
         write_calendar_file(cal, "", text);
-        Calendar back;
+        CalendarRules back;
         std::string error;
         ASSERT_TRUE(parse_calendar_file(text, "back.toml", back, error)) << error;
         EXPECT_TRUE(same_calendar(back, cal)) << text;

@@ -9,10 +9,13 @@
 
 #include "calendar_file.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 // Every field of the two calendars but their origin, rule by rule.
-void expect_same(const Calendar& got, const Calendar& want) {
+void expect_same(const CalendarRules& got, const CalendarRules& want) {
     EXPECT_EQ(got.name, want.name);
     EXPECT_EQ(got.description, want.description);
     EXPECT_EQ(got.weekend, want.weekend);
@@ -34,14 +37,16 @@ void expect_same(const Calendar& got, const Calendar& want) {
         EXPECT_EQ(a.to, b.to);
         EXPECT_EQ(a.year, b.year);
         EXPECT_EQ(a.federal, b.federal);
+        EXPECT_EQ(a.extra, b.extra);
     }
+    EXPECT_EQ(got.removals, want.removals);
 }
 
 // `cal` written, and read back as "w.toml".
-Calendar written_and_read(const Calendar& cal, const std::string& comment, std::string* text = nullptr) {
+CalendarRules written_and_read(const CalendarRules& cal, const std::string& comment, std::string* text = nullptr) {
     std::string out;
     write_calendar_file(cal, comment, out);
-    Calendar back;
+    CalendarRules back;
     std::string error;
     EXPECT_TRUE(parse_calendar_file(out, "w.toml", back, error)) << error << "\n" << out;
     EXPECT_EQ(back.origin, "w.toml");
@@ -49,8 +54,8 @@ Calendar written_and_read(const Calendar& cal, const std::string& comment, std::
     return back;
 }
 
-Calendar parsed(const std::string& text) {
-    Calendar cal;
+CalendarRules parsed(const std::string& text) {
+    CalendarRules cal;
     std::string error;
     EXPECT_TRUE(parse_calendar_file(text, "t.toml", cal, error)) << error;
     return cal;
@@ -61,16 +66,16 @@ Calendar parsed(const std::string& text) {
 // shows it, and calendar files have no key for it.
 TEST(CalendarFileWriter, BuiltInsLoadBack) {
     for (const CalendarId id : {CalendarId::FEDERAL, CalendarId::CALIFORNIA, CalendarId::NONE}) {
-        Calendar want = builtin_calendar(id);
+        CalendarRules want = builtin_calendar(id);
         SCOPED_TRACE(want.name);
-        const Calendar back = written_and_read(want, CALENDARS[static_cast<int>(id)].notes);
+        const CalendarRules back = written_and_read(want, CALENDARS[static_cast<int>(id)].notes);
         for (HolidayRule& rule : want.rules) rule.federal = false;
         expect_same(back, want);
     }
 }
 
 TEST(CalendarFileWriter, ShippedUsLoadsBack) {
-    Calendar us;
+    CalendarRules us;
     std::string error;
     ASSERT_TRUE(load_calendar_file(std::string(SHIPPED_CALENDARS_DIR) + "/us.toml", us, error)) << error;
     expect_same(written_and_read(us, "us"), us);
@@ -129,7 +134,7 @@ observe = "next"
 )";
 
 TEST(CalendarFileWriter, EveryKindOfRuleAndKeyLoadsBack) {
-    const Calendar want = parsed(EVERY_KEY);
+    const CalendarRules want = parsed(EVERY_KEY);
     ASSERT_EQ(want.rules.size(), 6u);
     std::string text;
     expect_same(written_and_read(want, "", &text), want);
@@ -138,16 +143,83 @@ TEST(CalendarFileWriter, EveryKindOfRuleAndKeyLoadsBack) {
     EXPECT_EQ(text.find("to = 2100"), std::string::npos) << text;
     EXPECT_NE(text.find("from = 1583\nto = 9999\n"), std::string::npos) << text;
 
-    const Calendar bare = parsed("name = \"b\"\ndescription = \"no days off\"\nweekend = []\n");
+    const CalendarRules bare = parsed("name = \"b\"\ndescription = \"no days off\"\nweekend = []\n");
     std::string bare_text;
     expect_same(written_and_read(bare, "", &bare_text), bare);
     EXPECT_EQ(bare_text,
               "name = \"b\"\ndescription = \"no days off\"\nweekend = []\nfirst_year = 1583\nlast_year = 9999\n");
 }
 
+// An extra day off laid over a calendar (daycalc --holidays) is written
+// with its mark, after the calendar's own rules; under another weekend, a
+// removal that takes nothing out any more is left out (the loader would
+// refuse it) and the calendar still counts the same days.
+TEST(CalendarFileWriter, ExtraDaysAndRemovalsLoadBack) {
+    CalendarRules cal = parsed(R"(name = "t"
+description = "a moved Christmas"
+weekend = ["sat", "sun"]
+[[holiday]]
+name = "Christmas Day"
+month = 12
+day = 25
+observe = "next"
+[[remove]]
+date = 2021-12-27
+)");
+    calendar_add_extra_day(cal, days_from_civil(2021, 12, 27), "Shutdown");
+    std::string text;
+    expect_same(written_and_read(cal, "", &text), cal);
+    EXPECT_NE(text.find("\n[[holiday]]\nname = \"Shutdown\"\ndate = 2021-12-27\nextra = true\n\n[[remove]]\n"),
+              std::string::npos)
+        << text;
+
+    cal.weekend = 0b1100000;  // Friday and Saturday: Christmas 2021 on its Saturday's next day, Sunday
+    CalendarRules want = cal;
+    want.removals.clear();
+    expect_same(written_and_read(cal, "", &text), want);
+    EXPECT_EQ(text.find("[[remove]]"), std::string::npos) << text;
+}
+
+// A file that extends another may narrow its years: the base's single days
+// outside them give none and are left out (the loader refuses their dates),
+// and so are its removals there.
+TEST(CalendarFileWriter, DaysOutsideNarrowedYearsAreLeftOut) {
+    CalendarRules cal = parsed(R"(name = "t"
+description = "one-off days"
+weekend = ["sat", "sun"]
+[[holiday]]
+name = "Early"
+date = 1999-12-31
+offset = 1
+[[holiday]]
+name = "Kept"
+date = 2000-03-01
+[[holiday]]
+name = "Yearly"
+month = 6
+day = 1
+[[remove]]
+date = 1999-06-01
+)");
+    cal.first_year = 2000;  // as a file extending this one with first_year = 2000 has it
+    CalendarRules want = cal;
+    want.rules.erase(want.rules.begin());
+    want.names.erase(want.names.begin());
+    want.removals.clear();
+    std::string text;
+    expect_same(written_and_read(cal, "", &text), want);
+    for (int year : {2000, 2001}) {
+        std::vector<ObservedHoliday> a, b;
+        observed_holidays(cal, year, a);
+        observed_holidays(want, year, b);
+        ASSERT_EQ(a.size(), b.size()) << year;
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].day, b[i].day) << year;
+    }
+}
+
 // The text of a small calendar, key by key.
 TEST(CalendarFileWriter, WritesTheKeysInTheFormatsOrder) {
-    const Calendar cal = parsed(
+    const CalendarRules cal = parsed(
         "name = \"o\"\ndescription = \"d\"\nweekend = [\"Sun\", \"Sat\"]\nlast_year = 2030\n"
         "[[holiday]]\nobserve = \"NEAREST\"\nday = 4\nmonth = 7\nname = \"Fourth\"\n"
         "[[holiday]]\nname = \"Once\"\ndate = 2026-12-24\n");
@@ -166,7 +238,7 @@ TEST(CalendarFileWriter, WritesTheKeysInTheFormatsOrder) {
 // TOML reads (the loader then refuses them, on the line of their key, as
 // it refuses them in any file).
 TEST(CalendarFileWriter, StringsAreTomlStrings) {
-    Calendar cal;
+    CalendarRules cal;
     cal.name = "\"\\\"\\u0041";
     cal.description = "plain";
     std::string text;
@@ -176,7 +248,7 @@ TEST(CalendarFileWriter, StringsAreTomlStrings) {
         cal.description = std::string("a") + control + "b";
         text.clear();
         write_calendar_file(cal, "", text);
-        Calendar back;
+        CalendarRules back;
         std::string error;
         EXPECT_FALSE(parse_calendar_file(text, "w.toml", back, error));
         EXPECT_EQ(error, "w.toml:2: 'description' holds a control character") << text;
@@ -185,7 +257,7 @@ TEST(CalendarFileWriter, StringsAreTomlStrings) {
 
 // Whatever the comment holds, every line of it stays a comment and the file loads.
 TEST(CalendarFileWriter, CommentsStayComments) {
-    Calendar cal;
+    CalendarRules cal;
     cal.name = "c";
     cal.description = "d";
     const std::string comments[] = {
@@ -197,7 +269,7 @@ TEST(CalendarFileWriter, CommentsStayComments) {
     };
     for (const std::string& comment : comments) {
         std::string text;
-        const Calendar back = written_and_read(cal, comment, &text);
+        const CalendarRules back = written_and_read(cal, comment, &text);
         EXPECT_EQ(back.name, "c") << text;
         const std::size_t body = text.find("name = \"c\"");
         ASSERT_NE(body, std::string::npos) << text;

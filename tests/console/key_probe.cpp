@@ -19,6 +19,8 @@
 
 #include "console.h"
 
+using namespace daycount::console;
+
 namespace {
 
 constexpr KeyCode KEY_CTRL_X = 0x2D18;

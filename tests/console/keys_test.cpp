@@ -10,6 +10,8 @@
 #include "keys.h"
 #include "scripted_keyboard.h"
 
+using namespace daycount::console;
+
 namespace {
 
 using Keys = std::vector<KeyCode>;

@@ -9,6 +9,8 @@
 #include "output_capture.h"
 #include "scripted_keyboard.h"
 
+using namespace daycount::console;
+
 namespace {
 
 class Model : public ::testing::Test {

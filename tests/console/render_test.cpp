@@ -11,6 +11,8 @@
 #include "cp437.h"
 #include "render.h"
 
+using namespace daycount::console;
+
 namespace {
 
 // Just enough of a terminal to play the renderer's output: CUP, SGR, ED 2,

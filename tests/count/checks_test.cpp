@@ -6,6 +6,10 @@
 
 #include "count_fixture.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
 namespace {
 
 using namespace count_test;

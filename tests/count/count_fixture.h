@@ -12,6 +12,10 @@
 
 #include "count.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
 namespace count_test {
 
 struct Date {

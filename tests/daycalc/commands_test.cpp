@@ -15,6 +15,11 @@
 #include "queries.h"
 #include "spans.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 ParsedLine read(std::vector<const char*> args) {
@@ -178,7 +183,7 @@ Days a_friday() {  // 2026-01-02
 }
 
 struct Fixture {
-    Calendar cal = builtin_calendar(CalendarId::FEDERAL);
+    CalendarRules cal = builtin_calendar(CalendarId::FEDERAL);
     WorkdayIndex index{cal};
     Query query(Question question) {
         Query q;
@@ -343,7 +348,7 @@ TEST(CsvRows, EachRowItsAnswerOrItsFault) {
 // ------------------------------------------------------------ listings
 
 TEST(HolidayYears, InsideTheCalendarsYears) {
-    Calendar cal;
+    CalendarRules cal;
     cal.name = "short";
     cal.first_year = 1971;
     cal.last_year = 2040;
@@ -446,7 +451,7 @@ TEST(Periods, MonthsAndYears) {
 // A listing built in pieces is the listing built whole: the pieces end
 // where periods end, so no period is cut in two.
 TEST(Periods, ListingsInPiecesAreListingsWhole) {
-    const Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    const CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
     WorkdayIndex index(cal);
     const Days from = days_from_civil(1999, 12, 30), to = days_from_civil(2051, 1, 2);
     for (const Period period : {Period::MONTH, Period::WEEK, Period::YEAR}) {

@@ -3,7 +3,8 @@
 // bash-completion package loaded and without it (the completion sourced
 // alone, as from ~/.bashrc).  The calendars offered are those that load,
 // from the user's folder too; file names come after --csv, --holidays and
-// a --cal path; an option's value also after `=`.
+// a --cal path, each whole whatever it holds (blanks, quotes, `*`, `?`,
+// `[`), quoted as bash quotes them; an option's value also after `=`.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,7 +32,11 @@ protected:
         std::filesystem::create_directories(calendars);
         write(calendars + "/bright.toml", "name = \"bright\"\ndescription = \"d\"\nweekend = []\n");
         write(calendars + "/broken.toml", "name = \"broken\"\n");  // no description: does not load
-        for (const char* file : {"days-off.txt", "orders.csv", "mycal.toml"}) write(home_.file(file), "");
+        for (const char* file : {"days-off.txt", "orders.csv", "mycal.toml", "two words.csv", "two.csv",
+                                 "it's here.csv", "x[1].csv", "x1.csv", "q?.csv", "qq.csv", "off *.txt"})
+            write(home_.file(file), "");
+        std::filesystem::create_directories(home_.file("our cals"));
+        write(home_.file("our cals/office*.toml"), "");
         std::string rc = "PS1='$ '\n";
         if (GetParam()) rc += "source " + sh_quoted(BASH_COMPLETION_SCRIPT) + "\n";
         rc += "source " + sh_quoted(DAYCALC_COMPLETION) + "\n";
@@ -80,6 +85,17 @@ TEST_P(DaycalcCompletion, CompletesWhatATabShouldGive) {
         {"daycalc check --we", "daycalc check --weekend "},
         {"daycalc check --weekend f", "daycalc check --weekend fri,sat "},
         {"daycalc holidays --holidays=da", "daycalc holidays --holidays=days-off.txt "},
+        // Names with blanks, quotes and glob characters, each one name, never split or expanded.
+        {"daycalc add --csv two", "two words.csv  two.csv", true},
+        {"daycalc add --csv two\\ ", "daycalc add --csv two\\ words.csv "},
+        {"daycalc check --csv it", "daycalc check --csv it\\'s\\ here.csv "},
+        {"daycalc add --holidays \"it", "daycalc add --holidays \"it's here.csv\" "},
+        {"daycalc add --csv x[", "daycalc add --csv x\\[1\\].csv "},  // not x1.csv
+        {"daycalc check --csv=q", "q?.csv  qq.csv", true},
+        {"daycalc add --holidays off", "daycalc add --holidays off\\ \\*.txt "},
+        {"daycalc add --cal ./our", "daycalc add --cal ./our\\ cals/"},
+        {"daycalc add --cal ./our\\ cals/", "daycalc add --cal ./our\\ cals/office\\*.toml "},
+        {"daycalc between --cal=./our\\ cals/o", "daycalc between --cal=./our\\ cals/office\\*.toml "},
     };
     for (const Completion& c : cases) {
         SCOPED_TRACE(c.typed);

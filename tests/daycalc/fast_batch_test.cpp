@@ -22,11 +22,16 @@
 #include "output.h"
 #include "output_capture.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 // The California calendar and its index, and queries that count with them.
 struct Counting {
-    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
     WorkdayIndex index{cal};
     Query query(Question question, bool calendar_days = false, Land land = Land::ANY) {
         Query q;

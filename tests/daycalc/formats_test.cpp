@@ -10,6 +10,10 @@
 #include "lines.h"
 #include "message_text.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 constexpr Days TODAY = 20000;  // 2024-10-04, what `today` names in these tests

@@ -16,6 +16,9 @@
 #include "message_text.h"
 #include "output_capture.h"
 
+using namespace daycount::calendars;
+using namespace daycount::daycalc;
+
 namespace {
 
 // A record as the tests compare them.

@@ -16,6 +16,9 @@
 #include "run_program.h"
 #include "daycalc_runs.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 TEST(Add, Table) {

@@ -14,6 +14,9 @@
 #include "dates.h"
 #include "test_files.h"
 
+using namespace daycount::engine;
+using namespace daycount::calendars;
+
 namespace {
 
 // Each line's last field, as a number.

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace daycount::engine;
+
 namespace {
 
 struct Ymd {
@@ -193,7 +195,7 @@ TEST(BuiltinCalendars, EqualTheFourYearTables) {
         std::sort(tables.begin(), tables.end());
         tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
 
-        const Calendar cal = builtin_calendar(w.id);
+        const CalendarRules cal = builtin_calendar(w.id);
         for (int year = 1970; year <= 2037; ++year) {
             std::vector<Entry> want;
             for (const Entry& e : tables)
@@ -211,7 +213,7 @@ TEST(BuiltinCalendars, EqualTheFourYearTables) {
 // observed_holidays keeps to the calendar's years: nothing from a rule of a
 // year outside them, nothing observed on a day outside them.
 TEST(ObservedHolidays, StayInsideTheCalendarsYears) {
-    Calendar cal = builtin_calendar(CalendarId::CALIFORNIA);
+    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
     cal.first_year = 2022;  // New Years 2022, a Saturday, is observed on Friday, December 31, 2021
     cal.last_year = 2027;   // New Years 2028 is a Saturday too: observed on December 31, 2027
     std::vector<ObservedHoliday> got;
@@ -238,7 +240,7 @@ TEST(ObservedHolidays, StayInsideTheCalendarsYears) {
 // by a second evaluator that knew only fixed dates and nth weekdays, and
 // got Good Friday 1990 as 1989-12-31 and a Boxing Day in 1990.
 TEST(HolidayTables, HoldWhatTheEvaluatorGives) {
-    Calendar cal;
+    CalendarRules cal;
     cal.name = "test";
     HolidayRule good_friday;
     good_friday.name = "Good Friday";
@@ -280,7 +282,7 @@ TEST(HolidayTables, HoldWhatTheEvaluatorGives) {
 // A copy of a calendar read from text keeps its names when the original
 // goes, and is the same calendar; any difference in a rule makes another.
 TEST(CalendarValue, CopiesOwnTheirNames) {
-    auto original = std::make_unique<Calendar>();
+    auto original = std::make_unique<CalendarRules>();
     original->name = "office";
     for (int i = 0; i < 40; ++i) {  // enough to move the rules' storage as it grows
         std::string name = "Holiday number " + std::to_string(i) + " of the office";
@@ -291,25 +293,25 @@ TEST(CalendarValue, CopiesOwnTheirNames) {
         calendar_add_rule(*original, rule);
     }
     original->removals = {{days_from_civil(2026, 5, 1), "Holiday number 4 of the office"}};
-    const Calendar copy = *original;
-    Calendar assigned;
+    const CalendarRules copy = *original;
+    CalendarRules assigned;
     assigned = *original;
     EXPECT_EQ(copy.removals, original->removals);  // we used to lose them in a copy
     EXPECT_EQ(assigned.removals, original->removals);
     EXPECT_TRUE(same_calendar(copy, *original));
     original.reset();
-    for (const Calendar* cal : {&copy, static_cast<const Calendar*>(&assigned)})
+    for (const CalendarRules* cal : {&copy, static_cast<const CalendarRules*>(&assigned)})
         for (std::size_t i = 0; i < cal->rules.size(); ++i)
             EXPECT_EQ(cal->rules[i].name, "Holiday number " + std::to_string(i) + " of the office");
-    Calendar other = copy;
+    CalendarRules other = copy;
     EXPECT_TRUE(same_calendar(other, copy));
     other.rules[7].observe = Observe::NEXT;
     EXPECT_FALSE(same_calendar(other, copy));
     other = copy;
     other.weekend = 0;
     EXPECT_FALSE(same_calendar(other, copy));
-    const Calendar& fed = builtin_calendar(CalendarId::FEDERAL);
-    const Calendar fed_copy = fed;
+    const CalendarRules& fed = builtin_calendar(CalendarId::FEDERAL);
+    const CalendarRules fed_copy = fed;
     EXPECT_TRUE(same_calendar(fed, fed_copy));
     EXPECT_EQ(fed_copy.rules[0].name, "New Years");
 }
@@ -383,7 +385,7 @@ HolidayRule fixed_rule(const char* name, int month, int day, Observe observe = O
 }
 
 // The days of `cal` observed in `year` as "MM-DD name" strings, by day.
-std::vector<std::string> year_listing(const Calendar& cal, int year) {
+std::vector<std::string> year_listing(const CalendarRules& cal, int year) {
     std::vector<ObservedHoliday> got;
     observed_holidays(cal, year, got);
     std::vector<std::string> out;
@@ -397,8 +399,8 @@ std::vector<std::string> year_listing(const Calendar& cal, int year) {
     return out;
 }
 
-Calendar substitutes() {
-    Calendar cal;
+CalendarRules substitutes() {
+    CalendarRules cal;
     cal.name = "bank";
     calendar_add_rule(cal, fixed_rule("New Year", 1, 1, Observe::NEXT_FREE));
     calendar_add_rule(cal, fixed_rule("Christmas", 12, 25, Observe::NEXT_FREE));
@@ -409,7 +411,7 @@ Calendar substitutes() {
 // Christmas and Boxing Day on a weekend take the next free days in the
 // order of the rules; a holiday on a working day keeps its day first.
 TEST(Substitutes, TakeTheNextFreeDaysInTurn) {
-    const Calendar cal = substitutes();
+    const CalendarRules cal = substitutes();
     struct Case {
         int year;
         std::vector<std::string> want;
@@ -430,7 +432,7 @@ TEST(Substitutes, TakeTheNextFreeDaysInTurn) {
 // December 31 on a Saturday moves to Monday, January 2, and the New Year of
 // the Sunday after to Tuesday (the substitutes of the year before come first).
 TEST(Substitutes, AcrossTheYearsEnd) {
-    Calendar cal = substitutes();
+    CalendarRules cal = substitutes();
     calendar_add_rule(cal, fixed_rule("Eve", 12, 31, Observe::NEXT_FREE));
     EXPECT_EQ(year_listing(cal, 2023),
               (std::vector<std::string>{"01-02 Eve", "01-03 New Year", "12-25 Christmas", "12-26 Boxing Day"}));
@@ -447,7 +449,7 @@ TEST(ObserveByDay, SaturdayKeptSundayMoved) {
     rule.by_weekday[wd::SATURDAY] = Observe::NONE;
     rule.by_weekday[wd::SUNDAY] = Observe::NEXT;
     rule.by_weekday[wd::FRIDAY] = Observe::PREVIOUS;
-    Calendar cal;
+    CalendarRules cal;
     calendar_add_rule(cal, rule);
     EXPECT_EQ(year_listing(cal, 2020), std::vector<std::string>{"07-04 Independence"});  // a Saturday
     EXPECT_EQ(year_listing(cal, 2021), std::vector<std::string>{"07-05 Independence"});  // a Sunday
@@ -461,7 +463,7 @@ TEST(ObserveByDay, SaturdayKeptSundayMoved) {
 // of it, every holiday of a day, or one of them by name; a day freed so is
 // not offered to a substitute.
 TEST(RunsAndRemovals, DaysOffAndDaysTakenBack) {
-    Calendar cal;
+    CalendarRules cal;
     HolidayRule shutdown = fixed_rule("Shutdown", 12, 24);
     shutdown.days = 8;
     calendar_add_rule(cal, shutdown);
@@ -491,7 +493,7 @@ TEST(RunsAndRemovals, DaysOffAndDaysTakenBack) {
 // take it still goes there (Christmas 2021, a Saturday, to Monday the 27th
 // beside the office's closing), and no removal of the day takes it out.
 TEST(ExtraDays, NeitherMoveSubstitutesNorAreRemoved) {
-    Calendar cal = substitutes();
+    CalendarRules cal = substitutes();
     calendar_add_extra_day(cal, days_from_civil(2021, 12, 27), "Office closed");
     calendar_add_extra_day(cal, days_from_civil(2021, 12, 31), "Office closed");
     cal.removals = {{days_from_civil(2021, 12, 27), "Office closed"}, {days_from_civil(2021, 12, 31), ""}};
@@ -500,7 +502,7 @@ TEST(ExtraDays, NeitherMoveSubstitutesNorAreRemoved) {
                                         "12-31 Office closed"}));
     // The same days as the file's own one-day holidays: Christmas makes way,
     // and the removals take them out.
-    Calendar own = substitutes();
+    CalendarRules own = substitutes();
     for (const Days day : {days_from_civil(2021, 12, 27), days_from_civil(2021, 12, 31)}) {
         HolidayRule rule;
         rule.name = "Office closed";
@@ -518,10 +520,10 @@ TEST(ExtraDays, NeitherMoveSubstitutesNorAreRemoved) {
 // The holidays of a span of days are those of its years, cut to the span:
 // across the years' ends, with holidays observed in the year before theirs.
 TEST(ObservedHolidays, OfASpanAreThoseOfItsYears) {
-    Calendar cal = substitutes();
+    CalendarRules cal = substitutes();
     calendar_add_rule(cal, fixed_rule("Eve", 12, 31, Observe::NEXT_FREE));
-    const Calendar ca = builtin_calendar(CalendarId::CALIFORNIA);
-    for (const Calendar* c : {static_cast<const Calendar*>(&cal), &ca}) {
+    const CalendarRules ca = builtin_calendar(CalendarId::CALIFORNIA);
+    for (const CalendarRules* c : {static_cast<const CalendarRules*>(&cal), &ca}) {
         std::vector<ObservedHoliday> years;
         for (int y = 2019; y <= 2024; ++y) observed_holidays(*c, y, years);
         const struct {

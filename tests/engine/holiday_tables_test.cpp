@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace daycount::engine;
+
 namespace {
 
 using namespace std::chrono;

@@ -6,6 +6,8 @@
 
 #include "holidays.h"
 
+using namespace daycount::engine;
+
 #if defined(TOO_MANY_RULES)
 constexpr std::size_t RULE_COUNT = HOLIDAY_SLOTS / TABLE_YEARS + 1;
 #else

@@ -8,6 +8,8 @@
 
 #include "keys.h"
 
+using namespace daycount::console;
+
 namespace {
 
 // The keys a terminal's bytes give through a KeyStream, read `piece` bytes

@@ -23,11 +23,11 @@ using std::chrono::seconds;
 
 // The day calendar `name` names: a built-in one (none, fed, ca).
 inline DayRules day_rules(std::string_view name) {
-    if (name == "fed") return builtin_calendar(CalendarId::FEDERAL);
-    if (name == "ca") return builtin_calendar(CalendarId::CALIFORNIA);
-    if (name == "none") return builtin_calendar(CalendarId::NONE);
+    if (name == "fed") return daycount::engine::builtin_calendar(daycount::engine::CalendarId::FEDERAL);
+    if (name == "ca") return daycount::engine::builtin_calendar(daycount::engine::CalendarId::CALIFORNIA);
+    if (name == "none") return daycount::engine::builtin_calendar(daycount::engine::CalendarId::NONE);
     ADD_FAILURE() << "no day calendar " << name;
-    return builtin_calendar(CalendarId::NONE);
+    return daycount::engine::builtin_calendar(daycount::engine::CalendarId::NONE);
 }
 
 inline void set_weekend(DayRules& rules, std::uint8_t weekend) { rules.weekend = weekend; }

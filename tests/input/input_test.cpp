@@ -12,6 +12,8 @@
 #include "input.h"
 #include "scripted_keyboard.h"
 
+using namespace daycount::console;
+
 namespace {
 
 // The calculator's window, absolute corners; 29 by 9 cells.

@@ -22,6 +22,16 @@ using namespace std::chrono;
 using daycount::Calendar;
 using daycount::Error;
 using daycount::Land;
+// The engine's stepping reference, the answers are held against.
+using daycount::engine::CalendarRules;
+using daycount::engine::Days;
+using daycount::workdays::add_calendar_days_by_steps;
+using daycount::workdays::add_working_days_by_steps;
+using daycount::workdays::check_day_by_steps;
+using daycount::workdays::CountStatus;
+using daycount::workdays::DayKind;
+using daycount::workdays::DayResult;
+using daycount::workdays::working_days_between_by_steps;
 
 const std::string US = std::string(SHIPPED_CALENDARS_DIR) + "/us.toml";
 
@@ -162,7 +172,7 @@ TEST(LibraryCalls, FromTomlReadsNoFile) {
 TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
     for (const Calendar& cal : compared_calendars()) {
         SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));
-        const ::Calendar& engine = cal.state().calendar;
+        const CalendarRules& engine = cal.state().calendar;
         const Sample s = sample_for(cal, 300);
         const std::size_t n = s.starts.size();
         std::vector<sys_days> added(n), landed(n);
@@ -183,7 +193,8 @@ TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
             ASSERT_EQ(by_steps.status, CountStatus::OK);
             EXPECT_EQ(days_of(added[i]), by_steps.day);
             EXPECT_EQ(fresh.add(s.starts[i], s.counts[i]), added[i]);
-            EXPECT_EQ(days_of(landed[i]), add_calendar_days_by_steps(engine, a, s.counts[i], ::Land::AFTER).day);
+            EXPECT_EQ(days_of(landed[i]),
+                      add_calendar_days_by_steps(engine, a, s.counts[i], daycount::workdays::Land::AFTER).day);
             const std::int64_t between = working_days_between_by_steps(engine, a, b).count;
             EXPECT_EQ(counted[i], between);
             EXPECT_EQ(fresh.between(s.starts[i], s.ends[i]), between);
@@ -322,9 +333,42 @@ TEST(LibraryWeekend, ReadsEveryForm) {
     }
 }
 
+TEST(LibraryWeekend, ReadsTheSpreadsheetCodes) {
+    // WORKDAY.INTL's and NETWORKDAYS.INTL's weekend argument, after intl:
+    // its seven digits have 1 for a day off, numpy's mask the other way.
+    struct Case {
+        const char* text;
+        std::uint8_t days;  // bit 0 = Sunday
+    } cases[] = {
+        {"intl:1", 0b1000001},  {"intl:2", 0b0000011},  {"intl:3", 0b0000110},  {"intl:4", 0b0001100},
+        {"intl:5", 0b0011000},  {"intl:6", 0b0110000},  {"intl:7", 0b1100000},  {"intl:11", 0b0000001},
+        {"intl:12", 0b0000010}, {"intl:13", 0b0000100}, {"intl:14", 0b0001000}, {"intl:15", 0b0010000},
+        {"intl:16", 0b0100000}, {"intl:17", 0b1000000},
+        {"intl:0000011", 0b1000001},  // Saturday and Sunday off
+        {"intl:1000000", 0b0000010},  // the first digit is Monday
+        {"intl:0000001", 0b0000001},  // the last is Sunday
+        {"intl:0000000", 0},          // no weekend
+        {"INTL:11", 0b0000001},
+        {"Intl:0000110", 0b1100000},  // Friday and Saturday
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const daycount::Weekend w = daycount::parse_weekend(c.text);
+        EXPECT_EQ(w.days, c.days);
+        // The same days as numpy's mask writes them, the digits turned round.
+        if (std::string_view(c.text).size() == 12) {
+            std::string mask(c.text + 5);
+            for (char& d : mask) d = d == '1' ? '0' : '1';
+            EXPECT_EQ(daycount::weekmask(w), mask);
+        }
+    }
+}
+
 TEST(LibraryWeekend, RefusesWithTheFieldNamed) {
     const std::string forms = "; a weekend is day names or their first three letters (fri,sat), none, or seven "
                               "digits from Monday, 1 a working day (1111100)";
+    const std::string intl = "after intl: come the weekend codes of WORKDAY.INTL and NETWORKDAYS.INTL, 1-7 and "
+                             "11-17, or seven digits from Monday, 1 a day off (0000011)";
     struct Case {
         const char* text;
         std::string message;
@@ -335,6 +379,21 @@ TEST(LibraryWeekend, RefusesWithTheFieldNamed) {
         {"111110", "--weekend '111110': '111110' is no day name" + forms},
         {"1111102", "--weekend '1111102': '1111102' is no day name" + forms},
         {"0000000", "--weekend '0000000': every day of the week would be a day off"},
+        // Every part of the text quoted, escaped: the whole and the day name.
+        {"sat,\x1b]0;pwned\a", "--weekend 'sat,\\x1b]0;pwned\\x07': '\\x1b]0;pwned\\x07' is no day name" + forms},
+        {"intl:", "--weekend 'intl:': no code; " + intl},
+        {"intl:0", "--weekend 'intl:0': '0' is no weekend code; " + intl},
+        {"intl:8", "--weekend 'intl:8': '8' is no weekend code; " + intl},
+        {"intl:10", "--weekend 'intl:10': '10' is no weekend code; " + intl},
+        {"intl:18", "--weekend 'intl:18': '18' is no weekend code; " + intl},
+        {"intl:01", "--weekend 'intl:01': '01' is no weekend code; " + intl},
+        {"intl:111", "--weekend 'intl:111': '111' is no weekend code; " + intl},
+        {"intl:000001", "--weekend 'intl:000001': '000001' is no weekend code; " + intl},
+        {"intl:00000112", "--weekend 'intl:00000112': '00000112' is no weekend code; " + intl},
+        {"intl: 11", "--weekend 'intl: 11': ' 11' is no weekend code; " + intl},
+        {"intl:sat,sun", "--weekend 'intl:sat,sun': 'sat,sun' is no weekend code; " + intl},
+        {"intl:1111111", "--weekend 'intl:1111111': every day of the week would be a day off"},
+        {"intl1", "--weekend 'intl1': 'intl1' is no day name" + forms},
         {"mon,tue,wed,thu,fri,sat,sun", "--weekend 'mon,tue,wed,thu,fri,sat,sun': every day of the week would be a "
                                         "day off"},
     };
@@ -399,6 +458,11 @@ TEST(LibraryExtraDays, FaultsNameFileAndLine) {
     }
     EXPECT_EQ(fault([] { daycount::read_extra_days("/nonexistent/days.txt"); }),
               "cannot read /nonexistent/days.txt: No such file or directory");
+    // A file name with a control character is quoted, escaped.
+    EXPECT_EQ(fault([] { daycount::read_extra_days("/nonexistent/x\x1b[2J.txt"); }),
+              "cannot read '/nonexistent/x\\x1b[2J.txt': No such file or directory");
+    EXPECT_EQ(fault([] { daycount::parse_extra_days("2027-13-01\n", "x\x1b[2J.txt"); }),
+              "'x\\x1b[2J.txt':1: date '2027-13-01': there is no month 13");
 }
 
 TEST(LibraryExtraDays, CountAsHolidays) {
@@ -417,6 +481,97 @@ TEST(LibraryExtraDays, CountAsHolidays) {
     EXPECT_EQ(h[10], (daycount::Holiday{day(2027, 12, 24), "Christmas Day"}));
     EXPECT_EQ(h[11], (daycount::Holiday{day(2027, 12, 24), "Christmas Eve"}));  // after the calendar's own rule
     EXPECT_EQ(h[12], (daycount::Holiday{day(2027, 12, 27), "Shutdown"}));
+}
+
+TEST(LibraryExtraDays, NamesAreACalendarFilesNames) {
+    const Calendar none = Calendar::named("none");
+    const auto with_name = [&](std::string name) {
+        return none.with_extra_days(std::vector<daycount::ExtraDay>{{day(2027, 12, 27), std::move(name)}});
+    };
+    EXPECT_EQ(with_name("").holidays(2027, 2027), (std::vector<daycount::Holiday>{{day(2027, 12, 27), "Day off"}}));
+    EXPECT_EQ(fault([&] { with_name("Bell\a"); }), "the name of extra day off 2027-12-27 holds a control character");
+    EXPECT_EQ(fault([&] { with_name("\xe2\x80\xae"); }),  // U+202E, right-to-left override
+              "the name of extra day off 2027-12-27 holds a control character");
+    EXPECT_EQ(fault([&] { with_name("caf\xe9"); }), "the name of extra day off 2027-12-27 is no UTF-8 text");
+}
+
+// ---------------------------------------------------------------- the calendar as text
+
+// Every field of the engine's two calendars (but the origin, and the
+// `federal` mark that files do not carry) and every holiday of their years.
+void expect_same_calendar(const Calendar& got, const Calendar& want) {
+    CalendarRules a = got.state().calendar, b = want.state().calendar;
+    for (daycount::engine::HolidayRule& rule : b.rules) rule.federal = false;
+    EXPECT_TRUE(daycount::engine::same_calendar(a, b)) << got.toml();
+    EXPECT_EQ(got.holiday_listing(got.first_year(), got.last_year()),
+              want.holiday_listing(want.first_year(), want.last_year()));
+}
+
+// Calendar::toml loads back, with no file read, to the same calendar: each
+// shipped one, and uk under another weekend with extra days off that only
+// their `extra` mark keeps as they were: one on the day a substitute takes
+// (2027: Christmas, a Saturday, on Monday the 27th, Boxing Day, a Sunday, on
+// Tuesday the 28th, as ever) and one on a day that uk takes out (2020-05-04,
+// its Early May bank holiday moved to the 8th).
+TEST(LibraryToml, LoadsBackToTheSameCalendar) {
+    for (const std::string& name : Calendar::shipped_names()) {
+        SCOPED_TRACE(name);
+        const Calendar cal = Calendar::shipped(name);
+        const Calendar back = Calendar::from_toml(cal.toml(), "back.toml");
+        EXPECT_EQ(back.origin(), "back.toml");
+        expect_same_calendar(back, cal);
+        EXPECT_EQ(back.toml(), cal.toml());
+    }
+    const Calendar uk = Calendar::shipped("uk");
+    const std::vector<daycount::ExtraDay> extra = {{day(2027, 12, 28), "Office party"},
+                                                   {day(2020, 5, 4), std::string(daycount::EXTRA_DAY_NAME)},
+                                                   {day(2030, 6, 14), "Summer"}};
+    const Calendar office = uk.with_extra_days(extra);
+    const Calendar back = Calendar::from_toml(office.toml());
+    expect_same_calendar(back, office);
+    EXPECT_TRUE(back.is_working_day(day(2027, 12, 29)));
+    EXPECT_FALSE(back.is_working_day(day(2020, 5, 4)));
+    EXPECT_EQ(back.between(day(2027, 12, 24), day(2027, 12, 31)), uk.between(day(2027, 12, 24), day(2027, 12, 31)));
+
+    const Calendar friday = office.with_weekend(daycount::parse_weekend("fri,sat"));
+    const Calendar friday_back = Calendar::from_toml(friday.toml());
+    EXPECT_EQ(friday_back.weekend(), friday.weekend());
+    expect_same_calendar(friday_back, friday);
+
+    // On uk with narrower years: its single days and removals outside them
+    // give none, and are left out of the text (whose loader refuses them).
+    const Calendar narrow = Calendar::from_toml(
+        "name = \"narrow\"\ndescription = \"uk, 2000-2030\"\nextends = \"uk\"\nfirst_year = 2000\nlast_year = 2030\n");
+    const Calendar narrow_back = Calendar::from_toml(narrow.toml());
+    EXPECT_EQ(narrow_back.holiday_listing(2000, 2030), narrow.holiday_listing(2000, 2030));
+    EXPECT_EQ(narrow_back.first_year(), 2000);
+    EXPECT_EQ(narrow_back.last_year(), 2030);
+}
+
+// A removal that takes nothing out under the calendar's new weekend (a
+// Saturday Christmas observed on the next day off the weekend: the Monday
+// removed with Saturday and Sunday off, the Sunday itself with Friday and
+// Saturday off) is left out of the text, which the loader would refuse.
+TEST(LibraryToml, LeavesOutARemovalThatTakesNothingOut) {
+    const Calendar cal = Calendar::from_toml(R"(name = "t"
+description = "a moved Christmas"
+weekend = ["sat", "sun"]
+[[holiday]]
+name = "Christmas Day"
+month = 12
+day = 25
+observe = "next"
+[[remove]]
+date = 2021-12-27
+)");
+    EXPECT_TRUE(cal.is_working_day(day(2021, 12, 27)));
+    const Calendar friday = cal.with_weekend(daycount::parse_weekend("fri,sat"));
+    EXPECT_FALSE(friday.is_working_day(day(2021, 12, 26)));
+    const std::string text = friday.toml();
+    EXPECT_EQ(text.find("[[remove]]"), std::string::npos) << text;
+    const Calendar back = Calendar::from_toml(text);
+    EXPECT_EQ(back.holiday_listing(2020, 2022), friday.holiday_listing(2020, 2022));
+    EXPECT_NE(cal.toml().find("[[remove]]\ndate = 2021-12-27\n"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- definitions and finding

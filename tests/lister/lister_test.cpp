@@ -12,6 +12,9 @@
 #include "output_capture.h"
 #include "test_files.h"
 
+using namespace daycount::engine;
+using namespace daycount::lister;
+
 namespace {
 
 std::string golden(int year) {

@@ -12,6 +12,8 @@
 
 namespace scripted_keyboard {
 
+using namespace daycount::console;
+
 inline std::vector<KeyCode> keys;
 inline std::size_t next_key = 0;
 inline std::size_t keys_read = 0;

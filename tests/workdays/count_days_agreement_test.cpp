@@ -9,6 +9,10 @@
 #include "count.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+using namespace daycount::calc;
+
 namespace {
 
 // The calculator's holiday state for a calendar, as its start-up leaves it.
@@ -31,7 +35,7 @@ protected:
 };
 
 TEST_P(CountDaysAgreement, EveryStartEveryFlagWord) {
-    const Calendar cal = builtin_calendar(GetParam());
+    const CalendarRules cal = builtin_calendar(GetParam());
     WorkdayIndex index(cal);
     workday_index_build(index);
     use_calendar(GetParam());

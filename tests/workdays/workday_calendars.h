@@ -11,6 +11,8 @@
 
 #include "builtin_calendars.h"
 
+using namespace daycount::engine;
+
 namespace workdays_test {
 
 constexpr WeekdayMask FRIDAY_SATURDAY = 0b1100000;
@@ -65,9 +67,9 @@ inline HolidayRule offset(HolidayRule r, int days) {
     return r;
 }
 
-inline Calendar custom(const char* name, WeekdayMask weekend, int first_year, int last_year,
+inline CalendarRules custom(const char* name, WeekdayMask weekend, int first_year, int last_year,
                            std::vector<HolidayRule> rules) {
-    Calendar cal;
+    CalendarRules cal;
     cal.name = name;
     cal.weekend = weekend;
     cal.first_year = first_year;
@@ -80,7 +82,7 @@ inline Calendar custom(const char* name, WeekdayMask weekend, int first_year, in
 // weekend, Easter rules, a rule in force for some years only, holidays
 // that move into the year before and after, and days with several
 // holidays (one name given twice, one name the start of another).
-inline Calendar gulf_calendar() {
+inline CalendarRules gulf_calendar() {
     return custom("gulf", FRIDAY_SATURDAY, CIVIL_FIRST_YEAR, CIVIL_LAST_YEAR,
                   {
                       fixed("New Year", 1, 1, Observe::NEAREST),
@@ -105,7 +107,7 @@ inline Calendar gulf_calendar() {
 
 // Sundays off only, 1900-2100: a Sunday holiday is observed on Monday
 // (nearest, a tie goes later), where it can meet the next day's holiday.
-inline Calendar sunday_calendar() {
+inline CalendarRules sunday_calendar() {
     return custom("sunday", SUNDAY_ONLY, 1900, 2100,
                   {
                       fixed("Liberation", 1, 1, Observe::NEAREST),
@@ -120,7 +122,7 @@ inline Calendar sunday_calendar() {
 
 // Only Wednesdays worked, 2000-2003: few working days, a short range, and
 // holidays that take some of them.
-inline Calendar wednesday_calendar() {
+inline CalendarRules wednesday_calendar() {
     return custom("wednesday", ALL_BUT_WEDNESDAY, 2000, 2003,
                   {
                       nth("First Wednesday", 1, 3, 1),
@@ -131,7 +133,7 @@ inline Calendar wednesday_calendar() {
 }
 
 // No weekend at all, 1583-1700: only holidays are days off.
-inline Calendar every_day_calendar() {
+inline CalendarRules every_day_calendar() {
     return custom("every-day", 0, 1583, 1700,
                   {
                       fixed("New Year", 1, 1, Observe::NEXT),
@@ -143,7 +145,7 @@ inline Calendar every_day_calendar() {
 // More rules than a 64-bit set holds, 1990-2060: nearly every day of
 // January to March off, so that some 384-day stretches hold few working
 // days, and holidays on top of one another.
-inline Calendar crowded_calendar() {
+inline CalendarRules crowded_calendar() {
     static const std::deque<std::string> names = [] {
         std::deque<std::string> n;
         for (int i = 0; i < 80; ++i) n.push_back("Day " + std::to_string(i));
@@ -163,7 +165,7 @@ inline Calendar crowded_calendar() {
 // no working day and others fewer than 128.  (Too many holidays for the
 // stepping reference to be quick: tested against the working days listed
 // from observed_holidays instead.)
-inline Calendar packed_calendar() {
+inline CalendarRules packed_calendar() {
     static const std::deque<std::string> names = [] {
         std::deque<std::string> n;
         for (int m = 1; m <= 9; ++m)
@@ -195,8 +197,8 @@ inline HolidayRule run(HolidayRule r, int days) {
 // that moves into the year before is met by the one before's substitute,
 // a Saturday holiday that is never made up and a Sunday one that is, a
 // shutdown of eight days, removed days and a day moved in one year.
-inline Calendar substitute_calendar() {
-    Calendar cal = custom("substitutes", SATURDAY_SUNDAY, 1950, 2100,
+inline CalendarRules substitute_calendar() {
+    CalendarRules cal = custom("substitutes", SATURDAY_SUNDAY, 1950, 2100,
                           {
                               fixed("New Year", 1, 1, Observe::NEXT_FREE),
                               easter("Good Friday", -2),
@@ -220,11 +222,11 @@ inline Calendar substitute_calendar() {
 // A named calendar of the test tables.
 struct NamedCalendar {
     std::string name;
-    std::shared_ptr<Calendar> cal;
+    std::shared_ptr<CalendarRules> cal;
 };
 
 inline std::vector<NamedCalendar> all_calendars() {
-    auto own = [](Calendar c) { return std::make_shared<Calendar>(std::move(c)); };
+    auto own = [](CalendarRules c) { return std::make_shared<CalendarRules>(std::move(c)); };
     return {
         {"fed", own(builtin_calendar(CalendarId::FEDERAL))},
         {"ca", own(builtin_calendar(CalendarId::CALIFORNIA))},

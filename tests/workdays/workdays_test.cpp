@@ -19,7 +19,12 @@
 #include "bits.h"
 #include "workdays.h"
 
+using namespace daycount::engine;
+using namespace daycount::workdays;
+
+namespace daycount::workdays {
 bool operator==(const CountResult& a, const CountResult& b) { return a.status == b.status && a.count == b.count; }
+}  // namespace daycount::workdays
 
 namespace {
 
@@ -74,7 +79,7 @@ Answer of(const DayCheck& c) {
 Land land_of(Mode m) { return m == Mode::CAL_AFTER ? Land::AFTER : m == Mode::CAL_BEFORE ? Land::BEFORE : Land::ANY; }
 
 // BETWEEN runs from start to start + n.
-Answer by_steps(const Calendar& cal, Mode m, Days start, std::int64_t n) {
+Answer by_steps(const CalendarRules& cal, Mode m, Days start, std::int64_t n) {
     switch (m) {
         case Mode::WORKING: return of(add_working_days_by_steps(cal, start, n));
         case Mode::BETWEEN: return of(working_days_between_by_steps(cal, start, static_cast<Days>(start + n)));
@@ -92,7 +97,7 @@ Answer fast(WorkdayIndex& index, Mode m, Days start, std::int64_t n) {
     }
 }
 
-WorkdayIndex lazy_index(const Calendar& cal) {
+WorkdayIndex lazy_index(const CalendarRules& cal) {
     WorkdayIndex index(cal);
     index.build_on_demand = false;
     return index;
@@ -105,7 +110,7 @@ protected:
         static const std::vector<NamedCalendar> calendars = all_calendars();
         return calendars[static_cast<std::size_t>(i)];
     }
-    const Calendar& cal() const { return *named(GetParam()).cal; }
+    const CalendarRules& cal() const { return *named(GetParam()).cal; }
 
     void SetUp() override {
         lazy = lazy_index(cal());
@@ -213,7 +218,7 @@ TEST(BitDeposit, FastWhereTheProcessorSaysSo) {
     const unsigned family = ((eax >> 8) & 0xF) + ((eax >> 20) & 0xFF);
     const bool fast = __builtin_cpu_supports("bmi2") &&
                       (__builtin_cpu_is("intel") || (__builtin_cpu_is("amd") && family >= 0x19));
-    EXPECT_EQ(workdays_detail::deposit_is_fast(), fast);
+    EXPECT_EQ(detail::deposit_is_fast(), fast);
 }
 #endif
 
@@ -224,7 +229,7 @@ Days day(int y, int m, int d) { return days_from_civil(y, m, d); }
 // The names of a day's holidays: in rule order, each name once, a name that
 // begins another name still given.
 TEST(WorkdaysNames, SharedDaysAndNames) {
-    const Calendar gulf = gulf_calendar();
+    const CalendarRules gulf = gulf_calendar();
     struct Case {
         Days day;
         DayKind kind;
@@ -257,7 +262,7 @@ TEST(WorkdaysNames, SharedDaysAndNames) {
 // A calendar without a single working day: no count of working days ends,
 // no landing finds a day, the count between is always 0.
 TEST(WorkdaysEdges, CalendarWithoutWorkingDays) {
-    const Calendar closed = custom("closed", ALL_WEEKDAYS, 2000, 2001, {fixed("Day", 3, 1)});
+    const CalendarRules closed = custom("closed", ALL_WEEKDAYS, 2000, 2001, {fixed("Day", 3, 1)});
     for (bool build : {false, true}) {
         WorkdayIndex index = lazy_index(closed);
         if (build) workday_index_build(index);
@@ -281,7 +286,7 @@ TEST(WorkdaysEdges, CalendarWithoutWorkingDays) {
 // sample of working days to every fifth, and every day's check and
 // landings.
 TEST(WorkdaysEdges, LongRunsOfHolidays) {
-    const Calendar cal = packed_calendar();
+    const CalendarRules cal = packed_calendar();
     std::vector<Days> working;
     std::vector<ObservedHoliday> observed;
     for (int year = cal.first_year; year <= cal.last_year; ++year) {
@@ -324,7 +329,7 @@ TEST(WorkdaysEdges, LongRunsOfHolidays) {
 
 // The statuses at and beyond the ends of the whole range.
 TEST(WorkdaysEdges, EndsOfTheWholeRange) {
-    const Calendar fed = builtin_calendar(CalendarId::FEDERAL);
+    const CalendarRules fed = builtin_calendar(CalendarId::FEDERAL);
     WorkdayIndex index(fed);
     EXPECT_EQ(add_working_days(index, CIVIL_LAST_DAY, 1).status, CountStatus::RESULT_OUTSIDE);
     EXPECT_EQ(add_working_days(index, CIVIL_FIRST_DAY, -1).status, CountStatus::RESULT_OUTSIDE);
