@@ -27,7 +27,8 @@ CalendarRules::CalendarRules(const CalendarRules& other)
       last_year(other.last_year),
       rules(other.rules),
       names(other.names),
-      removals(other.removals) {
+      removals(other.removals),
+      hours(other.hours) {
     rebind_names(other, *this);
 }
 
@@ -62,7 +63,20 @@ void calendar_add_extra_day(CalendarRules& cal, Days day, std::string_view name)
 bool same_calendar(const CalendarRules& a, const CalendarRules& b) {
     return a.name == b.name && a.description == b.description && a.weekend == b.weekend &&
            a.first_year == b.first_year && a.last_year == b.last_year && a.rules == b.rules &&
-           a.removals == b.removals;
+           a.removals == b.removals && a.hours == b.hours;
+}
+
+bool has_opening_hours(const CalendarHours& hours) {
+    if (hours.working) return true;
+    for (const auto& day : hours.days)
+        if (day) return true;
+    return false;
+}
+
+const DayOpenings& weekday_openings(const CalendarHours& hours, int weekday) {
+    static const DayOpenings none;
+    const auto& own = hours.days[static_cast<std::size_t>(weekday)];
+    return own ? *own : hours.working ? *hours.working : none;
 }
 
 // ---------------------------------------------------------------- the evaluator

@@ -21,11 +21,13 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "civil.h"
+#include "openings.h"
 
 namespace daycount::engine {
 
@@ -109,6 +111,41 @@ struct Removal {
     friend bool operator==(const Removal&, const Removal&) = default;
 };
 
+// A rule that gives days other openings than their weekday's (a short day,
+// such as an exchange's early close) instead of a day off: the days its
+// date gives, observed as it says, as a holiday rule's.  A day it gives
+// that is a day off stays off.
+struct ShortDayRule {
+    std::string name;
+    HolidayRule rule;      // its date (rule.name is empty: the name is `name`)
+    DayOpenings openings;  // normalized; none: a working day open no time
+
+    friend bool operator==(const ShortDayRule&, const ShortDayRule&) = default;
+};
+
+// The working hours a calendar may carry (working time counts with them,
+// hours/): the openings of its working days as its file gives them, its
+// short days and its time zone.  Openings count on working days alone.
+struct CalendarHours {
+    std::string zone;             // an IANA name ("America/New_York"); "" for none
+    std::uint32_t zone_line = 0;  // the line of the calendar file that names it, for messages (not compared)
+    std::optional<DayOpenings> working;              // every working day's: `working = [...]`
+    std::array<std::optional<DayOpenings>, 7> days;  // by weekday (0 = Sunday), in place of `working`
+    std::vector<ShortDayRule> short_days;            // in the order of the rules (a base's first);
+                                                     // of two for one day, the later counts
+
+    friend bool operator==(const CalendarHours& a, const CalendarHours& b) {
+        return a.zone == b.zone && a.working == b.working && a.days == b.days && a.short_days == b.short_days;
+    }
+};
+
+// Whether the calendar has opening hours: `working` or a weekday's given.
+bool has_opening_hours(const CalendarHours& hours);
+
+// The openings of a working day on weekday `weekday` (0 = Sunday): its
+// own, else `working`'s, else none.
+const DayOpenings& weekday_openings(const CalendarHours& hours, int weekday);
+
 // A calendar.  Its rules' names point into `names` (one string a rule, in
 // rule order) or at text that never goes away (the built-in tables); copies
 // and moves keep them valid.  Add rules with calendar_add_rule.
@@ -122,6 +159,7 @@ struct CalendarRules {
     std::vector<HolidayRule> rules;  // in the order of its table or file
     std::deque<std::string> names;   // names[i]: the storage of rules[i].name
     std::vector<Removal> removals;   // applied after every rule is placed, ordered by day
+    CalendarHours hours;             // its working hours, when it has them (has_opening_hours)
 
     CalendarRules() = default;
     CalendarRules(CalendarRules&&) = default;
@@ -138,8 +176,8 @@ void calendar_add_rule(CalendarRules& cal, const HolidayRule& rule);
 void calendar_add_extra_day(CalendarRules& cal, Days day, std::string_view name);
 
 // Whether two calendars are the same calendar: name, description, weekend,
-// years, every rule (its name's text, not where it is kept) and every
-// removal; the origin does not count.
+// years, every rule (its name's text, not where it is kept), every
+// removal and its working hours; the origin does not count.
 bool same_calendar(const CalendarRules& a, const CalendarRules& b);
 
 // The first and the last day the calendar covers.
