@@ -28,9 +28,9 @@ namespace daycount::daycalc {
 using namespace engine;
 using namespace workdays;
 
-enum class Command : std::uint8_t { ADD, BETWEEN, DAYS, CHECK, HOLIDAYS, CALENDARS };
+enum class Command : std::uint8_t { ADD, BETWEEN, DAYS, CHECK, HOLIDAYS, CALENDARS, HOURS };
 
-// The command's word: "add", "between", "days", "check", "holidays", "calendars".
+// The command's word: "add", "between", "days", "check", "holidays", "calendars", "hours".
 const char* command_name(Command command);
 
 // A command line as the commands take it.
@@ -56,6 +56,12 @@ struct CommandLine {
     std::string end_column;    // between
     std::optional<std::string> result_column;  // --result-column NAME: the result column's header ("result" when not given)
     std::optional<std::string> show;  // calendars --show NAME
+    // hours: the question (its word, QUESTION) before the operands a and b;
+    // its own options.
+    std::string question;
+    std::optional<std::string> hours;  // --hours OPENINGS
+    std::optional<std::string> zone;   // --zone NAME
+    bool seconds = false;              // --seconds
 };
 
 enum class LineRead : std::uint8_t {

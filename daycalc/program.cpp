@@ -16,6 +16,7 @@
 #include "calendar_source.h"
 #include "command_line.h"
 #include "dates.h"
+#include "hours_commands.h"
 #include "daycount/calendar.h"
 #include "daycount/days_off.h"
 #include "daycount/error.h"
@@ -249,6 +250,12 @@ int run_daycalc(int argc, const char* const* argv, int in) {
             return run_holidays(cal->state().calendar, line.a,
                                 line.operands >= 2 ? std::optional<std::string_view>(line.b) : std::nullopt,
                                 line.format.value_or(HolidayFormat::TEXT), chosen ? nullptr : default_calendar_note);
+        }
+        case Command::HOURS: {
+            bool chosen = false;
+            const std::optional<daycount::Calendar> cal = load_calendar(line, chosen);
+            if (!cal) return 2;
+            return run_hours(line, *cal, chosen ? nullptr : default_calendar_note, in);
         }
         case Command::ADD: question = Question::ADD; break;
         case Command::BETWEEN:

@@ -250,10 +250,14 @@ char* two_digits(char* out, int v) {
 }  // namespace
 
 std::size_t time_stamp_chars(Instant t, const Zone& zone, char* out) {
-    const InstantLookup at = zone.at(t);
-    const auto day = std::chrono::floor<std::chrono::days>(at.civil);
+    return time_stamp_chars(t, zone.at(t).offset, out);
+}
+
+std::size_t time_stamp_chars(Instant t, std::chrono::seconds offset, char* out) {
+    const CivilTime local{t.time_since_epoch() + offset};
+    const auto day = std::chrono::floor<std::chrono::days>(local);
     const std::chrono::year_month_day ymd{day};
-    const auto s = static_cast<int>((at.civil - day).count());
+    const auto s = static_cast<int>((local - day).count());
     char* p = out;
     int year = int{ymd.year()};
     if (year < 0) {
@@ -286,7 +290,7 @@ std::size_t time_stamp_chars(Instant t, const Zone& zone, char* out) {
         *p++ = ':';
         p = two_digits(p, s % 60);
     }
-    const auto off = static_cast<int>(at.offset.count());
+    const auto off = static_cast<int>(offset.count());
     const int a = off < 0 ? -off : off;
     *p++ = off < 0 ? '-' : '+';
     p = two_digits(p, a / 3600);

@@ -86,6 +86,8 @@ inline constexpr std::size_t TIME_STAMP_MOST_CHARS = 32;
 // seconds as +HH:MM:SS.  time_stamp_chars writes it at `out` (room for
 // TIME_STAMP_MOST_CHARS) and gives its length.
 std::size_t time_stamp_chars(Instant t, const Zone& zone, char* out);
+// The same with the zone's offset at t given (zone_table.h finds it fast).
+std::size_t time_stamp_chars(Instant t, std::chrono::seconds offset, char* out);
 std::string time_stamp_text(Instant t, const Zone& zone);
 
 }  // namespace daycount::hours

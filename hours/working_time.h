@@ -174,6 +174,7 @@ InstantResult next_close(HoursIndex& index, Instant t);
 // exclusive one when these say false.
 inline bool try_add_working_time(const HoursIndex& index, Instant t, std::chrono::seconds d, Instant& out);
 inline bool try_working_time_between(const HoursIndex& index, Instant from, Instant to, std::chrono::seconds& out);
+inline bool try_is_open(const HoursIndex& index, Instant t, bool& out);
 
 // The same for spans: out[i] is the answer for the i-th elements of the
 // inputs, which are as long as `out`.  They stop at the first element that

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,12 +32,18 @@ using engine::CalendarRules;
 using engine::Days;
 using workdays::WorkdayIndex;
 
+struct HoursState;  // library/hours_state.h
+
 struct CalendarState {
     CalendarRules calendar;
     daycount::CalendarDefinition definition;
     mutable WorkdayIndex index;  // over `calendar`
     mutable std::mutex lock;     // held by every query while `built` is false
     mutable std::atomic<bool> built{false};
+    // Its own working hours (WorkingHours::of), made at their first use
+    // under `hours_lock` and kept.
+    mutable std::mutex hours_lock;
+    mutable std::shared_ptr<const HoursState> own_hours;
 
     explicit CalendarState(CalendarRules cal, daycount::CalendarDefinition def);
     CalendarState(const CalendarState&) = delete;
