@@ -538,14 +538,14 @@ TEST(Usage, CommandLineFaultsInDaycalcsWords) {
         std::vector<std::string> args;
         std::string err;  // all of standard error
     } cases[] = {
-        {{}, "a command is needed (commands: add, between, days, check, holidays, calendars) (see: daycalc --help)"},
+        {{}, "a command is needed (commands: add, between, days, check, holidays, calendars, hours) (see: daycalc --help)"},
         {{"ad", "2026-01-05", "1"},
-         "unknown command 'ad' (commands: add, between, days, check, holidays, calendars) (see: daycalc --help)"},
+         "unknown command 'ad' (commands: add, between, days, check, holidays, calendars, hours) (see: daycalc --help)"},
         {{"--cal", "us", "add", "2026-01-05", "1"},
-         "the command comes first, before '--cal' (commands: add, between, days, check, holidays, calendars) "
+         "the command comes first, before '--cal' (commands: add, between, days, check, holidays, calendars, hours) "
          "(see: daycalc --help)"},
         {{"--help-all"},
-         "the command comes first, before '--help-all' (commands: add, between, days, check, holidays, calendars) "
+         "the command comes first, before '--help-all' (commands: add, between, days, check, holidays, calendars, hours) "
          "(see: daycalc --help)"},
         {{"holidays", "--format", "csv", "2026", "2027", "json"},
          "unexpected argument 'json' (operands: YEAR [LAST_YEAR]) (see: daycalc holidays --help)"},
