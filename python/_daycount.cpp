@@ -172,6 +172,9 @@ Fault is_working_day(const daycount::Calendar& cal, const Days64& dates, Flags o
 
 }  // namespace
 
+// Working time (hours_bindings.cpp).
+void bind_hours(py::module_& m);
+
 }  // namespace daycount::python
 
 PYBIND11_MODULE(_daycount, m) {
@@ -227,4 +230,5 @@ PYBIND11_MODULE(_daycount, m) {
     m.def(
         "read_extra_days", [](const std::string& path) { return day_list(daycount::read_extra_days(path)); },
         py::arg("path"));
+    bind_hours(m);
 }

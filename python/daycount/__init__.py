@@ -59,6 +59,11 @@ from ``end`` up to but not including ``begin`` (as ``busday_count``);
 ``add(d, 0)`` is ``d`` even on a day off, and a count from a day off starts
 there (``busday_offset`` refuses both by default).  A date outside the
 calendar's years raises ValueError naming the element's index and the date.
+
+Working time, on the opening hours of a calendar's working days in its time
+zone: ``add_hours``, ``hours_between``, ``is_open``, ``next_open`` and
+``next_close`` on times and durations, and ``opening_schedule`` of a span of
+days (see their module, daycount._hours).
 """
 
 import datetime as _datetime
@@ -74,7 +79,8 @@ from . import _daycount as _core
 __version__ = _core.__version__
 DEFAULT_CALENDAR = _core.DEFAULT_CALENDAR
 
-__all__ = ["Calendar", "add", "between", "is_working_day", "holidays", "read_holidays", "DEFAULT_CALENDAR"]
+__all__ = ["Calendar", "add", "between", "is_working_day", "holidays", "read_holidays", "DEFAULT_CALENDAR",
+           "add_hours", "hours_between", "is_open", "next_open", "next_close", "opening_schedule"]
 
 _EPOCH_ORDINAL = _datetime.date(1970, 1, 1).toordinal()
 _LANDS = {"any": 0, "after": 1, "before": 2}
@@ -699,3 +705,8 @@ def read_holidays(path):
     name) for Calendar(holidays=...); a faulty line raises ValueError
     naming FILE:LINE."""
     return [(_date_of(day), name) for day, name in _core.read_extra_days(_os.fspath(path))]
+
+
+# ---------------------------------------------------------------- working time
+
+from ._hours import add_hours, hours_between, is_open, next_close, next_open, opening_schedule  # noqa: E402
