@@ -12,6 +12,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "batch.h"
 #include "dates.h"
 #include "daycount/hours.h"
@@ -223,15 +227,225 @@ int usage_error(const std::string& message) {
 // Room kept for one answer in a run's block of answers.
 constexpr std::size_t ANSWERS_BLOCK = 1 << 18;
 
+// ---------------------------------------------------------------- the fast way of add
+
+// The common lines of `hours add -` read without the general readers:
+// "YYYY-MM-DDTHH:MM[:SS]" (or a blank for the T) without an offset, then
+// one blank or comma, then a duration of whole units in the order h, m, s
+// of at most nine digits each, then the line end.  Each is answered as
+// the general way answers it; a line of any other form, or whose time is
+// near a transition of the zone or outside the years, or whose answer is,
+// goes the general way (which names its fault).
+
+// The bytes of the text that must be readable from a line's start for the
+// fast way to look at it; nearer the end of the text, lines go the
+// general way.
+constexpr std::size_t LOOKAHEAD = 72;
+
+// The civil seconds of the time stamp at p (LOOKAHEAD bytes readable), and
+// the bytes it takes; 0 for another form.
+std::size_t fast_civil(const char* p, std::int64_t& civil) {
+    engine::Days day;
+    if ((p[10] != 'T' && p[10] != ' ') || p[13] != ':' || !plain_date(p, day)) return 0;
+    const unsigned h0 = static_cast<unsigned char>(p[11]) - '0', h1 = static_cast<unsigned char>(p[12]) - '0',
+                   m0 = static_cast<unsigned char>(p[14]) - '0', m1 = static_cast<unsigned char>(p[15]) - '0';
+    if (h0 > 9 || h1 > 9 || m0 > 9 || m1 > 9) return 0;
+    const unsigned hour = h0 * 10 + h1, minute = m0 * 10 + m1;
+    unsigned second = 0;
+    std::size_t length = 16;
+    if (p[16] == ':') {
+        const unsigned s0 = static_cast<unsigned char>(p[17]) - '0', s1 = static_cast<unsigned char>(p[18]) - '0';
+        if (s0 > 9 || s1 > 9) return 0;
+        second = s0 * 10 + s1;
+        length = 19;
+    }
+    if (hour > 23 || minute > 59 || second > 59) return 0;
+    civil = std::int64_t{day} * 86400 + hour * 3600 + minute * 60 + second;
+    return length;
+}
+
+// The run of up to eight digits at p (LOOKAHEAD bytes readable): its
+// length, and its value in `value`.  In a few operations on the eight
+// bytes at once rather than a branch a digit.
+[[gnu::always_inline]] inline unsigned digit_run(const char* p, std::uint64_t& value) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    const std::uint64_t x = w - 0x3030303030303030ULL;
+    const std::uint64_t not_digit = (x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    const unsigned n = not_digit == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(not_digit)) / 8;
+    if (n == 0) return 0;
+    // The digits moved to the high bytes, then summed by pairs, fours and eights.
+    std::uint64_t v = x << (8 * (8 - n));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+    v = (v * 10000 + (v >> 32)) & 0x00000000FFFFFFFFULL;
+    value = v;
+    return n;
+}
+
+// The duration of p..end, the rest of a line: its seconds; false for
+// another form (a number of more than seven digits among them).
+bool fast_duration(const char* p, const char* end, std::int64_t& out) {
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += *q == '-' || *q == '+';
+    std::int64_t total = 0;
+    int next_unit = 0;
+    do {
+        std::uint64_t v;
+        const unsigned n = digit_run(q, v);
+        if (n == 0 || n == 8) return false;
+        q += n;
+        const char unit = *q++;
+        const int u = unit == 'h' ? 0 : unit == 'm' ? 1 : unit == 's' ? 2 : -1;
+        if (u < next_unit) return false;
+        total += static_cast<std::int64_t>(v) * (u == 0 ? 3600 : u == 1 ? 60 : 1);
+        next_unit = u + 1;
+    } while (q < end);
+    out = negative ? -total : total;
+    return q == end;
+}
+
+// The bytes of the line at p up to its line end (a LF or a CR), or to
+// `end`: by sixteen bytes at once, so that the next line's start is known
+// before this line is read (and the reading of the two overlaps).
+std::size_t line_length(const char* p, const char* end) {
+    const char* q = p;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    while (end - q >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (m != 0) return static_cast<std::size_t>(q - p) + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(m)));
+        q += 16;
+    }
+#endif
+    while (q < end && *q != '\n' && *q != '\r') ++q;
+    return static_cast<std::size_t>(q - p);
+}
+
+// A block of lines read the fast way, answered together.
+struct FastBlock {
+    static constexpr std::size_t LINES = 512;
+    std::size_t lines = 0;
+    std::uint8_t quick[LINES];             // by line: of the common form, its answer below
+    std::string_view text[LINES];          // by line: its bytes (the general way's)
+    hours::Instant t[LINES], answer[LINES];
+    seconds d[LINES];
+    std::uint16_t slot[LINES];             // by line of the common form: its place in t, d and answer
+    std::size_t count = 0;                 // lines of the common form
+};
+
+// Reads lines from p (the text to `end`) into the block until it is full
+// or the text too near its end (LOOKAHEAD); `duration`: the one duration
+// of every line (hours add - DURATION).
+void fast_read(const HoursQuery& q, FastBlock& b, const char*& p, const char* end,
+               std::optional<std::int64_t> duration) {
+    hours::ZoneTable& table = *q.table;
+    const hours::HoursIndex& index = index_of(q);
+    constexpr std::int64_t DAY = 86400;
+    while (b.lines < FastBlock::LINES && static_cast<std::size_t>(end - p) >= LOOKAHEAD) {
+        const char* start = p;
+        const char* line_end = start + line_length(start, end);
+        p = line_end + (*line_end == '\r' && line_end + 1 < end && line_end[1] == '\n' ? 2 : line_end < end ? 1 : 0);
+        b.text[b.lines] = std::string_view(start, static_cast<std::size_t>(line_end - start));
+        std::int64_t civil, t, d;
+        const std::size_t length = fast_civil(start, civil);
+        const char* after = start + length;
+        bool quick = length != 0 && after <= line_end;
+        if (quick && duration) {
+            d = *duration;
+            for (const char* c = after; c < line_end; ++c) quick &= *c == ' ' || *c == '\t';
+        } else if (quick) {
+            quick = after < line_end && (*after == ' ' || *after == '\t' || *after == ',') &&
+                    fast_duration(after + 1, line_end, d);
+        }
+        if (quick) {
+            if (civil - 3 * DAY < table.lo || civil + 3 * DAY >= table.hi) hours::extend(table, civil - 3 * DAY, civil + 3 * DAY);
+            quick = hours::unique_instant(table, civil, t) && hours::detail::inside(index, t);
+        }
+        b.quick[b.lines] = quick;
+        if (quick) {
+            b.slot[b.lines] = static_cast<std::uint16_t>(b.count);
+            b.t[b.count] = instant(t);
+            b.d[b.count++] = seconds{d};
+        }
+        ++b.lines;
+    }
+}
+
+// Answers the block's lines of the common form by the span form (which
+// waits on memory for a group at once); one without an answer goes the
+// general way.
+void fast_answer(const HoursQuery& q, FastBlock& b) {
+    for (std::size_t from = 0; from < b.count;) {
+        const hours::SpanResult r = hours::add_working_time(index_of(q), std::span(b.t + from, b.count - from),
+                                                            std::span(b.d + from, b.count - from),
+                                                            std::span(b.answer + from, b.count - from));
+        from += r.answered;
+        if (from == b.count) break;
+        for (std::size_t i = 0; i < b.lines; ++i)
+            if (b.quick[i] && b.slot[i] == from) b.quick[i] = 0;
+        ++from;
+    }
+}
+
+// The dates of a stretch of days as text, for writing many time stamps:
+// a copy instead of a conversion each.
+struct DateTexts {
+    engine::Days first = 0;
+    std::vector<char> text;  // DATE_TEXT_SIZE bytes a day from `first`
+
+    // Holds the days first..last (and more: whole stretches of 20 years).
+    void cover(engine::Days from, engine::Days to) {
+        const auto have = static_cast<engine::Days>(text.size() / DATE_TEXT_SIZE);
+        if (!text.empty() && from >= first && to < first + have) return;
+        const engine::Days lo = std::max<engine::Days>(engine::CIVIL_FIRST_DAY, std::min(from, text.empty() ? from : first) - 7305);
+        const engine::Days hi = std::min<engine::Days>(engine::CIVIL_LAST_DAY, std::max(to, text.empty() ? to : first + have) + 7305);
+        text.resize(static_cast<std::size_t>(hi - lo + 1) * DATE_TEXT_SIZE);
+        for (engine::Days d = lo; d <= hi; ++d) format_date(d, text.data() + static_cast<std::size_t>(d - lo) * DATE_TEXT_SIZE);
+        first = lo;
+    }
+};
+
+// Writes the time stamp of t with `offset` at o as time_stamp_chars does; its length.
+std::size_t fast_stamp(hours::Instant t, std::int64_t offset, DateTexts& dates, char* o) {
+    const std::int64_t local = t.time_since_epoch().count() + offset;
+    const std::int64_t day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    if (offset % 60 != 0 || day < engine::CIVIL_FIRST_DAY || day > engine::CIVIL_LAST_DAY) [[unlikely]]
+        return hours::time_stamp_chars(t, seconds{offset}, o);
+    dates.cover(static_cast<engine::Days>(day), static_cast<engine::Days>(day));
+    std::memcpy(o, dates.text.data() + static_cast<std::size_t>(day - dates.first) * DATE_TEXT_SIZE, DATE_TEXT_SIZE);
+    const auto sod = static_cast<std::uint32_t>(local - day * 86400);
+    using calendars::detail::two_digits;
+    o[10] = 'T';
+    two_digits(sod / 3600, o + 11);
+    o[13] = ':';
+    two_digits(sod / 60 % 60, o + 14);
+    char* p = o + 16;
+    if (sod % 60 != 0) {
+        *p = ':';
+        two_digits(sod % 60, p + 1);
+        p += 3;
+    }
+    const auto a = static_cast<std::uint32_t>(offset < 0 ? -offset : offset);
+    p[0] = offset < 0 ? '-' : '+';
+    two_digits(a / 3600, p + 1);
+    p[3] = ':';
+    two_digits(a / 60 % 60, p + 4);
+    return static_cast<std::size_t>(p + 6 - o);
+}
+
 // Answers input `in` line by line as it arrives; the exit status.  `count`:
 // add's DURATION for every line (hours add - DURATION).
 int run_batch(const HoursQuery& q, int in, std::optional<std::string_view> count) {
     std::string answers, error;
-    answers.reserve(ANSWERS_BLOCK + 4096);
+    answers.reserve(ANSWERS_BLOCK + 64 * FastBlock::LINES);
     long number = 0;
     bool failed = false, input_start = true;
     const int wanted = count ? 1 : q.question->count;
     const std::string names = count ? "T" : q.question->operands;
+    // The general way: the line split into fields and answered by answer().
     const auto one = [&](std::string_view line, bool too_long) {
         ++number;
         error.clear();
@@ -258,6 +472,53 @@ int run_batch(const HoursQuery& q, int in, std::optional<std::string_view> count
             say_line_error(number, error);
         }
     };
+    // add: blocks of lines of the common form, answered together.
+    const bool fast = q.question->question == HoursQuestion::ADD;
+    // The one duration of every line, when it has the common form.
+    std::optional<std::int64_t> duration;
+    if (count) {
+        const std::string padded = std::string(*count) + std::string(LOOKAHEAD, ' ');
+        std::int64_t d;
+        if (fast_duration(padded.data(), padded.data() + count->size(), d)) duration = d;
+    }
+    const bool fast_lines = fast && (!count || duration);
+    auto block = std::make_unique<FastBlock>();
+    DateTexts dates;
+    // The answers of a block of the common form go straight into a block of
+    // bytes of their own, the zone's offset from its table; the general
+    // way's through `answers`.
+    constexpr std::size_t ANSWER_MOST = hours::TIME_STAMP_MOST_CHARS + 1;
+    const std::unique_ptr<char[]> fast_out(new char[FastBlock::LINES * ANSWER_MOST]);
+    std::vector<std::int64_t> offsets(FastBlock::LINES);
+    const auto write_block = [&]() {
+        FastBlock& b = *block;
+        fast_answer(q, b);
+        // The zone's offsets of the answers first, asking early for the text
+        // of each one's date (a table too large to stay near): the answers
+        // then wait on memory together.
+        for (std::size_t k = 0; k < b.count; ++k) {
+            const std::int64_t at = b.answer[k].time_since_epoch().count();
+            offsets[k] = hours::offset_at(*q.table, at);
+            const std::int64_t day = (at + offsets[k]) / 86400;
+            if (!dates.text.empty() && day >= dates.first &&
+                static_cast<std::size_t>(day - dates.first) * DATE_TEXT_SIZE < dates.text.size())
+                __builtin_prefetch(dates.text.data() + static_cast<std::size_t>(day - dates.first) * DATE_TEXT_SIZE);
+        }
+        char* o = fast_out.get();
+        for (std::size_t i = 0; i < b.lines; ++i) {
+            if (!b.quick[i]) {
+                answers.append(fast_out.get(), static_cast<std::size_t>(o - fast_out.get()));
+                o = fast_out.get();
+                one(b.text[i], false);
+                continue;
+            }
+            ++number;
+            o += fast_stamp(b.answer[b.slot[i]], offsets[b.slot[i]], dates, o);
+            *o++ = '\n';
+        }
+        answers.append(fast_out.get(), static_cast<std::size_t>(o - fast_out.get()));
+        b.lines = b.count = 0;
+    };
     const InputEnd how = read_units(in, unit_scan(InputUnit::LINE), [&](std::string_view lines, Round round) {
         if (input_start && !lines.empty()) {
             input_start = false;
@@ -266,9 +527,25 @@ int run_batch(const HoursQuery& q, int in, std::optional<std::string_view> count
         if (round == Round::TOO_LONG) {
             one(lines, true);
         } else {
-            std::size_t pos = 0;
-            std::string_view line;
-            while (next_line(lines, pos, line)) {
+            const char* p = lines.data();
+            const char* const end = p + lines.size();
+            while (p < end) {
+                if (fast_lines) {
+                    fast_read(q, *block, p, end, duration);
+                    if (block->lines > 0) {
+                        write_block();
+                        if (answers.size() >= ANSWERS_BLOCK) {
+                            if (!out_write(answers)) return false;
+                            answers.clear();
+                        }
+                        continue;
+                    }
+                }
+                // The general way: a line near the text's end, or every line of another question.
+                std::size_t pos = static_cast<std::size_t>(p - lines.data());
+                std::string_view line;
+                next_line(lines, pos, line);
+                p = lines.data() + pos;
                 one(line, false);
                 if (answers.size() >= ANSWERS_BLOCK) {
                     if (!out_write(answers)) return false;

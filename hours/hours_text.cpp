@@ -2,6 +2,7 @@
 #include "hours_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace daycount::hours {
 
@@ -241,6 +242,19 @@ bool read_time_stamp(std::string_view text, const Zone& zone, Instant& out, std:
 
 namespace {
 
+// "00" to "99".
+constexpr struct DigitPairs {
+    char pairs[200];
+    constexpr DigitPairs() : pairs() {
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} DIGIT_PAIRS;
+
+void pair_at(char* out, std::uint32_t v) { std::memcpy(out, DIGIT_PAIRS.pairs + 2 * v, 2); }
+
 char* two_digits(char* out, int v) {
     out[0] = static_cast<char>('0' + v / 10);
     out[1] = static_cast<char>('0' + v % 10);
@@ -254,6 +268,52 @@ std::size_t time_stamp_chars(Instant t, const Zone& zone, char* out) {
 }
 
 std::size_t time_stamp_chars(Instant t, std::chrono::seconds offset, char* out) {
+    // The common case, a year of four digits and an offset of whole minutes,
+    // in one go: what batches write.
+    const std::int64_t civil_seconds = t.time_since_epoch().count() + offset.count();
+    constexpr std::int64_t FIRST = -62167219200LL, END = 253402300800LL;  // 0000-01-01, 10000-01-01
+    if (civil_seconds >= FIRST && civil_seconds < END && offset.count() % 60 == 0) [[likely]] {
+        const auto days = static_cast<std::uint32_t>((civil_seconds - FIRST) / 86400);  // from 0000-01-01
+        const auto sod = static_cast<std::uint32_t>(civil_seconds - FIRST - std::int64_t{days} * 86400);
+        // civil_from_days in a few multiplications: the day counted from
+        // 0000-03-01, its 400-year era, its year and day of that year, and
+        // the month from March on.
+        const std::uint32_t z = days - 60;  // 0000-01-01 is 60 days before 0000-03-01 (a leap year)
+        const std::uint32_t era = days < 60 ? 0 : z / 146097;
+        const std::uint32_t of_era = days < 60 ? 0 : z - era * 146097;
+        const std::uint32_t year_of_era = (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;
+        const std::uint32_t of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+        const std::uint32_t march_month = (5 * of_year + 2) / 153;
+        const std::uint32_t day = of_year - (153 * march_month + 2) / 5 + 1;
+        const std::uint32_t month = march_month < 10 ? march_month + 3 : march_month - 9;
+        const std::uint32_t year = year_of_era + era * 400 + (month <= 2);
+        if (days >= 60) [[likely]] {
+            char* p = out;
+            pair_at(p, year / 100);
+            pair_at(p + 2, year % 100);
+            p[4] = '-';
+            pair_at(p + 5, month);
+            p[7] = '-';
+            pair_at(p + 8, day);
+            p[10] = 'T';
+            pair_at(p + 11, sod / 3600);
+            p[13] = ':';
+            pair_at(p + 14, sod / 60 % 60);
+            p += 16;
+            if (sod % 60 != 0) {
+                *p = ':';
+                pair_at(p + 1, sod % 60);
+                p += 3;
+            }
+            const auto off = static_cast<int>(offset.count());
+            const auto a = static_cast<std::uint32_t>(off < 0 ? -off : off);
+            p[0] = off < 0 ? '-' : '+';
+            pair_at(p + 1, a / 3600);
+            p[3] = ':';
+            pair_at(p + 4, a / 60 % 60);
+            return static_cast<std::size_t>(p + 6 - out);
+        }
+    }
     const CivilTime local{t.time_since_epoch() + offset};
     const auto day = std::chrono::floor<std::chrono::days>(local);
     const std::chrono::year_month_day ymd{day};

@@ -51,6 +51,26 @@ void extend(ZoneTable& table, std::int64_t from, std::int64_t to) {
         table.civil[i] = std::max(at[i] + table.offset[i], i > 0 ? table.civil[i - 1] : at[i] + table.offset[i]);
     table.lo = lo;
     table.hi = hi;
+    // Each day's offset, NEAR within two days of a transition (every day
+    // NEAR for a zone of more offsets than a byte can tell).
+    constexpr std::int64_t DAY = 86400;
+    const auto days = static_cast<std::size_t>((hi - lo + DAY - 1) / DAY);
+    table.offsets.clear();
+    for (const std::int64_t o : table.offset)
+        if (std::find(table.offsets.begin(), table.offsets.end(), o) == table.offsets.end())
+            table.offsets.push_back(static_cast<std::int32_t>(o));
+    table.by_day.assign(days, ZoneTable::NEAR);
+    if (table.offsets.size() >= ZoneTable::NEAR) return;
+    std::size_t next = 0;  // the first transition at or after the day's start
+    for (std::size_t d = 0; d < days; ++d) {
+        const std::int64_t start = lo + static_cast<std::int64_t>(d) * DAY;
+        while (next < at.size() && at[next] < start) ++next;
+        const bool near = (next < at.size() && at[next] < start + 3 * DAY) ||
+                          (next > 0 && at[next - 1] >= start - 2 * DAY);
+        if (near) continue;
+        table.by_day[d] = static_cast<std::uint8_t>(
+            std::find(table.offsets.begin(), table.offsets.end(), table.offset[next]) - table.offsets.begin());
+    }
 }
 
 }  // namespace daycount::hours

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct ZoneTable {
     std::vector<std::int64_t> at;      // the transitions in [lo, hi), in order
     std::vector<std::int64_t> offset;  // offset[i]: the offset (civil less absolute) before at[i]; offset[at.size()] after the last
     std::vector<std::int64_t> civil;   // civil[i] = at[i] + offset[i]: where the clocks stood at the transition
+    // By day of 86,400 seconds from `lo`: the offset in force all that day
+    // and the two days either side, as its place in `offsets`, or NEAR for
+    // a day near a transition (then the search above answers).  A question
+    // of one read of a byte (a table of some 40 KB a century).
+    std::vector<std::uint8_t> by_day;
+    std::vector<std::int32_t> offsets;  // the zone's offsets in [lo, hi), each once
+    static constexpr std::uint8_t NEAR = 255;
 
     ZoneTable() = default;
     explicit ZoneTable(const Zone& z) : zone(z) {}
@@ -40,24 +48,47 @@ void extend(ZoneTable& table, std::int64_t from, std::int64_t to);
 
 // The offset in force at instant t: from the table when it holds t, else
 // the zone's.
-inline std::int64_t offset_at(const ZoneTable& table, std::int64_t t) {
+[[gnu::always_inline]] inline std::int64_t offset_at(const ZoneTable& table, std::int64_t t) {
     if (t < table.lo || t >= table.hi) [[unlikely]]
         return table.zone.at(Instant{std::chrono::seconds{t}}).offset.count();
+    const std::uint8_t day = table.by_day[static_cast<std::size_t>((t - table.lo) / 86400)];
+    if (day != ZoneTable::NEAR) [[likely]]
+        return table.offsets[day];
     const auto i = static_cast<std::size_t>(std::upper_bound(table.at.begin(), table.at.end(), t) - table.at.begin());
     return table.offset[i];
 }
 
 // The instant of civil time c (seconds as if the zone were UTC) when the
 // table knows it to be the one instant of c: true with it in `out`, false
-// for a civil time near a transition or beyond the table (ask instant_of).
-inline bool unique_instant(const ZoneTable& table, std::int64_t c, std::int64_t& out) {
+// for a civil time the clocks skip or show twice, or beyond the table (ask
+// instant_of).
+[[gnu::always_inline]] inline bool unique_instant(const ZoneTable& table, std::int64_t c, std::int64_t& out) {
     constexpr std::int64_t MARGIN = 2 * 86400;
+    // The instant of c lies within a day of c read as UTC: on a day whose
+    // offset holds two days either side, it is c less that offset.
+    if (c >= table.lo + MARGIN && c < table.hi - MARGIN) [[likely]] {
+        const std::uint8_t day = table.by_day[static_cast<std::size_t>((c - table.lo) / 86400)];
+        if (day != ZoneTable::NEAR) [[likely]] {
+            out = c - table.offsets[day];
+            return true;
+        }
+    }
+    if (c < table.lo + MARGIN || c >= table.hi - MARGIN) return false;
+    // Near a transition: c read with the offset of each period around it;
+    // the instant is c's alone when exactly one period holds its reading.
     const auto i =
         static_cast<std::size_t>(std::upper_bound(table.civil.begin(), table.civil.end(), c) - table.civil.begin());
-    if (i > 0 && c < table.civil[i - 1] + MARGIN) return false;
-    if (i < table.civil.size() && c >= table.civil[i] - MARGIN) return false;
-    out = c - table.offset[i];
-    return out >= table.lo + MARGIN && out < table.hi - MARGIN;
+    int found = 0;
+    for (std::size_t k = i > 2 ? i - 2 : 0; k <= i + 2 && k <= table.at.size(); ++k) {
+        const std::int64_t u = c - table.offset[k];
+        const std::int64_t from = k == 0 ? table.lo : table.at[k - 1];
+        const std::int64_t to = k == table.at.size() ? table.hi : table.at[k];
+        if (u >= from && u < to) {
+            out = u;
+            ++found;
+        }
+    }
+    return found == 1;
 }
 
 }  // namespace daycount::hours
