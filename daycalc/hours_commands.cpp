@@ -137,6 +137,7 @@ bool read_instant(const HoursQuery& q, std::string_view field, std::string_view 
 
 // Appends the time stamp of instant t in the zone.
 void append_instant(const HoursQuery& q, std::int64_t t, std::string& out) {
+    if (q.table != nullptr && (t < q.table->lo || t >= q.table->hi)) hours::extend(*q.table, t, t + 1);
     const std::int64_t offset =
         q.table != nullptr ? hours::offset_at(*q.table, t) : q.state->zone.at(instant(t)).offset.count();
     char text[hours::TIME_STAMP_MOST_CHARS];
@@ -840,14 +841,15 @@ int run_hours(const CommandLine& line, const daycount::Calendar& cal, std::strin
     q.now = &now;
 
     const bool has_a = line.operands >= 1, has_b = line.operands >= 2;
+    // Many answers (a batch, a CSV file, a schedule): the zone's offsets from a table.
+    hours::ZoneTable table(state->zone);
     if (list) {
         if (line.csv || (has_a && line.a == "-")) return usage_error(std::string("list takes FROM TO, not ") +
                                                                      (line.csv ? "--csv" : "-"));
         if (!has_b) return usage_error("expected the operands FROM TO");
+        q.table = &table;
         return run_list(line, q, cal);
     }
-    // Many answers: the zone's offsets from a table.
-    hours::ZoneTable table(state->zone);
     if (line.csv) {
         q.table = &table;
         return run_csv_file(line, q, in);

@@ -27,28 +27,31 @@ void transitions(const Zone& zone, std::int64_t from, std::int64_t to, std::vect
 
 void extend(ZoneTable& table, std::int64_t from, std::int64_t to) {
     if (from >= to) return;
-    if (table.lo < table.hi && from >= table.lo && to <= table.hi) return;
-    std::int64_t lo = from, hi = to;
-    if (table.lo < table.hi) {
-        lo = std::min(from, table.lo - LEAST_GROWTH);
-        hi = std::max(to, table.hi + LEAST_GROWTH);
-        if (from >= table.lo) lo = table.lo;
-        if (to <= table.hi) hi = table.hi;
+    const bool empty = table.lo >= table.hi;
+    if (!empty && from >= table.lo && to <= table.hi) return;
+    // It grows by at least 20 years and by half of what it holds, so that
+    // inputs spread over the years grow it a few times only; only its new
+    // parts ask the zone.
+    const std::int64_t growth = empty ? LEAST_GROWTH : std::max(LEAST_GROWTH, (table.hi - table.lo) / 2);
+    const std::int64_t lo = empty ? from - growth : from < table.lo ? std::min(from, table.lo - growth) : table.lo;
+    const std::int64_t hi = empty ? to + growth : to > table.hi ? std::max(to, table.hi + growth) : table.hi;
+    std::vector<std::int64_t> at, after;  // the transitions of [lo, hi) and the offsets after each
+    if (empty) {
+        transitions(table.zone, lo, hi, at, after);
     } else {
-        lo -= LEAST_GROWTH;
-        hi += LEAST_GROWTH;
+        transitions(table.zone, lo, table.lo, at, after);
+        at.insert(at.end(), table.at.begin(), table.at.end());
+        after.insert(after.end(), table.offset.begin() + 1, table.offset.end());
+        transitions(table.zone, table.hi, hi, at, after);
     }
-    // Laid out whole again: a few hundred transitions at the most.
-    std::vector<std::int64_t> at, after;
-    transitions(table.zone, lo, hi, at, after);
-    table.at = at;
+    table.at = std::move(at);
     table.offset.assign(1, table.zone.at(instant(lo)).offset.count());
     table.offset.insert(table.offset.end(), after.begin(), after.end());
-    table.civil.resize(at.size());
+    table.civil.resize(table.at.size());
     // Kept in order (two transitions a day apart may not be): a civil time
     // between such is within the margin of both.
-    for (std::size_t i = 0; i < at.size(); ++i)
-        table.civil[i] = std::max(at[i] + table.offset[i], i > 0 ? table.civil[i - 1] : at[i] + table.offset[i]);
+    for (std::size_t i = 0; i < table.at.size(); ++i)
+        table.civil[i] = std::max(table.at[i] + table.offset[i], i > 0 ? table.civil[i - 1] : table.at[i] + table.offset[i]);
     table.lo = lo;
     table.hi = hi;
     // Each day's offset, NEAR within two days of a transition (every day
@@ -64,9 +67,9 @@ void extend(ZoneTable& table, std::int64_t from, std::int64_t to) {
     std::size_t next = 0;  // the first transition at or after the day's start
     for (std::size_t d = 0; d < days; ++d) {
         const std::int64_t start = lo + static_cast<std::int64_t>(d) * DAY;
-        while (next < at.size() && at[next] < start) ++next;
-        const bool near = (next < at.size() && at[next] < start + 3 * DAY) ||
-                          (next > 0 && at[next - 1] >= start - 2 * DAY);
+        while (next < table.at.size() && table.at[next] < start) ++next;
+        const bool near = (next < table.at.size() && table.at[next] < start + 3 * DAY) ||
+                          (next > 0 && table.at[next - 1] >= start - 2 * DAY);
         if (near) continue;
         table.by_day[d] = static_cast<std::uint8_t>(
             std::find(table.offsets.begin(), table.offsets.end(), table.offset[next]) - table.offsets.begin());

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,7 +72,9 @@ TEST_F(HoursTable, EveryCaseAsARun) {
         if (r.status == 0 || (r.status == 1 && q.words[0] == "open")) {
             got = q.words[0] == "list" ? table_list(r.out) : trimmed(r.out);
             EXPECT_EQ(r.err, "");
-            if (q.words[0] == "open") EXPECT_EQ(r.status, got == "closed" ? 1 : 0);
+            if (q.words[0] == "open") {
+                EXPECT_EQ(r.status, got == "closed" ? 1 : 0);
+            }
         } else {
             EXPECT_EQ(r.status, 2) << r.err;
             EXPECT_EQ(r.out, "");
@@ -118,6 +122,51 @@ TEST_F(HoursTable, EveryCaseInBatches) {
         EXPECT_EQ(m, messages.size()) << r.err;
         EXPECT_EQ(r.status, refused ? 1 : 0);
     }
+}
+
+// The common lines of `hours add -` (a time stamp without offset, one
+// separator, a duration of whole units) take a fast way: over random
+// lines, near the clocks' changes too, beyond the years and with answers
+// beyond them, they answer byte for byte as the same lines written so that
+// the general way reads them (blanks after the comma), with the same
+// messages and status.
+TEST_F(HoursTable, FastLinesAsTheGeneralWay) {
+    std::mt19937 random(29);
+    std::string fast, general, times_fast, times_general;
+    char text[64];
+    for (int i = 0; i < 20000; ++i) {
+        // Years 1583-9999, and every fourth near a clock change of 2027 (March 14, November 7).
+        int year = std::uniform_int_distribution<int>(1583, 9999)(random), month = std::uniform_int_distribution<int>(1, 12)(random),
+            day = std::uniform_int_distribution<int>(1, 28)(random);
+        if (i % 4 == 0) year = 2027, month = i % 8 == 0 ? 3 : 11, day = i % 8 == 0 ? 14 : 7;
+        const int hour = std::uniform_int_distribution<int>(0, 23)(random), minute = std::uniform_int_distribution<int>(0, 59)(random);
+        const int second = i % 3 == 0 ? std::uniform_int_distribution<int>(0, 59)(random) : -1;
+        int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d", year, month, day, i % 5 ? 'T' : ' ', hour, minute);
+        if (second >= 0) n += std::snprintf(text + n, sizeof text - n, ":%02d", second);
+        const std::string t(text, static_cast<std::size_t>(n));
+        const long hours = std::uniform_int_distribution<long>(i % 7 ? -3000 : -300000, i % 7 ? 3000 : 300000)(random);
+        std::string d = (hours < 0 ? "-" : "") + std::to_string(std::labs(hours)) + "h";
+        if (i % 2) d += std::to_string(std::uniform_int_distribution<int>(0, 59)(random)) + "m";
+        if (i % 11 == 0) d += std::to_string(std::uniform_int_distribution<int>(0, 59)(random)) + "s";
+        const char* end = i % 13 == 0 ? "\r\n" : "\n";
+        fast += t + (i % 2 ? " " : ",") + d + end;
+        general += t + " ,  " + d + end;
+        times_fast += t + end;
+        times_general += t + "  " + end;  // blanks after the time: the general way
+    }
+    const auto same = [](const std::vector<std::string>& args, const std::string& a, const std::string& b) {
+        const ProgramRun ra = daycalc(args, with_input(a)), rb = daycalc(args, with_input(b));
+        EXPECT_EQ(ra.status, rb.status);
+        EXPECT_EQ(ra.out, rb.out);
+        EXPECT_EQ(ra.err, rb.err);
+        EXPECT_EQ(std::count(ra.out.begin(), ra.out.end(), '\n'), 20000);
+        return ra;
+    };
+    const ProgramRun r = same({"hours", "--cal", cal("ny"), "add", "-"}, fast, general);
+    EXPECT_EQ(r.status, 1);  // some answers beyond the years, some times the clocks skip
+    EXPECT_NE(r.err.find("it does not exist in America/New_York"), std::string::npos);
+    EXPECT_NE(r.err.find("lies outside the years of calendar 'ny' (1583-9999)"), std::string::npos);
+    same({"hours", "--cal", cal("ny_break"), "add", "-", "8h30m"}, times_fast, times_general);
 }
 
 // One duration for every line (hours add - DURATION), the lines' fields
