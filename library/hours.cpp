@@ -429,8 +429,15 @@ sys_seconds instant_or_throw(const hours::Zone& zone, std::chrono::local_seconds
     return out;
 }
 
-// Many conversions: through a table of the zone's offsets over them.
-constexpr std::size_t TABLE_FROM = 64;
+// Many conversions: through a table of the zone's offsets over them, when
+// they are many for the years they spread over (a table asks the zone for
+// each transition, some two a year, a conversion without one a question
+// each).
+bool worth_a_table(std::size_t n, std::int64_t lo, std::int64_t hi) {
+    constexpr std::size_t TABLE_FROM = 64;
+    const auto years = static_cast<std::size_t>((hi - lo) / 31'556'952 + 1);
+    return n >= TABLE_FROM && years * 8 <= n;
+}
 
 }  // namespace
 
@@ -441,11 +448,12 @@ sys_seconds WorkingHours::instant_of(std::chrono::local_seconds local) const {
 void WorkingHours::instant_of(std::span<const std::chrono::local_seconds> local, std::span<sys_seconds> out) const {
     check_sizes(out.size(), {local.size()});
     const hours::Zone& zone = state_->zone;
-    if (out.size() < TABLE_FROM) {
+    if (out.empty()) return;
+    const auto [lo, hi] = std::minmax_element(local.begin(), local.end());
+    if (!worth_a_table(out.size(), lo->time_since_epoch().count(), hi->time_since_epoch().count())) {
         for (std::size_t i = 0; i < out.size(); ++i) out[i] = instant_or_throw(zone, local[i], i);
         return;
     }
-    const auto [lo, hi] = std::minmax_element(local.begin(), local.end());
     hours::ZoneTable table(zone);
     constexpr std::int64_t DAY = 86400;
     hours::extend(table, lo->time_since_epoch().count() - 2 * DAY, hi->time_since_epoch().count() + 2 * DAY);
@@ -463,11 +471,12 @@ std::chrono::local_seconds WorkingHours::local_time(sys_seconds t) const { retur
 void WorkingHours::local_time(std::span<const sys_seconds> t, std::span<std::chrono::local_seconds> out) const {
     check_sizes(out.size(), {t.size()});
     const hours::Zone& zone = state_->zone;
-    if (out.size() < TABLE_FROM) {
+    if (out.empty()) return;
+    const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
+    if (!worth_a_table(out.size(), count_of(*lo), count_of(*hi))) {
         for (std::size_t i = 0; i < out.size(); ++i) out[i] = zone.at(t[i]).civil;
         return;
     }
-    const auto [lo, hi] = std::minmax_element(t.begin(), t.end());
     hours::ZoneTable table(zone);
     hours::extend(table, count_of(*lo), count_of(*hi) + 1);
     for (std::size_t i = 0; i < out.size(); ++i)
