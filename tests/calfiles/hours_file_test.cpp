@@ -4,8 +4,10 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "calendar_file.h"
 
@@ -208,6 +210,62 @@ TEST(CalendarFileHours, EachFaultNamesItsLine) {
          "working day other openings)"},
     };
     expect_refused(faults);
+}
+
+// The manual page's examples of opening hours load; the help desk's is the
+// file of examples/ (its comments aside) and means what the page says.
+TEST(CalendarFileHours, ManualExamplesLoad) {
+    std::ifstream in(MANUAL_PAGE);
+    ASSERT_TRUE(in) << MANUAL_PAGE;
+    std::string line;
+    std::vector<std::string> examples;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == ".EX") {
+            inside = true;
+            examples.emplace_back();
+            continue;
+        }
+        if (line == ".EE") inside = false;
+        if (!inside) continue;
+        for (std::size_t at; (at = line.find("\\(aq")) != std::string::npos;) line.replace(at, 4, "'");
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+        examples.back() += line + "\n";
+    }
+    std::string desk, market;
+    for (const std::string& e : examples) {
+        if (e.rfind("name = \"helpdesk\"", 0) == 0) desk = e;
+        if (e.rfind("name = \"market\"", 0) == 0) market = e;
+    }
+    ASSERT_FALSE(desk.empty());
+    ASSERT_FALSE(market.empty());
+    std::ifstream file(EXAMPLES_DIR "/calendars/helpdesk.toml");
+    std::string file_text;
+    while (std::getline(file, line))
+        if (line.rfind("#", 0) != 0) file_text += line + "\n";
+    EXPECT_EQ(file_text, desk);
+    const BaseFinder builtin = [](const std::string& name, const std::string&, CalendarRules& out, std::string& error) {
+        CalendarId id;
+        if (name == "us") {  // the shipped us, as the finder gives it
+            return load_calendar_file(SHIPPED_CALENDARS_DIR "/us.toml", out, error);
+        }
+        if (!calendar_by_name(name, id)) return false;
+        out = builtin_calendar(id);
+        return true;
+    };
+    for (const std::string* text : {&desk, &market}) {
+        CalendarRules cal;
+        std::string error;
+        ASSERT_TRUE(parse_calendar_file(*text, "example.toml", cal, error, &builtin)) << error << "\n" << *text;
+        EXPECT_TRUE(has_opening_hours(cal.hours));
+    }
+    CalendarRules helpdesk;
+    std::string error;
+    ASSERT_TRUE(parse_calendar_file(desk, "helpdesk.toml", helpdesk, error, &builtin));
+    EXPECT_EQ(helpdesk.weekend, 0b0000001);
+    EXPECT_EQ(helpdesk.hours.zone, "America/Chicago");
+    EXPECT_EQ(weekday_openings(helpdesk.hours, 6), (DayOpenings{{9 * H, 13 * H}}));
+    EXPECT_EQ(weekday_openings(helpdesk.hours, 5), (DayOpenings{{8 * H, 18 * H}}));
 }
 
 }  // namespace

@@ -240,6 +240,43 @@ TEST_F(HoursTable, ListFormats) {
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3074246);
 }
 
+// The manual's examples of the exchange's hours answer as the page says,
+// and the help desk's first one.
+TEST(HoursCommand, ManualExamples) {
+    std::ifstream in(DAYCALC_MANUAL_PAGE);
+    ASSERT_TRUE(in) << DAYCALC_MANUAL_PAGE;
+    std::string line;
+    std::vector<std::pair<std::string, std::string>> runs;  // a command line and its answer
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == ".EX") inside = true;
+        if (line == ".EE") inside = false;
+        if (!inside) continue;
+        if (line == ".EX" || line == ".EE") continue;
+        for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
+        for (std::size_t at; (at = line.find("\\e")) != std::string::npos;) line.replace(at, 2, "\\");
+        if (line.starts_with("$ daycalc hours ")) {
+            runs.emplace_back(line.substr(10), "");
+        } else if (!runs.empty() && runs.back().second.empty() && !runs.back().first.ends_with("\\") &&
+                   !line.empty() && line[0] != '$' && line[0] != ' ') {
+            runs.back().second = line;
+        }
+    }
+    int asked = 0;
+    for (const auto& [command, answer] : runs) {
+        if (command.ends_with("\\") || answer.empty()) continue;  // the one of a file of tickets
+        SCOPED_TRACE(command);
+        std::vector<std::string> args;
+        std::stringstream words(command);
+        for (std::string w; words >> w;) args.push_back(w);
+        const ProgramRun r = daycalc(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, answer + "\n");
+        ++asked;
+    }
+    EXPECT_EQ(asked, 4);
+}
+
 // What the command line, the hours and the zone can get wrong: each in
 // daycalc's words, status 2, nothing written.
 TEST(HoursCommand, Faults) {
