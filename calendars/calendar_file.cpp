@@ -828,7 +828,7 @@ bool refuse(HolidayRead& h, const HolidayKey& row, const toml::node& node) {
 // the keys that do not go with it refused; every key read at its turn, one
 // that the kind needs but the table lacks refused there; the years last.
 bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
-    HolidayRead h{*this, cal, table, {}, {}, {}, nullptr, {}, 0};
+    HolidayRead h{*this, cal, table, {}, {}, {}, nullptr, {}, 0, std::nullopt};
     for (auto&& [key, node] : table) {
         const std::size_t row = holiday_key_row(key.str());
         if (row == HOLIDAY_KEY_COUNT)

@@ -74,10 +74,12 @@ void normalize_openings(DayOpenings& openings) {
               [](const Opening& a, const Opening& b) { return a.begin < b.begin || (a.begin == b.begin && a.end < b.end); });
     std::size_t kept = 0;
     for (const Opening& o : openings) {
-        // Joined unless the one opening would hold more than a day (it could
-        // not be written as one): then both stay, overlapping.
+        // Joined unless the one opening would hold a day or more, but for
+        // 00:00-24:00 (it could not be written as one: 12:00-12:00 is no
+        // opening): then both stay, overlapping.
+        const DaySeconds joined = kept > 0 ? std::max(openings[kept - 1].end, o.end) - openings[kept - 1].begin : 0;
         if (kept > 0 && o.begin <= openings[kept - 1].end &&
-            std::max(openings[kept - 1].end, o.end) - openings[kept - 1].begin <= DAY_SECONDS) {
+            (joined < DAY_SECONDS || (joined == DAY_SECONDS && openings[kept - 1].begin == 0))) {
             openings[kept - 1].end = std::max(openings[kept - 1].end, o.end);
             continue;
         }

@@ -41,8 +41,9 @@ struct Opening {
 
 // The openings of one day, by their starts, joined where they overlap or
 // touch (normalize_openings makes them so) unless the one opening would hold
-// more than a day: 00:00-24:00 and 22:00-06:00 stay two, overlapping (and
-// count once all the same).
+// a day or more but 00:00-24:00, which no opening's text could write:
+// 00:00-24:00 and 22:00-06:00 stay two, and so do 12:00-03:00 and
+// 19:00-12:00 (overlapping, and counted once all the same).
 using DayOpenings = std::vector<Opening>;
 
 // Sorts the openings and joins those that overlap or touch, as above.
