@@ -2,6 +2,7 @@
 #include "queries.h"
 
 #include "dates.h"
+#include "joint_calendars.h"
 
 namespace daycount::daycalc {
 
@@ -119,7 +120,7 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
             if (!read_date(q, "DATE", a, d, error) || !inside(q, "DATE", a, d, error)) return false;
             const DayCheck r = check_day(*q.index, d);
             day_off = r.kind != DayKind::WORKING;
-            out += r.kind == DayKind::WORKING ? "working day" : r.kind == DayKind::WEEKEND ? "weekend" : r.holidays;
+            out += r.kind == DayKind::WORKING ? "working day" : r.kind == DayKind::WEEKEND ? weekend_name(cal, d) : r.holidays;
             return true;
         }
     }
