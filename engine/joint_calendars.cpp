@@ -126,6 +126,20 @@ bool join_calendars(const std::vector<const CalendarRules*>& given, CalendarRule
                                   std::move(removal));
         }
     }
+    // Parts of one name (a calendar joined again inside another) told apart:
+    // uk, uk-2.
+    for (std::size_t i = 1; i < joint.parts.size(); ++i) {
+        const auto taken = [&](const std::string& name) {
+            for (std::size_t j = 0; j < i; ++j)
+                if (joint.parts[j].name == name) return true;
+            return false;
+        };
+        if (!taken(joint.parts[i].name)) continue;
+        std::string name;
+        for (int k = 2; taken(name = joint.parts[i].name + "-" + std::to_string(k)); ++k) {
+        }
+        joint.parts[i].name = name;
+    }
     if ((joint.weekend & ALL_WEEKDAYS) == ALL_WEEKDAYS) {
         error = "the weekends of " + listed(names) + " together leave no day of the week open";
         return false;
