@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "civil.h"
+#include "conventions.h"
 #include "daycalc_runs.h"
 #include "test_files.h"
 
@@ -417,6 +418,21 @@ TEST(Markets, BadInputNamesItsOption) {
     const std::string help = daycalc({"adjust", "--help"}).out;
     EXPECT_NE(help.find("half-month-modified-following"), std::string::npos);
     EXPECT_NE(help.find("The first working day on or after the date."), std::string::npos);
+}
+
+// The manual page has every convention of the table, with its rule.
+TEST(Markets, TheManualPageListsEveryConvention) {
+    std::string page = read_file(DAYCALC_MANUAL_PAGE);
+    ASSERT_FALSE(page.empty());
+    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+    for (char& c : page) c = c == '\n' ? ' ' : c;
+    for (const daycount::markets::ConventionInfo& c : daycount::markets::CONVENTIONS) {
+        EXPECT_NE(page.find(".B " + std::string(c.name) + " "), std::string::npos) << c.name;
+        const std::string_view rule = c.rule.substr(0, c.rule.size() - 1);  // its closing period aside
+        EXPECT_NE(page.find(rule), std::string::npos) << rule;
+    }
+    for (int code : {1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17})
+        EXPECT_NE(page.find("intl:" + std::to_string(code) + "\t"), std::string::npos) << code;
 }
 
 }  // namespace
