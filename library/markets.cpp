@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 #include "dates.h"
 #include "joint_calendars.h"
 #include "market_state.h"
+#include "span_kernels.h"
 
 namespace daycount {
 
@@ -105,41 +107,22 @@ DayResult one_date(const CalendarState& s, Answer answer) {
     });
 }
 
-// The dates of a span a chunk at a time, as the layer's day numbers:
-// `kernel(cal, in, n, results)` answers a chunk of n dates (from `start` of
-// the span); `fault(i, status, day)` is the message for element i.
-constexpr std::size_t CHUNK = 1024;
-
+// A span form over the layer's loops (span_kernels.h), the dates read and
+// written as sys_days: `kernel(cal, in, out)` runs the loop;
+// `fault(i, status)` is the message of a result outside the years at i.
 template <class Kernel, class Fault>
-void over_chunks(const CalendarState& s, std::span<const sys_days> days, std::span<sys_days> out, Kernel kernel,
-                 Fault fault) {
+void over_span(const CalendarState& s, std::span<const sys_days> days, std::span<sys_days> out, Kernel kernel,
+               Fault fault) {
     check_sizes(out.size(), {days.size()});
     markets::MarketCalendar& cal = detail::market_tables(s);
-    const std::int64_t first = cal.first_day;
-    const auto span = static_cast<std::uint64_t>(std::int64_t{cal.last_day} - first);
-    std::array<Days, CHUNK> in, results;
-    for (std::size_t start = 0; start < days.size(); start += CHUNK) {
-        const std::size_t n = std::min(CHUNK, days.size() - start);
-        bool outside = false;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::int64_t d = day_number(days[start + i]);
-            outside |= static_cast<std::uint64_t>(d - first) > span;
-            in[i] = static_cast<Days>(d);
-        }
-        std::size_t good = n;  // the dates before the first outside the years
-        if (outside) {
-            good = 0;
-            while (static_cast<std::uint64_t>(day_number(days[start + good]) - first) <= span) ++good;
-        }
-        const markets::SpanResult r = kernel(cal, std::span<const Days>(in.data(), good), start,
-                                             std::span<Days>(results.data(), good));
-        for (std::size_t i = 0; i < r.index; ++i) out[start + i] = day_of(results[i]);
-        if (r.status != CountStatus::OK) throw Error(fault(start + r.index, r.status, in[r.index]), start + r.index);
-        if (good < n) {
-            const std::int64_t d = day_number(days[start + good]);
-            throw Error(detail::outside_message(s.calendar, "DATE", d), start + good);
-        }
-    }
+    const sys_days* in = days.data();
+    sys_days* to = out.data();
+    const markets::SpanResult r = kernel(
+        cal, [in](std::size_t i) { return day_number(in[i]); },
+        [to](std::size_t i, Days d) { to[i] = day_of(d); });
+    if (r.status == CountStatus::START_OUTSIDE)
+        throw Error(detail::outside_message(s.calendar, "DATE", day_number(in[r.index])), r.index);
+    if (r.status != CountStatus::OK) throw Error(fault(r.index), r.index);
 }
 
 }  // namespace
@@ -212,27 +195,60 @@ sys_days last_working_day_of_month(const Calendar& cal, sys_days day) {
 
 // ---------------------------------------------------------------- many dates
 
+// A span of sys_days as the 64-bit day numbers it holds, for the gathers: a
+// time_point holds its duration, a duration its count, and nothing else.
+// (Where the standard library counts days in 32 bits, WebAssembly's, the
+// gathers are left out.)
+static_assert(std::is_standard_layout_v<sys_days> && sizeof(sys_days) == sizeof(sys_days::rep));
+const std::int64_t* day_numbers(const sys_days* d) { return reinterpret_cast<const std::int64_t*>(d); }
+std::int64_t* day_numbers(sys_days* d) { return reinterpret_cast<std::int64_t*>(d); }
+
+// The gathers where they answer (span_kernels.h), `kernel(m, from, count)`
+// over the dates from `from` elsewhere.
+template <class Kernel>
+markets::SpanResult with_gathers(markets::MarketCalendar& m, markets::Convention c, std::int64_t shift,
+                                 std::span<const sys_days> days, std::span<sys_days> out, Kernel kernel) {
+    if constexpr (sizeof(sys_days::rep) != sizeof(std::int64_t)) return kernel(m, 0, days.size());  // WebAssembly's
+    const markets::MarketTables t = markets::market_tables(m);
+    const std::int8_t* moves = c == markets::Convention::UNADJUSTED ? nullptr : t.moves[static_cast<int>(c)];
+    return markets::gathered_then(t, moves, day_numbers(days.data()), shift, day_numbers(out.data()), days.size(),
+                                  [&](std::size_t from, std::size_t count) { return kernel(m, from, count); });
+}
+
 void adjust(const Calendar& cal, std::span<const sys_days> days, Convention convention, std::span<sys_days> out) {
     const CalendarState& s = cal.state();
     const markets::Convention c = ours(convention);
-    over_chunks(
+    over_span(
         s, days, out,
-        [&](markets::MarketCalendar& m, std::span<const Days> in, std::size_t, std::span<Days> results) {
-            return markets::adjust(m, in, c, results);
+        [&](markets::MarketCalendar& m, auto in, auto to) {
+            return with_gathers(m, c, 0, days, out, [&](markets::MarketCalendar& cal, std::size_t from, std::size_t n) {
+                return markets::adjust_kernel(
+                    cal, n, [&](std::size_t i) { return in(from + i); }, [&](std::size_t i, Days d) { to(from + i, d); },
+                    c);
+            });
         },
-        [&](std::size_t, CountStatus, Days day) { return detail::adjust_outside_message(s.calendar, day, c); });
+        [&](std::size_t i) { return detail::adjust_outside_message(s.calendar, day_number(days[i]), c); });
 }
 
 void add_period(const Calendar& cal, std::span<const sys_days> days, Period period, Convention convention,
                 bool end_of_month, std::span<sys_days> out) {
     const CalendarState& s = cal.state();
     const markets::Period p = ours(period);
-    over_chunks(
+    const markets::Convention c = ours(convention);
+    over_span(
         s, days, out,
-        [&](markets::MarketCalendar& m, std::span<const Days> in, std::size_t, std::span<Days> results) {
-            return markets::add_period(m, in, p, ours(convention), end_of_month, results);
+        [&](markets::MarketCalendar& m, auto in, auto to) {
+            const auto scalar = [&](markets::MarketCalendar& cal, std::size_t from, std::size_t n) {
+                return markets::add_kernel(
+                    cal, n, [&](std::size_t i) { return in(from + i); }, [count = p.count](std::size_t) { return count; },
+                    [&](std::size_t i, Days d) { to(from + i, d); }, p.unit, c, end_of_month);
+            };
+            // Days and weeks: the day reached moved, eight at a time.
+            const std::int64_t shift = markets::period_shift(p);
+            if (shift == 0) return scalar(m, 0, days.size());
+            return with_gathers(m, c, shift, days, out, scalar);
         },
-        [&](std::size_t, CountStatus, Days day) { return detail::period_outside_message(s.calendar, day, p); });
+        [&](std::size_t i) { return detail::period_outside_message(s.calendar, day_number(days[i]), p); });
 }
 
 void add_period(const Calendar& cal, std::span<const sys_days> days, std::span<const std::int32_t> counts,
@@ -240,15 +256,14 @@ void add_period(const Calendar& cal, std::span<const sys_days> days, std::span<c
     check_sizes(out.size(), {days.size(), counts.size()});
     const CalendarState& s = cal.state();
     const auto u = static_cast<markets::TimeUnit>(unit);
-    over_chunks(
+    const std::int32_t* n = counts.data();
+    over_span(
         s, days, out,
-        [&](markets::MarketCalendar& m, std::span<const Days> in, std::size_t start, std::span<Days> results) {
-            return markets::add_period(m, in, counts.subspan(start, in.size()), u, ours(convention), end_of_month,
-                                       results);
+        [&](markets::MarketCalendar& m, auto in, auto to) {
+            return markets::add_kernel(
+                m, days.size(), in, [n](std::size_t i) { return n[i]; }, to, u, ours(convention), end_of_month);
         },
-        [&](std::size_t i, CountStatus, Days day) {
-            return detail::period_outside_message(s.calendar, day, {counts[i], u});
-        });
+        [&](std::size_t i) { return detail::period_outside_message(s.calendar, day_number(days[i]), {n[i], u}); });
 }
 
 // ---------------------------------------------------------------- schedules
