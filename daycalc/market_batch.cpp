@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "span_kernels.h"
+
 namespace daycount::daycalc {
 
 using namespace fast_detail;
@@ -74,6 +76,26 @@ template <Kind KIND>
                 return true;
             }
         }
+        // From the tables, inline, where they answer.
+        bool found = false;
+        switch (p.unit) {
+            case markets::TimeUnit::DAYS:
+                found = markets::table_add<markets::TimeUnit::DAYS>(m.tables, m.moves, v.day, p.count, false, answer);
+                break;
+            case markets::TimeUnit::WEEKS:
+                found = markets::table_add<markets::TimeUnit::WEEKS>(m.tables, m.moves, v.day, p.count, false, answer);
+                break;
+            case markets::TimeUnit::MONTHS:
+                found = markets::table_add<markets::TimeUnit::MONTHS>(m.tables, m.moves, v.day, p.count, m.end_of_month,
+                                                                      answer);
+                break;
+            case markets::TimeUnit::YEARS:
+                found = markets::table_add<markets::TimeUnit::YEARS>(m.tables, m.moves, v.day, p.count, m.end_of_month,
+                                                                     answer);
+                break;
+        }
+        if (found) [[likely]]
+            return true;
         r = markets::add_period(cal, v.day, p, m.convention, m.end_of_month);
     }
     if (r.status != CountStatus::OK) return false;
@@ -215,6 +237,8 @@ void market_fast_setup(FastBatch& f, const Query& q, std::optional<std::string_v
         m->fixed = period;
     }
     markets::market_calendar_build(*m->cal);  // the whole index too
+    m->tables = markets::market_tables(*m->cal);
+    if (m->convention != markets::Convention::UNADJUSTED) m->moves = m->tables.moves[static_cast<int>(m->convention)];
     f.market = std::move(m);
 }
 

@@ -26,6 +26,8 @@ namespace daycount::daycalc {
 
 struct MarketBatch {
     markets::MarketCalendar* cal = nullptr;  // its tables built
+    markets::MarketTables tables;            // cal's, for the loops
+    const std::int8_t* moves = nullptr;      // the convention's moves (null: unadjusted)
     markets::Convention convention = markets::DEFAULT_CONVENTION;
     bool convention_given = false;
     bool end_of_month = false;
