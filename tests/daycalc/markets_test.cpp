@@ -342,6 +342,12 @@ TEST(Markets, JointCalendarsNameTheirDaysOff) {
         {{"add", "--cal", "nyse+uk", "2026-12-24", "1"}, "", "2026-12-29\n", 0, ""},
         {{"between", "--cal", "nyse+uk", "2026-01-01", "2026-12-31"}, "", "247\n", 0, ""},  // 261 weekdays, 14 off
         {{"adjust", "--cal", "nyse+uk", "2026-05-25"}, "", "2026-05-26\n", 0, ""},
+        // --weekend is every part's, each part observing off it as its rules say:
+        // nyse's Christmas on the nearer Thursday, uk's on the next free days.
+        {{"days", "--off", "--cal", "nyse+uk", "--weekend", "fri,sat", "2026-12-24", "2026-12-28"}, "",
+         "2026-12-24 Christmas Day (nyse)\n2026-12-25 weekend\n2026-12-26 weekend\n2026-12-27 Christmas Day (uk)\n"
+         "2026-12-28 Boxing Day (uk)\n",
+         0, ""},
     });
     // x+x and x+none are x: uk+uk+none lists uk's holidays as uk alone does.
     EXPECT_EQ(daycalc({"holidays", "--cal", "uk+uk+none", "2026"}).out, daycalc({"holidays", "--cal", "uk", "2026"}).out);
