@@ -13,7 +13,9 @@ import pytest
 
 import daycount
 
-GOLDEN = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "markets", "golden")
+# MARKETS_GOLDEN_DIR names another folder of listings (make_golden.py --full DIR).
+GOLDEN = os.environ.get("MARKETS_GOLDEN_DIR") or os.path.join(os.path.dirname(__file__), "..", "..", "tests",
+                                                              "markets", "golden")
 CODES = {"F": "following", "MF": "modified-following", "P": "preceding", "MP": "modified-preceding",
          "N": "nearest", "U": "unadjusted", "HMMF": "half-month-modified-following"}
 

@@ -6,6 +6,7 @@
 // message naming its option, status 2 and nothing written.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,8 +24,11 @@ namespace {
 
 // ---------------------------------------------------------------- the golden listings
 
+// MARKETS_GOLDEN_DIR names another folder of listings (the full comparison,
+// make_golden.py --full DIR), as for the markets tests.
 std::vector<std::vector<std::string>> golden(const std::string& file) {
-    std::ifstream in(std::string(MARKETS_GOLDEN_DIR) + "/" + file);
+    const char* dir = std::getenv("MARKETS_GOLDEN_DIR");
+    std::ifstream in((dir != nullptr && *dir != '\0' ? std::string(dir) : MARKETS_GOLDEN_DIR) + "/" + file);
     EXPECT_TRUE(in.good()) << file;
     std::vector<std::vector<std::string>> rows;
     for (std::string line; std::getline(in, line);) {
