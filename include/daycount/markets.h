@@ -28,10 +28,11 @@
 // (nyse, uk)".
 //
 // Every function is safe from many threads at once.  A single date is
-// answered from the calendar's day count; the span forms build, once per
-// calendar (shared by its copies), the whole index and tables over the
-// years 1950-2149 (a few milliseconds, under 500 KB), and then answer a
-// date in about a nanosecond.  Faults throw daycount::Error with daycalc's
+// answered from the calendar's day count; the span forms and schedule()
+// build, once per calendar (shared by its copies), the whole index and
+// tables over the years 1950-2149 (about 2 ms, under 500 KB), and then
+// answer a date in about a nanosecond and a forty-year quarterly schedule
+// in about a microsecond.  Faults throw daycount::Error with daycalc's
 // message; the span forms at the first faulty element, with its place in
 // Error::index() (elements before it answered, the rest of `out` as it was).
 #pragma once
