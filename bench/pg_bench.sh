@@ -2,7 +2,7 @@
 # pg_bench.sh - the extension's counts in PostgreSQL beside the SQL that
 # people write for them, and beside the server's own date arithmetic.
 #
-#   bash bench/pg_bench.sh [--build DIR] [--rows N] [--loop-rows L] [--runs R] [--slow-runs S]
+#   bash bench/pg_bench.sh [--build DIR] [--rows N] [--loop-rows L] [--runs R] [--slow-runs S] [--floor-only]
 #
 # Sets up a throw-away cluster of a copy of the server that holds the
 # build's extension (postgres/test/server.sh; DIR defaults to build/, which
@@ -38,7 +38,7 @@
 # extension's, in the same pass (the extension's part is under 1% of its
 # time): each must count 0, or the script fails.  One core (no parallel
 # workers), no JIT.  Prints a table of the times, the time a row and the
-# ratios.
+# ratios.  --floor-only times the extension and the floor alone.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,6 +47,7 @@ rows=1000000
 loop_rows=100000
 runs=7
 slow_runs=1
+floor_only=0
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
@@ -54,7 +55,9 @@ while [ $# -gt 0 ]; do
     --loop-rows) loop_rows=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --slow-runs) slow_runs=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--rows N] [--loop-rows L] [--runs R] [--slow-runs S]" >&2; exit 2 ;;
+    --floor-only) floor_only=1; shift ;;
+    *) echo "usage: $0 [--build DIR] [--rows N] [--loop-rows L] [--runs R] [--slow-runs S] [--floor-only]" >&2
+       exit 2 ;;
   esac
 done
 
@@ -149,6 +152,7 @@ time_query "SELECT count(*) FROM rows" 2
 printf '%-42s %8s %10s %12s\n' "query" "rows" "ms" "ns a row"
 for entry in "${queries[@]}"; do
   IFS='|' read -r name query speed <<<"$entry"
+  [ "$floor_only" = 1 ] && [ "$speed" != fast ] && continue
   n_runs=$runs n_rows=$rows
   [ "$speed" = fast ] || n_runs=$slow_runs
   [ "$speed" = loop ] && n_rows=$loop_rows
@@ -164,4 +168,4 @@ for entry in "${queries[@]}"; do
     *) printf '   this / extension: %.0fx\n' "$(echo "$per_row / $ours" | bc -l)" ;;
   esac
 done
-echo "every SQL form gave the extension's answer on every row it ran on"
+[ "$floor_only" = 1 ] || echo "every SQL form gave the extension's answer on every row it ran on"

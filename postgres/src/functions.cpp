@@ -51,12 +51,21 @@ bool fresh(const CallSite* site) {
     return site->calendar != nullptr && (site->generation == 0 || site->generation == core::cache_generation());
 }
 
+CallSite* find_call_site(FunctionCallInfo fcinfo, int argno, CallSite* local, CallSite* site);
+
 // The call site of the calendar argument `argno`, with its key set to the
 // argument (calls of the server only).  Without an fn_extra to keep it in
-// (a direct call from C), `local` holds it for the one call.
-CallSite* call_site(FunctionCallInfo fcinfo, int argno, CallSite* local) {
+// (a direct call from C), `local` holds it for the one call.  A constant
+// calendar already found is the whole of it.
+inline CallSite* call_site(FunctionCallInfo fcinfo, int argno, CallSite* local) {
+    CallSite* site = fcinfo->flinfo != nullptr ? static_cast<CallSite*>(fcinfo->flinfo->fn_extra) : nullptr;
+    if (site != nullptr && site->constant && site->calendar != nullptr && site->generation == 0) [[likely]]
+        return site;
+    return find_call_site(fcinfo, argno, local, site);
+}
+
+CallSite* find_call_site(FunctionCallInfo fcinfo, int argno, CallSite* local, CallSite* site) {
     FmgrInfo* flinfo = fcinfo->flinfo;
-    CallSite* site = flinfo != nullptr ? static_cast<CallSite*>(flinfo->fn_extra) : nullptr;
     if (site == nullptr) {
         if (flinfo != nullptr) {
             site = static_cast<CallSite*>(MemoryContextAllocZero(flinfo->fn_mcxt, sizeof(CallSite)));

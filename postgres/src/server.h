@@ -86,13 +86,12 @@ inline int sqlstate_of(SqlState state) noexcept {
 // and may be handled here.
 inline bool interrupt_pending() { return InterruptPending && INTERRUPTS_CAN_BE_PROCESSED(); }
 
-using Body = Datum (*)(FunctionCallInfo);
-
 // Runs `body`: its answer, or the server's error for the exception it threw.
 // A body stopped by Interrupted (one that may run again from its start)
 // has the server handle the interrupt, which raises the cancel or ends the
 // backend; for an interrupt that needs neither, the body runs again.
-inline Datum guarded(FunctionCallInfo fcinfo, Body body) {
+template <Datum (*body)(FunctionCallInfo)>
+inline Datum guarded(FunctionCallInfo fcinfo) {
     for (;;) {
         Failure f{0, nullptr};
         bool interrupted = false;
@@ -135,6 +134,6 @@ inline void* allocate(MemoryContext context, std::size_t size) {
     static Datum name##_body(FunctionCallInfo fcinfo);                                   \
     extern "C" {                                                                         \
     PG_FUNCTION_INFO_V1(name);                                                           \
-    PGDLLEXPORT Datum name(PG_FUNCTION_ARGS) { return ::daycount::postgres::guarded(fcinfo, name##_body); } \
+    PGDLLEXPORT Datum name(PG_FUNCTION_ARGS) { return ::daycount::postgres::guarded<name##_body>(fcinfo); } \
     }                                                                                    \
     static Datum name##_body(FunctionCallInfo fcinfo)
