@@ -107,7 +107,6 @@ const daycount::Calendar& calendar_of(CallSite* site) {
     return *site->calendar;
 }
 
-
 // ---------------------------------------------------------------- sets of rows
 //
 // A set-returning function lists its rows a part at a time: a year of
