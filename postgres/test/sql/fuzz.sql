@@ -91,12 +91,17 @@ SELECT what, outcome(calendar, what NOT LIKE '20,000%') FROM (VALUES
   ('only days off', E'name = "x"\ndescription = "y"\nweekend = ["Mon","Tue","Wed","Thu","Fri","Sat"]\n[[holiday]]\nname = "h"\nmonth = 1\nweekday = "Sunday"\nnth = 1\noffset = 0\n'),
   ('every byte', (SELECT string_agg(chr(c), '') FROM generate_series(1, 255) c) || ' = 1')) AS t(what, calendar);
 
--- A calendar_version() that would list 20,000 holidays a year over
--- 1583-9999 stops at the statement's timeout, as the server stops any
--- statement; the session counts on.
+-- A calendar_version() or a listing that would go through 20,000 holidays
+-- a year over 1583-9999 stops at the statement's timeout, as the server
+-- stops any statement; the session counts on.
+CREATE TABLE crowded (text text);
+INSERT INTO crowded SELECT E'name = "x"\ndescription = "y"\nweekend = []\n'
+                           || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\n', 20000);
 SET statement_timeout = '300ms';
-SELECT calendar_version(E'name = "x"\ndescription = "y"\nweekend = []\n'
-                        || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\n', 20000));
+SELECT calendar_version(text) FROM crowded;
+SELECT count(*) FROM crowded, holidays(1583, 9999, text);
+SELECT count(*) FROM crowded, days_off('1583-01-01', '9999-12-31', text);
 RESET statement_timeout;
+DROP TABLE crowded;
 
 SELECT 'the backend lives' AS after_the_texts;
