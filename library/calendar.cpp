@@ -2,7 +2,9 @@
 // (workdays.h), one date at a time and a span at a time.
 #include "daycount/calendar.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "dates.h"
 #include "daycount/version.h"
@@ -100,6 +102,24 @@ int Calendar::first_year() const { return state_->calendar.first_year; }
 int Calendar::last_year() const { return state_->calendar.last_year; }
 Weekend Calendar::weekend() const { return Weekend{state_->calendar.weekend}; }
 const CalendarDefinition& Calendar::definition() const { return state_->definition; }
+
+std::int64_t Calendar::holidays_a_year_at_most() const {
+    std::int64_t recurring = 0;
+    std::map<int, std::int64_t> one_off;  // by year
+    for (const HolidayRule& rule : state_->calendar.rules) {
+        if (rule.kind == RuleKind::ONE_DAY)
+            one_off[rule.year] += rule.days;
+        else
+            recurring += rule.days;
+    }
+    // A run from late in one year reaches into the next.
+    std::int64_t most = 0;
+    for (const auto& [year, days] : one_off) {
+        const auto before = one_off.find(year - 1);
+        most = std::max(most, days + (before != one_off.end() ? before->second : 0));
+    }
+    return recurring + most;
+}
 
 // ---------------------------------------------------------------- one date
 

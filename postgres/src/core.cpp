@@ -96,6 +96,11 @@ const TextEntry& text_entry(std::string_view text) {
             throw Fault(SqlState::INVALID_PARAMETER_VALUE, e.message());
         }
     }();
+    if (const std::int64_t most = cal.holidays_a_year_at_most(); most > TEXT_HOLIDAYS_A_YEAR_MAX)
+        throw Fault(SqlState::INVALID_PARAMETER_VALUE,
+                    "calendar: its rules give up to " + std::to_string(most) +
+                        " holidays a year; a calendar given as text gives at most " +
+                        std::to_string(TEXT_HOLIDAYS_A_YEAR_MAX));
     c.texts.push_front(TextEntry{{std::move(cal), {}}, std::string(text)});
     c.text_bytes += text.size();
     // The least recently used go, the new one stays whatever its size.

@@ -89,8 +89,9 @@ struct CalendarRef {
 // (fed, ca, none, us, nyse, uk, target), or, when it holds an '=', the text
 // of a calendar file, whose `extends` may name a shipped calendar.  No file
 // is read.  Throws Fault (22023) for an unknown name, with the shipped ones
-// listed, and with the message "calendar:LINE: ..." for a text that does
-// not load.
+// listed, with the message "calendar:LINE: ..." for a text that does not
+// load, and "calendar: ..." for one longer than CALENDAR_TEXT_MAX or whose
+// rules give more than TEXT_HOLIDAYS_A_YEAR_MAX holidays a year.
 CalendarRef calendar(std::string_view text);
 
 // The cache's generation: it changes when a calendar given as text is
@@ -103,6 +104,13 @@ inline constexpr std::size_t CACHED_TEXTS = 16;
 inline constexpr std::size_t CACHED_TEXT_BYTES = 4 << 20;
 // The longest calendar text taken, in bytes (as daycalc reads a calendar file).
 inline constexpr std::size_t CALENDAR_TEXT_MAX = 1 << 20;
+// The most holidays a year a calendar given as text may give
+// (Calendar::holidays_a_year_at_most).  A count goes through a year's
+// holidays for each year it crosses, in one call of the library that no
+// cancel reaches: at this bound a count over all of 1583-9999 takes under a
+// second, where the 1 MiB of a text could give millions a year (runs of
+// `days`) and keep a backend for hours.  A real calendar gives a few dozen.
+inline constexpr std::int64_t TEXT_HOLIDAYS_A_YEAR_MAX = 2000;
 
 // `calendar`'s version as calendar_version() gives it: "VERSION:DIGEST",
 // the extension's version and 16 hex digits of a digest of what its

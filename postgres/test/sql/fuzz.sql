@@ -79,24 +79,31 @@ SELECT outcome IN ('loads', '22023', '22008') AS expected, count(*) > 0 AS seen
 SELECT count(*) AS mutations, count(DISTINCT outcome) >= 2 AS both_loads_and_faults FROM outcomes;
 
 -- Texts that drive the reader deep or wide.
-SELECT what, outcome(calendar, what NOT LIKE '20,000%') FROM (VALUES
+SELECT what, outcome(calendar, what NOT LIKE '2,000%') FROM (VALUES
   ('arrays 100,000 deep', 'a = ' || repeat('[', 100000) || repeat(']', 100000)),
   ('inline tables 100,000 deep', 'a = ' || repeat('{b = ', 100000) || '1' || repeat('}', 100000)),
   ('a dotted key of 100,000 parts', repeat('a.', 100000) || 'b = 1'),
   ('a table header of 100,000 parts', '[' || repeat('a.', 100000) || 'b]'),
   ('a string of 900,000 bytes', E'name = "x"\ndescription = "' || repeat('y', 900000) || E'"\nweekend = []\n'),
-  ('20,000 holidays', E'name = "x"\ndescription = "y"\nweekend = []\n'
-                      || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\n', 20000)),
+  ('2,000 holidays', E'name = "x"\ndescription = "y"\nweekend = []\n'
+                      || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\n', 2000)),
   ('a run of 366 days a year', E'name = "x"\ndescription = "y"\nweekend = []\n[[holiday]]\nname = "h"\nmonth = 1\nday = 1\ndays = 366\n'),
   ('only days off', E'name = "x"\ndescription = "y"\nweekend = ["Mon","Tue","Wed","Thu","Fri","Sat"]\n[[holiday]]\nname = "h"\nmonth = 1\nweekday = "Sunday"\nnth = 1\noffset = 0\n'),
   ('every byte', (SELECT string_agg(chr(c), '') FROM generate_series(1, 255) c) || ' = 1')) AS t(what, calendar);
 
--- A calendar_version() or a listing that would go through 20,000 holidays
--- a year over 1583-9999 stops at the statement's timeout, as the server
--- stops any statement; the session counts on.
+-- Rules that give more holidays a year than a calendar text may (2,000):
+-- refused before any count, which would go through them year after year.
+SELECT outcome(E'name = "x"\ndescription = "y"\nweekend = []\n'
+               || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\ndays = 366\n', 6)) AS six_runs_of_a_year;
+SELECT add_working_days('2027-01-04', 1, E'name = "x"\ndescription = "y"\nweekend = []\n'
+                        || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\n', 2001));
+
+-- A calendar_version() or a listing that goes through 2,000 holidays a
+-- year over 1583-9999 stops at the statement's timeout, as the server stops
+-- any statement; the session counts on.
 CREATE TABLE crowded (text text);
 INSERT INTO crowded SELECT E'name = "x"\ndescription = "y"\nweekend = []\n'
-                           || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\n', 20000);
+                           || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\n', 2000);
 SET statement_timeout = '300ms';
 SELECT calendar_version(text) FROM crowded;
 SELECT count(*) FROM crowded, holidays(1583, 9999, text);
