@@ -9,7 +9,8 @@
 // date or result outside its years) or 22023 (a span in reverse), never
 // another exception: the working days and the days off of a month are its
 // days, each once; add undoes between onto a working day; infinity is
-// refused by name; the version's digest stops at an interrupt.
+// refused by name; the version's digest stops at an interrupt.  A text
+// that loads gives at most TEXT_HOLIDAYS_A_YEAR_MAX holidays a year.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -133,6 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(ref.calendar != nullptr, "no calendar");
+    FUZZ_CHECK(text.find('=') == std::string_view::npos ||
+                   ref.calendar->holidays_a_year_at_most() <= core::TEXT_HOLIDAYS_A_YEAR_MAX,
+               "a calendar text of %lld holidays a year", static_cast<long long>(ref.calendar->holidays_a_year_at_most()));
     check_calendar(*ref.calendar, ref);
     return 0;
 }
