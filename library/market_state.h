@@ -17,7 +17,10 @@
 #include "schedule.h"
 #include "state.h"
 
-namespace daycount::detail {
+// (In the public headers' namespace, as state.h's.)
+namespace daycount {
+inline namespace v2 {
+namespace detail {
 
 // The state's market calendar with its tables over the years 1950-2149,
 // made on first use.
@@ -39,4 +42,6 @@ struct ScheduleFieldNames {
 // "FIELD 'VALUE': reason" for a schedule's fault.
 std::string schedule_fault_message(const markets::ScheduleFault& fault, const ScheduleFieldNames& names);
 
-}  // namespace daycount::detail
+}  // namespace detail
+}  // namespace v2
+}  // namespace daycount

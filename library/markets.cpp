@@ -13,6 +13,7 @@
 #include "span_kernels.h"
 
 namespace daycount {
+inline namespace v2 {
 
 namespace detail {
 
@@ -55,8 +56,6 @@ std::string schedule_fault_message(const markets::ScheduleFault& fault, const Sc
 }
 
 }  // namespace detail
-
-inline namespace v2 {
 
 using std::chrono::sys_days;
 using detail::CalendarState;

@@ -142,10 +142,10 @@ struct ScheduleRequest {
     std::chrono::sys_days to{};
     Period every{3, TimeUnit::MONTHS};                // the step: a positive count
     Direction direction = Direction::FORWARD;
-    std::optional<std::chrono::sys_days> first;         // the first date after `from`: an irregular first period
-    std::optional<std::chrono::sys_days> next_to_last;  // the last date before `to`: an irregular last period
-    Convention convention = Convention::FOLLOWING;      // for every date but `to`
-    std::optional<Convention> end_convention;           // for `to`; `convention` when not set
+    std::optional<std::chrono::sys_days> first{};         // the first date after `from`: an irregular first period
+    std::optional<std::chrono::sys_days> next_to_last{};  // the last date before `to`: an irregular last period
+    Convention convention = Convention::FOLLOWING;        // for every date but `to`
+    std::optional<Convention> end_convention{};           // for `to`; `convention` when not set
     bool end_of_month = false;                          // months and years: steps from a month's end stay on ends
 };
 
