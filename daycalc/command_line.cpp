@@ -118,8 +118,8 @@ constexpr OptionRow format_option(const char* help) {
 constexpr OptionRow CAL = value(
     "--cal",
     "Calendar: us (the default: the US federal holidays as federal offices observe them, from 1971), fed, ca or "
-    "none (the calculators' calendars, from 1583), nyse, uk, target, a calendar file's NAME or a PATH; "
-    "DAYCALC_CAL sets the default",
+    "none (the calculators' calendars, from 1583), nyse, uk, target, a calendar file's NAME or a PATH, or "
+    "calendars joined by + (nyse+uk: open where both are); DAYCALC_CAL sets the default",
     "NAME|FILE", &Settings::cal, &CommandOptions::cal);
 constexpr OptionRow WEEKEND = value("--weekend",
                                     "The weekend days instead of the calendar's: day names or their first three "
@@ -418,7 +418,7 @@ CommandOptions add_command_options(CLI::App& sub, const CommandWord& word, Setti
     }
     std::string footer = word.footer;
     if (const std::size_t at = footer.find("@CONVENTIONS@\n"); at != std::string::npos)
-        footer.replace(at, 14, convention_lines());
+        footer.replace(at, 14, convention_lines() + "\n");
     sub.footer(footer);
     return o;
 }
