@@ -2,10 +2,13 @@
 // (workdays.h), one date at a time and a span at a time.
 #include "daycount/calendar.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "calendar_file.h"
 #include "dates.h"
+#include "joint_calendars.h"
 #include "daycount/version.h"
 #include "state.h"
 
@@ -24,8 +27,11 @@ using calendars::field_error;
 using calendars::write_calendar_file;
 using engine::CalendarRules;
 using engine::Days;
-using engine::ObservedHoliday;
-using engine::observed_holidays;
+using engine::HolidayRule;
+using engine::LabelledHoliday;
+using engine::labelled_holidays;
+using engine::RuleKind;
+using engine::weekend_name;
 using workdays::add_working_days;
 using workdays::check_day;
 using workdays::CountStatus;
@@ -124,6 +130,24 @@ std::string Calendar::toml() const {
     return text;
 }
 
+std::int64_t Calendar::holidays_a_year_at_most() const {
+    std::int64_t recurring = 0;
+    std::map<int, std::int64_t> one_off;  // by year
+    for (const HolidayRule& rule : state_->calendar.rules) {
+        if (rule.kind == RuleKind::ONE_DAY)
+            one_off[rule.year] += rule.days;
+        else
+            recurring += rule.days;
+    }
+    // A run from late in one year reaches into the next.
+    std::int64_t most = 0;
+    for (const auto& [year, days] : one_off) {
+        const auto before = one_off.find(year - 1);
+        most = std::max(most, days + (before != one_off.end() ? before->second : 0));
+    }
+    return recurring + most;
+}
+
 // ---------------------------------------------------------------- one date
 
 sys_days Calendar::add(sys_days start, std::int64_t n) const {
@@ -177,12 +201,12 @@ std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_ye
         throw Error(field_error(early ? "YEAR" : "LAST_YEAR", std::to_string(early ? first_year : last_year),
                                 detail::outside_calendar(cal)));
     }
-    std::vector<ObservedHoliday> observed;
-    for (int y = first_year; y <= last_year; ++y) observed_holidays(cal, y, observed);
+    std::vector<LabelledHoliday> observed;
+    for (int y = first_year; y <= last_year; ++y) labelled_holidays(cal, y, observed);
     std::vector<ListedHoliday> out;
     out.reserve(observed.size());
-    for (const ObservedHoliday& h : observed)
-        out.push_back({day_of(h.day), std::string(h.name),
+    for (LabelledHoliday& h : observed)
+        out.push_back({day_of(h.day), std::move(h.name),
                        h.own != h.day ? std::optional<sys_days>(day_of(h.own)) : std::nullopt});
     return out;
 }
@@ -232,7 +256,8 @@ std::vector<Holiday> Calendar::days_off(sys_days from, sys_days to) const {
     for_each_day(*state_, from, to, [&](DayCheck& check, std::int64_t d) {
         if (check.kind == DayKind::WORKING) return;
         out.push_back({day_of(static_cast<Days>(d)),
-                       check.kind == DayKind::HOLIDAY ? std::move(check.holidays) : std::string("weekend")});
+                       check.kind == DayKind::HOLIDAY ? std::move(check.holidays)
+                                                      : weekend_name(state_->calendar, static_cast<Days>(d))});
     });
     return out;
 }

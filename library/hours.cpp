@@ -85,6 +85,13 @@ std::shared_ptr<const HoursState> make_state(const CalendarRules& rules, const H
             throw Error(field_error(o.openings_name, *o.openings, reason));
         opening = hours::given_opening_hours(rules, given);
     } else if (!hours::has_own_hours(rules)) {
+        // A joint calendar takes no part's hours: its parts' zones and
+        // sessions may differ, and no one of them is the joint calendar's.
+        if (!rules.parts.empty())
+            throw Error("calendar '" + rules.name + "' has no opening hours: a joint calendar takes none of its " +
+                        "parts' (their zones and sessions may differ); give them (" + o.openings_name + " and " +
+                        o.zone_name + ", such as 09:30-16:00 and America/New_York) or in [hours] and zone of a " +
+                        "calendar file that extends them");
         throw Error("calendar '" + rules.name + "' has no opening hours: give them (" + o.openings_name +
                     ", such as 09:00-17:00) or in [hours] of its calendar file");
     } else {

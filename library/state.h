@@ -24,7 +24,13 @@
 #include "daycount/calendar.h"
 #include "workdays.h"
 
-namespace daycount::detail {
+// The namespace of the public headers' detail (calendar.h), spelt out:
+// clang 14 opens a namespace of its own for `namespace daycount::detail`
+// beside the one in the inline namespace v2, and its objects then miss
+// these functions at link time.
+namespace daycount {
+inline namespace v2 {
+namespace detail {
 
 // What stands behind a Calendar, from the layers below the library.
 using calendars::CalendarFolders;
@@ -44,6 +50,10 @@ struct CalendarState {
     // under `hours_lock` and kept.
     mutable std::mutex hours_lock;
     mutable std::shared_ptr<const HoursState> own_hours;
+    // The market calendar's tables over `index` (library/markets.cpp), made
+    // once by the first call that wants them, then only read.
+    mutable std::once_flag markets_once;
+    mutable std::shared_ptr<void> markets;
 
     explicit CalendarState(CalendarRules cal, daycount::CalendarDefinition def);
     CalendarState(const CalendarState&) = delete;
@@ -117,4 +127,6 @@ CalendarFolders library_folders();
 // Calendar::define over the given folders.
 daycount::Calendar define_in(const CalendarFolders& folders, const daycount::CalendarDefinition& definition);
 
-}  // namespace daycount::detail
+}  // namespace detail
+}  // namespace v2
+}  // namespace daycount

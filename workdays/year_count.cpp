@@ -69,9 +69,19 @@ int periodic_memo(YearCounts& y, int year) {
     return static_cast<int>(set) * MEMO_KINDS + kind;
 }
 
-// Sorts holidays by day, then by rule: a handful of entries, nearly in
-// order.
+// Sorts holidays by day, then by rule, entries of the same day and rule
+// kept in their order: a handful of entries nearly in order by insertion;
+// a year of a calendar whose rules give thousands of days (runs of `days`,
+// many rules) by a stable sort, as insertion would take time quadratic in
+// them (minutes for a calendar text of 100 KB).
 void sort_holidays(std::vector<RuleHoliday>& out) {
+    const auto before = [](const RuleHoliday& a, const RuleHoliday& b) {
+        return a.day < b.day || (a.day == b.day && a.rule < b.rule);
+    };
+    if (out.size() > 64) {
+        std::stable_sort(out.begin(), out.end(), before);
+        return;
+    }
     for (std::size_t i = 1; i < out.size(); ++i) {
         const RuleHoliday h = out[i];
         std::size_t j = i;
@@ -237,16 +247,7 @@ void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out) {
 }
 
 std::string joined_names(const CalendarRules& cal, const RuleHoliday* first, const RuleHoliday* end) {
-    std::vector<std::string_view> named;
-    std::string joined;
-    for (const RuleHoliday* h = first; h != end; ++h) {
-        const std::string_view name = cal.rules[static_cast<std::size_t>(h->rule)].name;
-        if (std::find(named.begin(), named.end(), name) != named.end()) continue;
-        if (!named.empty()) joined += HOLIDAY_NAME_SEPARATOR;
-        named.push_back(name);
-        joined += name;
-    }
-    return joined;
+    return holiday_day_names(cal, first, end);
 }
 
 LazyDay lazy_nth_forward(YearCounts& y, Days a, std::int64_t k) {

@@ -21,8 +21,9 @@
 //   desk.add(desk.read_time_stamp("2027-01-08T16:00"), 8h);          // 2027-01-11T16:00-06:00
 //
 // The headers: calendar.h (the Calendar and its counts), days_off.h (the
-// ad hoc weekend and extra days off), hours.h (working time), error.h
-// (what every call throws), version.h and export.h.  Link with daycount::daycount (CMake:
+// ad hoc weekend and extra days off), markets.h (conventions, periods,
+// schedules and joint calendars), hours.h (working time), error.h (what
+// every call throws), version.h and export.h.  Link with daycount::daycount (CMake:
 // find_package(daycount CONFIG)) or `pkg-config --cflags --libs daycount`.
 #pragma once
 
@@ -31,4 +32,5 @@
 #include "daycount/error.h"
 #include "daycount/export.h"
 #include "daycount/hours.h"
+#include "daycount/markets.h"
 #include "daycount/version.h"
