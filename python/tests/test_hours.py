@@ -287,6 +287,13 @@ def test_the_hours_given_and_their_faults():
     assert days == [(datetime.date(2027, 11, 25), False, []),
                     (datetime.date(2027, 11, 26), True, [(np.datetime64("2027-11-26T09:30"),
                                                           np.datetime64("2027-11-26T13:00"))])]
+    # A joint calendar takes none of its parts' hours; given, they count on its days off.
+    with pytest.raises(ValueError, match=r"calendar 'nyse\+uk' has no opening hours: a joint calendar takes none of "
+                                         r"its parts'"):
+        daycount.is_open("2027-01-08T10:00", cal="nyse+uk")
+    joint = daycount.joined("nyse", "uk")
+    assert daycount.add_hours("2026-12-24T11:00", "1h", cal=joint, hours="09:30-11:30",
+                              zone="America/New_York") == np.datetime64("2026-12-29T10:00")
 
 
 def test_broadcasting_and_out():

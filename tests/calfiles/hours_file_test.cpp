@@ -145,6 +145,25 @@ TEST(CalendarFileHours, ExtendsCarriesAndReplaces) {
     EXPECT_TRUE(same_calendar(back, weekend)) << text;
 }
 
+// A joint calendar written whole ([[part]] tables) keeps its hours and
+// short days, which name no part, when written out and read back.
+TEST(CalendarFileHours, JointCalendarFileWrittenAndReadBack) {
+    const CalendarRules cal = parsed(
+        "name = \"j\"\ndescription = \"d\"\nweekend = []\nzone = \"Europe/Berlin\"\n[hours]\n"
+        "working = [\"08:00-16:30\"]\n[[part]]\nname = \"a\"\nweekend = [\"Sat\", \"Sun\"]\n[[part]]\nname = \"b\"\n"
+        "weekend = [\"Fri\", \"Sat\"]\n[[holiday]]\nname = \"Own\"\nmonth = 5\nday = 1\npart = \"b\"\n"
+        "[[holiday]]\nname = \"Half day\"\nmonth = 12\nday = 23\nhours = [\"08:00-12:00\"]\n");
+    ASSERT_EQ(cal.parts.size(), 2u);
+    ASSERT_EQ(cal.hours.short_days.size(), 1u);
+    std::string text;
+    write_calendar_file(cal, "", text);
+    EXPECT_NE(text.find("day = 23\nhours = [\"08:00-12:00\"]\n"), std::string::npos) << text;
+    CalendarRules back;
+    std::string error;
+    ASSERT_TRUE(parse_calendar_file(text, "j.toml", back, error)) << error << "\n" << text;
+    EXPECT_TRUE(same_calendar(back, cal)) << text;
+}
+
 struct Fault {
     const char* what;
     std::string text;
@@ -208,6 +227,11 @@ TEST(CalendarFileHours, EachFaultNamesItsLine) {
          with_head(hours + "[[holiday]]\nname = \"x\"\ndate = 2027-01-04\nextra = true\nhours = []\n"),
          "t.toml:10: the holiday 'x' is an extra day off: a day off has no 'hours' (a holiday with 'hours' gives a "
          "working day other openings)"},
+        {"a short day of a part",
+         with_head(hours + "[[part]]\nname = \"a\"\nweekend = [\"Sat\", \"Sun\"]\n[[holiday]]\nname = \"x\"\n"
+                           "month = 12\nday = 24\npart = \"a\"\nhours = []\n"),
+         "t.toml:13: the holiday 'x' gives a day other openings: a short day belongs to the whole calendar, not to "
+         "a part (leave out 'part')"},
     };
     expect_refused(faults);
 }

@@ -318,6 +318,14 @@ TEST(HoursCommand, Faults) {
         {{"hours", "--cal", "nyse", "--zone", "America/New_York", "check", "2027-01-08T10:00"}, "", "open\n", 0, ""},
         {{"hours", "--cal", "nyse", "--hours", "10:00-11:00", "next-close", "2027-01-08T09:00"}, "",
          "2027-01-08T11:00-05:00\n", 0, ""},
+        // A joint calendar takes none of its parts' hours; given, they count on its days off.
+        {{"hours", "--cal", "nyse+uk", "check", "2027-01-08T10:00"}, "", "", 2,
+         "calendar 'nyse+uk' has no opening hours: a joint calendar takes none of its parts' (their zones and "
+         "sessions may differ); give them (--hours and --zone, such as 09:30-16:00 and America/New_York) or in "
+         "[hours] and zone of a calendar file that extends them"},
+        {{"hours", "--cal", "nyse+uk", "--hours", "09:30-11:30", "--zone", "America/New_York", "add",
+          "2026-12-24T11:00", "1h"},
+         "", "2026-12-29T10:00-05:00\n", 0, ""},
     };
     check_cases(cases);
 }

@@ -308,4 +308,60 @@ TEST(ShippedHours, NyseEarlyClosingsAsNoticedAndTargetsDay) {
               "2027-01-04T18:00+01:00");
 }
 
+// A joint calendar takes none of its parts' hours (their zones and sessions
+// may differ): working time on it is asked with hours given, or on a file
+// that extends the parts with hours of its own.  A calendar joined with
+// itself is that calendar, hours and all; one that extends a shipped
+// calendar inherits its session and early closings.
+TEST(HoursOfACalendar, JointCalendarsTakeNoPartsHoursExtendingInherits) {
+    const auto refused = [](const Calendar& cal, const std::string& start) {
+        try {
+            WorkingHours::of(cal);
+            ADD_FAILURE() << cal.name() << ": accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message().substr(0, start.size()), start) << e.message();
+        }
+    };
+    const Calendar nyse = Calendar::shipped("nyse");
+    refused(Calendar::named("nyse+uk"),
+            "calendar 'nyse+uk' has no opening hours: a joint calendar takes none of its parts' (their zones and "
+            "sessions may differ); give them (--hours and --zone");
+    refused(daycount::joined(nyse, Calendar::shipped("target")), "calendar 'nyse+target' has no opening hours");
+
+    // Given hours: the joint calendar's days off (2026-12-28, Boxing Day in London) closed.
+    const WorkingHours given =
+        WorkingHours::of(Calendar::named("nyse+uk"), {.openings = "09:30-11:30", .zone = "America/New_York"});
+    EXPECT_EQ(given.time_stamp(given.add(given.read_time_stamp("2026-12-24T11:00"), 1h)), "2026-12-29T10:00-05:00");
+
+    EXPECT_EQ(WorkingHours::of(daycount::joined(nyse, nyse)).weekday_openings(1), "09:30-16:00");
+
+    // A file on the joint calendar with hours of its own, and a short day.
+    const Calendar desk = Calendar::from_toml(R"(name = "both"
+description = "d"
+extends = ["nyse", "uk"]
+zone = "Europe/Berlin"
+[hours]
+working = ["08:00-16:30"]
+[[holiday]]
+name = "Half day"
+month = 12
+day = 23
+hours = ["08:00-12:00"]
+)");
+    const WorkingHours both = WorkingHours::of(desk);
+    EXPECT_EQ(both.zone(), "Europe/Berlin");
+    EXPECT_EQ(both.between(both.read_time_stamp("2027-12-23T00:00"), both.read_time_stamp("2027-12-24T00:00")), 4h);
+    EXPECT_EQ(both.time_stamp(both.next_open(both.read_time_stamp("2027-12-23T12:00"))),
+              "2027-12-29T08:00+01:00");  // Christmas and Boxing Day observed (and nyse's Christmas Eve)
+
+    // Extending a shipped calendar: its zone, session and early closings come with it.
+    const WorkingHours extended = WorkingHours::of(Calendar::from_toml(
+        "name = \"mine\"\ndescription = \"d\"\nextends = \"nyse\"\n[[holiday]]\nname = \"Closed\"\ndate = 2027-11-24\n"));
+    EXPECT_EQ(extended.zone(), "America/New_York");
+    EXPECT_EQ(extended.time_stamp(extended.add(extended.read_time_stamp("2027-11-23T15:00"), 2h)),
+              "2027-11-26T10:30-05:00");  // the 24th off, Thanksgiving, then the early close's day
+    EXPECT_EQ(extended.between(extended.read_time_stamp("2027-11-26T00:00"), extended.read_time_stamp("2027-11-27T00:00")),
+              3h + 30min);
+}
+
 }  // namespace
