@@ -2,7 +2,9 @@
 // (workdays.h), one date at a time and a span at a time.
 #include "daycount/calendar.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "calendar_file.h"
 #include "dates.h"
@@ -24,8 +26,10 @@ using calendars::field_error;
 using calendars::write_calendar_file;
 using engine::CalendarRules;
 using engine::Days;
+using engine::HolidayRule;
 using engine::ObservedHoliday;
 using engine::observed_holidays;
+using engine::RuleKind;
 using workdays::add_working_days;
 using workdays::check_day;
 using workdays::CountStatus;
@@ -122,6 +126,24 @@ std::string Calendar::toml() const {
     std::string text;
     write_calendar_file(state_->calendar, "", text);
     return text;
+}
+
+std::int64_t Calendar::holidays_a_year_at_most() const {
+    std::int64_t recurring = 0;
+    std::map<int, std::int64_t> one_off;  // by year
+    for (const HolidayRule& rule : state_->calendar.rules) {
+        if (rule.kind == RuleKind::ONE_DAY)
+            one_off[rule.year] += rule.days;
+        else
+            recurring += rule.days;
+    }
+    // A run from late in one year reaches into the next.
+    std::int64_t most = 0;
+    for (const auto& [year, days] : one_off) {
+        const auto before = one_off.find(year - 1);
+        most = std::max(most, days + (before != one_off.end() ? before->second : 0));
+    }
+    return recurring + most;
 }
 
 // ---------------------------------------------------------------- one date

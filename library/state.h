@@ -23,7 +23,13 @@
 #include "daycount/calendar.h"
 #include "workdays.h"
 
-namespace daycount::detail {
+// The namespace of the public headers' detail (calendar.h), spelt out:
+// clang 14 opens a namespace of its own for `namespace daycount::detail`
+// beside the one in the inline namespace v2, and its objects then miss
+// these functions at link time.
+namespace daycount {
+inline namespace v2 {
+namespace detail {
 
 // What stands behind a Calendar, from the layers below the library.
 using calendars::CalendarFolders;
@@ -110,4 +116,6 @@ CalendarFolders library_folders();
 // Calendar::define over the given folders.
 daycount::Calendar define_in(const CalendarFolders& folders, const daycount::CalendarDefinition& definition);
 
-}  // namespace daycount::detail
+}  // namespace detail
+}  // namespace v2
+}  // namespace daycount
