@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calendar_file.h"
+#include "looping_calendars.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -245,6 +246,50 @@ TEST_F(DaycalcCalendars, OnlyRegularFilesAreRead) {
     const ProgramRun list = daycalc({"calendars"}, config_.path, bounded);
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out.find(folder()), std::string::npos) << list.out;
+}
+
+// A user's folder whose files send the search round and round, on a
+// stack of 256 KiB: every name, a path and DAYCALC_CAL answered with the
+// message of the file at fault and status 2 (a base that cannot be found
+// is that file's fault, and listing the folders for the message loads no
+// file); the listing gives the good ones and reports each broken one.
+TEST_F(DaycalcCalendars, BasesThatLoopOrAreMissingOnASmallStack) {
+    using namespace looping_calendars;
+    write_folder(folder());
+    RunOptions small;
+    small.stack_bytes = 256 * 1024;
+    small.alarm_seconds = 60;
+    for (const Case& c : cases(folder())) {
+        for (const bool from_env : {false, true}) {
+            RunOptions options = small;
+            if (from_env) options.env.emplace_back("DAYCALC_CAL", c.argument);
+            const std::vector<std::string> args =
+                from_env ? std::vector<std::string>{"check", "2026-03-03"}
+                         : std::vector<std::string>{"check", "--cal", c.argument, "2026-03-03"};
+            const ProgramRun run = daycalc(args, config_.path, options);
+            const std::string prefix = from_env ? "daycalc: DAYCALC_CAL: " : "daycalc: ";
+            EXPECT_EQ(run.signal, 0) << c.argument;
+            EXPECT_EQ(run.status, 2) << c.argument;
+            EXPECT_EQ(run.out, "") << c.argument;
+            EXPECT_EQ(run.err.rfind(prefix + c.starts, 0), 0u) << c.argument << ": " << run.err;
+            EXPECT_NE(run.err.find(c.holds), std::string::npos) << c.argument << ": " << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.argument;
+        }
+    }
+    ProgramRun run = daycalc({"check", "--cal", "good", "2026-03-03"}, config_.path, small);
+    EXPECT_EQ(run.status, 1) << run.err;  // a holiday
+    EXPECT_EQ(run.out, "Mine\n");
+
+    run = daycalc({"calendars"}, config_.path, small);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < run.out.size(); at = run.out.find('\n', at) + 1)
+        names.push_back(run.out.substr(at, run.out.find('\t', at) - at));
+    EXPECT_EQ(names, (std::vector<std::string>{"fed", "ca", "none", "good", "nyse", "target", "uk", "us"})) << run.out;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), BROKEN) << run.err;
+    EXPECT_NE(run.err.find("daycalc: " + folder() + "/typo.toml:3: extends 'su': unknown calendar 'su' (known: "),
+              std::string::npos);
 }
 
 // The iCalendar file of a calendar file: a holiday on the last day of the

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "daycount/daycount.h"
+#include "looping_calendars.h"
+#include "run_program.h"
 #include "state.h"
 #include "test_files.h"
 #include "workdays.h"
@@ -310,6 +312,31 @@ TEST(LibraryFaults, MessagesAreDaycalcs) {
         const std::string got = fault(c.call);
         EXPECT_EQ(got.substr(0, c.message.size()), c.message);
     }
+}
+
+// A user's folder whose files send the search round and round, read by a
+// program on the library with a stack of 256 KiB: every name answered with
+// the message of the file at fault, never a crash.
+TEST(LibraryFaults, BasesThatLoopOrAreMissingOnASmallStack) {
+    using namespace looping_calendars;
+    TempDir home("library-loops");
+    const std::string folder = home.file(".config/daycount/calendars");
+    std::filesystem::create_directories(folder);
+    write_folder(folder);
+    RunOptions options;
+    options.env = {{"HOME", home.path}, {"XDG_CONFIG_HOME", home.file(".config")}};
+    options.stack_bytes = 256 * 1024;
+    options.alarm_seconds = 60;
+    for (const Case& c : cases(folder)) {
+        const ProgramRun run = run_program({NAMED_PROBE, c.argument}, options);
+        EXPECT_EQ(run.signal, 0) << c.argument;
+        EXPECT_EQ(run.status, 2) << c.argument << ": " << run.out;
+        EXPECT_EQ(run.err.rfind(c.starts, 0), 0u) << c.argument << ": " << run.err;
+        EXPECT_NE(run.err.find(c.holds), std::string::npos) << c.argument << ": " << run.err;
+    }
+    const ProgramRun good = run_program({NAMED_PROBE, "good"}, options);
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.out, "good 1971-9999\n");
 }
 
 TEST(LibraryFaults, SpanFaultNamesTheElementAndKeepsTheAnswersBefore) {
