@@ -31,11 +31,19 @@ std::vector<std::string> search_order(const CalendarFolders& folders) {
     return order;
 }
 
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 // The calendar names a folder holds (NAME.toml for a plain NAME; only
-// regular files or links to them when `regular_only`), sorted; none for a
-// folder that cannot be read.  (POSIX rather than std::filesystem, which
-// would bring the C++ streams and their start-up into the program.)
-std::vector<std::string> names_in_folder(const std::string& folder, bool regular_only = true) {
+// regular files or links to them when `regular_only`; only those that are
+// `matching` in any letter case when given), sorted; none for a folder
+// that cannot be read.  (POSIX rather than std::filesystem, which would
+// bring the C++ streams and their start-up into the program.)
+std::vector<std::string> names_in_folder(const std::string& folder, bool regular_only = true,
+                                         const std::string* matching = nullptr) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return names;
@@ -43,6 +51,7 @@ std::vector<std::string> names_in_folder(const std::string& folder, bool regular
         const std::string_view file = entry->d_name;
         if (file.size() <= FILE_SUFFIX.size() || !file.ends_with(FILE_SUFFIX)) continue;
         const std::string_view name = file.substr(0, file.size() - FILE_SUFFIX.size());
+        if (matching != nullptr && !same_ignoring_case(name, *matching)) continue;
         struct stat info;
         if (plain_calendar_name(name) &&
             (!regular_only || (stat((folder + "/" + std::string(file)).c_str(), &info) == 0 && S_ISREG(info.st_mode))))
@@ -53,20 +62,13 @@ std::vector<std::string> names_in_folder(const std::string& folder, bool regular
     return names;
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The file of calendar `name` in `folder`: "" when there is none, the path
 // when one file's name is `name` in any letter case (whatever kind of file:
 // the loader says why one that is no regular file is not read); false with
 // a message when two are.
 bool file_in_folder(const std::string& folder, const std::string& name, std::string& path, std::string& error) {
     path.clear();
-    for (const std::string& found : names_in_folder(folder, false)) {
-        if (!same_ignoring_case(found, name)) continue;
+    for (const std::string& found : names_in_folder(folder, false, &name)) {
         const std::string file = folder + "/" + found + std::string(FILE_SUFFIX);
         if (!path.empty()) {
             error = "two calendar files whose names differ only in letter case: " + shown_file_name(path) + " and " +
