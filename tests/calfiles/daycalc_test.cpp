@@ -135,6 +135,54 @@ TEST_F(DaycalcCalendars, UserFolderAndPaths) {
     EXPECT_EQ(run.out, "2027-12-22\n") << run.err;
 }
 
+// Which calendar a name finds, as the listing shows it: a file of the
+// user's folder named as a shipped calendar takes its place, marked when
+// its days differ ("shadows"), not when it is a copy; the default (us, or
+// what DAYCALC_CAL names) is marked; the columns stay four.
+TEST_F(DaycalcCalendars, ListingShowsWhatIsInForceAndTheDefault) {
+    write(folder() + "/us.toml", "name = \"us\"\ndescription = \"my own us\"\nweekend = [\"Sat\", \"Sun\"]\n");
+    const ProgramRun copy = daycalc({"calendars", "--show", "uk"}, config_.path);
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    write(folder() + "/uk.toml", copy.out);
+    write(folder() + "/Target.toml",
+          "name = \"target\"\ndescription = \"on target\"\nextends = \"" + std::string(BUILD_CALENDARS_DIR) +
+              "/target.toml\"\n[[holiday]]\nname = \"Mine\"\nmonth = 3\nday = 3\n");
+    const std::string f = folder() + "/";
+    const std::string nyse = "nyse\t" + std::string(BUILD_CALENDARS_DIR) + "/nyse.toml";  // beside the program
+    const struct {
+        const char* daycalc_cal;  // nullptr: unset
+        std::vector<std::string> origins;
+    } cases[] = {
+        {nullptr,
+         {"fed\tbuilt in", "ca\tbuilt in", "none\tbuilt in", "Target\t" + f + "Target.toml (shadows the shipped target)",
+          "uk\t" + f + "uk.toml", "us\t" + f + "us.toml (default; shadows the shipped us)", nyse}},
+        {"FED", {"fed\tbuilt in (default)", "ca\tbuilt in", "none\tbuilt in",
+                 "Target\t" + f + "Target.toml (shadows the shipped target)", "uk\t" + f + "uk.toml",
+                 "us\t" + f + "us.toml (shadows the shipped us)", nyse}},
+        {"uk", {"fed\tbuilt in", "ca\tbuilt in", "none\tbuilt in",
+                "Target\t" + f + "Target.toml (shadows the shipped target)", "uk\t" + f + "uk.toml (default)",
+                "us\t" + f + "us.toml (shadows the shipped us)", nyse}},
+    };
+    for (const auto& c : cases) {
+        RunOptions options;
+        if (c.daycalc_cal) options.env.emplace_back("DAYCALC_CAL", c.daycalc_cal);
+        const ProgramRun run = daycalc({"calendars"}, config_.path, options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> origins;
+        for (std::size_t at = 0; at < run.out.size(); at = run.out.find('\n', at) + 1) {
+            const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+            origins.push_back(line.substr(0, line.find('\t')) + line.substr(line.rfind('\t')));
+        }
+        EXPECT_EQ(origins, c.origins) << (c.daycalc_cal ? c.daycalc_cal : "DAYCALC_CAL unset");
+    }
+    // The shipped calendars themselves, found with no file of the folders.
+    std::filesystem::remove_all(folder());
+    const ProgramRun run = daycalc({"calendars"}, config_.path);
+    EXPECT_NE(run.out.find("\tUS federal holidays as federal offices observe them, from 1971\t"), std::string::npos);
+    EXPECT_NE(run.out.find("/us.toml (default)\n"), std::string::npos) << run.out;
+}
+
 TEST_F(DaycalcCalendars, FaultsEndWithStatus2) {
     const std::string bad = folder() + "/bad.toml";
     write(bad,
