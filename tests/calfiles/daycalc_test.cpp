@@ -183,6 +183,29 @@ TEST_F(DaycalcCalendars, ListingShowsWhatIsInForceAndTheDefault) {
     EXPECT_NE(run.out.find("/us.toml (default)\n"), std::string::npos) << run.out;
 }
 
+// Runs of days that reach two years past their rule's year (December 31
+// + 1 for 366 days; a date + 180 for 366 days): every day of them is a day
+// off, asked one at a time and in a batch (the whole index).
+TEST_F(DaycalcCalendars, RunsThatReachTwoYearsOn) {
+    const std::string head = "name = \"far\"\ndescription = \"d\"\nweekend = []\n";
+    write(folder() + "/closed.toml", head + "[[holiday]]\nname = \"Closed\"\nmonth = 12\nday = 31\noffset = 1\n"
+                                            "days = 366\nfrom = 2025\nto = 2025\n");
+    write(folder() + "/closure.toml",
+          head + "[[holiday]]\nname = \"Closure\"\ndate = 2025-12-31\noffset = 180\ndays = 366\n");
+    ProgramRun run = daycalc({"check", "--cal", "closed", "2027-01-01"}, config_.path);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "Closed\n");
+    run = daycalc({"holidays", "--cal", "closed", "--format", "csv", "2027"}, config_.path);
+    EXPECT_NE(run.out.find("2027-01-01,"), std::string::npos) << run.out;
+    run = daycalc({"between", "--inclusive", "--cal", "closure", "2026-06-01", "2027-06-30"}, config_.path);
+    EXPECT_EQ(run.out, "29\n") << run.err;
+    RunOptions batch;
+    batch.input = repeated("2026-06-01 2027-06-30\n", 200);
+    run = daycalc({"between", "--inclusive", "--cal", "closure", "-"}, config_.path, batch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, repeated("29\n", 200));
+}
+
 TEST_F(DaycalcCalendars, FaultsEndWithStatus2) {
     const std::string bad = folder() + "/bad.toml";
     write(bad,

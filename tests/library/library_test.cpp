@@ -264,6 +264,29 @@ TEST(LibraryCalls, InclusiveCountAtTheEndsOfTheYears) {
     }
 }
 
+// Runs of days that reach two years past their rule's year: every day of
+// them is a day off, a date at a time (a year at a time) and in spans
+// (the whole index).
+TEST(LibraryCalls, RunsThatReachTwoYearsOn) {
+    const std::string head = "name = \"far\"\ndescription = \"d\"\nweekend = []\n";
+    const Calendar closed = Calendar::from_toml(
+        head + "[[holiday]]\nname = \"Closed\"\nmonth = 12\nday = 31\noffset = 1\ndays = 366\nfrom = 2025\nto = 2025\n");
+    const Calendar closure =
+        Calendar::from_toml(head + "[[holiday]]\nname = \"Closure\"\ndate = 2025-12-31\noffset = 180\ndays = 366\n");
+    EXPECT_FALSE(closed.is_working_day(day(2027, 1, 1)));
+    EXPECT_TRUE(closed.is_working_day(day(2027, 1, 2)));
+    const auto listed = closed.holidays(2027, 2027);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].date, day(2027, 1, 1));
+    EXPECT_EQ(closure.between_inclusive(day(2026, 6, 1), day(2027, 6, 30)), 29);
+    const std::vector<sys_days> begins(100, day(2026, 6, 1)), ends(100, day(2027, 6, 30));
+    std::vector<std::int64_t> counts(100);
+    closure.between_inclusive(begins, ends, counts);
+    EXPECT_EQ(counts, std::vector<std::int64_t>(100, 29));
+    EXPECT_TRUE(closure.state().built.load());
+    EXPECT_EQ(closure.holidays(2027, 2027).size(), 180u);
+}
+
 // ---------------------------------------------------------------- faults
 
 TEST(LibraryFaults, MessagesAreDaycalcs) {
