@@ -8,6 +8,7 @@
 
 #include "calendar_file.h"
 #include "dates.h"
+#include "message_text.h"
 #include "daycount/calendar.h"
 #include "daycount/error.h"
 #include "output.h"
@@ -73,7 +74,8 @@ void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::str
         if (same(c.name, default_name)) marks = "default";
         if (!c.shadows.empty()) marks += (marks.empty() ? "" : "; ") + std::string("shadows the shipped ") + c.shadows;
         out += c.name + '\t' + std::to_string(c.first_year) + '-' + std::to_string(c.last_year) + '\t' +
-               c.description + '\t' + c.origin + (marks.empty() ? "" : " (" + marks + ")") + '\n';
+               c.description + '\t' + (c.origin == "built in" ? c.origin : shown_file_name(c.origin)) +
+               (marks.empty() ? "" : " (" + marks + ")") + '\n';
     }
 }
 

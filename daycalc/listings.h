@@ -35,7 +35,9 @@ void list_holidays(const CalendarRules& cal, int first, int last, HolidayFormat 
                    std::string& out);
 
 // One line of NAME, FIRST-LAST, DESCRIPTION and ORIGIN, tab-separated, per
-// calendar that loads; ORIGIN ("built in" or the file) followed, for some,
+// calendar that loads; ORIGIN ("built in" or the file, shown as messages
+// show file names, so that no control character of a folder's name
+// reaches the terminal or breaks the line) followed, for some,
 // by marks in parentheses: "default" for the calendar called
 // `default_name` (in any letter case), "shadows the shipped NAME" for a
 // file that takes a shipped calendar's name: "built in (default)".

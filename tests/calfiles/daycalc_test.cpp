@@ -178,9 +178,18 @@ TEST_F(DaycalcCalendars, ListingShowsWhatIsInForceAndTheDefault) {
     }
     // The shipped calendars themselves, found with no file of the folders.
     std::filesystem::remove_all(folder());
-    const ProgramRun run = daycalc({"calendars"}, config_.path);
+    ProgramRun run = daycalc({"calendars"}, config_.path);
     EXPECT_NE(run.out.find("\tUS federal holidays as federal offices observe them, from 1971\t"), std::string::npos);
     EXPECT_NE(run.out.find("/us.toml (default)\n"), std::string::npos) << run.out;
+    // A folder whose name holds a terminal's escape and a line feed: the
+    // origin shown as messages show file names, one line still.
+    const std::string odd = config_.file("odd\x1b[2J\nconfig");
+    std::filesystem::create_directories(odd + "/daycount/calendars");
+    write(odd + "/daycount/calendars/mine.toml", "name = \"mine\"\ndescription = \"d\"\nweekend = []\n");
+    run = daycalc({"calendars"}, odd);
+    EXPECT_NE(run.out.find("mine\t1583-9999\td\t'" + config_.path + "/odd\\x1b[2J\\nconfig/daycount/calendars/mine.toml'\n"),
+              std::string::npos)
+        << run.out;
 }
 
 // Runs of days that reach two years past their rule's year (December 31
