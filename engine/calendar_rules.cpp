@@ -375,12 +375,23 @@ void observed_holidays_between(const CalendarRules& cal, Days first, Days last, 
     if (first > last) return;
     std::vector<RuleHoliday> given;
     // The rule years whose days can lie in first..last: from two years
-    // before (a run or a substitute from late in the year) to one after.
-    const int last_rule_year = civil_from_days(last).year + 1;
+    // before (a run or a substitute from late in the year) to one after,
+    // those outside the span's years with the rules that reach it alone.
+    const int first_year = civil_from_days(first).year, last_year = civil_from_days(last).year;
+    std::vector<std::uint8_t> two_after(cal.rules.size()), after(cal.rules.size()), before(cal.rules.size());
+    bool any[3] = {};
+    for (std::size_t r = 0; r < cal.rules.size(); ++r) {
+        any[0] |= two_after[r] = rule_may_reach_two_years_after(cal.rules[r]);
+        any[1] |= after[r] = rule_may_reach_year_after(cal.rules[r]);
+        any[2] |= before[r] = rule_may_reach_year_before(cal.rules[r]);
+    }
     RuleYearMemo memo;
-    for (int rule_year = civil_from_days(first).year - 2; rule_year <= last_rule_year; ++rule_year) {
+    for (int rule_year = first_year - 2; rule_year <= last_year + 1; ++rule_year) {
+        const int edge = rule_year == first_year - 2 ? 0 : rule_year == first_year - 1 ? 1 : rule_year > last_year ? 2 : -1;
+        if (edge >= 0 && !any[edge]) continue;
+        const std::vector<std::uint8_t>* select[3] = {&two_after, &after, &before};
         given.clear();
-        rule_year_holidays(cal, rule_year, given, nullptr, &memo);
+        rule_year_holidays(cal, rule_year, given, edge >= 0 ? select[edge] : nullptr, &memo);
         for (const RuleHoliday& h : given)
             if (h.day >= first && h.day <= last)
                 out.push_back({h.day, cal.rules[static_cast<std::size_t>(h.rule)].name, h.rule, h.own});

@@ -29,11 +29,10 @@ const KeptRuleYear& kept_rule_year(YearCounts& y, int kind, int year) {
     std::vector<RuleHoliday>& given = y.kept_scratch;
     given.clear();
     rule_year_holidays(*y.cal, year, given, &y.select[kind], &y.given);
-    // By the calendar year each is observed in (year - 1 .. year + 2), in
-    // their order within each.
-    const Days starts[4] = {year_first_day(year), year_first_day(year + 1), year_first_day(year + 2),
-                            year_first_day(year + 3)};
-    const auto part_of = [&](Days day) { return static_cast<int>(std::upper_bound(starts, starts + 4, day) - starts); };
+    // By the calendar year each is observed in (year - 1 .. year + 2, as
+    // far as a rule reaches), in their order within each.
+    const Days starts[3] = {year_first_day(year), year_first_day(year + 1), year_first_day(year + 2)};
+    const auto part_of = [&](Days day) { return static_cast<int>(std::upper_bound(starts, starts + 3, day) - starts); };
     std::uint32_t count[4] = {};
     for (const RuleHoliday& h : given) ++count[part_of(h.day)];
     k.part[0] = 0;
