@@ -142,7 +142,6 @@ YearMemo& memo_for(YearCounts& y, int memo, int year) {
         const int off = h.day - jan1;
         if (h.day != previous && !is_weekend(y.week, h.day)) --m.count;
         previous = h.day;
-        m.off[off >> 6] |= 1ULL << (off & 63);
         m.days.push_back({off, h.rule, h.own - jan1});
     }
     m.known = true;
@@ -162,8 +161,8 @@ int year_working_days(YearCounts& y, int year) {
         int count = m.count;
         if (y.any_other) {
             const Days jan1 = year_first_day(year);
-            std::uint64_t off[6];
-            std::copy(std::begin(m.off), std::end(m.off), off);
+            std::uint64_t off[6] = {};  // bit i of word j: day 64 * j + i of the year holds a holiday
+            for (const RuleHoliday& p : m.days) off[p.day >> 6] |= 1ULL << (p.day & 63);
             y.scratch.clear();
             rule_holidays(y, year, false, y.scratch);
             for (const RuleHoliday& h : y.scratch) {

@@ -30,7 +30,6 @@ namespace detail {
 struct YearMemo {
     bool known = false;
     std::vector<RuleHoliday> days;  // by day, then by rule
-    std::uint64_t off[6] = {};      // bit i of word j: day 64 * j + i of the year holds one of them
     int count = 0;                  // the year's working days with the periodic rules alone
 };
 
