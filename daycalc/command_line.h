@@ -19,7 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "conventions.h"
 #include "holiday_format.h"
+#include "periods.h"
 #include "spans.h"
 #include "workdays.h"
 
@@ -28,9 +30,10 @@ namespace daycount::daycalc {
 using namespace engine;
 using namespace workdays;
 
-enum class Command : std::uint8_t { ADD, BETWEEN, DAYS, CHECK, HOLIDAYS, CALENDARS };
+enum class Command : std::uint8_t { ADD, ADJUST, BETWEEN, DAYS, CHECK, HOLIDAYS, SCHEDULE, CALENDARS };
 
-// The command's word: "add", "between", "days", "check", "holidays", "calendars".
+// The command's word: "add", "adjust", "between", "days", "check", "holidays",
+// "schedule", "calendars".
 const char* command_name(Command command);
 
 // A command line as the commands take it.
@@ -56,6 +59,14 @@ struct CommandLine {
     std::string end_column;    // between
     std::optional<std::string> result_column;  // --result-column NAME: the result column's header ("result" when not given)
     std::optional<std::string> show;  // calendars --show NAME
+    // The market dates (markets/): add, adjust, schedule.
+    std::optional<markets::Convention> convention;      // --convention NAME
+    bool end_of_month = false;                          // add, schedule --end-of-month
+    std::optional<markets::Period> every;               // schedule --every PERIOD: a positive count
+    bool backward = false;                              // schedule --backward
+    std::optional<std::string> first;                   // schedule --first DATE
+    std::optional<std::string> next_to_last;            // schedule --next-to-last DATE
+    std::optional<markets::Convention> end_convention;  // schedule --end-convention NAME
 };
 
 enum class LineRead : std::uint8_t {

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,8 @@ struct DenseView {
     return true;
 }
 
+struct MarketBatch;  // market_batch.h
+
 struct FastBatch {
     Question question = Question::ADD;
     bool inclusive = false;  // between --inclusive: DATE1 counts too
@@ -123,6 +126,8 @@ struct FastBatch {
     std::vector<std::uint32_t> day_text;
     // check: the DayKind of each day of the stretch.
     std::vector<std::uint8_t> day_kind;
+    // adjust, and add with conventions or periods: their loops (market_batch.h).
+    std::shared_ptr<const MarketBatch> market;
 };
 
 // The fast path of query q; `count` for add - N and --count N, already

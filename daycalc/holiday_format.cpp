@@ -27,14 +27,14 @@ std::string ics_date(Days d) {
 }
 
 // "falls on Sunday, 2027-07-04": the own day of a holiday observed on another.
-std::string falls_on(const ObservedHoliday& h) {
+std::string falls_on(const LabelledHoliday& h) {
     return std::string("falls on ") + WEEKDAY_NAMES[weekday_of_day(h.own)] + ", " + date_text(h.own);
 }
 
 // Whether list[i] is a holiday of the same name on the same day as one
 // before it (two rules that give one day): one event stands for both,
 // whose UID would be the same.  The list is ordered by day.
-bool same_event_before(const std::vector<ObservedHoliday>& list, std::size_t i) {
+bool same_event_before(const std::vector<LabelledHoliday>& list, std::size_t i) {
     for (std::size_t j = i; j > 0 && list[j - 1].day == list[i].day; --j)
         if (list[j - 1].name == list[i].name) return true;
     return false;
@@ -54,7 +54,7 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = 146959810393466560
 std::string_view weekday_name(int w) { return WEEKDAY_NAMES[w]; }
 
 void format_text(const HolidayList& list, std::string& out) {
-    for (const ObservedHoliday& h : list.holidays) {
+    for (const LabelledHoliday& h : list.holidays) {
         out += date_text(h.day);
         out += "  ";
         out += weekday_short(h.day);
@@ -67,7 +67,7 @@ void format_text(const HolidayList& list, std::string& out) {
 
 void format_csv(const HolidayList& list, std::string& out) {
     out += "date,weekday,name,actual\r\n";
-    for (const ObservedHoliday& h : list.holidays) {
+    for (const LabelledHoliday& h : list.holidays) {
         out += date_text(h.day);
         out += ',';
         out += WEEKDAY_NAMES[weekday_of_day(h.day)];
@@ -105,7 +105,7 @@ void json_append_string(std::string& out, std::string_view value) {
 void format_json(const HolidayList& list, std::string& out) {
     out += '[';
     bool first = true;
-    for (const ObservedHoliday& h : list.holidays) {
+    for (const LabelledHoliday& h : list.holidays) {
         out += first ? "\n  " : ",\n  ";
         first = false;
         out += "{\"date\":\"";
@@ -190,7 +190,7 @@ void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out) {
     ics_append_text(line, "Holidays (" + list.calendar + ")");
     ics_append_line(out, line);
     for (std::size_t i = 0; i < list.holidays.size(); ++i) {
-        const ObservedHoliday& h = list.holidays[i];
+        const LabelledHoliday& h = list.holidays[i];
         if (same_event_before(list.holidays, i)) continue;
         const std::string date = ics_date(h.day);
         std::uint64_t digest = fnv1a(list.calendar);

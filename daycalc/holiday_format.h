@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "builtin_calendars.h"
+#include "joint_calendars.h"
 
 namespace daycount::daycalc {
 
@@ -23,7 +24,7 @@ enum class HolidayFormat : std::uint8_t { TEXT, CSV, JSON, ICS };
 
 struct HolidayList {
     std::string calendar;  // its name, for the iCalendar UIDs and the calendar's name
-    std::vector<ObservedHoliday> holidays;  // by observed day
+    std::vector<LabelledHoliday> holidays;  // by observed day (in a joint calendar, named with its parts)
 };
 
 // Each format marks a holiday observed on another day than its own (the

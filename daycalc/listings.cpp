@@ -52,7 +52,7 @@ void list_holidays(const CalendarRules& cal, int first, int last, HolidayFormat 
                    std::string& out) {
     HolidayList list;
     list.calendar = cal.name;
-    for (int y = first; y <= last; ++y) observed_holidays(cal, y, list.holidays);
+    for (int y = first; y <= last; ++y) labelled_holidays(cal, y, list.holidays);
     switch (format) {
         case HolidayFormat::TEXT: format_text(list, out); break;
         case HolidayFormat::CSV: format_csv(list, out); break;

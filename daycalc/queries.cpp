@@ -2,6 +2,8 @@
 #include "queries.h"
 
 #include "dates.h"
+#include "joint_calendars.h"
+#include "markets_commands.h"
 
 namespace daycount::daycalc {
 
@@ -63,17 +65,19 @@ const char* operand_names(Question question) {
     switch (question) {
         case Question::ADD: return "DATE N";
         case Question::BETWEEN: return "DATE1 DATE2";
-        case Question::CHECK: return "DATE";
+        case Question::CHECK:
+        case Question::ADJUST: return "DATE";
     }
     return "";
 }
 
-int operand_count(Question question) { return question == Question::CHECK ? 1 : 2; }
+int operand_count(Question question) { return question == Question::CHECK || question == Question::ADJUST ? 1 : 2; }
 
 bool answer(const Query& q, std::string_view a, std::string_view b, std::string& out, std::string& error,
             bool& day_off) {
     const CalendarRules& cal = *q.calendar;
     day_off = false;
+    if (q.market != nullptr && market_question(q, b)) return market_answer(q, a, b, out, error);
     switch (q.question) {
         case Question::ADD: {
             Days start;
@@ -119,9 +123,10 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
             if (!read_date(q, "DATE", a, d, error) || !inside(q, "DATE", a, d, error)) return false;
             const DayCheck r = check_day(*q.index, d);
             day_off = r.kind != DayKind::WORKING;
-            out += r.kind == DayKind::WORKING ? "working day" : r.kind == DayKind::WEEKEND ? "weekend" : r.holidays;
+            out += r.kind == DayKind::WORKING ? "working day" : r.kind == DayKind::WEEKEND ? weekend_name(cal, d) : r.holidays;
             return true;
         }
+        case Question::ADJUST: break;  // market_answer's
     }
     return false;
 }

@@ -358,7 +358,7 @@ void listed_days(const CalendarRules& cal, Days first, Days last, const DayList&
             two_digits(date + 8, month.day + i);
             const int weekday = (first_weekday + i) % 7;
             if (list.pick == DayPick::WORKING || !((days.holiday >> i) & 1)) {
-                day_line(list, date, weekday, "", "weekend", listing, out);
+                day_line(list, date, weekday, "", weekend_name(cal, month.start + i), listing, out);
                 continue;
             }
             const Days d = month.start + i;

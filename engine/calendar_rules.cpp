@@ -27,7 +27,8 @@ CalendarRules::CalendarRules(const CalendarRules& other)
       last_year(other.last_year),
       rules(other.rules),
       names(other.names),
-      removals(other.removals) {
+      removals(other.removals),
+      parts(other.parts) {
     rebind_names(other, *this);
 }
 
@@ -62,7 +63,12 @@ void calendar_add_extra_day(CalendarRules& cal, Days day, std::string_view name)
 bool same_calendar(const CalendarRules& a, const CalendarRules& b) {
     return a.name == b.name && a.description == b.description && a.weekend == b.weekend &&
            a.first_year == b.first_year && a.last_year == b.last_year && a.rules == b.rules &&
-           a.removals == b.removals;
+           a.removals == b.removals && a.parts == b.parts;
+}
+
+void calendar_set_weekend(CalendarRules& cal, WeekdayMask weekend) {
+    cal.weekend = weekend;
+    for (CalendarPart& part : cal.parts) part.weekend = weekend;
 }
 
 // ---------------------------------------------------------------- the evaluator
@@ -214,12 +220,13 @@ void each_rule_day(const CalendarRules& cal, int year, const std::vector<std::ui
         const HolidayRule& rule = cal.rules[r];
         Days first = 0;
         if (!rule_day(rule, year, first)) continue;
+        const WeekdayMask weekend = rule_weekend(cal, rule);
         for (Days day = first; day < first + rule.days; ++day) {
-            const Observe way = way_on(rule, day, cal.weekend);
+            const Observe way = way_on(rule, day, weekend);
             if (way == Observe::NEXT_FREE)
                 each(day, static_cast<int>(r), true, day);
             else
-                each(observed_day(day, way, cal.weekend), static_cast<int>(r), false, day);
+                each(observed_day(day, way, weekend), static_cast<int>(r), false, day);
         }
     }
 }
@@ -262,12 +269,13 @@ struct FreeDays {
     }
 };
 
-// Gives each day of `given` that waits for a substitute the first later day
-// that is no weekend day and that `free` has free, which it then takes;
-// one with none within SUBSTITUTE_REACH days stays where it falls.
-void place_substitutes(std::vector<Given>& given, FreeDays& free) {
+// Gives each day of `given` that waits for a substitute (of the rules of
+// part `part`) the first later day that is no weekend day and that `free`
+// has free, which it then takes; one with none within SUBSTITUTE_REACH
+// days stays where it falls.
+void place_substitutes(const CalendarRules& cal, std::vector<Given>& given, FreeDays& free, std::size_t part) {
     for (Given& g : given) {
-        if (!g.to_place) continue;
+        if (!g.to_place || cal.rules[static_cast<std::size_t>(g.rule)].part != part) continue;
         const Days day = free.free_from(g.day + 1);
         if (day <= g.day + SUBSTITUTE_REACH) {
             g.day = day;
@@ -279,11 +287,12 @@ void place_substitutes(std::vector<Given>& given, FreeDays& free) {
 
 // Whether a removal takes out the holiday of `rule` observed on `day`.
 bool removed(const CalendarRules& cal, Days day, int rule) {
-    if (cal.rules[static_cast<std::size_t>(rule)].extra) return false;
+    const HolidayRule& r = cal.rules[static_cast<std::size_t>(rule)];
+    if (r.extra) return false;
     const auto at = std::lower_bound(cal.removals.begin(), cal.removals.end(), day,
-                                     [](const Removal& r, Days d) { return r.day < d; });
+                                     [](const Removal& x, Days d) { return x.day < d; });
     for (auto it = at; it != cal.removals.end() && it->day == day; ++it)
-        if (it->name.empty() || it->name == cal.rules[static_cast<std::size_t>(rule)].name) return true;
+        if ((it->name.empty() || it->name == r.name) && (it->parts == 0 || ((it->parts >> r.part) & 1))) return true;
     return false;
 }
 
@@ -338,7 +347,8 @@ void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoli
     }
     // Every rule takes part: the days the rule years around this one give
     // are taken, then the year before places its substitutes, then this
-    // year its own.
+    // year its own; a joint calendar's parts each place their own, among
+    // their own.
     std::vector<Given> scratch[4];
     const std::vector<Given>* around[4];  // rule years year - 2 .. year + 1
     for (int k = 0; k < 4; ++k) around[k] = &given_days(cal, year - 2 + k, memo, scratch[k]);
@@ -352,12 +362,17 @@ void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoli
             any = true;
         }
     if (!any) return;
-    FreeDays free(lo, hi + SUBSTITUTE_REACH + 1, cal.weekend);
-    for (const std::vector<Given>* list : around)
-        for (const Given& g : *list)
-            if (!g.to_place && !cal.rules[static_cast<std::size_t>(g.rule)].extra) free.take(g.day);
-    place_substitutes(before, free);
-    place_substitutes(given, free);
+    for (std::size_t part = 0; part < std::max<std::size_t>(1, cal.parts.size()); ++part) {
+        const WeekdayMask weekend = cal.parts.empty() ? cal.weekend : cal.parts[part].weekend;
+        FreeDays free(lo, hi + SUBSTITUTE_REACH + 1, weekend);
+        for (const std::vector<Given>* list : around)
+            for (const Given& g : *list) {
+                const HolidayRule& rule = cal.rules[static_cast<std::size_t>(g.rule)];
+                if (!g.to_place && !rule.extra && rule.part == part) free.take(g.day);
+            }
+        place_substitutes(cal, before, free, part);
+        place_substitutes(cal, given, free, part);
+    }
     for (const Given& g : given) {
         if (select != nullptr && !(*select)[static_cast<std::size_t>(g.rule)]) continue;
         if (cal.removals.empty() || !removed(cal, g.day, g.rule)) out.push_back({g.day, g.rule, g.own});

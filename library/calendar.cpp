@@ -8,6 +8,7 @@
 
 #include "calendar_file.h"
 #include "dates.h"
+#include "joint_calendars.h"
 #include "daycount/version.h"
 #include "state.h"
 
@@ -27,9 +28,10 @@ using calendars::write_calendar_file;
 using engine::CalendarRules;
 using engine::Days;
 using engine::HolidayRule;
-using engine::ObservedHoliday;
-using engine::observed_holidays;
+using engine::LabelledHoliday;
+using engine::labelled_holidays;
 using engine::RuleKind;
+using engine::weekend_name;
 using workdays::add_working_days;
 using workdays::check_day;
 using workdays::CountStatus;
@@ -199,12 +201,12 @@ std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_ye
         throw Error(field_error(early ? "YEAR" : "LAST_YEAR", std::to_string(early ? first_year : last_year),
                                 detail::outside_calendar(cal)));
     }
-    std::vector<ObservedHoliday> observed;
-    for (int y = first_year; y <= last_year; ++y) observed_holidays(cal, y, observed);
+    std::vector<LabelledHoliday> observed;
+    for (int y = first_year; y <= last_year; ++y) labelled_holidays(cal, y, observed);
     std::vector<ListedHoliday> out;
     out.reserve(observed.size());
-    for (const ObservedHoliday& h : observed)
-        out.push_back({day_of(h.day), std::string(h.name),
+    for (LabelledHoliday& h : observed)
+        out.push_back({day_of(h.day), std::move(h.name),
                        h.own != h.day ? std::optional<sys_days>(day_of(h.own)) : std::nullopt});
     return out;
 }
@@ -254,7 +256,8 @@ std::vector<Holiday> Calendar::days_off(sys_days from, sys_days to) const {
     for_each_day(*state_, from, to, [&](DayCheck& check, std::int64_t d) {
         if (check.kind == DayKind::WORKING) return;
         out.push_back({day_of(static_cast<Days>(d)),
-                       check.kind == DayKind::HOLIDAY ? std::move(check.holidays) : std::string("weekend")});
+                       check.kind == DayKind::HOLIDAY ? std::move(check.holidays)
+                                                      : weekend_name(state_->calendar, static_cast<Days>(d))});
     });
     return out;
 }

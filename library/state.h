@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ struct CalendarState {
     mutable WorkdayIndex index;  // over `calendar`
     mutable std::mutex lock;     // held by every query while `built` is false
     mutable std::atomic<bool> built{false};
+    // The market calendar's tables over `index` (library/markets.cpp), made
+    // once by the first call that wants them, then only read.
+    mutable std::once_flag markets_once;
+    mutable std::shared_ptr<void> markets;
 
     explicit CalendarState(CalendarRules cal, daycount::CalendarDefinition def);
     CalendarState(const CalendarState&) = delete;

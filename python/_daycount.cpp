@@ -12,6 +12,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -19,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "dates.h"
 #include "daycount/daycount.h"
+#include "market_state.h"
 #include "message_text.h"
 #include "state.h"
 
@@ -170,6 +173,143 @@ Fault is_working_day(const daycount::Calendar& cal, const Days64& dates, Flags o
     });
 }
 
+// ---------------------------------------------------------------- market dates
+//
+// Conventions, periods and schedules (daycount/markets.h) over the
+// calendar's market tables (library/market_state.h), made by the first of
+// these calls on a calendar; NaT gives NaT.
+
+using Counts = py::array_t<std::int64_t, py::array::c_style>;
+using Units = py::array_t<std::uint8_t, py::array::c_style>;
+
+markets::Convention convention_of(const std::string& name, const char* field) {
+    markets::Convention c;
+    std::string reason;
+    if (!markets::parse_convention(name, c, reason)) throw daycount::Error(calendars::field_error(field, name, reason));
+    return c;
+}
+
+// Runs `answer(cal, i)` for every element without the GIL on the
+// calendar's market tables, stopping at the first fault it reports.
+template <class Answer>
+Fault run_market(const CalendarState& s, std::size_t size, Answer&& answer) {
+    Fault fault;
+    py::gil_scoped_release unlocked;
+    markets::MarketCalendar& cal = detail::market_tables(s);
+    for (std::size_t i = 0; i < size && !fault; ++i) answer(cal, i, fault);
+    return fault;
+}
+
+Fault adjust(const daycount::Calendar& calendar, const Days64& dates, Days64 out, const std::string& convention) {
+    const CalendarState& s = calendar.state();
+    const markets::Convention c = convention_of(convention, "convention");
+    const auto size = static_cast<std::size_t>(out.size());
+    const Input d = input(dates, size, "dates");
+    std::int64_t* result = out.mutable_data();
+    return run_market(s, size, [&](markets::MarketCalendar& cal, std::size_t i, Fault& fault) {
+        const std::int64_t day = d.data[i * d.step];
+        if (day == NAT) {
+            result[i] = NAT;
+            return;
+        }
+        if (!inside(s.index, day)) {
+            fault.emplace(i, outside(s, "DATE", day));
+            return;
+        }
+        const DayResult r = markets::adjust(cal, static_cast<Days>(day), c);
+        if (r.status != CountStatus::OK) {
+            fault.emplace(i, detail::adjust_outside_message(s.calendar, day, c));
+            return;
+        }
+        result[i] = r.day;
+    });
+}
+
+// counts and units broadcast with the dates: a period each (units as
+// markets::TimeUnit).
+Fault add_period(const daycount::Calendar& calendar, const Days64& dates, const Counts& counts, const Units& units,
+                 Days64 out, const std::string& convention, bool end_of_month) {
+    const CalendarState& s = calendar.state();
+    const markets::Convention c = convention_of(convention, "convention");
+    const auto size = static_cast<std::size_t>(out.size());
+    const Input d = input(dates, size, "dates"), n = input(counts, size, "periods");
+    const auto u_size = static_cast<std::size_t>(units.size());
+    if (u_size != 1 && u_size != size) throw std::invalid_argument("daycount: the units differ from the periods");
+    const std::uint8_t* u = units.data();
+    const std::size_t u_step = u_size == 1 ? 0 : 1;
+    std::int64_t* result = out.mutable_data();
+    return run_market(s, size, [&](markets::MarketCalendar& cal, std::size_t i, Fault& fault) {
+        const std::int64_t day = d.data[i * d.step], k = n.data[i * n.step];
+        if (day == NAT) {
+            result[i] = NAT;
+            return;
+        }
+        if (!inside(s.index, day)) {
+            fault.emplace(i, outside(s, "DATE", day));
+            return;
+        }
+        const auto unit = static_cast<markets::TimeUnit>(u[i * u_step]);
+        const markets::Period p{static_cast<std::int32_t>(std::clamp<std::int64_t>(k, -markets::PERIOD_COUNT_LIMIT,
+                                                                                     markets::PERIOD_COUNT_LIMIT)),
+                                unit};
+        const DayResult r = markets::add_period(cal, static_cast<Days>(day), p, c, end_of_month);
+        if (r.status != CountStatus::OK) {
+            fault.emplace(i, detail::period_outside_message(s.calendar, day, p));
+            return;
+        }
+        result[i] = r.day;
+    });
+}
+
+// The schedule's dates, unadjusted dates and kinds (0 start, 1 regular,
+// 2 stub) as lists; ValueError naming the field at fault.
+py::tuple schedule(const daycount::Calendar& calendar, std::int64_t from, std::int64_t to, const std::string& every,
+                   bool backward, std::optional<std::int64_t> first, std::optional<std::int64_t> next_to_last,
+                   const std::string& convention, const std::optional<std::string>& end_convention, bool end_of_month) {
+    const CalendarState& s = calendar.state();
+    const struct {
+        const char* field;
+        std::optional<std::int64_t> day;
+    } given[] = {{"FROM", from}, {"TO", to}, {"first", first}, {"next_to_last", next_to_last}};
+    for (const auto& g : given)
+        if (g.day && !inside(s.index, *g.day)) throw daycount::Error(outside(s, g.field, *g.day));
+    markets::ScheduleRequest rq;
+    rq.from = static_cast<Days>(from);
+    rq.to = static_cast<Days>(to);
+    std::string reason;
+    if (!markets::parse_period(every, rq.every, reason))
+        throw daycount::Error(calendars::field_error("every", every, reason));
+    rq.direction = backward ? markets::Direction::BACKWARD : markets::Direction::FORWARD;
+    if (first) rq.first = static_cast<Days>(*first);
+    if (next_to_last) rq.next_to_last = static_cast<Days>(*next_to_last);
+    rq.convention = convention_of(convention, "convention");
+    if (end_convention) rq.end_convention = convention_of(*end_convention, "end_convention");
+    rq.end_of_month = end_of_month;
+    markets::ScheduleResult r;
+    {
+        py::gil_scoped_release unlocked;
+        r = markets::make_schedule(detail::market_tables(s), rq);
+    }
+    if (r.status != markets::ScheduleStatus::OK)
+        throw daycount::Error(detail::schedule_fault_message(r.fault, {}));
+    std::vector<std::int64_t> dates, unadjusted;
+    std::vector<int> kinds;
+    for (const markets::ScheduleDate& d : r.dates) {
+        dates.push_back(d.date);
+        unadjusted.push_back(d.unadjusted);
+        kinds.push_back(static_cast<int>(d.kind));
+    }
+    return py::make_tuple(dates, unadjusted, kinds);
+}
+
+// A period's text as (count, unit); ValueError "period 'TEXT': reason".
+std::pair<std::int64_t, int> parse_period(const std::string& text) {
+    markets::Period p;
+    std::string reason;
+    if (!markets::parse_period(text, p, reason)) throw daycount::Error(calendars::field_error("period", text, reason));
+    return {p.count, static_cast<int>(p.unit)};
+}
+
 }  // namespace
 
 }  // namespace daycount::python
@@ -227,4 +367,29 @@ PYBIND11_MODULE(_daycount, m) {
     m.def(
         "read_extra_days", [](const std::string& path) { return day_list(daycount::read_extra_days(path)); },
         py::arg("path"));
+
+    // Market dates.
+    m.def("adjust", &adjust, py::arg("cal"), py::arg("dates").noconvert(), py::arg("out").noconvert(),
+          py::arg("convention"));
+    m.def("add_period", &add_period, py::arg("cal"), py::arg("dates").noconvert(), py::arg("counts").noconvert(),
+          py::arg("units").noconvert(), py::arg("out").noconvert(), py::arg("convention"), py::arg("end_of_month"));
+    m.def("schedule", &schedule, py::arg("cal"), py::arg("start"), py::arg("end"), py::arg("every"),
+          py::arg("backward"), py::arg("first"), py::arg("next_to_last"), py::arg("convention"),
+          py::arg("end_convention"), py::arg("end_of_month"));
+    m.def("parse_period", &parse_period, py::arg("text"));
+    m.def(
+        "convention_name",
+        [](const std::string& text) {
+            return std::string(daycount::markets::convention_name(convention_of(text, "convention")));
+        },
+        py::arg("text"));
+    m.def("conventions", [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const daycount::markets::ConventionInfo& c : daycount::markets::CONVENTIONS)
+            out.emplace_back(c.name, c.rule);
+        return out;
+    });
+    m.def(
+        "joined", [](const std::vector<daycount::Calendar>& cals) { return daycount::joined(cals); },
+        py::arg("calendars"));
 }

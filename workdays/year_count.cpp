@@ -2,7 +2,6 @@
 #include "year_count.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "bits.h"
 #include "holiday_index.h"
@@ -308,22 +307,7 @@ void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out) {
 }
 
 std::string joined_names(const CalendarRules& cal, const RuleHoliday* first, const RuleHoliday* end) {
-    // Each name once: looked for among those before it, or (a day of
-    // thousands of holidays) in a set of them.
-    constexpr std::ptrdiff_t FEW = 16;
-    std::vector<std::string_view> named;
-    std::unordered_set<std::string_view> seen;
-    std::string joined;
-    for (const RuleHoliday* h = first; h != end; ++h) {
-        const std::string_view name = cal.rules[static_cast<std::size_t>(h->rule)].name;
-        if (end - first <= FEW ? std::find(named.begin(), named.end(), name) != named.end()
-                               : !seen.insert(name).second)
-            continue;
-        if (!named.empty()) joined += HOLIDAY_NAME_SEPARATOR;
-        named.push_back(name);
-        joined += name;
-    }
-    return joined;
+    return holiday_day_names(cal, first, end);
 }
 
 LazyDay lazy_nth_forward(YearCounts& y, Days a, std::int64_t k) {

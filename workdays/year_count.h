@@ -96,7 +96,8 @@ int whole_year_memo(YearCounts& y, int year);
 const YearMemo& year_memo(YearCounts& y, int memo, int year);
 
 // The joined names of the holidays of one day (in rule order, each name
-// once, HOLIDAY_NAME_SEPARATOR between).
+// once, HOLIDAY_NAME_SEPARATOR between; in a joint calendar with the parts
+// that observe each: holiday_day_names).
 std::string joined_names(const CalendarRules& cal, const RuleHoliday* first, const RuleHoliday* end);
 
 // The k-th (k >= 1) working day on or after day a (inside the calendar);
