@@ -128,7 +128,9 @@ def test_no_control_character_of_an_argument_reaches_a_message(tmp_path):
 
 # A user's folder whose files send the search for a calendar round and
 # round (a base that does not exist, files that extend themselves by name,
-# in another letter case and by path, a ring of 200), read by a Python
+# in another letter case and by path, a ring of 200, joint calendars whose
+# parts lead back: by '+', by `extends` lists, beside a file of [[part]]
+# tables), read by a Python
 # program with a stack of 256 KiB: every name gives the message of the file
 # at fault, never a crash.
 PROBE = """
@@ -160,6 +162,17 @@ def test_bases_that_loop_or_are_missing_on_a_small_stack(tmp_path):
     extending("own_path", f"{folder}/own_path.toml")
     for i in range(200):
         extending(f"ring{i:03d}", f"ring{(i + 1) % 200:03d}")
+    extending("self_joint", "us+self_joint")
+
+    def listing(name, bases):
+        (folder / f"{name}.toml").write_text(f'name = "{name}"\ndescription = "on {name}"\nextends = {bases}\n')
+
+    listing("side_a", '["uk", "side_b"]')
+    listing("side_b", '["nyse", "SIDE_A"]')
+    (folder / "whole.toml").write_text('name = "whole"\ndescription = "two parts"\nweekend = []\n'
+                                       '[[part]]\nname = "a"\nweekend = ["Sat", "Sun"]\n'
+                                       '[[part]]\nname = "b"\nweekend = ["Fri"]\n')
+    listing("whole_loop", '["whole", "whole_loop"]')
     f = f"{folder}/"
     typo = f"{f}typo.toml:3: extends 'su': unknown calendar 'su' (known: fed, ca, none, itself, on_typo, own_path, "
     loop = "calendars that extend one another in a loop: {0}{1}.toml extends {0}{1}.toml"
@@ -173,6 +186,14 @@ def test_bases_that_loop_or_are_missing_on_a_small_stack(tmp_path):
         ("upper", f"{f}upper.toml:3: extends 'UPPER': " + loop.format(f, "upper")),
         ("own_path", f"{f}own_path.toml:3: extends '"),
         ("ring000", f"{f}ring007.toml:3: extends 'ring008': more than 8 calendars extend one another: "),
+        ("self_joint", f"{f}self_joint.toml:3: extends 'us+self_joint': joint calendar 'us+self_joint': "
+         + loop.format(f, "self_joint")),
+        ("side_a", f"{f}side_b.toml:3: extends 'SIDE_A': calendars that extend one another in a loop: "
+         f"{f}side_a.toml extends {f}side_b.toml extends {f}side_a.toml"),
+        ("whole_loop", f"{f}whole_loop.toml:3: extends 'whole_loop': " + loop.format(f, "whole_loop")),
+        ("whole+typo", "joint calendar 'whole+typo': " + typo),
+        ("whole+ring005", "joint calendar 'whole+ring005': "
+         f"{f}ring012.toml:3: extends 'ring013': more than 8 calendars extend one another: "),
     ]
     env = dict(os.environ, HOME=str(tmp_path), XDG_CONFIG_HOME=str(tmp_path / ".config"))
 

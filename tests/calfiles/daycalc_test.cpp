@@ -347,7 +347,9 @@ TEST_F(DaycalcCalendars, BasesThatLoopOrAreMissingOnASmallStack) {
                 from_env ? std::vector<std::string>{"check", "2026-03-03"}
                          : std::vector<std::string>{"check", "--cal", c.argument, "2026-03-03"};
             const ProgramRun run = daycalc(args, config_.path, options);
-            const std::string prefix = from_env ? "daycalc: DAYCALC_CAL: " : "daycalc: ";
+            // A joint calendar's fault names the option it came by.
+            const bool joint = c.starts.rfind("joint calendar ", 0) == 0;
+            const std::string prefix = from_env ? "daycalc: DAYCALC_CAL: " : joint ? "daycalc: --cal: " : "daycalc: ";
             EXPECT_EQ(run.signal, 0) << c.argument;
             EXPECT_EQ(run.status, 2) << c.argument;
             EXPECT_EQ(run.out, "") << c.argument;
@@ -366,7 +368,7 @@ TEST_F(DaycalcCalendars, BasesThatLoopOrAreMissingOnASmallStack) {
     std::vector<std::string> names;
     for (std::size_t at = 0; at < run.out.size(); at = run.out.find('\n', at) + 1)
         names.push_back(run.out.substr(at, run.out.find('\t', at) - at));
-    EXPECT_EQ(names, (std::vector<std::string>{"fed", "ca", "none", "good", "nyse", "target", "uk", "us"})) << run.out;
+    EXPECT_EQ(names, (std::vector<std::string>{"fed", "ca", "none", "good", "whole", "nyse", "target", "uk", "us"})) << run.out;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), BROKEN) << run.err;
     EXPECT_NE(run.err.find("daycalc: " + folder() + "/typo.toml:3: extends 'su': unknown calendar 'su' (known: "),
               std::string::npos);
