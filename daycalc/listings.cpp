@@ -1,11 +1,14 @@
 // listings.cpp - the holidays and the calendars listed.
 #include "listings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 
 #include "calendar_file.h"
 #include "dates.h"
+#include "message_text.h"
 #include "daycount/calendar.h"
 #include "daycount/error.h"
 #include "output.h"
@@ -58,11 +61,21 @@ void list_holidays(const CalendarRules& cal, int first, int last, HolidayFormat 
     }
 }
 
-void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::string& out) {
+void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::string_view default_name,
+                         std::string& out) {
+    const auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    };
     for (const CalendarListing& c : calendars) {
         if (!c.error.empty()) continue;
+        std::string marks;
+        if (same(c.name, default_name)) marks = "default";
+        if (!c.shadows.empty()) marks += (marks.empty() ? "" : "; ") + std::string("shadows the shipped ") + c.shadows;
         out += c.name + '\t' + std::to_string(c.first_year) + '-' + std::to_string(c.last_year) + '\t' +
-               c.description + '\t' + c.origin + '\n';
+               c.description + '\t' + (c.origin == "built in" ? c.origin : shown_file_name(c.origin)) +
+               (marks.empty() ? "" : " (" + marks + ")") + '\n';
     }
 }
 
@@ -97,8 +110,9 @@ int run_holidays(const CalendarRules& cal, std::string_view year, std::optional<
 
 int run_calendars() {
     const std::vector<CalendarListing> calendars = list_calendars();
+    const char* env = std::getenv("DAYCALC_CAL");
     std::string text;
-    list_calendar_lines(calendars, text);
+    list_calendar_lines(calendars, env && *env ? env : daycount::DEFAULT_CALENDAR, text);
     out_put(text);
     // The files that do not load, each with its message, after the list.
     bool broken = false;

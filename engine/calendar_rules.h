@@ -235,8 +235,13 @@ Days observed_day(Days day, Observe observe, WeekdayMask weekend);
 // Whether the days a rule gives can lie in the year before (after) the year
 // it is given for: its date, offset and observing can carry it across
 // January 1 (December 31).  A cheap test on the rule alone, true when unsure.
+// No day lies further back than the year before (an offset reaches half a
+// year); forward, a run of days or a substitute day from late in the year
+// after can reach into the year after that (rule_may_reach_two_years_after),
+// and no further.
 bool rule_may_reach_year_before(const HolidayRule& rule);
 bool rule_may_reach_year_after(const HolidayRule& rule);
+bool rule_may_reach_two_years_after(const HolidayRule& rule);
 
 // A holiday a rule gives, observed.
 struct RuleHoliday {
@@ -249,12 +254,35 @@ struct RuleHoliday {
 // NEXT_FREE, looks for a day no other holiday of its part takes).
 bool calendar_couples_rules(const CalendarRules& cal);
 
+// The days each rule gives in the rule years asked for last, before any
+// substitute day is placed, kept by the caller for one calendar: asked for
+// rule years one after another (as a count over many years asks), a
+// calendar whose rules take substitute days evaluates each rule year's
+// rules once instead of once for each of the four rule years around it
+// that a substitute looks at.
+struct RuleYearMemo {
+    struct Given {
+        Days day;       // where it is observed, or (to_place) the weekend day it falls on
+        int rule;
+        bool to_place;  // waits for a substitute day (NEXT_FREE)
+        Days own;       // where it falls
+    };
+    struct Year {
+        int year = 0;
+        bool known = false;
+        std::vector<Given> given;  // in rule order
+    };
+    const CalendarRules* cal = nullptr;  // the calendar they are of
+    std::array<Year, 8> years;           // rule year y in years[y % 8]
+};
+
 // The holidays the rules give for rule year `year` (which may be observed
 // in the year before or after), in rule order (a run of days in day order):
 // a rule that gives none that year is left out, and so is a holiday that a
 // removal takes out.  With `select`, only the holidays of rules r with
 // select[r] set are given.  Appends to `out`.  A rule year outside the
-// calendar's years gives none.
+// calendar's years gives none.  With `memo`, the days of the rule years
+// around are taken from it and kept in it (the same holidays, sooner).
 //
 // How: every rule's days are placed where they fall or are observed
 // (observed_day), but for those that fall on a weekend day and move to a
@@ -266,7 +294,7 @@ bool calendar_couples_rules(const CalendarRules& cal);
 // holiday of their own part.  The removals come last: a day they free is
 // not offered to a substitute.
 void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoliday>& out,
-                        const std::vector<std::uint8_t>* select = nullptr);
+                        const std::vector<std::uint8_t>* select = nullptr, RuleYearMemo* memo = nullptr);
 
 struct ObservedHoliday {
     Days day;               // the day it is observed
