@@ -72,6 +72,9 @@ hours::Zone zone_of(const CalendarRules& rules, const HoursOptions& o) {
         if (!hours::load_zone(*o.zone, zone, reason)) throw Error(field_error(o.zone_name, *o.zone, reason));
         return zone;
     }
+    if (!o.local_zone)
+        throw Error("calendar '" + rules.name + "' names no zone for its hours: give one (" + o.zone_name +
+                    ", such as America/New_York) or as zone of its calendar file");
     if (!hours::local_zone(zone, reason)) throw Error("the local time zone: " + reason);
     return zone;
 }
@@ -193,7 +196,8 @@ HoursState::HoursState(const engine::CalendarRules& cal, hours::OpeningHours hou
 
 std::shared_ptr<const HoursState> hours_state(const CalendarState& cal, const HoursOptions& options) {
     const CalendarRules& rules = cal.calendar;
-    const bool own = !options.openings && (!options.zone || (!rules.hours.zone.empty() && *options.zone == rules.hours.zone));
+    const bool own = !options.openings && (options.zone ? !rules.hours.zone.empty() && *options.zone == rules.hours.zone
+                                                        : options.local_zone || !rules.hours.zone.empty());
     if (!own) return make_state(rules, options);
     std::lock_guard<std::mutex> guard(cal.hours_lock);
     if (!cal.own_hours) cal.own_hours = make_state(rules, options);

@@ -86,6 +86,10 @@ struct HoursOptions {
     // none; one that names its own takes no other.  None: the calendar's,
     // else the local zone as date(1) finds it ($TZ, /etc/localtime).
     std::optional<std::string> zone;
+    // Whether a calendar that names no zone, given none, counts in the
+    // local zone; false refuses it instead, naming `zone_name` (for a
+    // client whose answers must not depend on the machine's zone).
+    bool local_zone = true;
     std::string openings_name = "--hours";
     std::string zone_name = "--zone";
 };

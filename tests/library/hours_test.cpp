@@ -155,6 +155,19 @@ hours = ["09:30-13:00"]
             "z.toml:4: zone 'Nowhere/City': unknown time zone: zone names come from the IANA time zone database (read "
             "from TZDIR, " + std::string(std::getenv("TZDIR")) + "), such as America/New_York, Europe/Berlin or UTC");
 
+    // Without the local zone to fall back on, a calendar that names no zone
+    // needs one given; one that names its own counts in it as before.
+    HoursOptions no_local;
+    no_local.local_zone = false;
+    EXPECT_EQ(WorkingHours::of(nyse, no_local).zone(), "America/New_York");
+    no_local.openings = "09:00-17:00";
+    no_local.zone_name = "zone";
+    refused(none, no_local,
+            "calendar 'none' names no zone for its hours: give one (zone, such as America/New_York) or as zone of "
+            "its calendar file");
+    no_local.zone = "UTC";
+    EXPECT_EQ(WorkingHours::of(none, no_local).zone(), "UTC");
+
     // The same hours of a calendar are one state: its copies share an index.
     EXPECT_EQ(&WorkingHours::of(nyse).state(), &own.state());
 }
