@@ -10,7 +10,8 @@ Writes, with fixed seeds, N lines (default 1,000,000) of each workload:
           1992-2060, DURATION uniform in -2000h..2000h with its minutes
           (`1533h59m`, `-802h39m`);
   days    `DATE N` for `daycalc add --cal ca -`, the day-count batch of
-          README's "Speed" (dates uniform over 1970-2060, N in -1000..1000);
+          bench/README.md's "daycalc's batches" (dates uniform over
+          1970-2060, N in -1000..1000);
   nyse    `DATE N` for `daycalc add --cal nyse -`: the dates of the hours
           lines, N their duration in whole sessions of 6.5 hours (the same
           calendar, years and reach as the hours batch).

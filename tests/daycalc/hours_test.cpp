@@ -241,25 +241,28 @@ TEST_F(HoursTable, ListFormats) {
 }
 
 // The manual's examples of the exchange's hours answer as the page says,
-// and the help desk's first one.
+// every line of each, and the help desk's first one.
 TEST(HoursCommand, ManualExamples) {
     std::ifstream in(DAYCALC_MANUAL_PAGE);
     ASSERT_TRUE(in) << DAYCALC_MANUAL_PAGE;
     std::string line;
-    std::vector<std::pair<std::string, std::string>> runs;  // a command line and its answer
-    bool inside = false;
+    std::vector<std::pair<std::string, std::string>> runs;  // a command line and its answer's lines
+    bool inside = false, answer_lines = false;  // the lines after a command of hours, up to the next command
     while (std::getline(in, line)) {
         if (line == ".EX") inside = true;
         if (line == ".EE") inside = false;
+        if (!inside || line == ".EX") answer_lines = false;
         if (!inside) continue;
         if (line == ".EX" || line == ".EE") continue;
         for (std::size_t at; (at = line.find("\\-")) != std::string::npos;) line.replace(at, 2, "-");
         for (std::size_t at; (at = line.find("\\e")) != std::string::npos;) line.replace(at, 2, "\\");
         if (line.starts_with("$ daycalc hours ")) {
             runs.emplace_back(line.substr(10), "");
-        } else if (!runs.empty() && runs.back().second.empty() && !runs.back().first.ends_with("\\") &&
-                   !line.empty() && line[0] != '$' && line[0] != ' ') {
-            runs.back().second = line;
+            answer_lines = !line.ends_with("\\");
+        } else if (line.starts_with("$")) {
+            answer_lines = false;
+        } else if (answer_lines && !line.empty() && line[0] != ' ') {
+            runs.back().second += line + "\n";
         }
     }
     int asked = 0;
@@ -271,10 +274,10 @@ TEST(HoursCommand, ManualExamples) {
         for (std::string w; words >> w;) args.push_back(w);
         const ProgramRun r = daycalc(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, answer + "\n");
+        EXPECT_EQ(r.out, answer);
         ++asked;
     }
-    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(asked, 5);
 }
 
 // What the command line, the hours and the zone can get wrong: each in
