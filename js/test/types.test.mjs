@@ -14,8 +14,8 @@ const packageFolder = required("DAYCOUNT_PACKAGE");
 const tsc = join(required("DAYCOUNT_NODE_TEST_MODULES"), "node_modules", "typescript", "bin", "tsc");
 
 const program = `
-import {Calendar, DaycountError, toDayNumber, fromDayNumber, toDayNumbers, fromDayNumbers, version} from "daycount";
-import type {DateInput, DateText, DayOff, Land, ListedHoliday} from "daycount";
+import {Calendar, DaycountError, toDayNumber, fromDayNumber, toDayNumbers, fromDayNumbers, version, zones} from "daycount";
+import type {DateInput, DateText, DayHours, DayOff, HoursOptions, Instant, Land, ListedHoliday} from "daycount";
 
 const us: Calendar = Calendar.named("us");
 const start: DateInput = {year: 2027, month: 12, day: 23};
@@ -52,9 +52,32 @@ const text: string = fromDayNumber(day);
 const days: Int32Array = toDayNumbers(["2027-01-01", {year: 2027, month: 1, day: 2}]);
 const texts: string[] = fromDayNumbers(days);
 const v: string = version;
+const nyse = Calendar.named("nyse");
+const later: number = nyse.addWorkingTime(Date.now(), 2 * 3600e3);
+const laterDate: number = nyse.addWorkingTime(new Date(), -60e3, {zone: "America/New_York"});
+const hoursGiven: HoursOptions = {hours: "09:00-17:00", zone: "America/Chicago"};
+const laterMany: Float64Array = us.addWorkingTime(new Float64Array(2), 3600e3, hoursGiven);
+const laterEach: Float64Array = us.addWorkingTime(new Float64Array(2), new Float64Array(2), hoursGiven);
+const worked: number = nyse.workingTimeBetween(0, new Date());
+const workedMany: Float64Array = nyse.workingTimeBetween(new Float64Array(1), new Float64Array(1));
+const open: boolean = nyse.isOpen(Date.now());
+const openMany: Uint8Array = nyse.isOpen(new Float64Array(1));
+const opens: number = nyse.nextOpen(0) + nyse.nextClose(new Date());
+const opensMany: Float64Array = nyse.nextClose(nyse.nextOpen(new Float64Array(1)));
+const week: DayHours[] = nyse.schedule("2027-11-22", {year: 2027, month: 11, day: 26});
+const firstOpening: number = week[4].openings[0].begin;
+const short: boolean = week[4].shortDay && week[4].working;
+const zone: string = nyse.hoursZone() + zones[0];
+const when: Instant = new Date();
 
 // @ts-expect-error a Date is no day
 us.add(new Date(), 1);
+// @ts-expect-error an instant is no text
+nyse.isOpen("2027-01-08T16:00");
+// @ts-expect-error no such option
+nyse.nextOpen(0, {openings: "09:00-17:00"});
+// @ts-expect-error the array forms take Float64Arrays of epoch milliseconds
+nyse.nextClose(new Int32Array(1));
 // @ts-expect-error calendars come from Calendar.named and Calendar.fromToml
 new Calendar();
 // @ts-expect-error no such landing
