@@ -12,6 +12,11 @@
 // The array calls take their operands in this module's memory, in a scratch
 // block that daycount.js asks for (_scratch), and count them a chunk at a
 // time with the library's span forms.
+//
+// It makes two modules: the day count's (daycount_wasm.mjs, for daycount.js)
+// and, with DAYCOUNT_JS_HOURS, the same with working hours beside it
+// (daycount_hours_wasm.mjs, for hours.js), which carries Abseil's time zone
+// code and the zones.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -29,7 +34,9 @@
 #include <vector>
 
 #include "daycount/daycount.h"
+#ifdef DAYCOUNT_JS_HOURS
 #include "zone_builtin.h"
+#endif
 
 namespace daycount::js {
 namespace {
@@ -303,6 +310,10 @@ int is_working_day_array(int cal, std::uintptr_t days_at, std::uintptr_t out_at,
 
 // ---------------------------------------------------------------- working hours
 //
+// In the working hours' module alone (DAYCOUNT_JS_HOURS, js/CMakeLists.txt):
+// the day count's module has neither them nor Abseil's time zones.
+#ifdef DAYCOUNT_JS_HOURS
+
 // A calendar's working hours, with the openings and zone given or its own,
 // are made once per calendar, openings and zone, and live as long as the
 // module, by number as calendars are.  Instants and durations cross as
@@ -545,6 +556,8 @@ int next_close_array(int h, std::uintptr_t t_at, std::uintptr_t out_at, std::siz
     return instants_many(t_at, out_at, size, [&](auto t, auto out) { w.next_close(t, out); });
 }
 
+#endif  // DAYCOUNT_JS_HOURS
+
 // ---------------------------------------------------------------- faults
 
 std::string fault_message() { return the_state().fault.message; }
@@ -574,6 +587,7 @@ EMSCRIPTEN_BINDINGS(daycount) {
     function("_add_calendar_days_array", &add_calendar_days_array);
     function("_between_array", &between_array);
     function("_is_working_day_array", &is_working_day_array);
+#ifdef DAYCOUNT_JS_HOURS
     function("_hours_of", &hours_of);
     function("_set_local_zone", &set_local_zone);
     function("_hours_zone", &hours_zone);
@@ -594,6 +608,7 @@ EMSCRIPTEN_BINDINGS(daycount) {
             names.call<void>("push", std::string(daycount::hours::BUILT_IN_ZONES[i].name));
         return names;
     });
+#endif
     function("_fault_message", &fault_message);
     function("_fault_index", &fault_index);
     function("_version", +[] { return std::string(daycount::version()); });

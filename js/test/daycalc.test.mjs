@@ -5,15 +5,15 @@
 // forms both, faults and their messages included; then holiday listings
 // and the days of spans.  DAYCOUNT_TEST_SEED chooses the cases.
 import assert from "node:assert/strict";
-import {join} from "node:path";
 import {describe, test} from "node:test";
-import {pathToFileURL} from "node:url";
 
-import {randomSource, required, run, testSeed} from "../../tests/support/kit.mjs";
+import {packageEntry, randomSource, required, run, testSeed} from "../../tests/support/kit.mjs";
 
 const daycalc = required("DAYCALC");
-const daycount = await import(pathToFileURL(join(required("DAYCOUNT_PACKAGE"), "daycount.js")).href);
+// "daycount", and "daycount/hours" for working hours.
+const daycount = await import(packageEntry(required("DAYCOUNT_PACKAGE"), "."));
 const {Calendar, DaycountError, toDayNumber, fromDayNumber} = daycount;
+const hours = await import(packageEntry(required("DAYCOUNT_PACKAGE"), "./hours"));
 
 const CASES = 400;  // per operation and calendar
 const seed = testSeed();
@@ -166,9 +166,10 @@ for (const name of Calendar.names) {
 
 // ---------------------------------------------------------------- working hours
 //
-// `daycalc hours` on random instants (epoch milliseconds, written to it as
-// UTC time stamps to the second) and durations: the calendars with hours
-// of their own, and hours given in a zone; each question, single and array.
+// `daycalc hours` beside "daycount/hours" on random instants (epoch
+// milliseconds, written to it as UTC time stamps to the second) and
+// durations: the calendars with hours of their own, and hours given in a
+// zone; each question, single and array.
 
 // An instant as daycalc reads one, and daycalc's answers as the package's.
 const stamp = (t) => new Date(t).toISOString().replace(/\.\d{3}Z$/, "Z");
@@ -190,7 +191,7 @@ for (const [name, options, args] of [
   ["us", {hours: "09:00-12:00,13:00-17:30", zone: "America/Chicago"}, ["--hours", "09:00-12:00,13:00-17:30", "--zone", "America/Chicago"]],
 ]) {
   describe(`working hours on ${name}${options ? " with hours given" : ""}`, () => {
-    const cal = Calendar.named(name);
+    const cal = hours.Calendar.named(name);
     const rng = randomSource(seed + 7 + name.length);
     const first = Date.UTC(cal.firstYear, 0, 1), last = Date.UTC(10000, 0, 1);
     const instant = () => {

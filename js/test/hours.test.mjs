@@ -3,14 +3,15 @@
 // numbers and Dates, the fractions of a second, the array forms beside the
 // single calls, the zones the module carries, and the faults.
 import assert from "node:assert/strict";
-import {join} from "node:path";
 import {describe, test} from "node:test";
-import {pathToFileURL} from "node:url";
 
-import {randomSource, required, testSeed} from "../../tests/support/kit.mjs";
+import {packageEntry, randomSource, required, testSeed} from "../../tests/support/kit.mjs";
 
-const daycount = await import(pathToFileURL(join(required("DAYCOUNT_PACKAGE"), "daycount.js")).href);
+// "daycount/hours", and "daycount" beside it.
+const folder = required("DAYCOUNT_PACKAGE");
+const daycount = await import(packageEntry(folder, "./hours"));
 const {Calendar, DaycountError, zones} = daycount;
+const dayCount = await import(packageEntry(folder, "."));
 
 const H = 3600e3;
 const ms = (stamp) => {
@@ -190,3 +191,35 @@ describe("faults of one call", () => {
 function table(rows, call) {
   for (const [a, b, expected] of rows) assert.equal(call(a, b), expected, `for ${a} ${b}`);
 }
+
+describe("two entry points", () => {
+  test("daycount/hours: the day count of daycount and working hours; daycount: the day count alone", () => {
+    // The same day count, over a module of its own: calendars of their own, one DaycountError.
+    const plain = dayCount.Calendar.named("nyse");
+    assert.notEqual(plain, nyse);
+    assert.ok(nyse instanceof Calendar && !(plain instanceof Calendar));
+    assert.equal(Calendar.named("NYSE"), nyse);
+    const office = 'name = "office"\ndescription = "us"\nextends = "us"\n';
+    assert.equal(Calendar.fromToml(office, "office.toml").add("2027-12-23", 10), "2028-01-10");
+    assert.equal(dayCount.Calendar.fromToml(office, "office.toml").add("2027-12-23", 10), "2028-01-10");
+    assert.deepEqual(nyse.add(Int32Array.of(20810, 20811), 3), plain.add(Int32Array.of(20810, 20811), 3));
+    assert.deepEqual(nyse.holidays(2027), plain.holidays(2027));
+    assert.deepEqual(Calendar.names, dayCount.Calendar.names);
+    assert.equal(daycount.version, dayCount.version);
+    assert.equal(DaycountError, dayCount.DaycountError);
+    for (const name of ["toDayNumber", "fromDayNumber", "toDayNumbers", "fromDayNumbers"])
+      assert.equal(daycount[name], dayCount[name], name);
+    faults(() => nyse.add("2027-02-30", 1), "DATE '2027-02-30': February 2027 has 28 days");
+    assert.throws(() => new Calendar(), TypeError);
+
+    // Working hours on this side alone.
+    for (const call of ["addWorkingTime", "workingTimeBetween", "isOpen", "nextOpen", "nextClose", "schedule", "hoursZone"]) {
+      assert.equal(typeof nyse[call], "function", call);
+      assert.equal(plain[call], undefined, call);
+    }
+    assert.equal(dayCount.zones, undefined);
+    assert.deepEqual(Object.keys(dayCount).sort(),
+                     ["Calendar", "DaycountError", "fromDayNumber", "fromDayNumbers", "toDayNumber", "toDayNumbers", "version"]);
+    assert.deepEqual(Object.keys(daycount).sort(), [...Object.keys(dayCount), "zones"].sort());
+  });
+});
