@@ -7,8 +7,9 @@
 // sub-build in BUILD_DIR/wasm, puppeteer-core in BUILD_DIR/node-test-modules
 // from a run of ctest):
 //
-// - the module's size: daycount_wasm.mjs raw and gzipped (-9), the
-//   WebAssembly inside it, and the page's classic script;
+// - the modules' sizes: daycount_wasm.mjs (the day count) and
+//   daycount_hours_wasm.mjs (with working hours), raw and gzipped (-9),
+//   the WebAssembly inside each, and the page's classic script;
 // - the array forms on 1,048,576 dates on `ca` (starts uniform over
 //   1990-9590, counts uniform over -100,000 .. 100,000 working days,
 //   between's end that many days on, as bench_library's workload), each the
@@ -75,12 +76,16 @@ const stats = (xs) => {
 
 // ---------------------------------------------------------------- size
 
-const module = readFileSync(join(packageFolder, "daycount_wasm.mjs"));
-const base64 = /base64,([A-Za-z0-9+/=]+)/.exec(module.toString("latin1"))[1];
-const classic = readFileSync(join(build, "wasm", "web", "page", "daycount.classic.js"));
+// Each module: the day count's ("daycount", the page's) and the one of
+// working hours ("daycount/hours").
 console.log("size");
-console.log(`  daycount_wasm.mjs: ${(module.length / 1024).toFixed(0)} KiB, gzipped ${(gzipSync(module, {level: 9}).length / 1024).toFixed(0)} KiB` +
-            ` (the WebAssembly in it: ${(Buffer.from(base64, "base64").length / 1024).toFixed(0)} KiB)`);
+for (const file of ["daycount_wasm.mjs", "daycount_hours_wasm.mjs"]) {
+  const module = readFileSync(join(packageFolder, file));
+  const base64 = /base64,([A-Za-z0-9+/=]+)/.exec(module.toString("latin1"))[1];
+  console.log(`  ${file}: ${(module.length / 1024).toFixed(0)} KiB, gzipped ${(gzipSync(module, {level: 9}).length / 1024).toFixed(0)} KiB` +
+              ` (the WebAssembly in it: ${(Buffer.from(base64, "base64").length / 1024).toFixed(0)} KiB)`);
+}
+const classic = readFileSync(join(build, "wasm", "web", "page", "daycount.classic.js"));
 console.log(`  the page's daycount.classic.js: ${(classic.length / 1024).toFixed(0)} KiB, gzipped ${(gzipSync(classic, {level: 9}).length / 1024).toFixed(0)} KiB`);
 
 // ---------------------------------------------------------------- arrays

@@ -2,6 +2,9 @@
 #include "zone.h"
 
 #include "openings.h"
+#ifdef DAYCOUNT_BUILT_IN_ZONES
+#include "zone_builtin.h"
+#endif
 
 #include <absl/time/civil_time.h>
 #include <absl/time/time.h>
@@ -74,6 +77,14 @@ const std::shared_ptr<const Zone::Rules>& utc_rules() {
     return utc;
 }
 
+#ifdef DAYCOUNT_BUILT_IN_ZONES
+// A build that carries its zones (zone_builtin.h) has those alone.
+std::string zone_names_words() {
+    return "zone names come from the IANA time zone database, of which this build carries " +
+           std::to_string(BUILT_IN_ZONE_COUNT) + " zones (the package's `zones` lists them), such as " +
+           "America/New_York, Europe/Berlin or UTC";
+}
+#else
 // Where the library reads zone files from, for messages.
 std::string zone_folder_words() {
     const char* dir = std::getenv("TZDIR");
@@ -85,6 +96,7 @@ std::string zone_names_words() {
     return "zone names come from the IANA time zone database (read from " + zone_folder_words() +
            "), such as America/New_York, Europe/Berlin or UTC";
 }
+#endif
 
 std::string unknown_zone_reason() { return "unknown time zone: " + zone_names_words(); }
 
@@ -102,6 +114,7 @@ std::string zone_name_of_path(const std::string& path, const std::string& otherw
     return zone_name_shape(name) ? name : otherwise;
 }
 
+#ifndef DAYCOUNT_BUILT_IN_ZONES
 // The zone /etc/localtime links to; "localtime" when it is no such link.
 std::string local_zone_name(const char* path) {
     std::error_code ec;
@@ -109,6 +122,7 @@ std::string local_zone_name(const char* path) {
     if (ec) return "localtime";
     return zone_name_of_path(target.string(), "localtime");
 }
+#endif
 
 std::string civil_text(CivilTime c) {
     const auto day = std::chrono::floor<std::chrono::days>(c);
@@ -190,6 +204,12 @@ bool load_zone(std::string_view name, Zone& out, std::string& reason) {
         reason = name.empty() ? "no time zone given: " + zone_names_words() : unknown_zone_reason();
         return false;
     }
+#ifdef DAYCOUNT_BUILT_IN_ZONES
+    if (built_in_zone(name) == nullptr) {
+        reason = unknown_zone_reason();
+        return false;
+    }
+#endif
     absl::TimeZone tz;
     if (!absl::LoadTimeZone(std::string(name), &tz)) {
         reason = unknown_zone_reason();
@@ -218,6 +238,11 @@ bool local_zone(Zone& out, std::string& reason) {
         out.rules_ = make_rules(tz, own.front() == '/' ? zone_name_of_path(own, own) : own);
         return true;
     }
+#ifdef DAYCOUNT_BUILT_IN_ZONES
+    // No /etc/localtime there: the local zone is $TZ's alone.
+    out.rules_ = utc_rules();
+    return true;
+#else
     const char* path = "/etc/localtime";
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
@@ -231,6 +256,7 @@ bool local_zone(Zone& out, std::string& reason) {
     }
     out.rules_ = make_rules(tz, local_zone_name(path));
     return true;
+#endif
 }
 
 bool instant_of(const Zone& zone, CivilTime c, Instant& out, std::string& reason) {

@@ -38,8 +38,10 @@
 //
 // Zones come from Abseil's time zone library, which reads the IANA
 // database's files (TZif) in $TZDIR, else in the system's zoneinfo
-// (/usr/share/zoneinfo).  A name that does not load is an error, never UTC
-// in its place.  This header is the only one that knows of Abseil.
+// (/usr/share/zoneinfo); a build without them (the WebAssembly module)
+// carries the zones it has inside (zone_builtin.h, DAYCOUNT_BUILT_IN_ZONES).
+// A name that does not load is an error, never UTC in its place.  Only
+// zone.cpp and zone_builtin.cpp know of Abseil.
 //
 // State: none of ours.  A Zone is a handle on rules the library loads once
 // per process and keeps: copies are cheap, and every call on one is safe

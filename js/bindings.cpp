@@ -12,6 +12,11 @@
 // The array calls take their operands in this module's memory, in a scratch
 // block that daycount.js asks for (_scratch), and count them a chunk at a
 // time with the library's span forms.
+//
+// It makes two modules: the day count's (daycount_wasm.mjs, for daycount.js)
+// and, with DAYCOUNT_JS_HOURS, the same with working hours beside it
+// (daycount_hours_wasm.mjs, for hours.js), which carries Abseil's time zone
+// code and the zones.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -21,12 +26,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "daycount/daycount.h"
+#ifdef DAYCOUNT_JS_HOURS
+#include "zone_builtin.h"
+#endif
 
 namespace daycount::js {
 namespace {
@@ -300,10 +310,253 @@ int is_working_day_array(int cal, std::uintptr_t days_at, std::uintptr_t out_at,
 
 // ---------------------------------------------------------------- working hours
 //
-// The library's working hours come here when it has them: each call on
-// epoch milliseconds as doubles (exact to 2^53), its array form on Float64Array
-// operands in the scratch block, faults caught as above (js/README.md,
-// "Working hours").
+// In the working hours' module alone (DAYCOUNT_JS_HOURS, js/CMakeLists.txt):
+// the day count's module has neither them nor Abseil's time zones.
+#ifdef DAYCOUNT_JS_HOURS
+
+// A calendar's working hours, with the openings and zone given or its own,
+// are made once per calendar, openings and zone, and live as long as the
+// module, by number as calendars are.  Instants and durations cross as
+// whole seconds in doubles (daycount.js has made them so from milliseconds,
+// and refused what is no number); the array forms take Float64Arrays of
+// epoch milliseconds and make seconds of them here the same way: an
+// instant counts from the start of its second (floor), a duration loses
+// its fraction toward zero (js/README.md, "Working hours").
+
+using std::chrono::seconds;
+using std::chrono::sys_seconds;
+
+std::vector<WorkingHours>& the_hours() {
+    static std::vector<WorkingHours> hours;
+    return hours;
+}
+std::map<std::string, int>& hours_numbers() {
+    static std::map<std::string, int> numbers;
+    return numbers;
+}
+
+const WorkingHours& hours(int h) { return the_hours().at(static_cast<std::size_t>(h)); }
+
+// The working hours of calendar `cal`, openings and zone "" for its own;
+// -1 on a fault.  Options are named as the package's ({hours, zone}).
+int hours_of(int cal, const std::string& openings, const std::string& zone) {
+    const std::string key = std::to_string(cal) + "\n" + openings + "\n" + zone;
+    if (auto found = hours_numbers().find(key); found != hours_numbers().end()) return found->second;
+    int number = -1;
+    caught([&] {
+        HoursOptions options;
+        if (!openings.empty()) options.openings = openings;
+        if (!zone.empty()) options.zone = zone;
+        options.openings_name = "hours";
+        options.zone_name = "zone";
+        the_hours().push_back(WorkingHours::of(calendar(cal), options));
+        number = static_cast<int>(the_hours().size() - 1);
+        hours_numbers().emplace(key, number);
+    });
+    return number;
+}
+
+// The zone the local zone is (the library's local zone reads $TZ): the
+// JavaScript host's, which daycount.js passes once.
+void set_local_zone(const std::string& name) { setenv("TZ", name.c_str(), 1); }
+
+std::string hours_zone(int h) { return hours(h).zone(); }
+
+sys_seconds instant(double s) { return sys_seconds{seconds{static_cast<std::int64_t>(s)}}; }
+double seconds_of(sys_seconds t) { return static_cast<double>(t.time_since_epoch().count()); }
+
+// An instant in seconds, or NaN on a fault.
+double add_working_time(int h, double t, double d) {
+    double out = NAN;
+    caught([&] { out = seconds_of(hours(h).add(instant(t), seconds{static_cast<std::int64_t>(d)})); });
+    return out;
+}
+
+double working_time_between(int h, double from, double to) {
+    double out = NAN;
+    caught([&] { out = static_cast<double>(hours(h).between(instant(from), instant(to)).count()); });
+    return out;
+}
+
+// 1 open, 0 closed, -1 on a fault.
+int is_open(int h, double t) {
+    int out = -1;
+    caught([&] { out = hours(h).is_open(instant(t)) ? 1 : 0; });
+    return out;
+}
+
+double next_open(int h, double t) {
+    double out = NAN;
+    caught([&] { out = seconds_of(hours(h).next_open(instant(t))); });
+    return out;
+}
+
+double next_close(int h, double t) {
+    double out = NAN;
+    caught([&] { out = seconds_of(hours(h).next_close(instant(t))); });
+    return out;
+}
+
+// Each day's openings from..to as [day, working, short day, [begin, end, ...]
+// in seconds] rows, or null on a fault.
+val hours_schedule(int h, std::int32_t from, std::int32_t to) {
+    std::vector<DayHours> days;
+    if (!caught([&] { days = hours(h).schedule(day_of(from), day_of(to)); })) return val::null();
+    val out = val::array();
+    for (const DayHours& d : days) {
+        val row = val::array();
+        row.call<void>("push", number_of(d.date));
+        row.call<void>("push", d.working);
+        row.call<void>("push", d.short_day);
+        val openings = val::array();
+        for (const OpenInterval& o : d.openings) {
+            openings.call<void>("push", seconds_of(o.begin));
+            openings.call<void>("push", seconds_of(o.end));
+        }
+        row.call<void>("push", openings);
+        out.call<void>("push", row);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- many instants
+//
+// Float64Arrays of epoch milliseconds at the given addresses (a duration
+// array at address 0 stands for `d` at every element), answers as
+// Float64Arrays of milliseconds (uint8 for is_open); 1, or 0 on a fault.
+
+const double* doubles_at(std::uintptr_t address) { return reinterpret_cast<const double*>(address); }
+
+// The whole seconds of milliseconds `ms` (floor for an instant, toward zero
+// for a duration), or a fault naming the element `field`.
+constexpr double MAX_MS = 9.0e15;  // beyond every calendar's years, within 2^53
+std::int64_t whole_seconds(double ms, bool duration, const char* field, std::size_t index) {
+    if (!(ms >= -MAX_MS && ms <= MAX_MS)) {
+        // As JavaScript writes it.
+        char text[64];
+        if (std::isnan(ms))
+            std::snprintf(text, sizeof text, "NaN");
+        else if (std::isinf(ms))
+            std::snprintf(text, sizeof text, ms < 0 ? "-Infinity" : "Infinity");
+        else
+            std::snprintf(text, sizeof text, "%.17g", ms);
+        throw Error(std::string(field) + " '" + text + "': " +
+                        (duration ? "not a duration (milliseconds)" : "not an instant (epoch milliseconds)"),
+                    index);
+    }
+    const double s = ms / 1000;
+    return static_cast<std::int64_t>(duration ? std::trunc(s) : std::floor(s));
+}
+
+// Converts elements 0..length-1 (convert(i), which throws for one that is
+// no number) up to the first that fails, answers those before it
+// (answer(n)), then throws that element's fault: so the first faulty
+// element is the one reported, whether the library's fault or this one.
+template <class Convert, class Answer>
+void converted(std::size_t length, Convert&& convert, Answer&& answer) {
+    std::size_t valid = 0;
+    try {
+        for (; valid < length; ++valid) convert(valid);
+    } catch (const Error& e) {
+        answer(valid);
+        throw;
+    }
+    answer(length);
+}
+
+sys_seconds instant_ms(const double* t, std::size_t i, const char* field) {
+    return sys_seconds{seconds{whole_seconds(t[i], false, field, i)}};
+}
+
+template <class Answer>
+int instants_many(std::uintptr_t t_at, std::uintptr_t out_at, std::size_t size, Answer&& answer) {
+    const double* t = doubles_at(t_at);
+    double* out = reinterpret_cast<double*>(out_at);
+    return by_chunks(size, [&](std::size_t first, std::size_t length) {
+        sys_seconds at[CHUNK], to[CHUNK];
+        converted(
+            length, [&](std::size_t i) { at[i] = instant_ms(t + first, i, "T"); },
+            [&](std::size_t n) {
+                answer(std::span<const sys_seconds>(at, n), std::span<sys_seconds>(to, n));
+                for (std::size_t i = 0; i < n; ++i) out[first + i] = seconds_of(to[i]) * 1000;
+            });
+    });
+}
+
+int add_working_time_array(int h, std::uintptr_t t_at, std::uintptr_t d_at, double d, std::uintptr_t out_at,
+                           std::size_t size) {
+    const WorkingHours& w = hours(h);
+    const double* t = doubles_at(t_at);
+    const double* by = d_at != 0 ? doubles_at(d_at) : nullptr;
+    double* out = reinterpret_cast<double*>(out_at);
+    return by_chunks(size, [&](std::size_t first, std::size_t length) {
+        sys_seconds at[CHUNK], to[CHUNK];
+        seconds durations[CHUNK];
+        converted(
+            length,
+            [&](std::size_t i) {
+                at[i] = instant_ms(t + first, i, "T");
+                durations[i] = by != nullptr ? seconds{whole_seconds(by[first + i], true, "DURATION", i)}
+                                             : seconds{static_cast<std::int64_t>(d)};
+            },
+            [&](std::size_t n) {
+                w.add(std::span<const sys_seconds>(at, n), std::span<const seconds>(durations, n),
+                      std::span<sys_seconds>(to, n));
+                for (std::size_t i = 0; i < n; ++i) out[first + i] = seconds_of(to[i]) * 1000;
+            });
+    });
+}
+
+int working_time_between_array(int h, std::uintptr_t from_at, std::uintptr_t to_at, std::uintptr_t out_at,
+                               std::size_t size) {
+    const WorkingHours& w = hours(h);
+    const double* from = doubles_at(from_at);
+    const double* to = doubles_at(to_at);
+    double* out = reinterpret_cast<double*>(out_at);
+    return by_chunks(size, [&](std::size_t first, std::size_t length) {
+        sys_seconds a[CHUNK], b[CHUNK];
+        seconds working[CHUNK];
+        converted(
+            length,
+            [&](std::size_t i) {
+                a[i] = instant_ms(from + first, i, "T1");
+                b[i] = instant_ms(to + first, i, "T2");
+            },
+            [&](std::size_t n) {
+                w.between(std::span<const sys_seconds>(a, n), std::span<const sys_seconds>(b, n),
+                          std::span<seconds>(working, n));
+                for (std::size_t i = 0; i < n; ++i) out[first + i] = static_cast<double>(working[i].count()) * 1000;
+            });
+    });
+}
+
+int is_open_array(int h, std::uintptr_t t_at, std::uintptr_t out_at, std::size_t size) {
+    const WorkingHours& w = hours(h);
+    const double* t = doubles_at(t_at);
+    std::uint8_t* out = reinterpret_cast<std::uint8_t*>(out_at);
+    return by_chunks(size, [&](std::size_t first, std::size_t length) {
+        sys_seconds at[CHUNK];
+        bool open[CHUNK];
+        converted(
+            length, [&](std::size_t i) { at[i] = instant_ms(t + first, i, "T"); },
+            [&](std::size_t n) {
+                w.is_open(std::span<const sys_seconds>(at, n), std::span<bool>(open, n));
+                for (std::size_t i = 0; i < n; ++i) out[first + i] = open[i];
+            });
+    });
+}
+
+int next_open_array(int h, std::uintptr_t t_at, std::uintptr_t out_at, std::size_t size) {
+    const WorkingHours& w = hours(h);
+    return instants_many(t_at, out_at, size, [&](auto t, auto out) { w.next_open(t, out); });
+}
+
+int next_close_array(int h, std::uintptr_t t_at, std::uintptr_t out_at, std::size_t size) {
+    const WorkingHours& w = hours(h);
+    return instants_many(t_at, out_at, size, [&](auto t, auto out) { w.next_close(t, out); });
+}
+
+#endif  // DAYCOUNT_JS_HOURS
 
 // ---------------------------------------------------------------- faults
 
@@ -334,6 +587,28 @@ EMSCRIPTEN_BINDINGS(daycount) {
     function("_add_calendar_days_array", &add_calendar_days_array);
     function("_between_array", &between_array);
     function("_is_working_day_array", &is_working_day_array);
+#ifdef DAYCOUNT_JS_HOURS
+    function("_hours_of", &hours_of);
+    function("_set_local_zone", &set_local_zone);
+    function("_hours_zone", &hours_zone);
+    function("_add_working_time", &add_working_time);
+    function("_working_time_between", &working_time_between);
+    function("_is_open", &is_open);
+    function("_next_open", &next_open);
+    function("_next_close", &next_close);
+    function("_hours_schedule", &hours_schedule);
+    function("_add_working_time_array", &add_working_time_array);
+    function("_working_time_between_array", &working_time_between_array);
+    function("_is_open_array", &is_open_array);
+    function("_next_open_array", &next_open_array);
+    function("_next_close_array", &next_close_array);
+    function("_zones", +[] {
+        val names = val::array();
+        for (std::size_t i = 0; i < daycount::hours::BUILT_IN_ZONE_COUNT; ++i)
+            names.call<void>("push", std::string(daycount::hours::BUILT_IN_ZONES[i].name));
+        return names;
+    });
+#endif
     function("_fault_message", &fault_message);
     function("_fault_index", &fault_index);
     function("_version", +[] { return std::string(daycount::version()); });

@@ -75,7 +75,8 @@ export class DaycountError extends Error {
  * in `DaycountError.index`.
  */
 export class Calendar {
-  private constructor();
+  /** Calendars come from `named` and `fromToml` (protected: "daycount/hours" extends this class). */
+  protected constructor();
 
   /**
    * The calendar shipped with the package that `name` names, in any letter
@@ -157,7 +158,8 @@ export class Calendar {
   days(from: DateInput, to: DateInput, options: { off: true }): DayOff[];
   days(from: DateInput, to: DateInput, options: { off: boolean }): DateText[] | DayOff[];
 
-  // Working hours, on epoch milliseconds, are declared here when the library has them.
+  // Working hours, on epoch milliseconds, are the calls of the Calendar of
+  // "daycount/hours" (hours.d.ts): this class with them.
 }
 
 /** The day number of a date: days since 1970-01-01 (negative before). */

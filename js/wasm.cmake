@@ -54,12 +54,52 @@ if(acorn_missing)
   set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=${DAYCOUNT_NODE_MODULES})
 endif()
 
+# ---------------------------------------------------------------- Abseil's time zones
+
+# Working time (hours/) counts with Abseil's time zone library, which
+# Debian ships compiled for its own machines alone: its sources, of the
+# release of Debian's headers (third_party/abseil-time/), compiled here
+# against those headers, seen through a folder of their own as toml++'s.
+find_path(DAYCOUNT_HOST_ABSL_INCLUDE absl/time/time.h PATHS /usr/local/include /usr/include NO_CMAKE_FIND_ROOT_PATH)
+if(NOT DAYCOUNT_HOST_ABSL_INCLUDE)
+  message(FATAL_ERROR "Abseil's headers not found; the WebAssembly build compiles its time zone library "
+                      "against them (Debian: apt-get install libabsl-dev)")
+endif()
+file(STRINGS ${DAYCOUNT_HOST_ABSL_INCLUDE}/absl/base/config.h absl_release REGEX "^#define ABSL_LTS_RELEASE_(VERSION|PATCH_LEVEL) ")
+string(REGEX REPLACE "[^;]*VERSION ([0-9]+);[^;]*PATCH_LEVEL ([0-9]+)" "\\1.\\2" absl_release "${absl_release}")
+if(NOT absl_release STREQUAL "20220623.1")
+  message(FATAL_ERROR "Abseil's headers in ${DAYCOUNT_HOST_ABSL_INCLUDE} are of release '${absl_release}', "
+                      "third_party/abseil-time/ of 20220623.1: the two must be of one release")
+endif()
+set(absl_folder ${CMAKE_BINARY_DIR}/absl-include)
+file(MAKE_DIRECTORY ${absl_folder})
+file(CREATE_LINK ${DAYCOUNT_HOST_ABSL_INCLUDE}/absl ${absl_folder}/absl SYMBOLIC)
+set(absl_sources ${PROJECT_SOURCE_DIR}/third_party/abseil-time/absl)
+add_library(daycount_absl_time STATIC
+  ${absl_sources}/time/time.cc
+  ${absl_sources}/time/duration.cc
+  ${absl_sources}/numeric/int128.cc
+  ${absl_sources}/time/internal/cctz/src/civil_time_detail.cc
+  ${absl_sources}/time/internal/cctz/src/time_zone_fixed.cc
+  ${absl_sources}/time/internal/cctz/src/time_zone_format.cc
+  ${absl_sources}/time/internal/cctz/src/time_zone_if.cc
+  ${absl_sources}/time/internal/cctz/src/time_zone_impl.cc
+  ${absl_sources}/time/internal/cctz/src/time_zone_info.cc
+  ${absl_sources}/time/internal/cctz/src/time_zone_libc.cc
+  ${absl_sources}/time/internal/cctz/src/time_zone_lookup.cc
+  ${absl_sources}/time/internal/cctz/src/time_zone_posix.cc
+  ${absl_sources}/time/internal/cctz/src/zone_info_source.cc)
+target_include_directories(daycount_absl_time SYSTEM PUBLIC ${absl_folder})
+target_compile_options(daycount_absl_time PRIVATE -Os)
+set(DAYCOUNT_WITH_HOURS ON)
+
 # ---------------------------------------------------------------- the parts
 
 set(DAYCOUNT_WITH_DAYCALC ON)
 add_subdirectory(engine)
 add_subdirectory(workdays)
 add_subdirectory(markets)
+add_subdirectory(hours)
 add_subdirectory(calendars)
 add_subdirectory(library)
 add_subdirectory(js)

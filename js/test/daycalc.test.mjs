@@ -5,15 +5,15 @@
 // forms both, faults and their messages included; then holiday listings
 // and the days of spans.  DAYCOUNT_TEST_SEED chooses the cases.
 import assert from "node:assert/strict";
-import {join} from "node:path";
 import {describe, test} from "node:test";
-import {pathToFileURL} from "node:url";
 
-import {randomSource, required, run, testSeed} from "../../tests/support/kit.mjs";
+import {packageEntry, randomSource, required, run, testSeed} from "../../tests/support/kit.mjs";
 
 const daycalc = required("DAYCALC");
-const daycount = await import(pathToFileURL(join(required("DAYCOUNT_PACKAGE"), "daycount.js")).href);
+// "daycount", and "daycount/hours" for working hours.
+const daycount = await import(packageEntry(required("DAYCOUNT_PACKAGE"), "."));
 const {Calendar, DaycountError, toDayNumber, fromDayNumber} = daycount;
+const hours = await import(packageEntry(required("DAYCOUNT_PACKAGE"), "./hours"));
 
 const CASES = 400;  // per operation and calendar
 const seed = testSeed();
@@ -161,5 +161,85 @@ for (const name of Calendar.names) {
                          off.stdout.split("\n").filter(Boolean));
       }
     });
+  });
+}
+
+// ---------------------------------------------------------------- working hours
+//
+// `daycalc hours` beside "daycount/hours" on random instants (epoch
+// milliseconds, written to it as UTC time stamps to the second) and
+// durations: the calendars with hours of their own, and hours given in a
+// zone; each question, single and array.
+
+// An instant as daycalc reads one, and daycalc's answers as the package's.
+const stamp = (t) => new Date(t).toISOString().replace(/\.\d{3}Z$/, "Z");
+const fromStamp = (text) => Date.parse(text);
+function fromDuration(text) {
+  const m = /^(-?)(\d+):(\d{2})(?::(\d{2}))?$/.exec(text);
+  assert.ok(m, `a duration: ${text}`);
+  return (m[1] ? -1 : 1) * ((Number(m[2]) * 60 + Number(m[3])) * 60 + Number(m[4] ?? 0)) * 1000;
+}
+
+// The package's fault beside daycalc's: the same message, but for the
+// instant given, which daycalc names as it was written and the package as
+// the calendar's time stamp.
+const sameFault = (fault) => fault.replace(/^(T\d?) '[^']*'/, "$1 '…'");
+
+for (const [name, options, args] of [
+  ["nyse", undefined, []],
+  ["target", undefined, []],
+  ["us", {hours: "09:00-12:00,13:00-17:30", zone: "America/Chicago"}, ["--hours", "09:00-12:00,13:00-17:30", "--zone", "America/Chicago"]],
+]) {
+  describe(`working hours on ${name}${options ? " with hours given" : ""}`, () => {
+    const cal = hours.Calendar.named(name);
+    const rng = randomSource(seed + 7 + name.length);
+    const first = Date.UTC(cal.firstYear, 0, 1), last = Date.UTC(10000, 0, 1);
+    const instant = () => {
+      const r = rng.next();
+      const s = r < 0.03 ? first / 1000 - rng.int(1, 86400 * 30) : r < 0.06 ? last / 1000 - rng.int(1, 86400 * 10)
+        : r < 0.8 ? Date.UTC(2020, 0, 1) / 1000 + rng.int(0, 86400 * 365 * 15) : rng.int(first / 1000, last / 1000 - 1);
+      return s * 1000;
+    };
+    const duration = () => (rng.next() < 0.5 ? rng.int(-12, 12) * 1800 : rng.int(-200 * 3600, 200 * 3600)) * 1000;
+    const qs = Array.from({length: 300}, () => ({t: instant(), u: 0, d: duration()})).map((q) => ({...q, u: Math.min(q.t + duration() * 3, last - 1000)}));
+    const ts = Float64Array.from(qs, (q) => q.t), us = Float64Array.from(qs, (q) => q.u), ds = Float64Array.from(qs, (q) => q.d);
+    const seconds = (d) => `${d / 1000}s`;
+
+    // daycalc's answers, each read with `read`, beside the package's single calls and array form.
+    function compare(question, lines, read, single, array, write = (x) => x) {
+      const expected = daycalcBatch(["hours", "--cal", name, ...args, question], lines)
+        .map((e) => (e.fault === undefined ? {answer: read(e.answer)} : {fault: sameFault(e.fault)}));
+      const got = qs.map((q) => {
+        try {
+          return {answer: single(q)};
+        } catch (e) {
+          if (!(e instanceof DaycountError)) throw e;
+          return {fault: sameFault(e.message)};
+        }
+      });
+      assert.deepEqual(got, expected);
+      const firstBad = expected.findIndex((e) => e.fault !== undefined);
+      if (firstBad >= 0) assert.throws(() => array(), (e) => e.index === firstBad, `the array faults at ${firstBad}`);
+      const fine = qs.map((_, i) => i).filter((i) => expected[i].fault === undefined);
+      assert.ok(fine.length > qs.length / 2, "most questions have an answer");
+      const pick = (a) => Float64Array.from(fine, (i) => a[i]);
+      const out = array(pick);
+      assert.deepEqual(fine.map((i, k) => write(out[k])), fine.map((i) => expected[i].answer));
+    }
+    const all = (a) => a;
+
+    test("add", () => compare("add", qs.map((q) => `${stamp(q.t)} ${seconds(q.d)}`), fromStamp,
+                              (q) => cal.addWorkingTime(q.t, q.d, options),
+                              (pick = all) => cal.addWorkingTime(pick(ts), pick(ds), options)));
+    test("between", () => compare("between", qs.map((q) => `${stamp(q.t)} ${stamp(q.u)}`), fromDuration,
+                                  (q) => cal.workingTimeBetween(q.t, q.u, options),
+                                  (pick = all) => cal.workingTimeBetween(pick(ts), pick(us), options)));
+    test("check", () => compare("check", qs.map((q) => stamp(q.t)), (a) => a === "open",
+                                (q) => cal.isOpen(q.t, options), (pick = all) => cal.isOpen(pick(ts), options),
+                                (x) => x === 1));
+    test("next-open", () => compare("next-open", qs.map((q) => stamp(q.t)), fromStamp,
+                                    (q) => cal.nextOpen(q.t, options), (pick = all) => cal.nextOpen(pick(ts), options)));
+    test("next-close", () => compare("next-close", qs.map((q) => stamp(q.t)), fromStamp,
+                                     (q) => cal.nextClose(q.t, options), (pick = all) => cal.nextClose(pick(ts), options)));
   });
 }

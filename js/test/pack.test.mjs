@@ -2,7 +2,7 @@
 // package folder the wasm build makes (DAYCOUNT_PACKAGE), the tarball's
 // files, then `npm install ./daycount-*.tgz` into a fresh folder (offline:
 // the package has no dependencies) and a program there that imports
-// "daycount" by name, as the README shows.
+// "daycount" and "daycount/hours" by name, as the README shows.
 import assert from "node:assert/strict";
 import {readFileSync, writeFileSync} from "node:fs";
 import {join} from "node:path";
@@ -16,7 +16,7 @@ const node = process.execPath;
 const version = JSON.parse(readFileSync(join(folder, "package.json"), "utf8")).version;
 const env = ownEnvironment();
 
-test("npm pack, install into a fresh folder, import and count there", () => {
+test("npm pack, install into a fresh folder, import both entry points and count there", () => {
   const out = scratchFolder("daycount-pack-");
   const packed = run(npm, ["pack", "--json", "--pack-destination", out], {cwd: folder, env});
   assert.equal(packed.status, 0, packed.stderr);
@@ -25,7 +25,8 @@ test("npm pack, install into a fresh folder, import and count there", () => {
   assert.equal(info.version, version);
   assert.equal(info.filename, `daycount-${version}.tgz`);
   assert.deepEqual(info.files.map((f) => f.path).sort(),
-                   ["README.md", "daycount.d.ts", "daycount.js", "daycount_wasm.mjs", "package.json"]);
+                   ["README.md", "core.js", "daycount.d.ts", "daycount.js", "daycount_hours_wasm.mjs", "daycount_wasm.mjs",
+                    "hours.d.ts", "hours.js", "package.json"]);
 
   const user = scratchFolder("daycount-user-");
   writeFileSync(join(user, "package.json"), JSON.stringify({name: "user", version: "1.0.0", private: true}));
@@ -36,7 +37,10 @@ test("npm pack, install into a fresh folder, import and count there", () => {
 
   writeFileSync(join(user, "use.mjs"), `
 import {Calendar, DaycountError, toDayNumbers, fromDayNumbers, version} from "daycount";
+import * as hours from "daycount/hours";
 const us = Calendar.named("us");
+const nyse = hours.Calendar.named("nyse");
+const office = {hours: "09:00-17:00", zone: "America/Chicago"};
 let fault = null;
 try { us.add("1970-06-01", 1); } catch (e) { fault = [e instanceof DaycountError, e.message]; }
 console.log(JSON.stringify({
@@ -48,6 +52,15 @@ console.log(JSON.stringify({
   holidays: us.holidays(2027).length,
   many: fromDayNumbers(us.add(toDayNumbers(["2027-12-23", "2027-12-24"]), 1)),
   fault,
+  dayCountHours: typeof us.addWorkingTime,
+  hours: {
+    add: new Date(nyse.addWorkingTime(Date.parse("2027-11-24T15:00-05:00"), 2 * 3600e3)).toISOString(),
+    between: hours.Calendar.named("us").workingTimeBetween(Date.parse("2027-01-08T16:00-06:00"),
+                                                           Date.parse("2027-01-11T10:00-06:00"), office),
+    days: nyse.add("2027-12-23", 10),
+    sameError: hours.DaycountError === DaycountError,
+    zones: hours.zones.includes("America/New_York"),
+  },
 }));
 `);
   const used = run(node, ["use.mjs"], {cwd: user, env});
@@ -62,5 +75,7 @@ console.log(JSON.stringify({
     holidays: 12,
     many: ["2027-12-27", "2027-12-27"],
     fault: [true, "DATE '1970-06-01': outside the years of calendar 'us' (1971-9999)"],
+    dayCountHours: "undefined",
+    hours: {add: "2027-11-26T15:30:00.000Z", between: 7200000, days: "2028-01-07", sameError: true, zones: true},
   });
 });

@@ -5,9 +5,10 @@
 // machine's user is read), programs run as processes, and a seeded random
 // source.  Owns no state but the folders it made.
 import {spawnSync} from "node:child_process";
-import {accessSync, constants, mkdtempSync, rmSync} from "node:fs";
+import {accessSync, constants, mkdtempSync, readFileSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {delimiter, join} from "node:path";
+import {pathToFileURL} from "node:url";
 
 // The value of the environment variable `name`, which the test's ctest
 // entry sets; a test run by hand without it fails at once, saying so.
@@ -15,6 +16,16 @@ export function required(name) {
   const value = process.env[name];
   if (!value) throw new Error(`${name} is not set: run the test through ctest (or set it to the build's path)`);
   return value;
+}
+
+// The URL of the file that the exports map of the package in `folder`
+// gives for `subpath` ("." for "daycount", "./hours" for "daycount/hours"):
+// what a program that imports the package by that name loads.
+export function packageEntry(folder, subpath = ".") {
+  const {exports} = JSON.parse(readFileSync(join(folder, "package.json"), "utf8"));
+  const entry = exports?.[subpath]?.default;
+  if (!entry) throw new Error(`${folder}/package.json exports nothing as '${subpath}'`);
+  return pathToFileURL(join(folder, entry)).href;
 }
 
 const made = [];
