@@ -67,7 +67,7 @@ BENCHMARK(BM_SpanAdd)->Unit(benchmark::kMillisecond);
 void BM_EngineLoopAdd(benchmark::State& state) {
     Workload& w = workload();
     ca().add(w.starts, w.counts, w.days_out);  // built
-    WorkdayIndex& index = ca().state().index;
+    WorkdayIndex& index = daycount::detail::state_of(ca()).index;
     for (auto _ : state) {
         for (std::size_t i = 0; i < SIZE; ++i) {
             const DayResult r = add_working_days(index, static_cast<Days>(w.starts[i].time_since_epoch().count()),
@@ -83,7 +83,7 @@ BENCHMARK(BM_EngineLoopAdd)->Unit(benchmark::kMillisecond);
 void BM_EngineLoopBetween(benchmark::State& state) {
     Workload& w = workload();
     ca().add(w.starts, w.counts, w.days_out);  // built
-    WorkdayIndex& index = ca().state().index;
+    WorkdayIndex& index = daycount::detail::state_of(ca()).index;
     for (auto _ : state) {
         for (std::size_t i = 0; i < SIZE; ++i)
             w.counts_out[i] = working_days_between(index, static_cast<Days>(w.starts[i].time_since_epoch().count()),

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <climits>
 
+#include "ascii.h"
 #include "calendar_file.h"
 #include "calendar_search.h"
 #include "message_text.h"
@@ -53,12 +54,6 @@ std::vector<std::string> names_in_folder(const std::string& folder, bool regular
     return names;
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The file of calendar `name` in `folder`: "" when there is none, the path
 // when one file's name is `name` in any letter case (whatever kind of file:
 // the loader says why one that is no regular file is not read); false with
@@ -66,7 +61,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
 bool file_in_folder(const std::string& folder, const std::string& name, std::string& path, std::string& error) {
     path.clear();
     for (const std::string& found : names_in_folder(folder, false)) {
-        if (!same_ignoring_case(found, name)) continue;
+        if (!equal_ignoring_case(found, name)) continue;
         const std::string file = folder + "/" + found + std::string(FILE_SUFFIX);
         if (!path.empty()) {
             error = "two calendar files whose names differ only in letter case: " + shown_file_name(path) + " and " +
@@ -174,7 +169,7 @@ bool Search::find(const std::string& name, const std::string* from_file, Calenda
 
 bool shipped_calendar(std::string_view name, CalendarRules& out) {
     for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES) {
-        if (!same_ignoring_case(file.name, name)) continue;
+        if (!equal_ignoring_case(file.name, name)) continue;
         out = file.calendar();
         out.origin = "built in";
         return true;
@@ -270,7 +265,7 @@ std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
     }
     std::vector<std::string> seen;  // the names listed, as found
     const auto listed = [&](const std::string& name) {
-        return std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return same_ignoring_case(s, name); });
+        return std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return equal_ignoring_case(s, name); });
     };
     for (const std::string& folder : search_order(folders)) {
         for (const std::string& name : names_in_folder(folder)) {
@@ -284,7 +279,7 @@ std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
             if (file_in_folder(folder, name, found, error) && search.load(path, cal, error)) {
                 // The file's own name for the calendar leads its description
                 // when it is more than the name --cal takes.
-                const bool same = same_ignoring_case(cal.name, name);
+                const bool same = equal_ignoring_case(cal.name, name);
                 all.push_back({name, same ? cal.description : cal.name + ": " + cal.description, cal.first_year,
                                cal.last_year, path, ""});
             } else {

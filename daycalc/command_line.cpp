@@ -10,9 +10,6 @@
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 
-#include "dates.h"
-#include "message_text.h"
-
 namespace daycount::daycalc {
 
 using namespace calendars;

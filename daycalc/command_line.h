@@ -21,12 +21,8 @@
 
 #include "holiday_format.h"
 #include "spans.h"
-#include "workdays.h"
 
 namespace daycount::daycalc {
-
-using namespace engine;
-using namespace workdays;
 
 enum class Command : std::uint8_t { ADD, BETWEEN, DAYS, CHECK, HOLIDAYS, CALENDARS };
 

@@ -7,9 +7,11 @@
 // by its line end; a CSV row without quotes of at most FAST_ROW_MOST bytes
 // whose date fields are YYYY-MM-DD and whose count is a plain number, with
 // no blanks.  The stretch: the days around the dates of the input's first
-// lines, at most DENSE_MOST_DAYS of them (workdays.h), so that a count is a
+// lines, at most DENSE_MOST_DAYS of them (daycount_internal.h), so that a count is a
 // table read or two; outside it, the whole index once it is built (by the
-// first line that needs it, or at once for an input without a stretch).  A
+// first line that needs it, or at once for an input without a stretch).
+// Both are the library's count, through its door daycount_internal.h
+// (the dense tables of stretch.h, and one call a date on the index).  A
 // line or row of the common shape whose answer these give is answered here,
 // with exactly the bytes that answer_line and a CSV run's general path
 // write for it; every other line (another shape, a fault, a result outside
@@ -29,15 +31,12 @@
 #endif
 
 #include "batch.h"
-#include "dates.h"
 #include "queries.h"
-#include "workdays.h"
 
 namespace daycount::daycalc {
 
-using namespace engine;
-using namespace workdays;
-using namespace calendars;
+using internal::DayKind;
+using internal::DenseView;
 
 // The bytes that must be readable from a line's or row's start for the
 // fast path to look at it (it reads no further); nearer the end of the
@@ -55,43 +54,6 @@ constexpr std::size_t FAST_ANSWER_MOST = 32;
 // Lines of the input's start that choose the stretch.
 constexpr int FAST_SAMPLE_LINES = 4096;
 
-// The dense count of a stretch (workday_dense_build's tables): the working
-// days before each day and the day of each working day by its ordinal.
-struct DenseView {
-    Days first_day = 0;                     // the stretch
-    std::uint32_t days = 0;                 // its days; 0: no stretch, every query answers false
-    std::uint32_t working = 0;              // its working days
-    const std::uint16_t* before = nullptr;  // before[i]: working days among days first_day .. first_day + i - 1
-    const std::uint16_t* nth = nullptr;     // nth[k]: the day (less first_day) of working day k
-};
-
-// n working days from start (n != 0) on the dense count; false when start
-// or the result lies outside its stretch.
-[[gnu::always_inline]] inline bool dense_add_working(const DenseView& d, Days start, std::int64_t n, Days& out) {
-    const auto i = static_cast<std::uint32_t>(start - d.first_day);
-    if (i >= d.days) return false;
-    // The ordinal of the result: the working days up to the start, plus n,
-    // less one going forward and less the start itself going back.  No
-    // branch on the sign: in a batch it is as good as random.
-    const std::uint32_t forward = n > 0;
-    const std::int64_t k = std::int64_t{d.before[i + forward]} + n - forward;
-    if (static_cast<std::uint64_t>(k) >= d.working) return false;
-    out = d.first_day + d.nth[k];
-    return true;
-}
-
-// The landing of a calendar-day count on `day` (Land AFTER or BEFORE) on the
-// dense count; false when the day or the landing lies outside its stretch.
-[[gnu::always_inline]] inline bool dense_land(const DenseView& d, Days day, Land land, Days& out) {
-    const auto i = static_cast<std::uint32_t>(day - d.first_day);
-    if (i >= d.days) return false;
-    // The first working day on or after the day, or the last on or before it.
-    const std::int64_t k = land == Land::AFTER ? std::int64_t{d.before[i]} : std::int64_t{d.before[i + 1]} - 1;
-    if (static_cast<std::uint64_t>(k) >= d.working) return false;
-    out = d.first_day + d.nth[k];
-    return true;
-}
-
 struct FastBatch {
     Question question = Question::ADD;
     bool inclusive = false;  // between --inclusive: DATE1 counts too
@@ -99,7 +61,7 @@ struct FastBatch {
     Land land = Land::ANY;
     std::optional<std::int64_t> count;  // add - N, add --csv --count N: the N of every line
     Days first_day = 0, last_day = 0;   // the calendar's
-    WorkdayIndex* index = nullptr;
+    const Calendar* calendar = nullptr;
     // CSV: the delimiter and the operands' fields.
     char delimiter = ',';
     CsvFields fields;
@@ -182,7 +144,7 @@ struct View {
     bool fixed_count;
     std::int64_t count;
     Days first_day, last_day;
-    WorkdayIndex* index;
+    const Calendar* calendar;
     char delimiter;
     CsvFields fields;
     Days stretch_first;
@@ -208,7 +170,7 @@ inline View view_of(const FastBatch& f) {
             f.count.value_or(0),
             f.first_day,
             f.last_day,
-            f.index,
+            f.calendar,
             f.delimiter,
             f.fields,
             f.stretch_first,
@@ -221,7 +183,7 @@ inline View view_of(const FastBatch& f) {
             f.month_text.data(),
             f.day_text.data(),
             f.day_kind.data(),
-            workday_index_built(*f.index)};
+            internal::index_built(*f.calendar)};
 }
 
 // Whether c separates two fields of a batch line in the common shape.
@@ -317,11 +279,8 @@ template <Mode MODE>
             if (v.n == 0) {
                 if (v.a < f.first_day || v.a > f.last_day) return false;
                 r = v.a;
-            } else if (!dense_add_working(d, v.a, v.n, r)) {
-                if (!f.indexed) return false;
-                const DayResult x = add_working_days(*f.index, v.a, v.n);
-                if (x.status != CountStatus::OK) return false;
-                r = x.day;
+            } else if (!internal::dense_add_working(d, v.a, v.n, r)) {
+                if (!f.indexed || !internal::indexed_add(*f.calendar, v.a, v.n, r)) return false;
             }
             answer = r;
             return true;
@@ -331,44 +290,27 @@ template <Mode MODE>
             const std::int64_t t = v.a + v.n;  // |n| < 10^9: no overflow
             if (t < f.first_day || t > f.last_day) return false;
             r = static_cast<Days>(t);
-            if (MODE == Mode::LANDING && !dense_land(d, r, f.land, r)) {
-                if (!f.indexed) return false;
-                const DayResult x = add_calendar_days(*f.index, v.a, v.n, f.land);
-                if (x.status != CountStatus::OK) return false;
-                r = x.day;
+            if (MODE == Mode::LANDING && !internal::dense_land(d, r, f.land == Land::AFTER, r)) {
+                if (!f.indexed || !internal::indexed_add_calendar_days(*f.calendar, v.a, v.n, f.land, r)) return false;
             }
             answer = r;
             return true;
         }
         case Mode::BETWEEN: {
-            const auto i = static_cast<std::uint32_t>(v.a - d.first_day);
-            const auto j = static_cast<std::uint32_t>(v.b - d.first_day);
-            if (i < d.days && j < d.days) [[likely]] {
-                // As index_between: the working days before each end's next
-                // day going forward, before each end going back.
-                const std::uint32_t after = v.b > v.a;
-                answer = std::int64_t{d.before[j + after]} - d.before[i + after];
-                // Inclusive, DATE1 counts too when it is a working day: to the
-                // count when it is the earlier date, against it when the later.
-                if (f.inclusive) answer += (d.before[i + 1] - d.before[i]) * (2 * (v.b >= v.a) - 1);
+            // Inclusive, the between from the inclusive count's start (stretch.h).
+            const std::int64_t from = f.inclusive ? internal::inclusive_start(v.a, v.b) : v.a;
+            if (internal::dense_between(d, from, v.b, answer)) [[likely]]
                 return true;
-            }
-            if (!f.indexed) return false;
-            const CountResult x = working_days_between(*f.index, v.a, v.b);
-            if (x.status != CountStatus::OK) return false;
-            answer = x.count;
-            if (f.inclusive && check_day(*f.index, v.a).kind == DayKind::WORKING) answer += v.b >= v.a ? 1 : -1;
-            return true;
+            return f.indexed && internal::indexed_between(*f.calendar, v.a, v.b, f.inclusive, answer);
         }
         case Mode::CHECK: {
             const auto i = static_cast<std::uint32_t>(v.a - d.first_day);
             if (i < d.days) [[likely]] {
                 answer = f.day_kind[i];
             } else {
-                if (!f.indexed) return false;
-                const DayCheck x = check_day(*f.index, v.a);
-                if (x.status != CountStatus::OK) return false;
-                answer = static_cast<int>(x.kind);
+                DayKind kind;
+                if (!f.indexed || !internal::indexed_day_kind(*f.calendar, v.a, kind)) return false;
+                answer = static_cast<int>(kind);
             }
             return answer != static_cast<int>(DayKind::HOLIDAY);  // a holiday: its names, the general way
         }

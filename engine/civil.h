@@ -26,6 +26,13 @@ struct CivilDate {
     std::int8_t day;    // [1:31]
 };
 
+// The English names of the weekdays, 0 = Sunday (weekday_of_day), and of
+// the months, 0 = January: the ones every listing and message uses.
+inline constexpr const char* WEEKDAY_NAMES[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                 "Thursday", "Friday", "Saturday"};
+inline constexpr const char* MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                                "July",    "August",   "September", "October", "November", "December"};
+
 // Weekday of day d, 0 = Sunday .. 6 = Saturday.  1970-01-01 was a Thursday.
 constexpr int weekday_of_day(std::int64_t d) {
     const auto w = static_cast<int>((d + 4) % 7);

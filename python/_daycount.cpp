@@ -1,27 +1,28 @@
 // _daycount.cpp - the C++ half of the Python module daycount: the calendar
-// and the loops over day numbers.
+// and the counts over numpy's buffers.
 //
 // The Python half (daycount/__init__.py) turns what the caller passes into
-// C-contiguous int64 day numbers (numpy's datetime64[D] viewed as int64: days
-// since 1970-01-01, as the engine counts them), broadcasts them, and makes
-// the result array; the loops here run over those buffers without the GIL
-// and answer None, or (flat index, message) for the first element that
-// cannot be answered.  An input of one element stands for every element
-// (a broadcast scalar).
+// int64 day numbers (numpy's datetime64[D] viewed as int64: days since
+// 1970-01-01, as the library counts them), broadcasts them, and makes the
+// result array; the counts here are the library's day-number forms
+// (Calendar::try_add and the others, calendar.h) over those buffers as
+// strided columns, run without the GIL, and answer None, or (flat index,
+// message) for the first element that cannot be answered.  An input of one
+// element stands for every element (a broadcast scalar, stride 0), and a
+// row of any stride is read where it lies.  NaT is the library's
+// MISSING_DAY: add passes it through, the others refuse it.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "daycount/daycount.h"
-#include "message_text.h"
-#include "state.h"
+#include "daycount_internal.h"
 
 #ifndef DAYCOUNT_CALENDARS_FROM_MODULE
 #error "the build names the installed calendar folder relative to the module's folder"
@@ -31,25 +32,12 @@ namespace py = pybind11;
 
 namespace daycount::python {
 
-using calendars::CalendarFolders;
-using detail::CalendarState;
-using detail::inside;
-using engine::Days;
-using workdays::CountStatus;
-using workdays::DayKind;
-using workdays::DayResult;
-using workdays::WorkdayIndex;
-
 namespace {
 
-// numpy's NaT in an int64 view of datetime64.
-constexpr std::int64_t NAT = std::numeric_limits<std::int64_t>::min();
-
-using Days64 = py::array_t<std::int64_t, py::array::c_style>;
-using Flags = py::array_t<bool, py::array::c_style>;
+using Days64 = py::array_t<std::int64_t>;
+using Days64Out = py::array_t<std::int64_t, py::array::c_style>;
+using FlagsOut = py::array_t<bool, py::array::c_style>;
 using Fault = std::optional<std::pair<std::size_t, std::string>>;
-
-CalendarFolders module_folders() { return daycount::detail::calendar_folders_from(DAYCOUNT_CALENDARS_FROM_MODULE); }
 
 std::vector<std::pair<std::int64_t, std::string>> day_list(const std::vector<daycount::ExtraDay>& days) {
     std::vector<std::pair<std::int64_t, std::string>> out;
@@ -58,7 +46,8 @@ std::vector<std::pair<std::int64_t, std::string>> day_list(const std::vector<day
 }
 
 // The calendar from its definition: its source (a name or a path), its
-// weekend as text (None: the source's), and extra days as (day number, name).
+// weekend as text (None: the source's), and extra days as (day number,
+// name), found from the module's folder.
 daycount::Calendar make_calendar(const std::string& source, const std::optional<std::string>& weekend,
                                  const std::vector<std::pair<std::int64_t, std::string>>& extra_days) {
     daycount::CalendarDefinition def;
@@ -66,108 +55,60 @@ daycount::Calendar make_calendar(const std::string& source, const std::optional<
     if (weekend) def.weekend = daycount::parse_weekend(*weekend, "weekend");
     for (const auto& [day, name] : extra_days)
         def.extra_days.push_back({std::chrono::sys_days{std::chrono::days{day}}, name});
-    return daycount::detail::define_in(module_folders(), def);
+    return internal::define_from(DAYCOUNT_CALENDARS_FROM_MODULE, def);
 }
 
-// A checked input: `size` elements, one standing for all.
-struct Input {
-    const std::int64_t* data;
-    std::size_t step;  // 0 for a broadcast element, 1 otherwise
-};
-
-Input input(const Days64& a, std::size_t size, const char* what) {
+// An input of `size` elements as a column: one element stands for all
+// (stride 0); a row is read with its own stride.
+Strided<const std::int64_t> column(const Days64& a, std::size_t size, const char* what) {
     const auto n = static_cast<std::size_t>(a.size());
     if (n != 1 && n != size)
         throw std::invalid_argument(std::string("daycount: ") + what + " holds " + std::to_string(n) +
                                     " elements for " + std::to_string(size) + " results");
-    return {a.data(), n == 1 ? std::size_t{0} : std::size_t{1}};
+    if (n == 1) return {a.data(), 0};
+    if (a.ndim() != 1 || a.strides(0) % static_cast<py::ssize_t>(sizeof(std::int64_t)) != 0)
+        throw std::invalid_argument(std::string("daycount: ") + what + " must be one row of whole int64 elements");
+    return {a.data(), static_cast<std::ptrdiff_t>(a.strides(0) / static_cast<py::ssize_t>(sizeof(std::int64_t)))};
 }
 
-// Runs `answer(index, i)` for every element without the GIL, stopping at
-// the first fault it reports.
-template <class Answer>
-Fault run(const CalendarState& s, std::size_t size, Answer&& answer) {
-    Fault fault;
+// Runs a count of the library without the GIL; its fault, if any.
+template <class Count>
+Fault run(Count&& count) {
+    SpanFault fault;
     {
         py::gil_scoped_release unlocked;
-        daycount::detail::with_index(
-            s,
-            [&](WorkdayIndex& index) {
-                for (std::size_t i = 0; i < size && !fault; ++i) answer(index, i, fault);
-                return 0;
-            },
-            size);
+        fault = count();
     }
-    return fault;
-}
-
-std::string outside(const CalendarState& s, const char* field, std::int64_t day) {
-    return day == NAT ? std::string(field) + " is NaT (not a time)"
-                      : detail::outside_message(s.calendar, field, day);
+    if (!fault) return std::nullopt;
+    return std::make_pair(fault.index, std::move(fault.message));
 }
 
 // land: 0 any, 1 after, 2 before; calendar_days false: working days.
-Fault add(const daycount::Calendar& cal, const Days64& dates, const Days64& counts, Days64 out,
-          bool calendar_days, int land) {
-    const CalendarState& s = cal.state();
+Fault add(const daycount::Calendar& cal, const Days64& dates, const Days64& counts, Days64Out out, bool calendar_days,
+          int land) {
     const auto size = static_cast<std::size_t>(out.size());
-    const Input d = input(dates, size, "dates"), n = input(counts, size, "counts");
-    std::int64_t* result = out.mutable_data();
-    using workdays::Land;
+    const auto d = column(dates, size, "dates"), n = column(counts, size, "counts");
+    const Strided<DayNumber> result{out.mutable_data()};
     const Land to = land == 1 ? Land::AFTER : land == 2 ? Land::BEFORE : Land::ANY;
-    return run(s, size, [&](WorkdayIndex& index, std::size_t i, Fault& fault) {
-        const std::int64_t start = d.data[i * d.step], k = n.data[i * n.step];
-        if (start == NAT) {
-            result[i] = NAT;
-            return;
-        }
-        if (!inside(index, start)) {
-            fault.emplace(i, outside(s, "DATE", start));
-            return;
-        }
-        const DayResult r = calendar_days ? workdays::add_calendar_days(index, static_cast<Days>(start), k, to)
-                                          : workdays::add_working_days(index, static_cast<Days>(start), k);
-        if (r.status != CountStatus::OK) {
-            fault.emplace(i, detail::result_outside_message(s.calendar, start, k));
-            return;
-        }
-        result[i] = r.day;
+    return run([&] {
+        return calendar_days ? cal.try_add_calendar_days(size, d, n, to, result) : cal.try_add(size, d, n, result);
     });
 }
 
-Fault between(const daycount::Calendar& cal, const Days64& from, const Days64& to, Days64 out, bool inclusive) {
-    const CalendarState& s = cal.state();
+Fault between(const daycount::Calendar& cal, const Days64& from, const Days64& to, Days64Out out, bool inclusive) {
     const auto size = static_cast<std::size_t>(out.size());
-    const Input a = input(from, size, "begin dates"), b = input(to, size, "end dates");
-    std::int64_t* result = out.mutable_data();
-    return run(s, size, [&](WorkdayIndex& index, std::size_t i, Fault& fault) {
-        const std::int64_t x = a.data[i * a.step], y = b.data[i * b.step];
-        if (!inside(index, x)) {
-            fault.emplace(i, outside(s, "DATE1", x));
-            return;
-        }
-        if (!inside(index, y)) {
-            fault.emplace(i, outside(s, "DATE2", y));
-            return;
-        }
-        const Days f = static_cast<Days>(x), t = static_cast<Days>(y);
-        result[i] = inclusive ? detail::inclusive_count(index, f, t) : workdays::working_days_between(index, f, t).count;
+    const auto a = column(from, size, "begin dates"), b = column(to, size, "end dates");
+    const Strided<std::int64_t> result{out.mutable_data()};
+    return run([&] {
+        return inclusive ? cal.try_between_inclusive(size, a, b, result) : cal.try_between(size, a, b, result);
     });
 }
 
-Fault is_working_day(const daycount::Calendar& cal, const Days64& dates, Flags out) {
-    const CalendarState& s = cal.state();
+Fault is_working_day(const daycount::Calendar& cal, const Days64& dates, FlagsOut out) {
     const auto size = static_cast<std::size_t>(out.size());
-    const Input d = input(dates, size, "dates");
-    bool* result = out.mutable_data();
-    return run(s, size, [&](WorkdayIndex& index, std::size_t i, Fault& fault) {
-        const std::int64_t day = d.data[i * d.step];
-        if (!inside(index, day)) {
-            fault.emplace(i, outside(s, "DATE", day));
-            return;
-        }
-        result[i] = workdays::check_day(index, static_cast<Days>(day)).kind == DayKind::WORKING;
-    });
+    const auto d = column(dates, size, "dates");
+    const Strided<bool> result{out.mutable_data()};
+    return run([&] { return cal.try_is_working_day(size, d, result); });
 }
 
 }  // namespace
@@ -224,6 +165,23 @@ PYBIND11_MODULE(_daycount, m) {
     m.def(
         "quoted_input", [](const std::string& text) { return daycount::calendars::quoted_input(text); }, py::arg("text"),
         "Text in single quotes for a message, short and with its control characters escaped, as the library's.");
+    // The library's words for years that cannot be listed, for those the
+    // module refuses itself (beyond what a C++ int holds).
+    m.def(
+        "outside_message",
+        [](const daycount::Calendar& c, const std::string& field, const std::string& value) {
+            return daycount::internal::outside_message(c, field, value);
+        },
+        py::arg("cal"), py::arg("field"), py::arg("value"),
+        "\"FIELD 'VALUE': outside the years of calendar 'NAME' (FIRST-LAST)\", as the library says it.");
+    m.def(
+        "before_message",
+        [](const std::string& field, const std::string& value, const std::string& other_field,
+           const std::string& other_value) {
+            return daycount::internal::before_message(field, value, other_field, other_value);
+        },
+        py::arg("field"), py::arg("value"), py::arg("other_field"), py::arg("other_value"),
+        "\"FIELD 'VALUE': before OTHER OTHER_VALUE\", as the library says it.");
     m.def(
         "read_extra_days", [](const std::string& path) { return day_list(daycount::read_extra_days(path)); },
         py::arg("path"));

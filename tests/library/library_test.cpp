@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "daycount/daycount.h"
+#include "dates.h"
 #include "state.h"
 #include "test_files.h"
 #include "workdays.h"
@@ -23,6 +24,7 @@ using daycount::Calendar;
 using daycount::Error;
 using daycount::Land;
 // The engine's stepping reference, the answers are held against.
+using daycount::detail::state_of;
 using daycount::engine::CalendarRules;
 using daycount::engine::Days;
 using daycount::workdays::add_calendar_days_by_steps;
@@ -172,7 +174,7 @@ TEST(LibraryCalls, FromTomlReadsNoFile) {
 TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
     for (const Calendar& cal : compared_calendars()) {
         SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));
-        const CalendarRules& engine = cal.state().calendar;
+        const CalendarRules& engine = daycount::detail::state_of(cal).calendar;
         const Sample s = sample_for(cal, 300);
         const std::size_t n = s.starts.size();
         std::vector<sys_days> added(n), landed(n);
@@ -186,8 +188,8 @@ TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
         // Single queries on a fresh calendar: the year-at-a-time answers.
         const Calendar fresh = Calendar::define(cal.definition());
         for (std::size_t i = 0; i < n; ++i) {
-            SCOPED_TRACE(daycount::detail::date_text(days_of(s.starts[i])) + " n " + std::to_string(s.counts[i]) +
-                         " to " + daycount::detail::date_text(days_of(s.ends[i])));
+            SCOPED_TRACE(daycount::calendars::date_text(days_of(s.starts[i])) + " n " + std::to_string(s.counts[i]) +
+                         " to " + daycount::calendars::date_text(days_of(s.ends[i])));
             const Days a = days_of(s.starts[i]), b = days_of(s.ends[i]);
             const DayResult by_steps = add_working_days_by_steps(engine, a, s.counts[i]);
             ASSERT_EQ(by_steps.status, CountStatus::OK);
@@ -500,7 +502,7 @@ TEST(LibraryExtraDays, NamesAreACalendarFilesNames) {
 // Every field of the engine's two calendars (but the origin, and the
 // `federal` mark that files do not carry) and every holiday of their years.
 void expect_same_calendar(const Calendar& got, const Calendar& want) {
-    CalendarRules a = got.state().calendar, b = want.state().calendar;
+    CalendarRules a = state_of(got).calendar, b = state_of(want).calendar;
     for (daycount::engine::HolidayRule& rule : b.rules) rule.federal = false;
     EXPECT_TRUE(daycount::engine::same_calendar(a, b)) << got.toml();
     EXPECT_EQ(got.holiday_listing(got.first_year(), got.last_year()),
@@ -587,7 +589,7 @@ TEST(LibraryDefinitions, DefineGivesTheSameCalendarBack) {
     EXPECT_EQ(def.weekend->days, 0b0000001);
     ASSERT_EQ(def.extra_days.size(), 1u);
     const Calendar again = Calendar::define(def);
-    EXPECT_TRUE(same_calendar(again.state().calendar, office.state().calendar));
+    EXPECT_TRUE(daycount::engine::same_calendar(state_of(again).calendar, state_of(office).calendar));
     EXPECT_EQ(again.definition(), def);
 }
 
@@ -651,12 +653,12 @@ TEST(LibraryDefinitions, APathsFileExtendsACalendarOfTheUsersFolder) {
 TEST(LibraryThreads, OneQueryDoesNotBuildTheIndex) {
     const Calendar fed = Calendar::named("fed");
     EXPECT_EQ(fed.add(day(2027, 12, 23), 1), day(2027, 12, 24));
-    EXPECT_FALSE(fed.state().built.load());
-    EXPECT_FALSE(workday_index_built(fed.state().index));
+    EXPECT_FALSE(state_of(fed).built.load());
+    EXPECT_FALSE(daycount::workdays::workday_index_built(state_of(fed).index));
     std::vector<sys_days> starts(200, day(2027, 12, 23)), out(200);
     std::vector<std::int64_t> n(200, 1);
     fed.add(starts, n, out);
-    EXPECT_TRUE(fed.state().built.load());
+    EXPECT_TRUE(state_of(fed).built.load());
 }
 
 // Threads that share a fresh calendar, some asking single questions (the

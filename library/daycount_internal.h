@@ -1,0 +1,145 @@
+// daycount_internal.h - the library's one door for the clients in this
+// tree (daycalc, the Python module, and those to come), beside the public
+// headers of include/daycount/.  No installed header includes it, and the
+// shared library exports none of it (hidden, as every name of the layers):
+// it is for programs and modules that link the static library.
+//
+// A client counts with the public API (calendar.h: the single, span and
+// day-number forms) and reaches the layers below the library through this
+// header alone, never through their own headers: tests/library checks that
+// no file of daycalc/ or python/ includes another header of the layers.
+// What it gives:
+//
+// - the calendar layer's text of dates, counts and years (dates.h: the
+//   readers and writers daycalc's operands and listings use, with the
+//   day arithmetic of civil.h: Days, CivilDate, weekday_of_day, the names
+//   of the weekdays and months, ...), input quoted for messages
+//   (message_text.h), and names compared in any letter case (ascii.h);
+// - the words of every fault of a count (the library's errors are made
+//   of them too), for a client's own messages about the same faults;
+// - what the library's finder and writer know that the public API does
+//   not say: the calendars the folders hold, a built-in calendar's notes,
+//   a calendar file's text with a comment of one's own, a calendar made
+//   from the folders of the shared object the code lies in (the Python
+//   module's);
+// - for daycalc's batches (daycalc/fast_batch.h), the count's dense
+//   stretch (stretch.h) and its whole index, one call a date.
+//
+//   #include "daycount_internal.h"
+//   const daycount::Calendar ca = daycount::Calendar::named("ca");
+//   daycount::internal::outside_message(ca, "DATE", "1500-01-01");
+//       // "DATE '1500-01-01': outside the years of calendar 'ca' (1583-9999)"
+//
+// Its names are in namespace daycount::internal.  A Calendar's state
+// behind it (library/state.h, daycount::detail) is the library's own: no
+// client reaches it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ascii.h"
+#include "dates.h"
+#include "daycount/daycount.h"
+#include "message_text.h"
+#include "stretch.h"
+
+namespace daycount {
+inline namespace v2 {
+namespace internal {
+
+using engine::Days;
+
+// ---------------------------------------------------------------- the words of a fault
+
+// "outside the years of calendar 'NAME' (FIRST-LAST)": why a date or a
+// year is refused (daycalc adds what it says of the default calendar).
+std::string outside_years(const Calendar& cal);
+// "FIELD 'VALUE': outside the years of calendar 'NAME' (FIRST-LAST)",
+// VALUE as the caller was given it (quoted as quoted_input quotes).
+std::string outside_message(const Calendar& cal, std::string_view field, std::string_view value);
+// "the result of DATE N lies outside the years of calendar 'NAME' (FIRST-LAST)"
+std::string result_outside_message(const Calendar& cal, std::int64_t start, std::int64_t n);
+// "FIELD is NaT (not a time)": a missing date (MISSING_DAY) where a count
+// needs a date.
+std::string missing_message(std::string_view field);
+// "FIELD 'VALUE': before OTHER OTHER_VALUE": the end of a span before its
+// start ("LAST_YEAR '2026': before YEAR 2027", "TO '...': before FROM ...").
+std::string before_message(std::string_view field, std::string_view value, std::string_view other_field,
+                           std::string_view other_value);
+
+// ---------------------------------------------------------------- calendars
+
+// A calendar of the folders, as `daycalc calendars` lists it.
+struct ListedCalendar {
+    std::string name;
+    std::string description;
+    int first_year = 0;
+    int last_year = 0;
+    std::string origin;  // "built in", or the file it is read from
+    std::string error;   // why the file does not load ("" when it does; then the rest is empty)
+};
+
+// Every calendar Calendar::named finds by name: the built-in ones, then
+// by folder in search order (the user's, the installed one), each
+// folder's files by name; a name found twice (in any letter case) where
+// it is found first; files that do not load with their message.
+std::vector<ListedCalendar> list_calendars();
+
+// The notes on the rules of the built-in calendar `name` names (fed, ca,
+// none, in any letter case), or null for any other name.
+const char* builtin_calendar_notes(std::string_view name);
+
+// The calendar as the text of a calendar file (Calendar::toml), opening
+// with `comment` as comment lines.
+std::string calendar_file_text(const Calendar& cal, std::string_view comment);
+
+// Calendar::define with the installed calendar folder at
+// `installed_from_object`, a path relative to the folder of the shared
+// object this code lies in (the Python module's), or beside the program's
+// bin/ when it lies in the program.
+Calendar define_from(std::string_view installed_from_object, const CalendarDefinition& definition);
+
+// ---------------------------------------------------------------- the count, for daycalc's batches
+
+// Builds the whole index of `cal` now, unless it is built (once per
+// calendar, shared by its copies): every count after it is answered at
+// full speed without the lock.
+void build_index(const Calendar& cal);
+bool index_built(const Calendar& cal);
+
+// The dense stretch and its counts (stretch.h): a DenseView over a
+// client's tables, and the inclusive count's one rule.
+using workdays::dense_add_working;
+using workdays::dense_between;
+using workdays::dense_land;
+using workdays::DenseView;
+using workdays::inclusive_start;
+
+// The most days of a dense stretch.
+inline constexpr std::uint32_t DENSE_MOST_DAYS = 65535;
+
+// The dense tables of days first..last of `cal` (inside its years, at most
+// DENSE_MOST_DAYS) into the caller's `before` (days + 1 entries) and
+// `nth` (days entries), as stretch.h reads them; the stretch's working
+// days.  Runs under the calendar's lock.
+std::uint32_t dense_build(const Calendar& cal, Days first, Days last, std::uint16_t* before, std::uint16_t* nth);
+
+// What kind of day a day is, as the count says (a holiday on a weekend
+// day is a HOLIDAY).
+enum class DayKind : std::uint8_t { WORKING, WEEKEND, HOLIDAY };
+
+// The counts on the whole index of `cal`, which build_index has built: one
+// call a date, without the lock; false where the count has no answer (a
+// date or a result outside the years), which the caller then leaves to
+// the public forms and their messages.
+bool indexed_add(const Calendar& cal, Days start, std::int64_t n, Days& out);
+bool indexed_add_calendar_days(const Calendar& cal, Days start, std::int64_t n, Land land, Days& out);
+bool indexed_between(const Calendar& cal, Days from, Days to, bool inclusive, std::int64_t& out);
+bool indexed_day_kind(const Calendar& cal, Days day, DayKind& out);
+
+}  // namespace internal
+}  // namespace v2
+}  // namespace daycount

@@ -1,0 +1,70 @@
+// messages.cpp - the words of every fault of a count, in one place: the
+// library's errors, daycalc's messages and the Python module's are made
+// here (state.h over the engine's calendar, daycount_internal.h over a
+// Calendar for the clients).
+#include <string>
+
+#include "daycount_internal.h"
+#include "span_kernel.h"
+
+namespace daycount {
+inline namespace v2 {
+
+using calendars::date_text;
+using calendars::field_error;
+
+namespace detail {
+
+std::string outside_years(const CalendarRules& cal) {
+    return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
+           std::to_string(cal.last_year) + ")";
+}
+
+std::string outside_message(const CalendarRules& cal, std::string_view field, std::int64_t day) {
+    return field_error(field, date_text(day), outside_years(cal));
+}
+
+std::string result_outside_message(const CalendarRules& cal, std::int64_t start, std::int64_t n) {
+    return "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + outside_years(cal);
+}
+
+std::string fault_message(const CalendarRules& cal, const ElementFault& fault) {
+    switch (fault.kind) {
+        case ElementFault::Kind::OUTSIDE: return outside_message(cal, fault.field, fault.day);
+        case ElementFault::Kind::RESULT_OUTSIDE: return result_outside_message(cal, fault.day, fault.n);
+        case ElementFault::Kind::MISSING: return internal::missing_message(fault.field);
+        case ElementFault::Kind::TEXT: break;
+    }
+    return fault.text;
+}
+
+}  // namespace detail
+
+namespace internal {
+
+using detail::state_of;
+
+std::string outside_years(const Calendar& cal) { return detail::outside_years(state_of(cal).calendar); }
+
+std::string outside_message(const Calendar& cal, std::string_view field, std::string_view value) {
+    return field_error(field, value, outside_years(cal));
+}
+
+std::string result_outside_message(const Calendar& cal, std::int64_t start, std::int64_t n) {
+    return detail::result_outside_message(state_of(cal).calendar, start, n);
+}
+
+std::string missing_message(std::string_view field) { return std::string(field) + " is NaT (not a time)"; }
+
+std::string before_message(std::string_view field, std::string_view value, std::string_view other_field,
+                           std::string_view other_value) {
+    std::string reason = "before ";
+    reason += other_field;
+    reason += ' ';
+    reason += other_value;
+    return field_error(field, value, reason);
+}
+
+}  // namespace internal
+}  // namespace v2
+}  // namespace daycount
