@@ -180,7 +180,7 @@ std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_ye
     if (first_year < cal.first_year || last_year > cal.last_year) {
         const bool early = first_year < cal.first_year;
         throw Error(calendars::field_error(early ? "YEAR" : "LAST_YEAR", std::to_string(early ? first_year : last_year),
-                                           detail::outside_years(cal)));
+                                           engine::outside_years(cal)));
     }
     std::vector<ObservedHoliday> observed;
     for (int y = first_year; y <= last_year; ++y) observed_holidays(cal, y, observed);

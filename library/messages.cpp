@@ -15,17 +15,12 @@ using calendars::field_error;
 
 namespace detail {
 
-std::string outside_years(const CalendarRules& cal) {
-    return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
-           std::to_string(cal.last_year) + ")";
-}
-
 std::string outside_message(const CalendarRules& cal, std::string_view field, std::int64_t day) {
-    return field_error(field, date_text(day), outside_years(cal));
+    return field_error(field, date_text(day), engine::outside_years(cal));
 }
 
 std::string result_outside_message(const CalendarRules& cal, std::int64_t start, std::int64_t n) {
-    return "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + outside_years(cal);
+    return "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + engine::outside_years(cal);
 }
 
 std::string fault_message(const CalendarRules& cal, const ElementFault& fault) {
@@ -44,7 +39,7 @@ namespace internal {
 
 using detail::state_of;
 
-std::string outside_years(const Calendar& cal) { return detail::outside_years(state_of(cal).calendar); }
+std::string outside_years(const Calendar& cal) { return engine::outside_years(state_of(cal).calendar); }
 
 std::string outside_message(const Calendar& cal, std::string_view field, std::string_view value) {
     return field_error(field, value, outside_years(cal));

@@ -97,9 +97,8 @@ inline bool inside(const WorkdayIndex& index, std::int64_t day) {
 // dates are YYYY-MM-DD (date_text: a year beyond four digits or before 1
 // as it is).
 
-// "outside the years of calendar 'NAME' (FIRST-LAST)": why a date or a
-// year of a calendar's is refused.
-std::string outside_years(const CalendarRules& cal);
+// (The reason itself, "outside the years of calendar 'NAME'
+// (FIRST-LAST)", is engine::outside_years, calendar_rules.h.)
 // "FIELD 'DATE': outside the years of calendar 'NAME' (FIRST-LAST)"
 std::string outside_message(const CalendarRules& cal, std::string_view field, std::int64_t day);
 // "the result of DATE N lies outside the years of calendar 'NAME' (FIRST-LAST)"

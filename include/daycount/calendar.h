@@ -256,9 +256,12 @@ public:
     // to pay for it (64 elements), else the elements are answered a year at
     // a time, as single queries.
     //
+    //   const std::int64_t start[3] = {20810, 20811, daycount::MISSING_DAY}, n = 1;  // 2026-12-23, 24, NaT
     //   std::int64_t due[3];
-    //   const std::int64_t start[3] = {20810, 20811, daycount::MISSING_DAY}, n = 1;
-    //   us.try_add(3, {start}, {&n, 0}, {due});   // false: 2026-12-24 -> 2026-12-28, ..., MISSING_DAY
+    //   us.try_add(3, {start}, {&n, 0}, {due});  // no fault; due: 20811, 20815 (2026-12-24, 28), MISSING_DAY
+    //   std::int64_t count[3];
+    //   daycount::SpanFault f = us.try_between(3, {start}, {due}, {count});
+    //   // f.index 2, f.message "DATE1 is NaT (not a time)"; count[0] 1, count[1] 1
 
     SpanFault try_add(std::size_t size, Strided<const DayNumber> starts, Strided<const std::int64_t> n,
                       Strided<DayNumber> out) const;
