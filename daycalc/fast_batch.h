@@ -7,11 +7,12 @@
 // by its line end; a CSV row without quotes of at most FAST_ROW_MOST bytes
 // whose date fields are YYYY-MM-DD and whose count is a plain number, with
 // no blanks.  The stretch: the days around the dates of the input's first
-// lines, at most DENSE_MOST_DAYS of them (daycount_internal.h), so that a count is a
-// table read or two; outside it, the whole index once it is built (by the
-// first line that needs it, or at once for an input without a stretch).
-// Both are the library's count, through its door daycount_internal.h
-// (the dense tables of stretch.h, and one call a date on the index).  A
+// lines, at most DENSE_MOST_DAYS of them, so that a count is a table read
+// or two; outside it, the whole index once it is built (by the first line
+// that needs it, or at once for an input without a stretch).  Both are the
+// library's count, through its door daycount_internal.h: the dense tables
+// (internal::dense_build, read as workdays/stretch.h reads them) and one
+// call a date on the index (internal::indexed_add and the others).  A
 // line or row of the common shape whose answer these give is answered here,
 // with exactly the bytes that answer_line and a CSV run's general path
 // write for it; every other line (another shape, a fault, a result outside
