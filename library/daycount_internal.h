@@ -30,9 +30,11 @@
 //   daycount::internal::outside_message(ca, "DATE", "1500-01-01");
 //       // "DATE '1500-01-01': outside the years of calendar 'ca' (1583-9999)"
 //
-// Its names are in namespace daycount::internal.  A Calendar's state
-// behind it (library/state.h, daycount::detail) is the library's own: no
-// client reaches it.
+// Its own names are in namespace daycount::internal; those of the layers'
+// headers it includes stay in theirs (daycount::calendars, engine,
+// workdays for stretch.h, which internal:: names again).  A Calendar's
+// state behind it (library/state.h, daycount::detail) is the library's
+// own: no client reaches it.
 #pragma once
 
 #include <cstdint>
