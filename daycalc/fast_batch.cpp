@@ -137,8 +137,8 @@ FastBatch fast_batch(const Query& q, std::optional<std::string_view> count) {
     f.calendar_days = q.calendar_days;
     f.land = q.land;
     f.inclusive = q.inclusive;
-    f.first_day = calendar_first_day(*q.calendar);
-    f.last_day = calendar_last_day(*q.calendar);
+    f.first_day = internal::first_day(*q.calendar);
+    f.last_day = internal::last_day(*q.calendar);
     f.calendar = q.calendar;
     if (count) {
         std::int64_t n = 0;
@@ -218,9 +218,10 @@ void fast_choose_stretch(FastBatch& f, std::string_view text, bool csv) {
     f.dense = {first, static_cast<std::uint32_t>(last - first + 1), working, f.before.data(), f.nth.data()};
     if (f.question == Question::CHECK) {  // the kind of each day, the days off from the whole index
         f.day_kind.resize(days);
+        const internal::IndexedCount whole = internal::indexed_count(*f.calendar);
         for (std::size_t i = 0; i < days; ++i) {
             DayKind kind = DayKind::WORKING;
-            if (f.before[i + 1] == f.before[i]) internal::indexed_day_kind(*f.calendar, first + static_cast<Days>(i), kind);
+            if (f.before[i + 1] == f.before[i]) internal::indexed_day_kind(whole, first + static_cast<Days>(i), kind);
             f.day_kind[i] = static_cast<std::uint8_t>(kind);
         }
     }

@@ -11,8 +11,8 @@
 // or two; outside it, the whole index once it is built (by the first line
 // that needs it, or at once for an input without a stretch).  Both are the
 // library's count, through its door daycount_internal.h: the dense tables
-// (internal::dense_build, read as workdays/stretch.h reads them) and one
-// call a date on the index (internal::indexed_add and the others).  A
+// (internal::dense_build, read as workdays/stretch.h reads them) and the
+// whole index (internal::indexed_add and the others, inline).  A
 // line or row of the common shape whose answer these give is answered here,
 // with exactly the bytes that answer_line and a CSV run's general path
 // write for it; every other line (another shape, a fault, a result outside
@@ -145,7 +145,7 @@ struct View {
     bool fixed_count;
     std::int64_t count;
     Days first_day, last_day;
-    const Calendar* calendar;
+    internal::IndexedCount whole;  // null until the whole index is built
     char delimiter;
     CsvFields fields;
     Days stretch_first;
@@ -158,7 +158,6 @@ struct View {
     const std::uint64_t* month_text;
     const std::uint32_t* day_text;
     const std::uint8_t* day_kind;
-    bool indexed;  // the whole index is built: it answers what the stretch does not
 };
 
 // The record of `f`, for one call of a loop.
@@ -171,7 +170,7 @@ inline View view_of(const FastBatch& f) {
             f.count.value_or(0),
             f.first_day,
             f.last_day,
-            f.calendar,
+            internal::indexed_count(*f.calendar),
             f.delimiter,
             f.fields,
             f.stretch_first,
@@ -183,8 +182,7 @@ inline View view_of(const FastBatch& f) {
             static_cast<std::uint32_t>(f.slot_length.size()),
             f.month_text.data(),
             f.day_text.data(),
-            f.day_kind.data(),
-            internal::index_built(*f.calendar)};
+            f.day_kind.data()};
 }
 
 // Whether c separates two fields of a batch line in the common shape.
@@ -281,7 +279,7 @@ template <Mode MODE>
                 if (v.a < f.first_day || v.a > f.last_day) return false;
                 r = v.a;
             } else if (!internal::dense_add_working(d, v.a, v.n, r)) {
-                if (!f.indexed || !internal::indexed_add(*f.calendar, v.a, v.n, r)) return false;
+                if (!f.whole.index || !internal::indexed_add(f.whole, v.a, v.n, r)) return false;
             }
             answer = r;
             return true;
@@ -292,17 +290,18 @@ template <Mode MODE>
             if (t < f.first_day || t > f.last_day) return false;
             r = static_cast<Days>(t);
             if (MODE == Mode::LANDING && !internal::dense_land(d, r, f.land == Land::AFTER, r)) {
-                if (!f.indexed || !internal::indexed_add_calendar_days(*f.calendar, v.a, v.n, f.land, r)) return false;
+                if (!f.whole.index || !internal::indexed_add_calendar_days(f.whole, v.a, v.n, f.land, r)) return false;
             }
             answer = r;
             return true;
         }
         case Mode::BETWEEN: {
             // Inclusive, the between from the inclusive count's start (stretch.h).
-            const std::int64_t from = f.inclusive ? internal::inclusive_start(v.a, v.b) : v.a;
+            std::int64_t from = v.a;
+            if (f.inclusive) from = internal::inclusive_start(v.a, v.b);
             if (internal::dense_between(d, from, v.b, answer)) [[likely]]
                 return true;
-            return f.indexed && internal::indexed_between(*f.calendar, v.a, v.b, f.inclusive, answer);
+            return f.whole.index && internal::indexed_between(f.whole, v.a, v.b, f.inclusive, answer);
         }
         case Mode::CHECK: {
             const auto i = static_cast<std::uint32_t>(v.a - d.first_day);
@@ -310,7 +309,7 @@ template <Mode MODE>
                 answer = f.day_kind[i];
             } else {
                 DayKind kind;
-                if (!f.indexed || !internal::indexed_day_kind(*f.calendar, v.a, kind)) return false;
+                if (!f.whole.index || !internal::indexed_day_kind(f.whole, v.a, kind)) return false;
                 answer = static_cast<int>(kind);
             }
             return answer != static_cast<int>(DayKind::HOLIDAY);  // a holiday: its names, the general way

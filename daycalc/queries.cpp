@@ -14,7 +14,7 @@ bool read_date(const Query& q, std::string_view field, std::string_view text, Da
 }
 
 bool inside(const Query& q, std::string_view field, std::string_view text, Days d, std::string& error) {
-    if (d >= calendar_first_day(*q.calendar) && d <= calendar_last_day(*q.calendar)) return true;
+    if (d >= internal::first_day(*q.calendar) && d <= internal::last_day(*q.calendar)) return true;
     error = internal::outside_message(*q.calendar, field, text) + outside_note(q, civil_from_days(d).year);
     return false;
 }
@@ -41,9 +41,6 @@ void append_date(std::string& out, Days d) {
 std::chrono::sys_days day_of(Days d) { return std::chrono::sys_days{std::chrono::days{d}}; }
 
 }  // namespace
-
-Days calendar_first_day(const Calendar& cal) { return days_from_civil(cal.first_year(), 1, 1); }
-Days calendar_last_day(const Calendar& cal) { return days_from_civil(cal.last_year(), 12, 31); }
 
 std::string outside_note(const Query& q, int year) { return q.outside_note ? q.outside_note(year) : std::string(); }
 
@@ -85,7 +82,7 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
                 // The result lies before the calendar's years or after them:
                 // a calendar-day count may land out of them from a day inside.
                 const std::int64_t end = std::int64_t{start} + n;
-                const Days first = calendar_first_day(cal), last = calendar_last_day(cal);
+                const Days first = internal::first_day(cal), last = internal::last_day(cal);
                 const bool before = q.calendar_days ? end < first || (end <= last && q.land == Land::BEFORE) : n < 0;
                 error = fault.message + outside_note(q, before ? cal.first_year() - 1 : cal.last_year() + 1);
                 return false;
@@ -108,7 +105,7 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
             if (!read_date(q, "DATE", a, d, error) || !inside(q, "DATE", a, d, error)) return false;
             const std::optional<std::string> off = cal.day_off(day_of(d));
             day_off = off.has_value();
-            out += off ? *off : "working day";
+            out += off ? std::string_view(*off) : std::string_view("working day");
             return true;
         }
     }

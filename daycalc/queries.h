@@ -46,10 +46,6 @@ const char* operand_names(Question question);
 // How many operands it takes [1:2].
 int operand_count(Question question);
 
-// The first and the last day of the calendar's years.
-Days calendar_first_day(const Calendar& cal);
-Days calendar_last_day(const Calendar& cal);
-
 // What q.outside_note adds to a message of a day of year `year` outside
 // the calendar ("" for nothing).
 std::string outside_note(const Query& q, int year);

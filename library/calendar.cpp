@@ -161,16 +161,17 @@ bool Calendar::is_working_day(sys_days day) const {
 }
 
 std::optional<std::string> Calendar::day_off(sys_days day) const {
-    std::optional<std::string> off;
-    answer_one(*state_, [&](WorkdayIndex& index, ElementFault& f) {
-        const std::int64_t d = day_number(day);
-        if (!inside(index, d)) return f.outside("DATE", d);
-        workdays::DayCheck check = workdays::check_day(index, static_cast<Days>(d));
-        if (check.kind == workdays::DayKind::HOLIDAY) off = std::move(check.holidays);
-        if (check.kind == workdays::DayKind::WEEKEND) off = "weekend";
-        return true;
-    });
-    return off;
+    const CalendarState& s = *state_;
+    const std::int64_t d = day_number(day);
+    if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, "DATE", d));
+    workdays::DayCheck check =
+        with_index(s, [&](WorkdayIndex& index) { return workdays::check_day(index, static_cast<Days>(d)); });
+    switch (check.kind) {
+        case workdays::DayKind::WORKING: break;
+        case workdays::DayKind::WEEKEND: return "weekend";
+        case workdays::DayKind::HOLIDAY: return std::move(check.holidays);
+    }
+    return std::nullopt;
 }
 
 std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_year) const {

@@ -23,7 +23,8 @@
 //   from the folders of the shared object the code lies in (the Python
 //   module's);
 // - for daycalc's batches (daycalc/fast_batch.h), the count's dense
-//   stretch (stretch.h) and its whole index, one call a date.
+//   stretch (stretch.h) and its whole index, read by the count's inline
+//   queries (workdays.h) in the batch's own loop.
 //
 //   #include "daycount_internal.h"
 //   const daycount::Calendar ca = daycount::Calendar::named("ca");
@@ -47,6 +48,7 @@
 #include "daycount/daycount.h"
 #include "message_text.h"
 #include "stretch.h"
+#include "workdays.h"
 
 namespace daycount {
 inline namespace v2 {
@@ -73,6 +75,11 @@ std::string before_message(std::string_view field, std::string_view value, std::
                            std::string_view other_value);
 
 // ---------------------------------------------------------------- calendars
+
+// The first and the last day of the calendar's years (January 1 of
+// first_year(), December 31 of last_year()), read, not computed.
+Days first_day(const Calendar& cal);
+Days last_day(const Calendar& cal);
 
 // A calendar of the folders, as `daycalc calendars` lists it.
 struct ListedCalendar {
@@ -110,7 +117,6 @@ Calendar define_from(std::string_view installed_from_object, const CalendarDefin
 // calendar, shared by its copies): every count after it is answered at
 // full speed without the lock.
 void build_index(const Calendar& cal);
-bool index_built(const Calendar& cal);
 
 // The dense stretch and its counts (stretch.h): a DenseView over a
 // client's tables, and the inclusive count's one rule.
@@ -131,16 +137,43 @@ std::uint32_t dense_build(const Calendar& cal, Days first, Days last, std::uint1
 
 // What kind of day a day is, as the count says (a holiday on a weekend
 // day is a HOLIDAY).
-enum class DayKind : std::uint8_t { WORKING, WEEKEND, HOLIDAY };
+using workdays::DayKind;
 
-// The counts on the whole index of `cal`, which build_index has built: one
-// call a date, without the lock; false where the count has no answer (a
+// The whole index of a calendar once build_index has built it: from then
+// on it is only read, so its queries run without the lock, inline in the
+// caller's loop.  `index` is null while it is not built.
+struct IndexedCount {
+    workdays::WorkdayIndex* index = nullptr;
+};
+IndexedCount indexed_count(const Calendar& cal);
+
+// The counts on it, one date each; false where the count has no answer (a
 // date or a result outside the years), which the caller then leaves to
 // the public forms and their messages.
-bool indexed_add(const Calendar& cal, Days start, std::int64_t n, Days& out);
-bool indexed_add_calendar_days(const Calendar& cal, Days start, std::int64_t n, Land land, Days& out);
-bool indexed_between(const Calendar& cal, Days from, Days to, bool inclusive, std::int64_t& out);
-bool indexed_day_kind(const Calendar& cal, Days day, DayKind& out);
+inline bool indexed_add(IndexedCount c, Days start, std::int64_t n, Days& out) {
+    const workdays::DayResult r = workdays::add_working_days(*c.index, start, n);
+    out = r.day;
+    return r.status == workdays::CountStatus::OK;
+}
+inline bool indexed_add_calendar_days(IndexedCount c, Days start, std::int64_t n, Land land, Days& out) {
+    const workdays::Land to = land == Land::AFTER    ? workdays::Land::AFTER
+                              : land == Land::BEFORE ? workdays::Land::BEFORE
+                                                     : workdays::Land::ANY;
+    const workdays::DayResult r = workdays::add_calendar_days(*c.index, start, n, to);
+    out = r.day;
+    return r.status == workdays::CountStatus::OK;
+}
+inline bool indexed_between(IndexedCount c, Days from, Days to, bool inclusive, std::int64_t& out) {
+    const workdays::CountResult r = inclusive ? workdays::working_days_inclusive(*c.index, from, to)
+                                              : workdays::working_days_between(*c.index, from, to);
+    out = r.count;
+    return r.status == workdays::CountStatus::OK;
+}
+inline bool indexed_day_kind(IndexedCount c, Days day, DayKind& out) {
+    const workdays::DayCheck r = workdays::check_day(*c.index, day);
+    out = r.kind;
+    return r.status == workdays::CountStatus::OK;
+}
 
 }  // namespace internal
 }  // namespace v2

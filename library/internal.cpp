@@ -21,9 +21,9 @@ using detail::with_years;
 using workdays::WorkdayIndex;
 
 static_assert(DENSE_MOST_DAYS == workdays::DENSE_MOST_DAYS);
-static_assert(static_cast<int>(DayKind::WORKING) == static_cast<int>(workdays::DayKind::WORKING) &&
-              static_cast<int>(DayKind::WEEKEND) == static_cast<int>(workdays::DayKind::WEEKEND) &&
-              static_cast<int>(DayKind::HOLIDAY) == static_cast<int>(workdays::DayKind::HOLIDAY));
+
+Days first_day(const Calendar& cal) { return state_of(cal).index.first_day; }
+Days last_day(const Calendar& cal) { return state_of(cal).index.last_day; }
 
 std::vector<ListedCalendar> list_calendars() {
     std::vector<ListedCalendar> out;
@@ -51,41 +51,15 @@ Calendar define_from(std::string_view installed_from_object, const CalendarDefin
 
 void build_index(const Calendar& cal) { build_whole_index(state_of(cal)); }
 
-bool index_built(const Calendar& cal) { return state_of(cal).built.load(std::memory_order_acquire); }
-
 std::uint32_t dense_build(const Calendar& cal, Days first, Days last, std::uint16_t* before, std::uint16_t* nth) {
     return with_years(state_of(cal), [&](WorkdayIndex& index) {
         return workdays::workday_dense_build(index, first, last, before, nth);
     });
 }
 
-bool indexed_add(const Calendar& cal, Days start, std::int64_t n, Days& out) {
-    const workdays::DayResult r = workdays::add_working_days(state_of(cal).index, start, n);
-    out = r.day;
-    return r.status == workdays::CountStatus::OK;
-}
-
-bool indexed_add_calendar_days(const Calendar& cal, Days start, std::int64_t n, Land land, Days& out) {
-    const workdays::Land to = land == Land::AFTER    ? workdays::Land::AFTER
-                              : land == Land::BEFORE ? workdays::Land::BEFORE
-                                                     : workdays::Land::ANY;
-    const workdays::DayResult r = workdays::add_calendar_days(state_of(cal).index, start, n, to);
-    out = r.day;
-    return r.status == workdays::CountStatus::OK;
-}
-
-bool indexed_between(const Calendar& cal, Days from, Days to, bool inclusive, std::int64_t& out) {
-    WorkdayIndex& index = state_of(cal).index;
-    const workdays::CountResult r = inclusive ? workdays::working_days_inclusive(index, from, to)
-                                              : workdays::working_days_between(index, from, to);
-    out = r.count;
-    return r.status == workdays::CountStatus::OK;
-}
-
-bool indexed_day_kind(const Calendar& cal, Days day, DayKind& out) {
-    const workdays::DayCheck r = workdays::check_day(state_of(cal).index, day);
-    out = static_cast<DayKind>(r.kind);
-    return r.status == workdays::CountStatus::OK;
+IndexedCount indexed_count(const Calendar& cal) {
+    const detail::CalendarState& s = state_of(cal);
+    return {s.built.load(std::memory_order_acquire) ? &s.index : nullptr};
 }
 
 }  // namespace internal
