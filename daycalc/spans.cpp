@@ -1,9 +1,10 @@
 // spans.cpp - the periods of a span of days, and its days, listed: the
-// library's counts (Calendar::working_days, days_off, between_inclusive
-// over the periods) written out a piece at a time.
+// library's days of each month as bits (internal::month_days) and its days
+// off (Calendar::days_off), counted and written out a piece at a time.
 #include "spans.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,8 @@ namespace {
 
 // Bytes of output gathered before they are written.
 constexpr std::size_t SPAN_BLOCK = 1 << 18;
+
+using internal::MonthDays;
 
 std::chrono::sys_days day_of(Days d) { return std::chrono::sys_days{std::chrono::days{d}}; }
 Days day_number(std::chrono::sys_days d) { return static_cast<Days>(d.time_since_epoch().count()); }
@@ -234,55 +237,97 @@ void day_line(const DayList& list, const char* date, int weekday, std::string_vi
     flush();
 }
 
-// The days `days` (in order, inside first..last) as "YYYY-MM-DD" lines:
-// the most lines a listing has, written straight into room made for a
-// line a day, the "YYYY-MM-" of each month made once.
-void working_days_text(const std::vector<std::chrono::sys_days>& days, std::string& out) {
-    constexpr std::size_t LINE = DATE_TEXT_SIZE + 1;
-    const std::size_t start = out.size();
-    out.resize(start + days.size() * LINE);
-    char* at = out.data() + start;
-    char prefix[DATE_TEXT_SIZE];
-    Days month_first = 0, month_last = CIVIL_FIRST_DAY - 1;  // no month yet
-    for (const std::chrono::sys_days day : days) {
-        const Days d = day_number(day);
-        if (d > month_last) {
-            const CivilDate c = civil_from_days(d);
-            month_first = d - (c.day - 1);
-            month_last = month_first + days_in_month(c.year, c.month) - 1;
-            format_date(d, prefix);  // of it, the first eight bytes: "YYYY-MM-"
+// The days of a month's part that lie in first..last, as its bits.
+std::uint64_t bits_within(const MonthDays& m, Days first, Days last) {
+    const Days lo = std::max(first, m.first), hi = std::min<Days>(last, m.first + 63);
+    if (hi < lo) return 0;
+    const std::uint64_t upto = hi - m.first == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << (hi - m.first)) - 1;
+    return m.all & upto & ~((std::uint64_t{1} << (lo - m.first)) - 1);
+}
+
+// The months' parts that hold days of the periods of a span, walked along
+// with them: `at` the first that may hold the period's days.
+struct MonthCursor {
+    const std::vector<MonthDays>& months;
+    std::size_t at = 0;
+
+    // Calls day_bits(m, bits) for each month part m with days of
+    // first..last, in order, the bits those days' (of m.all), and moves on
+    // past the months that end in the period.
+    template <class Bits>
+    void each(Days first, Days last, Bits&& day_bits) {
+        for (std::size_t i = at; i < months.size() && months[i].first <= last; ++i) {
+            const MonthDays& m = months[i];
+            day_bits(m, bits_within(m, first, last));
+            if (m.first + 63 - std::countl_zero(m.all) <= last) at = i + 1;
         }
-        std::memcpy(at, prefix, 8);
-        two_digits(static_cast<std::uint32_t>(d - month_first + 1), at + 8);
-        at[DATE_TEXT_SIZE] = '\n';
-        at += LINE;
+    }
+};
+
+// "YYYY-MM-" of a month part's days, at `to` (room for 10), and the day
+// of the month of its first day.
+int month_prefix(char* to, const MonthDays& m) {
+    format_date(m.first, to);
+    return civil_from_days(m.first).day;
+}
+
+// The working days of the months' parts as "YYYY-MM-DD" lines: the most
+// lines a listing has, written a month at a time straight into room made
+// for a line a day.
+void working_days_text(const std::vector<MonthDays>& months, std::string& out) {
+    constexpr std::size_t LINE = DATE_TEXT_SIZE + 1;
+    std::size_t lines = 0;
+    for (const MonthDays& m : months) lines += static_cast<std::size_t>(internal::bit_count(m.working));
+    const std::size_t start = out.size();
+    out.resize(start + lines * LINE);
+    char* at = out.data() + start;
+    for (const MonthDays& m : months) {
+        char prefix[DATE_TEXT_SIZE];
+        const int day = month_prefix(prefix, m);
+        for (std::uint64_t bits = m.working; bits != 0; bits &= bits - 1) {
+            std::memcpy(at, prefix, 8);
+            two_digits(static_cast<std::uint32_t>(day + std::countr_zero(bits)), at + 8);
+            at[DATE_TEXT_SIZE] = '\n';
+            at += LINE;
+        }
     }
 }
 
-// A line of a day of a `days` listing.
-void listed_day(const DayList& list, Days d, std::string_view period, std::string_view off, SpanListing& listing,
-                std::string& out) {
-    char date[DATE_TEXT_SIZE];
-    format_date(d, date);
-    day_line(list, date, weekday_of_day(d), period, off, listing, out);
+// The working days of the months' parts in CSV or JSON.
+void working_days_listed(const std::vector<MonthDays>& months, const DayList& list, SpanListing& listing,
+                         std::string& out) {
+    for (const MonthDays& m : months) {
+        char date[DATE_TEXT_SIZE];
+        const int day = month_prefix(date, m);
+        const int weekday = weekday_of_day(m.first);
+        for (std::uint64_t bits = m.working; bits != 0; bits &= bits - 1) {
+            const int i = std::countr_zero(bits);
+            two_digits(static_cast<std::uint32_t>(day + i), date + 8);
+            day_line(list, date, (weekday + i) % 7, "", "weekend", listing, out);
+        }
+    }
 }
 
 // The first or the last working day of each period of first..last (none
-// for a period without one), from the working days of the span.
-void period_days(const std::vector<std::chrono::sys_days>& working, Days first, Days last, const DayList& list,
+// for a period without one).
+void period_days(const std::vector<MonthDays>& months, Days first, Days last, const DayList& list,
                  SpanListing& listing, std::string& out) {
     const bool forward = list.pick == DayPick::FIRST;
-    auto next = working.begin();
+    MonthCursor cursor{months};
     PeriodWalk period(list.per, first, last);
     do {
-        while (next != working.end() && day_number(*next) < period.start) ++next;
-        auto end = next;
-        while (end != working.end() && day_number(*end) <= period.end) ++end;
-        if (next != end) {
-            char label[8];
-            listed_day(list, day_number(forward ? *next : *(end - 1)), period.label(label), "", listing, out);
-        }
-        next = end;
+        bool found = false;
+        Days day = 0;
+        cursor.each(period.start, period.end, [&](const MonthDays& m, std::uint64_t bits) {
+            const std::uint64_t working = bits & m.working;
+            if (working == 0 || (found && forward)) return;
+            day = m.first + (forward ? std::countr_zero(working) : 63 - std::countl_zero(working));
+            found = true;
+        });
+        if (!found) continue;
+        char date[DATE_TEXT_SIZE], label[8];
+        format_date(day, date);
+        day_line(list, date, weekday_of_day(day), period.label(label), "", listing, out);
     } while (period.next());
 }
 
@@ -371,23 +416,22 @@ void span_listing_end(HolidayFormat format, const SpanListing& listing, std::str
 
 void per_period_lines(const Calendar& cal, Days first, Days last, Period period, HolidayFormat format,
                       SpanListing& listing, std::string& out) {
-    // The periods' parts inside the span, counted at once.
-    std::vector<std::chrono::sys_days>& starts = listing.starts;
-    std::vector<std::chrono::sys_days>& ends = listing.ends;
-    starts.clear();
-    ends.clear();
+    internal::month_days(cal, first, last, listing.months);
     PeriodWalk walk(period, first, last);
+    if (period == Period::MONTH) {  // the months' parts are the periods, one for one
+        std::size_t i = 0;
+        do {
+            per_period_line(walk, internal::bit_count(listing.months[i++].working), format, listing, out);
+        } while (walk.next());
+        return;
+    }
+    MonthCursor cursor{listing.months};
     do {
-        starts.push_back(day_of(walk.start));
-        ends.push_back(day_of(walk.end));
+        std::int64_t count = 0;
+        cursor.each(walk.start, walk.end,
+                    [&](const MonthDays& m, std::uint64_t bits) { count += internal::bit_count(bits & m.working); });
+        per_period_line(walk, count, format, listing, out);
     } while (walk.next());
-    listing.counts.resize(starts.size());
-    cal.between_inclusive(starts, ends, listing.counts);
-    PeriodWalk line(period, first, last);
-    std::size_t i = 0;
-    do {
-        per_period_line(line, listing.counts[i++], format, listing, out);
-    } while (line.next());
 }
 
 void days_begin(const DayList& list, std::string& out) {
@@ -401,17 +445,21 @@ void days_begin(const DayList& list, std::string& out) {
 void days_lines(const Calendar& cal, Days first, Days last, const DayList& list, SpanListing& listing,
                 std::string& out) {
     if (list.pick == DayPick::OFF) {
-        for (const Holiday& off : cal.days_off(day_of(first), day_of(last)))
-            listed_day(list, day_number(off.date), "", off.name, listing, out);
+        for (const Holiday& off : cal.days_off(day_of(first), day_of(last))) {
+            char date[DATE_TEXT_SIZE];
+            const Days d = day_number(off.date);
+            format_date(d, date);
+            day_line(list, date, weekday_of_day(d), "", off.name, listing, out);
+        }
         return;
     }
-    const std::vector<std::chrono::sys_days> working = cal.working_days(day_of(first), day_of(last));
+    internal::month_days(cal, first, last, listing.months);
     if (list.pick == DayPick::FIRST || list.pick == DayPick::LAST)
-        period_days(working, first, last, list, listing, out);
+        period_days(listing.months, first, last, list, listing, out);
     else if (list.format == HolidayFormat::TEXT)
-        working_days_text(working, out);
+        working_days_text(listing.months, out);
     else
-        for (const std::chrono::sys_days day : working) listed_day(list, day_number(day), "", "weekend", listing, out);
+        working_days_listed(listing.months, list, listing, out);
 }
 
 int run_per_period(const Query& q, std::string_view from_text, std::string_view to_text, Period period,

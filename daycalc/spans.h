@@ -6,9 +6,10 @@
 // A period is cut to the span: the first and the last may be partial.  The
 // listings are built a piece at a time (spans_chunk_last gives the pieces,
 // each of whole periods), so that a listing of the 3 million days of
-// 1583-9999 streams out without being held whole.  The days and the counts
-// are the library's: Calendar::working_days and days_off for a piece, and
-// between_inclusive over its periods.
+// 1583-9999 streams out without being held whole.  The days are the
+// library's: the working days of each month of a piece as bits
+// (internal::month_days), counted and listed here, and the days off with
+// what makes them so (Calendar::days_off).
 //
 // Owns no state.  The builders append to a string; the run_ functions read
 // FROM and TO, write to the program's output (output.h) and answer the exit
@@ -55,11 +56,10 @@ struct DayList {
 };
 
 // A listing being built: whether an item was written (the JSON array's
-// separators), and the periods of the piece at hand and their counts.
+// separators), and the days of the piece at hand, a month at a time.
 struct SpanListing {
     bool any = false;
-    std::vector<std::chrono::sys_days> starts, ends;
-    std::vector<std::int64_t> counts;
+    std::vector<internal::MonthDays> months;
 };
 
 // The last day of the piece of a listing that starts at `first`, for a

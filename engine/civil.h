@@ -42,9 +42,9 @@ constexpr int weekday_of_day(std::int64_t d) {
 constexpr bool gregorian_leap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 // Days in `month` [1:12] of `year`.
+inline constexpr std::int8_t MONTH_LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int days_in_month(int year, int month) {
-    constexpr std::int8_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && gregorian_leap(year) ? 29 : lengths[month - 1];
+    return month == 2 && gregorian_leap(year) ? 29 : MONTH_LENGTHS[month - 1];
 }
 
 // Whether year-month-day is a real date of daycalc's range.

@@ -11,6 +11,7 @@
 #include "dates.h"
 #include "daycount/version.h"
 #include "daycount_internal.h"
+#include "months.h"
 #include "span_kernel.h"
 #include "year_count.h"
 
@@ -211,41 +212,6 @@ void check_span(const CalendarState& s, sys_days from, sys_days to) {
     if (b < a) throw Error(internal::before_message("TO", date_text(b), "FROM", date_text(a)));
 }
 
-// Runs month(first, all, working, holidays, end) for the part of each
-// month that lies in a..b (inside the calendar, a <= b): `all` a bit for
-// each of its days from `first` (bit 0), `working` those that are working
-// days, and holidays..end the holidays observed on its days, by day and
-// then by rule.  From the holidays of each year (the ones the whole index
-// is built from), a month at a time: a listing of every day of the years
-// costs a few nanoseconds a day.
-template <class Month>
-void for_each_month(WorkdayIndex& index, Days a, Days b, Month&& month) {
-    const auto weekend = index.calendar->weekend;
-    // runs[w], bit i: the day i days after a day of weekday w is no weekend day.
-    std::uint64_t runs[7] = {};
-    for (int w = 0; w < 7; ++w)
-        for (int i = 0; i < 63; ++i)
-            if (!((weekend >> ((w + i) % 7)) & 1)) runs[w] |= std::uint64_t{1} << i;
-    std::vector<RuleHoliday> holidays;
-    const int last_year = civil_from_days(b).year;
-    for (int year = civil_from_days(a).year; year <= last_year; ++year) {
-        workdays::workday_year_holidays(index, year, holidays);
-        const Days start = std::max(a, days_from_civil(year, 1, 1)), end = std::min(b, days_from_civil(year, 12, 31));
-        std::size_t h = 0;
-        while (h < holidays.size() && holidays[h].day < start) ++h;
-        for (Days m = start; m <= end;) {
-            const engine::CivilDate c = civil_from_days(m);
-            const Days last = std::min<Days>(end, m + days_in_month(c.year, c.month) - c.day);
-            const std::uint64_t all = (std::uint64_t{2} << (last - m)) - 1;
-            std::uint64_t holiday = 0;
-            const std::size_t first = h;
-            for (; h < holidays.size() && holidays[h].day <= last; ++h) holiday |= std::uint64_t{1} << (holidays[h].day - m);
-            month(m, all, runs[weekday_of_day(m)] & all & ~holiday, holidays.data() + first, holidays.data() + h);
-            m = last + 1;
-        }
-    }
-}
-
 }  // namespace
 
 std::vector<sys_days> Calendar::working_days(sys_days from, sys_days to) const {
@@ -253,7 +219,7 @@ std::vector<sys_days> Calendar::working_days(sys_days from, sys_days to) const {
     check_span(s, from, to);
     std::vector<sys_days> out;
     detail::with_years(s, [&](WorkdayIndex& index) {
-        for_each_month(index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
+        detail::for_each_month(index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
                        [&](Days first, std::uint64_t, std::uint64_t working, const RuleHoliday*, const RuleHoliday*) {
                            for (; working != 0; working &= working - 1)
                                out.push_back(day_of(first + std::countr_zero(working)));
@@ -268,7 +234,7 @@ std::vector<Holiday> Calendar::days_off(sys_days from, sys_days to) const {
     check_span(s, from, to);
     std::vector<Holiday> out;
     detail::with_years(s, [&](WorkdayIndex& index) {
-        for_each_month(index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
+        detail::for_each_month(index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
                        [&](Days first, std::uint64_t all, std::uint64_t working, const RuleHoliday* h,
                            const RuleHoliday* end) {
                            for (std::uint64_t off = all & ~working; off != 0; off &= off - 1) {

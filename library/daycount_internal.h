@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "ascii.h"
+#include "bits.h"
 #include "dates.h"
 #include "daycount/daycount.h"
 #include "message_text.h"
@@ -104,6 +105,24 @@ const char* builtin_calendar_notes(std::string_view name);
 // The calendar as the text of a calendar file (Calendar::toml), opening
 // with `comment` as comment lines.
 std::string calendar_file_text(const Calendar& cal, std::string_view comment);
+
+// The set bits of a word (the count's own, without a library call where
+// the target lacks the processor's instruction).
+using workdays::detail::bit_count;
+
+// The days of a month's part of a span as bits from its first day (bit 0).
+struct MonthDays {
+    Days first = 0;             // its first day inside the span
+    std::uint64_t all = 0;      // a bit for each of its days inside the span
+    std::uint64_t working = 0;  // those of them that are working days
+};
+
+// The months' parts of first..last (inside the calendar's years, first <=
+// last), in order, into `out` (replacing what it held): the working days
+// and days off as every count has them (Calendar::working_days and
+// days_off are made of the same), from the years' holidays, with no
+// index.  Runs under the calendar's lock.
+void month_days(const Calendar& cal, Days first, Days last, std::vector<MonthDays>& out);
 
 // Calendar::define with the installed calendar folder at
 // `installed_from_object`, a path relative to the folder of the shared

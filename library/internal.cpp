@@ -6,6 +6,7 @@
 #include "calendar_file.h"
 #include "calendar_search.h"
 #include "daycount_internal.h"
+#include "months.h"
 #include "state.h"
 
 namespace daycount {
@@ -43,6 +44,17 @@ std::string calendar_file_text(const Calendar& cal, std::string_view comment) {
     std::string text;
     calendars::write_calendar_file(state_of(cal).calendar, std::string(comment), text);
     return text;
+}
+
+void month_days(const Calendar& cal, Days first, Days last, std::vector<MonthDays>& out) {
+    out.clear();
+    out.reserve(static_cast<std::size_t>(last - first) / 28 + 2);
+    with_years(state_of(cal), [&](WorkdayIndex& index) {
+        detail::for_each_month(index, first, last,
+                               [&](Days m, std::uint64_t all, std::uint64_t working, const engine::RuleHoliday*,
+                                   const engine::RuleHoliday*) { out.push_back({m, all, working}); });
+        return 0;
+    });
 }
 
 Calendar define_from(std::string_view installed_from_object, const CalendarDefinition& definition) {
