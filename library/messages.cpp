@@ -28,9 +28,9 @@ std::string fault_message(const CalendarRules& cal, const ElementFault& fault) {
         case ElementFault::Kind::OUTSIDE: return outside_message(cal, fault.field, fault.day);
         case ElementFault::Kind::RESULT_OUTSIDE: return result_outside_message(cal, fault.day, fault.n);
         case ElementFault::Kind::MISSING: return internal::missing_message(fault.field);
-        case ElementFault::Kind::TEXT: break;
+        case ElementFault::Kind::OTHER: break;
     }
-    return fault.text;
+    return fault.words ? fault.words(cal, fault) : std::string();
 }
 
 }  // namespace detail

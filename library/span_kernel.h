@@ -17,10 +17,15 @@
 // An element function is a few lines over the counts below, which check the
 // dates given and the result and say what is wrong as an ElementFault: a
 // date outside the years, a result outside them, a missing date, or a
-// message of its own (KIND TEXT, for the rules of another count).  The
-// message text is made once, for the element that stops the loop
-// (fault_message, messages.cpp).  A new count over many dates, say an
-// adjusted date:
+// fault of its own (KIND OTHER, for the rules of another count, with a
+// function that words it from the fault's fields).  The record is a few
+// numbers, made for nothing per element; its message is made once, for
+// the element that stops the loop (fault_message, messages.cpp).  A new
+// count over many dates, say an adjusted date:
+//
+//   std::string adjusted_outside(const CalendarRules& cal, const ElementFault& f) {
+//       return "the adjusted date of " + calendars::date_text(f.day) + " lies " + engine::outside_years(cal);
+//   }
 //
 //   SpanFault Calendar::try_adjust(std::size_t size, Strided<const DayNumber> days, Convention c,
 //                                  Strided<DayNumber> out) const {
@@ -29,7 +34,7 @@
 //           if (d == MISSING_DAY) return out[i] = MISSING_DAY, true;
 //           if (!inside(index, d)) return f.outside("DATE", d);
 //           const DayResult r = ...the count of d on index...;
-//           if (r.status != CountStatus::OK) return f.text("the adjusted date of " + ... + " lies " + ...);
+//           if (r.status != CountStatus::OK) return f.other(adjusted_outside, "DATE", d);
 //           out[i] = r.day;
 //           return true;
 //       });
@@ -45,6 +50,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "daycount/day_numbers.h"
 #include "state.h"
@@ -56,20 +62,21 @@ namespace detail {
 using workdays::CountStatus;
 using workdays::DayResult;
 
-// What is wrong with one element, as little as says it; the message is
-// made from it once (fault_message).
+// What is wrong with one element, as little as says it (a record of
+// numbers, trivially made and dropped); the message is made from it once
+// (fault_message).
 struct ElementFault {
     enum class Kind : std::uint8_t {
         OUTSIDE,         // FIELD 'DATE': outside the years of calendar ...
         RESULT_OUTSIDE,  // the result of DATE N lies outside the years ...
         MISSING,         // FIELD is NaT (not a time)
-        TEXT,            // `text` as it stands
+        OTHER,           // words(cal, fault): another count's own
     };
-    Kind kind = Kind::TEXT;
-    std::string_view field;  // OUTSIDE, MISSING: "DATE", "DATE1", "DATE2", ...
-    std::int64_t day = 0;    // OUTSIDE: the date; RESULT_OUTSIDE: the start
-    std::int64_t n = 0;      // RESULT_OUTSIDE: the count
-    std::string text;        // TEXT
+    Kind kind = Kind::OTHER;
+    std::string_view field;  // OUTSIDE, MISSING: "DATE", "DATE1", "DATE2", ...; OTHER: as it likes
+    std::int64_t day = 0;    // OUTSIDE: the date; RESULT_OUTSIDE: the start; OTHER: as it likes
+    std::int64_t n = 0;      // RESULT_OUTSIDE: the count; OTHER: as it likes
+    std::string (*words)(const CalendarRules& cal, const ElementFault& fault) = nullptr;  // OTHER
 
     // Each says what is wrong and answers false, for `return f.outside(...)`.
     bool outside(std::string_view what, std::int64_t date) {
@@ -84,11 +91,13 @@ struct ElementFault {
         kind = Kind::MISSING, field = what;
         return false;
     }
-    bool message(std::string whole) {
-        kind = Kind::TEXT, text = std::move(whole);
+    bool other(std::string (*how)(const CalendarRules&, const ElementFault&), std::string_view what = {},
+               std::int64_t date = 0, std::int64_t count = 0) {
+        kind = Kind::OTHER, words = how, field = what, day = date, n = count;
         return false;
     }
 };
+static_assert(std::is_trivially_destructible_v<ElementFault>);
 
 // The message of a fault (messages.cpp).
 std::string fault_message(const CalendarRules& cal, const ElementFault& fault);

@@ -13,6 +13,7 @@
 
 #include "daycount/daycount.h"
 #include "dates.h"
+#include "span_kernel.h"
 #include "state.h"
 #include "test_files.h"
 #include "workdays.h"
@@ -446,6 +447,30 @@ TEST(LibraryDayNumbers, AnswersMayOverwriteTheirInput) {
     const std::int64_t three = 3;
     EXPECT_FALSE(us.try_add(days.size(), {days.data()}, {&three, 0}, {days.data()}));
     EXPECT_EQ(days, want);
+}
+
+// The kernel runs a count of another kind as it runs the library's own:
+// its element's fault in its own words, at its place, from the fault's
+// fields, the elements before it answered (span_kernel.h).
+TEST(LibraryDayNumbers, TheKernelRunsACountOfItsOwn) {
+    const Calendar us = Calendar::from_file(US);
+    const auto words = [](const CalendarRules& cal, const daycount::detail::ElementFault& f) {
+        return std::string(f.field) + " " + std::to_string(f.day) + " x" + std::to_string(f.n) + " in " + cal.name;
+    };
+    std::vector<std::int64_t> seen;
+    for (const std::size_t size : {std::size_t{4}, std::size_t{100}}) {  // a year at a time, and built
+        seen.clear();
+        const SpanFault f = daycount::detail::run_span(
+            state_of(us), size,
+            [&](daycount::workdays::WorkdayIndex& index, std::size_t i, daycount::detail::ElementFault& fault) {
+                if (i == 2) return fault.other(words, "WEEK", 7, 3);
+                seen.push_back(index.first_day);
+                return true;
+            });
+        EXPECT_EQ(f.index, 2u);
+        EXPECT_EQ(f.message, "WEEK 7 x3 in us");
+        EXPECT_EQ(seen.size(), 2u);
+    }
 }
 
 // The listed days are the day-by-day answers: working_days and days_off
