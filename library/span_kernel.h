@@ -62,9 +62,9 @@ namespace detail {
 using workdays::CountStatus;
 using workdays::DayResult;
 
-// What is wrong with one element, as little as says it (a record of
-// numbers, trivially made and dropped); the message is made from it once
-// (fault_message).
+// What is wrong with one element, as little as says it: a record of
+// numbers that is neither set up nor dropped (each setter fills what its
+// kind reads); the message is made from it once (fault_message).
 struct ElementFault {
     enum class Kind : std::uint8_t {
         OUTSIDE,         // FIELD 'DATE': outside the years of calendar ...
@@ -72,14 +72,14 @@ struct ElementFault {
         MISSING,         // FIELD is NaT (not a time)
         OTHER,           // words(cal, fault): another count's own
     };
-    Kind kind = Kind::OTHER;
-    std::string_view field;  // OUTSIDE, MISSING: "DATE", "DATE1", "DATE2", ...; OTHER: as it likes
-    std::int64_t day = 0;    // OUTSIDE: the date; RESULT_OUTSIDE: the start; OTHER: as it likes
-    std::int64_t n = 0;      // RESULT_OUTSIDE: the count; OTHER: as it likes
-    std::string (*words)(const CalendarRules& cal, const ElementFault& fault) = nullptr;  // OTHER
+    Kind kind;
+    const char* field;  // OUTSIDE, MISSING: "DATE", "DATE1", "DATE2", ... (a literal); OTHER: as it likes
+    std::int64_t day;   // OUTSIDE: the date; RESULT_OUTSIDE: the start; OTHER: as it likes
+    std::int64_t n;     // RESULT_OUTSIDE: the count; OTHER: as it likes
+    std::string (*words)(const CalendarRules& cal, const ElementFault& fault);  // OTHER
 
     // Each says what is wrong and answers false, for `return f.outside(...)`.
-    bool outside(std::string_view what, std::int64_t date) {
+    bool outside(const char* what, std::int64_t date) {
         kind = Kind::OUTSIDE, field = what, day = date;
         return false;
     }
@@ -87,17 +87,17 @@ struct ElementFault {
         kind = Kind::RESULT_OUTSIDE, day = start, n = count;
         return false;
     }
-    bool missing(std::string_view what) {
+    bool missing(const char* what) {
         kind = Kind::MISSING, field = what;
         return false;
     }
-    bool other(std::string (*how)(const CalendarRules&, const ElementFault&), std::string_view what = {},
+    bool other(std::string (*how)(const CalendarRules&, const ElementFault&), const char* what = "",
                std::int64_t date = 0, std::int64_t count = 0) {
         kind = Kind::OTHER, words = how, field = what, day = date, n = count;
         return false;
     }
 };
-static_assert(std::is_trivially_destructible_v<ElementFault>);
+static_assert(std::is_trivial_v<ElementFault>);
 
 // The message of a fault (messages.cpp).
 std::string fault_message(const CalendarRules& cal, const ElementFault& fault);
@@ -106,7 +106,7 @@ std::string fault_message(const CalendarRules& cal, const ElementFault& fault);
 // count, up to the first that returns false.
 template <class Element>
 SpanFault run_span(const CalendarState& state, std::size_t size, Element&& element) {
-    ElementFault fault;
+    ElementFault fault;  // set by the element that fails
     std::size_t at = Error::NO_INDEX;
     with_index(
         state,
@@ -121,7 +121,7 @@ SpanFault run_span(const CalendarState& state, std::size_t size, Element&& eleme
         },
         size);
     if (at == Error::NO_INDEX) return {};
-    return {at, fault_message(state.calendar, fault)};
+    return {at, fault_message(state.calendar, fault)};  // fault: set by element `at`
 }
 
 // The same over one element, for the single forms: the fault's message
@@ -138,7 +138,7 @@ bool run_one(const CalendarState& state, ElementFault& fault, Element&& element)
 // `out` last.
 
 template <bool MARKED>
-[[gnu::always_inline]] inline bool refuse(ElementFault& f, std::string_view field, std::int64_t day) {
+[[gnu::always_inline]] inline bool refuse(ElementFault& f, const char* field, std::int64_t day) {
     if (MARKED && day == MISSING_DAY) return f.missing(field);
     return f.outside(field, day);
 }
