@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <map>
 
 #include "calendar_file.h"
 #include "dates.h"
@@ -35,9 +36,11 @@ using engine::civil_from_days;
 using engine::days_from_civil;
 using engine::days_in_month;
 using engine::Days;
+using engine::HolidayRule;
 using engine::ObservedHoliday;
 using engine::observed_holidays;
 using engine::RuleHoliday;
+using engine::RuleKind;
 using engine::weekday_of_day;
 using workdays::workday_index_build;
 using workdays::WorkdayIndex;
@@ -117,6 +120,24 @@ std::string Calendar::toml() const {
     std::string text;
     write_calendar_file(state_->calendar, "", text);
     return text;
+}
+
+std::int64_t Calendar::holidays_a_year_at_most() const {
+    std::int64_t recurring = 0;
+    std::map<int, std::int64_t> one_off;  // by year
+    for (const HolidayRule& rule : state_->calendar.rules) {
+        if (rule.kind == RuleKind::ONE_DAY)
+            one_off[rule.year] += rule.days;
+        else
+            recurring += rule.days;
+    }
+    // A run from late in one year reaches into the next.
+    std::int64_t most = 0;
+    for (const auto& [year, days] : one_off) {
+        const auto before = one_off.find(year - 1);
+        most = std::max(most, days + (before != one_off.end() ? before->second : 0));
+    }
+    return recurring + most;
 }
 
 // ---------------------------------------------------------------- one date

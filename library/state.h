@@ -27,6 +27,10 @@
 #include "daycount/calendar.h"
 #include "workdays.h"
 
+// The namespace of the public headers' detail (calendar.h), spelt out:
+// clang 14 opens a namespace of its own for `namespace daycount::detail`
+// beside the one in the inline namespace v2, and its objects then miss
+// these functions at link time.
 namespace daycount {
 inline namespace v2 {
 namespace detail {

@@ -69,9 +69,19 @@ int periodic_memo(YearCounts& y, int year) {
     return static_cast<int>(set) * MEMO_KINDS + kind;
 }
 
-// Sorts holidays by day, then by rule: a handful of entries, nearly in
-// order.
+// Sorts holidays by day, then by rule, entries of the same day and rule
+// kept in their order: a handful of entries nearly in order by insertion;
+// a year of a calendar whose rules give thousands of days (runs of `days`,
+// many rules) by a stable sort, as insertion would take time quadratic in
+// them (minutes for a calendar text of 100 KB).
 void sort_holidays(std::vector<RuleHoliday>& out) {
+    const auto before = [](const RuleHoliday& a, const RuleHoliday& b) {
+        return a.day < b.day || (a.day == b.day && a.rule < b.rule);
+    };
+    if (out.size() > 64) {
+        std::stable_sort(out.begin(), out.end(), before);
+        return;
+    }
     for (std::size_t i = 1; i < out.size(); ++i) {
         const RuleHoliday h = out[i];
         std::size_t j = i;

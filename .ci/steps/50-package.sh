@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Debian packages: daycount (the programs), libdaycount2 (the shared
-# library), libdaycount-dev (the headers and the rest of the library) and
-# python3-daycount (the module).  Build them, check their control data and
-# contents, run the programs and render the manual pages straight from the
-# unpacked package, check each with lintian (any error fails, and so does a
-# warning about a library package; other warnings are printed), then
-# install all four with dpkg, use the
+# library), libdaycount-dev (the headers and the rest of the library),
+# python3-daycount (the module) and postgresql-15-daycount (the PostgreSQL
+# extension, for the server's major version).  Build them, check their
+# control data and contents, run the programs and render the manual pages
+# straight from the unpacked package, check each with lintian (any error
+# fails, and so does a warning about a library package; other warnings are
+# printed), then install all five with dpkg, use the
 # programs from PATH, build and run the C++ example against the installed
-# library and run the Python example on the installed module, and remove
+# library, run the Python example on the installed module and count in SQL
+# in a throw-away cluster of the installed server, and remove
 # them again, leaving nothing of them behind.  Silent on success apart from
 # one line; on failure it says what failed, shows the end of the log and
 # exits non-zero.
@@ -23,8 +25,12 @@ log=$work/log
 installed_here=0
 
 packages=(daycount libdaycount2 libdaycount-dev python3-daycount)
+pg_cluster=""
 
 cleanup() {
+  if [ -n "$pg_cluster" ]; then
+    env -C / runuser -u postgres -- "$pg_bindir/pg_ctl" -D "$pg_cluster" -m immediate stop >/dev/null 2>&1 || true
+  fi
   if [ "$installed_here" = 1 ]; then
     dpkg --purge "${packages[@]}" >>"$log" 2>&1 || true
   fi
@@ -77,6 +83,14 @@ deb=$(deb_of daycount)
 lib_deb=$(deb_of libdaycount2)
 dev_deb=$(deb_of libdaycount-dev)
 python_deb=$(deb_of python3-daycount)
+pg_debs=("$build"/postgresql-*-daycount_*.deb)
+[ ${#pg_debs[@]} = 1 ] && [ -f "${pg_debs[0]}" ] ||
+  fail "cpack made no single postgresql-*-daycount_*.deb in $build (are PostgreSQL's server headers installed?)"
+pg_deb=${pg_debs[0]}
+pg_package=$(dpkg-deb -f "$pg_deb" Package)
+[[ $pg_package =~ ^postgresql-([0-9]+)-daycount$ ]] || fail "the extension's package is named '$pg_package'"
+pg_major=${BASH_REMATCH[1]}
+packages+=("$pg_package")
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
 [ -n "$version" ] || fail "no CPACK_PACKAGE_VERSION in $build/CPackConfig.cmake"
@@ -155,6 +169,15 @@ done
   fail "libdaycount2: its shlibs entry is '$(dpkg-deb -I "$lib_deb" shlibs 2>&1)'"
 [ "$(dpkg-deb -I "$lib_deb" triggers)" = "activate-noawait ldconfig" ] ||
   fail "libdaycount2: its triggers are '$(dpkg-deb -I "$lib_deb" triggers 2>&1)'"
+
+# The extension: for its server, with the C++ run-time found by
+# dpkg-shlibdeps; its calendars are compiled in, so it needs no daycount.
+[ "$(dpkg-deb -f "$pg_deb" Version)" = "$version" ] || fail "$pg_package: Version is not $version"
+[ "$(dpkg-deb -f "$pg_deb" Section)" = database ] || fail "$pg_package: Section is not database"
+pg_depends=$(dpkg-deb -f "$pg_deb" Depends)
+[[ $pg_depends == *"postgresql-$pg_major"* ]] || fail "$pg_package: Depends '$pg_depends' does not name postgresql-$pg_major"
+[[ $pg_depends == *"libstdc++6 (>="* ]] || fail "$pg_package: Depends '$pg_depends' was not computed from the shared object"
+[[ $pg_depends != *daycount* ]] || fail "$pg_package: Depends '$pg_depends' names daycount, whose files it does not read"
 expected_dev="./usr/include/daycount/calendar.h
 ./usr/include/daycount/daycount.h
 ./usr/include/daycount/days_off.h
@@ -181,7 +204,13 @@ expected_lib="./usr/lib/$multiarch/libdaycount.so.2
 ./usr/lib/$multiarch/libdaycount.so.2.0.0
 ./usr/share/doc/libdaycount2/changelog.gz
 ./usr/share/doc/libdaycount2/copyright"
-for pair in "$lib_deb:expected_lib" "$dev_deb:expected_dev" "$python_deb:expected_python"; do
+expected_pg=$(
+  for f in postgres/sql/daycount--*.sql; do echo "./usr/share/postgresql/$pg_major/extension/$(basename "$f")"; done
+  printf '%s\n' "./usr/lib/postgresql/$pg_major/lib/daycount.so" "./usr/share/doc/$pg_package/changelog.gz" \
+    "./usr/share/doc/$pg_package/copyright" "./usr/share/postgresql/$pg_major/extension/daycount.control"
+)
+expected_pg=$(sort <<<"$expected_pg")
+for pair in "$lib_deb:expected_lib" "$dev_deb:expected_dev" "$python_deb:expected_python" "$pg_deb:expected_pg"; do
   IFS=: read -r file expected_name <<<"$pair"
   expected=${!expected_name}
   actual=$(dpkg-deb --fsys-tarfile "$file" | tar -t | grep -v '/$' | sort)
@@ -219,7 +248,7 @@ zcat "$doc/changelog.gz" | grep -q "^ -- $maintainer  " || fail "the changelog's
 
 # lintian: any error fails the step; its warnings are printed.
 lintian_out=$work/lintian
-lintian --fail-on none "$deb" "$lib_deb" "$dev_deb" "$python_deb" >"$lintian_out" 2>&1 ||
+lintian --fail-on none "$deb" "$lib_deb" "$dev_deb" "$python_deb" "$pg_deb" >"$lintian_out" 2>&1 ||
   fail "lintian did not run: $(tail -n 3 "$lintian_out")"
 cat "$lintian_out" >>"$log"
 if grep -q '^E: ' "$lintian_out"; then
@@ -303,7 +332,7 @@ done
 # ---------------------------------------------------------------- install and remove
 
 if [ "$(id -u)" != 0 ]; then
-  echo "50-package: $(basename "$deb"), $(basename "$lib_deb"), $(basename "$dev_deb"), $(basename "$python_deb") checked unpacked;" \
+  echo "50-package: $(basename "$deb"), $(basename "$lib_deb"), $(basename "$dev_deb"), $(basename "$python_deb"), $(basename "$pg_deb") checked unpacked;" \
     "install check skipped (needs root)"
   [ -z "$lintian_warnings" ] || { echo "50-package: lintian warnings:"; echo "$lintian_warnings"; }
   exit 0
@@ -318,14 +347,14 @@ done
 # Directories that exist before the install may stay after the removal.
 existed_before() { grep -qxF "$1" "$work/dirs-before"; }
 : >"$work/dirs-before"
-for file in "$deb" "$lib_deb" "$dev_deb" "$python_deb"; do
+for file in "$deb" "$lib_deb" "$dev_deb" "$python_deb" "$pg_deb"; do
   for d in $(dpkg-deb --fsys-tarfile "$file" | tar -t | grep '/$' | sed 's|^\.||; s|/$||'); do
     [ -d "$d" ] && echo "$d" >>"$work/dirs-before"
   done
 done
 
 installed_here=1
-quietly "dpkg -i" env DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" "$lib_deb" "$dev_deb" "$python_deb"
+quietly "dpkg -i" env DEBIAN_FRONTEND=noninteractive dpkg -i "$deb" "$lib_deb" "$dev_deb" "$python_deb" "$pg_deb"
 
 for name in hlist daycount daycount_plain daycalc; do
   # man -w may answer with the page that a link names.
@@ -377,6 +406,31 @@ module=$(env -C "$work" -u PYTHONPATH /usr/bin/python3 -c 'import daycount; prin
 quietly "the Python example on the installed module" env -C "$work" -u PYTHONPATH /usr/bin/python3 \
   "$PWD/examples/python/due_dates.py" --rows 2000 --partitions 4 --workers 2 --threads 1
 
+# The extension in a throw-away cluster of the installed server, run as the
+# user postgres (initdb refuses root), its socket in a folder of its own:
+# a count, the shipped calendars, and the update from the oldest version.
+pg_bindir=/usr/lib/postgresql/$pg_major/bin
+[ -x "$pg_bindir/initdb" ] || fail "no $pg_bindir/initdb: the extension's package installed without its server"
+pg_home=$work/pg
+mkdir -p "$pg_home"
+chown postgres: "$pg_home"
+chmod 755 "$work"
+pg_cluster=$pg_home/data
+quietly "initdb" env -C "$pg_home" runuser -u postgres -- "$pg_bindir/initdb" -D "$pg_cluster" -U postgres -A trust --no-sync
+quietly "the cluster's start" env -C "$pg_home" runuser -u postgres -- "$pg_bindir/pg_ctl" -D "$pg_cluster" -l "$pg_home/log" -w \
+  -o "-c listen_addresses='' -c unix_socket_directories=$pg_home -p 54399" start
+pg_answer=$(env -C "$pg_home" runuser -u postgres -- "$pg_bindir/psql" -X -q -At -h "$pg_home" -p 54399 -d postgres \
+  -v ON_ERROR_STOP=1 -c "CREATE EXTENSION daycount" \
+  -c "SELECT add_working_days('2027-12-23', 1), (SELECT count(*) FROM calendars())" \
+  -c "DROP EXTENSION daycount" -c "CREATE EXTENSION daycount VERSION '0.9.0'" -c "ALTER EXTENSION daycount UPDATE" \
+  -c "SELECT extversion FROM pg_extension WHERE extname = 'daycount'" 2>>"$log") ||
+  fail "the installed extension does not count in SQL"
+[ "$pg_answer" = "$(printf '2027-12-27|7\n%s' "$version")" ] ||
+  fail "the installed extension answers '$pg_answer', not 2027-12-27|7 and version $version after the update"
+quietly "the cluster's stop" env -C "$pg_home" runuser -u postgres -- "$pg_bindir/pg_ctl" -D "$pg_cluster" -m fast stop
+pg_cluster=""
+rm -rf "$pg_home"
+
 : >"$work/paths"
 for name in "${packages[@]}"; do
   dpkg -L "$name" >>"$work/paths" 2>>"$log" || fail "dpkg -L $name"
@@ -398,7 +452,7 @@ while IFS= read -r path; do
 done <"$work/paths"
 ! man -w hlist >/dev/null 2>&1 || fail "man -w hlist still finds a page after the purge"
 
-echo "50-package: $(basename "$deb"), $(basename "$lib_deb"), $(basename "$dev_deb"), $(basename "$python_deb")" \
+echo "50-package: $(basename "$deb"), $(basename "$lib_deb"), $(basename "$dev_deb"), $(basename "$python_deb"), $(basename "$pg_deb")" \
   "built, unpacked, installed, used and removed: ok"
 if [ -n "$lintian_warnings" ]; then
   echo "50-package: lintian warnings:"

@@ -154,6 +154,11 @@ public:
     int last_year() const;
     Weekend weekend() const;
     const CalendarDefinition& definition() const;
+    // At most how many holidays its rules give in one year, a bound from
+    // the rules alone: the runs of days of the rules that recur, and the
+    // most one-off days (`date`, extra days) of two years in a row.  What a
+    // year of the count goes through: a few dozen for a real calendar.
+    std::int64_t holidays_a_year_at_most() const;
 
     // The calendar as the text of a calendar file (daycalc-calendar(5)), as
     // `daycalc calendars --show` writes one: its name, description, weekend

@@ -172,6 +172,36 @@ TEST(LibraryCalls, FromTomlReadsNoFile) {
     EXPECT_EQ(fault([] { Calendar::from_toml("weekend = 3\n"); }), "calendar.toml:1: no 'name' of the calendar");
 }
 
+// The bound of a year's holidays from the rules: each recurring rule's run,
+// and the most one-off days of two years in a row.
+TEST(LibraryCalls, HolidaysAYearAtMost) {
+    EXPECT_EQ(Calendar::shipped("fed").holidays_a_year_at_most(), 11);
+    EXPECT_EQ(Calendar::shipped("none").holidays_a_year_at_most(), 0);
+    const std::string head = "name = \"x\"\ndescription = \"d\"\nweekend = [\"Saturday\", \"Sunday\"]\n";
+    const std::string run = "[[holiday]]\nname = \"Shutdown\"\nmonth = 12\nday = 24\ndays = 8\n";
+    const std::string easter = "[[holiday]]\nname = \"Easter Monday\"\neaster = 1\n";
+    const auto one_off = [](const char* date, int days) {
+        return "[[holiday]]\nname = \"Closed\"\ndate = " + std::string(date) + "\ndays = " + std::to_string(days) +
+               "\n";
+    };
+    struct Case {
+        std::string text;
+        std::int64_t most;
+    } const cases[] = {
+        {head, 0},
+        {head + run + easter, 9},
+        {head + run + one_off("2001-03-01", 1) + one_off("2001-06-01", 2) + one_off("2010-01-01", 1), 8 + 3},
+        // 2001's and 2002's one-off days, as a run from 2001 may reach 2002.
+        {head + one_off("2001-12-30", 5) + one_off("2002-02-01", 4) + one_off("2004-01-01", 6), 9},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Calendar::from_toml(c.text).holidays_a_year_at_most(), c.most) << c.text;
+    // A base's rules count, and extra days off are one-off days.
+    const Calendar us_plus = Calendar::from_toml("name = \"p\"\ndescription = \"d\"\nextends = \"fed\"\n" + run);
+    EXPECT_EQ(us_plus.holidays_a_year_at_most(), 11 + 8);
+    const std::vector<daycount::ExtraDay> extra = {{day(2027, 12, 27), "a"}, {day(2027, 12, 28), "b"}};
+    EXPECT_EQ(Calendar::shipped("fed").with_extra_days(extra).holidays_a_year_at_most(), 11 + 2);
+}
+
 TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
     for (const Calendar& cal : compared_calendars()) {
         SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));

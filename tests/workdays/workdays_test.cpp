@@ -327,6 +327,40 @@ TEST(WorkdaysEdges, LongRunsOfHolidays) {
     }
 }
 
+// A year of a hundred and more holidays, several on a day and runs over
+// one another (a calendar text can give thousands): the lazy and the built
+// index answer as the reference, each day's names in rule order.
+TEST(WorkdaysEdges, MoreThanAHundredHolidaysAYear) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 120; ++i) names.push_back("H" + std::to_string(i));
+    std::vector<HolidayRule> rules;
+    for (int i = 0; i < 120; ++i) {
+        HolidayRule r = fixed(names[static_cast<std::size_t>(i)].c_str(), 1 + i % 12, 1 + (i * 7) % 28,
+                              i % 3 == 0 ? Observe::NEXT_FREE : Observe::NONE);
+        if (i % 10 == 1) {
+            r.days = static_cast<std::int16_t>(2 + i % 9);
+            r.observe = Observe::NONE;
+        }
+        rules.push_back(r);
+    }
+    const CalendarRules many = custom("many", 0b1000001, 2000, 2002, rules);
+    WorkdayIndex lazy = lazy_index(many), built(many);
+    workday_index_build(built);
+    // Every day's check; the counts from every fifth day (the reference
+    // steps through every rule a day).
+    for (Days d = day(2000, 1, 1); d <= day(2002, 12, 31); ++d) {
+        const Answer want = by_steps(many, Mode::CHECK, d, 0);
+        ASSERT_EQ(fast(lazy, Mode::CHECK, d, 0), want) << show_day(d);
+        ASSERT_EQ(fast(built, Mode::CHECK, d, 0), want) << show_day(d);
+        if ((d - day(2000, 1, 1)) % 5 != 0) continue;
+        for (Mode m : COUNT_MODES)
+            for (std::int64_t n : {1, -3, 20})
+                ASSERT_EQ(fast(built, m, d, n), by_steps(many, m, d, n)) << mode_name(m) << " " << show_day(d);
+    }
+    // The ten rules of January 1 (every twelfth), on a Monday.
+    EXPECT_EQ(check_day(built, day(2001, 1, 1)).holidays, "H0; H12; H24; H36; H48; H60; H72; H84; H96; H108");
+}
+
 // The statuses at and beyond the ends of the whole range.
 TEST(WorkdaysEdges, EndsOfTheWholeRange) {
     const CalendarRules fed = builtin_calendar(CalendarId::FEDERAL);

@@ -1,0 +1,413 @@
+// hours_text.cpp - openings, durations and time stamps as text.
+#include "hours_text.h"
+
+#include <cstdio>
+
+namespace daycount::hours {
+
+namespace {
+
+using std::chrono::seconds;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Exactly `n` digits at s[at...]: their value, or -1.
+int digits(std::string_view s, std::size_t at, std::size_t n) {
+    if (at + n > s.size()) return -1;
+    int v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (!is_digit(s[i])) return -1;
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+// A time of day "H:MM", "HH:MM" or with ":SS": seconds since midnight
+// [0, DAY_SECONDS] (24:00 allowed here; the caller decides where).
+bool parse_time_of_day(std::string_view text, DaySeconds& out, std::string& reason) {
+    const std::string quoted = "'" + std::string(text) + "'";
+    const std::size_t colon = text.find(':');
+    if (text.empty() || colon == std::string_view::npos || colon == 0 || colon > 2) {
+        reason = text.empty() ? "an opening is two times of day, such as 09:00-17:00"
+                              : quoted + " is no time of day: write HH:MM, such as 09:00";
+        return false;
+    }
+    const int hour = digits(text, 0, colon);
+    const int minute = digits(text, colon + 1, 2);
+    int second = 0;
+    bool shape = hour >= 0 && minute >= 0;
+    if (shape && text.size() != colon + 3) {
+        second = text.size() == colon + 6 && text[colon + 3] == ':' ? digits(text, colon + 4, 2) : -1;
+        shape = second >= 0;
+    }
+    if (!shape) {
+        reason = quoted + " is no time of day: write HH:MM, such as 09:00";
+        return false;
+    }
+    if (minute > 59 || second > 59 || hour > 24 || (hour == 24 && (minute != 0 || second != 0))) {
+        reason = quoted + " is no time of day: times run from 00:00 to 24:00";
+        return false;
+    }
+    out = hour * 3600 + minute * 60 + second;
+    return true;
+}
+
+void append_time_of_day(std::string& out, DaySeconds s) {
+    char text[16];
+    if (s % 60 != 0)
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%02d:%02d", s / 3600, s / 60 % 60);
+    out += text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- openings
+
+bool parse_opening(std::string_view text, Opening& out, std::string& reason) {
+    text = trim(text);
+    const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos) {
+        DaySeconds alone = 0;
+        if (parse_time_of_day(text, alone, reason)) reason = "an opening is two times of day, such as 09:00-17:00";
+        return false;
+    }
+    DaySeconds begin = 0, end = 0;
+    if (!parse_time_of_day(trim(text.substr(0, dash)), begin, reason) ||
+        !parse_time_of_day(trim(text.substr(dash + 1)), end, reason))
+        return false;
+    if (begin == DAY_SECONDS) {
+        reason = "an opening starts before 24:00 (00:00 is the start of a day)";
+        return false;
+    }
+    if (end == begin || (begin == 0 && end == 0)) {
+        reason = "an opening ends where it starts: write 00:00-24:00 for the whole day";
+        return false;
+    }
+    out = {begin, end > begin ? end : end + DAY_SECONDS};
+    return true;
+}
+
+bool parse_openings(std::string_view text, DayOpenings& out, std::string& reason) {
+    DayOpenings openings;
+    if (trim(text).empty()) {
+        reason = "no openings: write one or more such as 09:00-12:00,13:00-17:00";
+        return false;
+    }
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view part = trim(text.substr(0, comma));
+        if (part.empty()) {
+            reason = "an opening is missing between commas: write them such as 09:00-12:00,13:00-17:00";
+            return false;
+        }
+        Opening o;
+        if (!parse_opening(part, o, reason)) return false;
+        openings.push_back(o);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    normalize_openings(openings);
+    out = std::move(openings);
+    return true;
+}
+
+std::string opening_text(const Opening& opening) {
+    std::string out;
+    append_time_of_day(out, opening.begin);
+    out += '-';
+    append_time_of_day(out, opening.end > DAY_SECONDS ? opening.end - DAY_SECONDS : opening.end);
+    return out;
+}
+
+std::string openings_text(const DayOpenings& openings) {
+    std::string out;
+    for (const Opening& o : openings) {
+        if (!out.empty()) out += ',';
+        out += opening_text(o);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- durations
+
+bool parse_duration(std::string_view text, seconds& out, std::string& reason) {
+    const std::string_view units = "hms";
+    constexpr std::int64_t unit_seconds[] = {3600, 60, 1};
+    text = trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) {
+        reason = "no duration: write one such as 8h, 90m, 1h30m or 45s";
+        return false;
+    }
+    std::int64_t total = 0;
+    std::size_t next_unit = 0;  // units before it are used up
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && is_digit(text[end])) ++end;
+        if (end == at) {
+            reason = "a duration is hours, minutes and seconds, such as 8h, 90m, 1h30m or 45s";
+            return false;
+        }
+        if (end == text.size()) {
+            reason = "a duration needs a unit: h, m or s, such as 8h, 90m or 45s";
+            return false;
+        }
+        if (text[end] == '.' || text[end] == ',') {
+            reason = "a duration counts whole hours, minutes and seconds: 1h30m, not 1.5h";
+            return false;
+        }
+        char unit_char = text[end];
+        if (unit_char >= 'A' && unit_char <= 'Z') unit_char = static_cast<char>(unit_char - 'A' + 'a');
+        const std::size_t unit = units.find(unit_char);
+        if (unit == std::string_view::npos) {
+            reason = "a duration is hours, minutes and seconds, such as 8h, 90m, 1h30m or 45s";
+            return false;
+        }
+        if (unit < next_unit) {
+            reason = "a duration gives hours, minutes and seconds in that order, each once, such as 1h30m";
+            return false;
+        }
+        if (end - at > 13) {
+            reason = "too long a duration: no calendar's years hold that much time";
+            return false;
+        }
+        std::int64_t n = 0;
+        for (std::size_t i = at; i < end; ++i) n = n * 10 + (text[i] - '0');
+        total += n * unit_seconds[unit];
+        if (total > DURATION_MOST_SECONDS) {
+            reason = "too long a duration: no calendar's years hold that much time";
+            return false;
+        }
+        next_unit = unit + 1;
+        at = end + 1;
+    }
+    out = seconds{negative ? -total : total};
+    return true;
+}
+
+std::string duration_text(seconds d) {
+    std::int64_t s = d.count();
+    std::string out;
+    if (s < 0) {
+        out += '-';
+        s = -s;
+    }
+    char text[48];
+    if (s % 60 != 0)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(s / 3600),
+                      static_cast<long long>(s / 60 % 60), static_cast<long long>(s % 60));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(s / 3600),
+                      static_cast<long long>(s / 60 % 60));
+    out += text;
+    return out;
+}
+
+// ---------------------------------------------------------------- time stamps
+
+namespace {
+
+constexpr std::string_view STAMP_SHAPE = "write a time stamp such as 2027-01-08T16:00 or 2027-01-08 16:00:30-05:00";
+
+bool date_exists(int year, int month, int day) {
+    if (month < 1 || month > 12 || day < 1) return false;
+    const std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                          std::chrono::day{static_cast<unsigned>(day)}};
+    return ymd.ok();
+}
+
+// The offset at text[at...]: Z, or a sign and HH, HHMM or HH:MM.
+bool parse_offset(std::string_view text, seconds& out, std::string& reason) {
+    if (text == "Z" || text == "z") {
+        out = seconds{0};
+        return true;
+    }
+    const bool sign_ok = !text.empty() && (text[0] == '+' || text[0] == '-');
+    int hours = -1, minutes = 0, secs = 0;
+    if (sign_ok) {
+        if (text.size() == 3) {
+            hours = digits(text, 1, 2);
+        } else if (text.size() == 5) {
+            hours = digits(text, 1, 2);
+            minutes = digits(text, 3, 2);
+        } else if (text.size() == 6 && text[3] == ':') {
+            hours = digits(text, 1, 2);
+            minutes = digits(text, 4, 2);
+        } else if (text.size() == 9 && text[3] == ':' && text[6] == ':') {  // as an offset of seconds is written
+            hours = digits(text, 1, 2);
+            minutes = digits(text, 4, 2);
+            secs = digits(text, 7, 2);
+        }
+    }
+    if (hours < 0 || minutes < 0 || secs < 0) {
+        reason = "an offset from UTC is Z, +HH:MM, +HHMM or +HH (or -): " + std::string(STAMP_SHAPE);
+        return false;
+    }
+    if (hours > 23 || minutes > 59 || secs > 59) {
+        reason = "an offset from UTC is less than a day: -23:59 to +23:59";
+        return false;
+    }
+    const int s = hours * 3600 + minutes * 60 + secs;
+    out = seconds{text[0] == '-' ? -s : s};
+    return true;
+}
+
+}  // namespace
+
+bool parse_time_stamp(std::string_view text, TimeStamp& out, std::string& reason) {
+    text = trim(text);
+    const int year = digits(text, 0, 4);
+    const int month = text.size() > 4 && text[4] == '-' ? digits(text, 5, 2) : -1;
+    const int day = text.size() > 7 && text[7] == '-' ? digits(text, 8, 2) : -1;
+    if (year < 0 || month < 0 || day < 0) {
+        reason = STAMP_SHAPE;
+        return false;
+    }
+    if (!date_exists(year, month, day)) {
+        reason = "no such date: " + std::string(text.substr(0, 10));
+        return false;
+    }
+    TimeStamp stamp{civil(year, month, day), std::nullopt};
+    std::size_t at = 10;
+    if (at == text.size()) {
+        out = stamp;
+        return true;
+    }
+    // The time, after a T or blanks.
+    if (text[at] == 'T' || text[at] == 't') {
+        ++at;
+    } else if (is_blank(text[at])) {
+        while (at < text.size() && is_blank(text[at])) ++at;
+    } else {
+        reason = STAMP_SHAPE;
+        return false;
+    }
+    const int hour = digits(text, at, 2);
+    const int minute = text.size() > at + 2 && text[at + 2] == ':' ? digits(text, at + 3, 2) : -1;
+    if (hour < 0 || minute < 0) {
+        reason = STAMP_SHAPE;
+        return false;
+    }
+    at += 5;
+    int second = 0;
+    if (at < text.size() && text[at] == ':') {
+        second = digits(text, at + 1, 2);
+        if (second < 0) {
+            reason = STAMP_SHAPE;
+            return false;
+        }
+        at += 3;
+    }
+    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+        reason = "fractions of a second are not counted: write whole seconds";
+        return false;
+    }
+    if (hour > 23 || minute > 59 || second > 59) {
+        reason = hour == 24   ? "24:00 is no time of a day: write the next day's 00:00"
+                 : second == 60 ? "leap seconds are not counted: write 23:59:59 or the next minute"
+                                : "no such time of day: times run from 00:00:00 to 23:59:59";
+        return false;
+    }
+    stamp.civil += std::chrono::hours{hour} + std::chrono::minutes{minute} + seconds{second};
+    if (at < text.size()) {
+        seconds offset{0};
+        if (!parse_offset(text.substr(at), offset, reason)) return false;
+        stamp.offset = offset;
+    }
+    out = stamp;
+    return true;
+}
+
+bool time_stamp_instant(const TimeStamp& stamp, const Zone& zone, Instant& out, std::string& reason) {
+    if (stamp.offset) {
+        out = Instant{stamp.civil.time_since_epoch() - *stamp.offset};
+        return true;
+    }
+    return instant_of(zone, stamp.civil, out, reason);
+}
+
+bool read_time_stamp(std::string_view text, const Zone& zone, Instant& out, std::string& reason) {
+    TimeStamp stamp;
+    return parse_time_stamp(text, stamp, reason) && time_stamp_instant(stamp, zone, out, reason);
+}
+
+namespace {
+
+char* two_digits(char* out, int v) {
+    out[0] = static_cast<char>('0' + v / 10);
+    out[1] = static_cast<char>('0' + v % 10);
+    return out + 2;
+}
+
+}  // namespace
+
+std::size_t time_stamp_chars(Instant t, const Zone& zone, char* out) {
+    const InstantLookup at = zone.at(t);
+    const auto day = std::chrono::floor<std::chrono::days>(at.civil);
+    const std::chrono::year_month_day ymd{day};
+    const auto s = static_cast<int>((at.civil - day).count());
+    char* p = out;
+    int year = int{ymd.year()};
+    if (year < 0) {
+        *p++ = '-';
+        year = -year;
+    }
+    if (year > 9999) {
+        char digits_of_year[8];
+        int n = 0;
+        while (year > 9999) {
+            digits_of_year[n++] = static_cast<char>('0' + year % 10);
+            year /= 10;
+        }
+        p = two_digits(p, year / 100);
+        p = two_digits(p, year % 100);
+        while (n > 0) *p++ = digits_of_year[--n];
+    } else {
+        p = two_digits(p, year / 100);
+        p = two_digits(p, year % 100);
+    }
+    *p++ = '-';
+    p = two_digits(p, static_cast<int>(unsigned{ymd.month()}));
+    *p++ = '-';
+    p = two_digits(p, static_cast<int>(unsigned{ymd.day()}));
+    *p++ = 'T';
+    p = two_digits(p, s / 3600);
+    *p++ = ':';
+    p = two_digits(p, s / 60 % 60);
+    if (s % 60 != 0) {
+        *p++ = ':';
+        p = two_digits(p, s % 60);
+    }
+    const auto off = static_cast<int>(at.offset.count());
+    const int a = off < 0 ? -off : off;
+    *p++ = off < 0 ? '-' : '+';
+    p = two_digits(p, a / 3600);
+    *p++ = ':';
+    p = two_digits(p, a / 60 % 60);
+    if (a % 60 != 0) {
+        *p++ = ':';
+        p = two_digits(p, a % 60);
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::string time_stamp_text(Instant t, const Zone& zone) {
+    char text[TIME_STAMP_MOST_CHARS + 1];
+    return std::string(text, time_stamp_chars(t, zone, text));
+}
+
+}  // namespace daycount::hours
