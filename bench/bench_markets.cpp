@@ -12,6 +12,7 @@
 #include <string>
 
 #include "calendar_source.h"
+#include "daycount/markets.h"
 #include "markets_workload.h"
 
 namespace markets_bench {
@@ -135,6 +136,52 @@ void BM_ScheduleFresh(benchmark::State& state, const ScheduleCase* c) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The library's span forms (daycount/markets.h) on the same dates as
+// std::chrono::sys_days, nyse and the joint nyse+uk: their time beside the
+// layer's is the conversion of the days to and from the library's type.
+const std::vector<std::chrono::sys_days>& library_dates() {
+    static const std::vector<std::chrono::sys_days> d = [] {
+        std::vector<std::chrono::sys_days> out;
+        for (const Days x : dates()) out.push_back(std::chrono::sys_days{std::chrono::days{x}});
+        return out;
+    }();
+    return d;
+}
+
+void BM_LibraryAdjustSpan(benchmark::State& state, const char* calendar, Convention c) {
+    const daycount::Calendar cal = daycount::Calendar::shipped(calendar);
+    const std::vector<std::chrono::sys_days>& in = library_dates();
+    std::vector<std::chrono::sys_days> out(in.size());
+    daycount::adjust(cal, in, static_cast<daycount::Convention>(c), out);  // the tables, made once
+    for (std::size_t i = 0; i < in.size(); i += 97)
+        if (out[i] != daycount::adjust(cal, in[i], static_cast<daycount::Convention>(c)))
+            return state.SkipWithError("a span answer differs from one date's");
+    for (auto _ : state) {
+        daycount::adjust(cal, in, static_cast<daycount::Convention>(c), out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+void BM_LibraryAddPeriodSpan(benchmark::State& state, const PeriodCase* p) {
+    const daycount::Calendar cal = daycount::Calendar::shipped("nyse");
+    const std::vector<std::chrono::sys_days>& in = library_dates();
+    std::vector<std::chrono::sys_days> out(in.size());
+    const daycount::Period period{p->period.count, static_cast<daycount::TimeUnit>(p->period.unit)};
+    const auto c = static_cast<daycount::Convention>(p->convention);
+    daycount::add_period(cal, in, period, c, p->end_of_month, out);
+    for (std::size_t i = 0; i < in.size(); i += 97)
+        if (out[i] != daycount::add_period(cal, in[i], period, c, p->end_of_month))
+            return state.SkipWithError("a span answer differs from one date's");
+    for (auto _ : state) {
+        daycount::add_period(cal, in, period, c, p->end_of_month, out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
 void BM_BuildTables(benchmark::State& state) {
     MarketCalendar& built = nyse();
     MarketCalendar cal(*built.count);
@@ -182,6 +229,13 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("markets/build_tables", BM_BuildTables)->Unit(benchmark::kMillisecond);
+    for (const Convention c : {Convention::FOLLOWING, Convention::MODIFIED_FOLLOWING}) {
+        const std::string name = CONVENTION_SHORT[static_cast<int>(c)];
+        benchmark::RegisterBenchmark(("library/adjust/" + name).c_str(), BM_LibraryAdjustSpan, "nyse", c);
+        benchmark::RegisterBenchmark(("library/adjust_nyse+uk/" + name).c_str(), BM_LibraryAdjustSpan, "nyse+uk", c);
+    }
+    for (const PeriodCase& p : PERIOD_CASES)
+        benchmark::RegisterBenchmark((std::string("library/add_period/") + p.name).c_str(), BM_LibraryAddPeriodSpan, &p);
 #ifdef DAYCOUNT_BENCH_QUANTLIB
     register_quantlib();
 #endif

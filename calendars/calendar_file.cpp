@@ -104,6 +104,7 @@ to_chars_result to_chars(char* first, char* last, Float value, chars_format form
 #include <toml++/toml.h>
 
 #include "ascii.h"
+#include "joint_calendars.h"
 #include "message_text.h"
 
 namespace daycount::calendars {
@@ -198,8 +199,10 @@ static_assert(static_cast<int>(Observe::NONE) == 0 && static_cast<int>(Observe::
 constexpr const char* YEARS_RANGE = "is outside the years 1583 to 9999";
 static_assert(RULE_FIRST_YEAR == 1583 && RULE_LAST_YEAR == 9999);
 
-constexpr const char* ROOT_KEYS = "name, description, extends, weekend, first_year, last_year, holiday, remove";
-constexpr const char* REMOVE_KEYS = "date, name";
+constexpr const char* ROOT_KEYS =
+    "name, description, extends, weekend, first_year, last_year, part, holiday, remove";
+constexpr const char* REMOVE_KEYS = "date, name, part";
+constexpr const char* PART_KEYS = "name, weekend";
 
 // 'text', for a message: cut short and with its control characters escaped.
 std::string quote(std::string_view text) { return quoted_input(text); }
@@ -292,10 +295,11 @@ struct Reader {
         return true;
     }
 
-    bool weekend(const toml::node& node, WeekdayMask& out) {
+    // The days of `weekend`, added to `with`, into `out`.
+    bool weekend(const toml::node& node, WeekdayMask& out, WeekdayMask with = 0) {
         const auto* list = node.as_array();
         if (!list) return wrong_type(node, "weekend", "an array of weekday names");
-        WeekdayMask mask = 0;
+        WeekdayMask mask = with;
         for (const toml::node& element : *list) {
             int day = 0;
             if (!weekday(element, "weekend", day)) return false;
@@ -412,6 +416,8 @@ struct HolidayRead {
     const HolidayKey* kind_key = nullptr;  // the row of the key that names the rule's kind of date
     std::array<const toml::node*, HOLIDAY_KEYS_MOST> found{};  // the table's values, by row
     std::uint32_t found_rows = 0;                                // bit i: found[i] is set
+    std::string part;                   // `part`: the name of the joint calendar's part it belongs to
+    const toml::node* part_node = nullptr;
 
     // The value of `key` in the table, or null.
     const toml::node* node(std::string_view key) const;
@@ -629,6 +635,18 @@ constexpr HolidayKey HOLIDAY_KEY_TABLE[] = {
      .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
          if (rule.extra) out += std::string(key) + " = true\n";
      }},
+    {.key = "part",  // in a joint calendar: the part it comes from
+     .kinds = ANY_KIND,
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         const auto* name = node.as_string();
+         if (!name) return h.in.wrong_type(node, key, "the name of one of the calendar's parts");
+         h.part = name->get();
+         h.part_node = &node;
+         return true;
+     },
+     .write = [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
+         if (!cal.parts.empty() && !rule.extra) append_key(out, key, cal.parts[rule.part].name);
+     }},
 };
 constexpr std::size_t HOLIDAY_KEY_COUNT = std::size(HOLIDAY_KEY_TABLE);
 static_assert(HOLIDAY_KEY_TABLE[0].key == "name" && HOLIDAY_KEY_COUNT <= HOLIDAY_KEYS_MOST);
@@ -706,12 +724,55 @@ bool refuse(HolidayRead& h, const HolidayKey& row, const toml::node& node) {
     return row.read(h, row.key, *node);
 }
 
+// The names of the calendar's parts, for messages: "nyse, uk".
+std::string part_names(const CalendarRules& cal) {
+    std::string names;
+    for (const CalendarPart& part : cal.parts) names += (names.empty() ? "" : ", ") + part.name;
+    return names;
+}
+
+// The index of the part called `name` of a joint calendar, or -1.
+int part_index(const CalendarRules& cal, std::string_view name) {
+    for (std::size_t i = 0; i < cal.parts.size(); ++i)
+        if (cal.parts[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+// The part of a holiday read into h.rule: the one its `part` names, or in
+// a joint calendar the file's own (its holidays on top of the joined ones,
+// a part named after the calendar, observed off its whole weekend), made on
+// first need; an extra day off belongs to none (part 0).
+bool holiday_part(HolidayRead& h, CalendarRules& cal) {
+    if (h.part_node != nullptr) {
+        if (cal.parts.empty())
+            return h.in.fail(*h.part_node, h.quoted + " names a part, " + quote(h.part) +
+                                               ", of a calendar that has none (a joint calendar has parts: " +
+                                               "extends of two or more calendars, or [[part]] tables)");
+        const int at = part_index(cal, h.part);
+        if (at < 0)
+            return h.in.fail(*h.part_node, quote(h.part) + " is none of the calendar's parts (" + part_names(cal) + ")");
+        h.rule.part = static_cast<std::uint8_t>(at);
+        return true;
+    }
+    if (cal.parts.empty() || h.rule.extra) return true;
+    int own = part_index(cal, cal.name);
+    if (own < 0) {
+        if (cal.parts.size() == CALENDAR_PARTS_MOST)
+            return h.in.fail(h.table.source().begin.line,
+                             "a calendar of more than " + std::to_string(CALENDAR_PARTS_MOST) + " parts");
+        cal.parts.push_back({cal.name, cal.weekend});
+        own = static_cast<int>(cal.parts.size()) - 1;
+    }
+    h.rule.part = static_cast<std::uint8_t>(own);
+    return true;
+}
+
 // One [[holiday]] table as a rule of `cal`: every key one of the table's;
 // the name first; then the kind of date, named by one kind's keys alone;
 // the keys that do not go with it refused; every key read at its turn, one
 // that the kind needs but the table lacks refused there; the years last.
 bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
-    HolidayRead h{*this, cal, table, {}, {}, {}, nullptr, {}, 0};
+    HolidayRead h{*this, cal, table, {}, {}, {}, nullptr, {}, 0, {}, nullptr};
     for (auto&& [key, node] : table) {
         const std::size_t row = holiday_key_row(key.str());
         if (row == HOLIDAY_KEY_COUNT)
@@ -758,17 +819,14 @@ bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
         return fail(from ? *from : *h.node("to"),
                     "from " + std::to_string(h.rule.from) + " is after to " + std::to_string(h.rule.to));
     }
+    if (!holiday_part(h, cal)) return false;
     h.rule.name = h.name;
     calendar_add_rule(cal, h.rule);  // the name copied into the calendar
     return true;
 }
 
-// The calendar that `extends` names, into `cal`, with the extending file's
-// own name, description and origin to be set by the caller.
-bool read_base(Reader& in, const toml::node& node, CalendarRules& cal) {
-    const auto* value = node.as_string();
-    if (!value) return in.wrong_type(node, "extends", "a calendar's name or a path");
-    const std::string& name = value->get();
+// The calendar `name` (a value of `extends`, at `node`) names, into `cal`.
+bool find_base(Reader& in, const toml::node& node, const std::string& name, CalendarRules& cal) {
     std::string error;
     CalendarId id;
     bool found;
@@ -790,6 +848,34 @@ bool read_base(Reader& in, const toml::node& node, CalendarRules& cal) {
     return in.fail(node, "extends " + quote(name) + ": " + error);
 }
 
+// The calendars an `extends` list names, joined into `cal`: open only where
+// each of them is (joint_calendars.h); a list of one is that calendar.
+bool read_bases(Reader& in, const toml::node& node, const toml::array& list, CalendarRules& cal) {
+    if (list.empty()) return in.fail(node, "'extends' is an empty list: name the calendars to join");
+    std::vector<CalendarRules> bases(list.size());
+    std::vector<const CalendarRules*> joined;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const toml::node& element = *list.get(i);
+        const auto* value = element.as_string();
+        if (!value) return in.wrong_type(element, "extends", "a list of calendars' names or paths");
+        if (!find_base(in, element, value->get(), bases[i])) return false;
+        joined.push_back(&bases[i]);
+    }
+    std::string error;
+    if (!join_calendars(joined, cal, error)) return in.fail(node, "extends: " + error);
+    return true;
+}
+
+// The calendar that `extends` names (a name or a path, or a list of them
+// to join), into `cal`, with the extending file's own name, description and
+// origin to be set by the caller.
+bool read_base(Reader& in, const toml::node& node, CalendarRules& cal) {
+    if (const auto* list = node.as_array()) return read_bases(in, node, *list, cal);
+    const auto* value = node.as_string();
+    if (!value) return in.wrong_type(node, "extends", "a calendar's name or a path, or a list of them");
+    return find_base(in, node, value->get(), cal);
+}
+
 // Whether `rules` (a calendar without removals) observes a holiday on the
 // removal's day, of the removal's name when it has one: an extra day off
 // is none that it can take out.
@@ -798,21 +884,70 @@ bool removal_matches(const CalendarRules& rules, const Removal& removal) {
     if (year < rules.first_year || year > rules.last_year) return false;
     std::vector<ObservedHoliday> observed;
     observed_holidays(rules, year, observed);
-    for (const ObservedHoliday& h : observed)
-        if (h.day == removal.day && !rules.rules[static_cast<std::size_t>(h.rule)].extra &&
-            (removal.name.empty() || h.name == removal.name))
+    for (const ObservedHoliday& h : observed) {
+        const HolidayRule& rule = rules.rules[static_cast<std::size_t>(h.rule)];
+        if (h.day == removal.day && !rule.extra && (removal.name.empty() || h.name == removal.name) &&
+            (removal.parts == 0 || ((removal.parts >> rule.part) & 1)))
             return true;
+    }
     return false;
+}
+
+// The parts a removal's `part` names (a part's name, or a list of them), as
+// Removal::parts.
+bool removal_parts(Reader& in, const toml::node& node, const CalendarRules& cal, std::uint32_t& out) {
+    if (cal.parts.empty())
+        return in.fail(node, "a remove names a part of a calendar that has none (a joint calendar has parts: "
+                             "extends of two or more calendars, or [[part]] tables)");
+    std::vector<const toml::node*> names;
+    if (const auto* list = node.as_array()) {
+        for (const toml::node& element : *list) names.push_back(&element);
+        if (names.empty()) return in.fail(node, "'part' is an empty list");
+    } else {
+        names.push_back(&node);
+    }
+    for (const toml::node* n : names) {
+        const auto* value = n->as_string();
+        if (!value) return in.wrong_type(*n, "part", "the name of one of the calendar's parts, or a list of them");
+        const int at = part_index(cal, value->get());
+        if (at < 0) return in.fail(*n, quote(value->get()) + " is none of the calendar's parts (" + part_names(cal) + ")");
+        out |= std::uint32_t{1} << at;
+    }
+    return true;
+}
+
+// One [[part]] table: a calendar of a joint calendar written whole, its
+// name and its weekend, into cal.parts.
+bool read_part(Reader& in, const toml::table& table, CalendarRules& cal) {
+    const toml::node *name = nullptr, *weekend = nullptr;
+    for (auto&& [key, node] : table) {
+        const std::string_view k = key.str();
+        const toml::node** slot = k == "name" ? &name : k == "weekend" ? &weekend : nullptr;
+        if (!slot)
+            return in.fail(key.source().begin.line, "unknown key " + quote(k) + " in a part (keys: " + PART_KEYS + ")");
+        *slot = &node;
+    }
+    if (!name) return in.fail(table.source().begin.line, "a part without a 'name'");
+    CalendarPart part;
+    if (!in.text(*name, "name", CALENDAR_NAME_MAX, part.name)) return false;
+    if (part_index(cal, part.name) >= 0) return in.fail(*name, "two parts called " + quote(part.name));
+    if (!weekend) return in.fail(table.source().begin.line, "the part " + quote(part.name) + " has no 'weekend'");
+    if (!in.weekend(*weekend, part.weekend)) return false;
+    if (cal.parts.size() == CALENDAR_PARTS_MOST)
+        return in.fail(table.source().begin.line,
+                       "a calendar of more than " + std::to_string(CALENDAR_PARTS_MOST) + " parts");
+    cal.parts.push_back(std::move(part));
+    return true;
 }
 
 // One [[remove]] table: the removal, checked against the holidays the
 // calendar's rules observe (before any removal: a removal takes out what
 // the rules place).
 bool read_removal(Reader& in, const toml::table& table, const CalendarRules& rules, Removal& out) {
-    const toml::node *date = nullptr, *name = nullptr;
+    const toml::node *date = nullptr, *name = nullptr, *part = nullptr;
     for (auto&& [key, node] : table) {
         const std::string_view k = key.str();
-        const toml::node** slot = k == "date" ? &date : k == "name" ? &name : nullptr;
+        const toml::node** slot = k == "date" ? &date : k == "name" ? &name : k == "part" ? &part : nullptr;
         if (!slot)
             return in.fail(key.source().begin.line,
                            "unknown key " + quote(k) + " in a remove (keys: " + REMOVE_KEYS + ")");
@@ -835,6 +970,8 @@ bool read_removal(Reader& in, const toml::table& table, const CalendarRules& rul
     out.day = days_from_civil(d.year, d.month, d.day);
     out.name.clear();
     if (name && !in.text(*name, "name", CALENDAR_NAME_MAX, out.name)) return false;
+    out.parts = 0;
+    if (part && !removal_parts(in, *part, rules, out.parts)) return false;
     if (removal_matches(rules, out)) return true;
     return in.fail(*date, out.name.empty() ? std::string("no holiday is observed on ") + shown + " to remove"
                                            : "no holiday " + quote(out.name) + " is observed on " + shown +
@@ -843,7 +980,8 @@ bool read_removal(Reader& in, const toml::table& table, const CalendarRules& rul
 
 bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
     const toml::node *name = nullptr, *description = nullptr, *extends = nullptr, *weekend = nullptr,
-                     *first_year = nullptr, *last_year = nullptr, *holidays = nullptr, *removals = nullptr;
+                     *first_year = nullptr, *last_year = nullptr, *holidays = nullptr, *removals = nullptr,
+                     *parts = nullptr;
     for (auto&& [key, node] : root) {
         const std::string_view k = key.str();
         const toml::node** slot = k == "name"          ? &name
@@ -854,6 +992,7 @@ bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
                                   : k == "last_year"   ? &last_year
                                   : k == "holiday"     ? &holidays
                                   : k == "remove"      ? &removals
+                                  : k == "part"        ? &parts
                                                        : nullptr;
         if (!slot)
             return in.fail(key.source().begin.line, "unknown key " + quote(k) + " (keys: " + ROOT_KEYS + ")");
@@ -870,7 +1009,24 @@ bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
     cal.description = std::move(own_description);
     cal.origin = in.file;
     if (!weekend && !extends) return in.fail(1, "no 'weekend' days of the calendar (weekend = [] for none)");
-    if (weekend && !in.weekend(*weekend, cal.weekend)) return false;
+    if (parts && extends)
+        return in.fail(*parts, "'part' does not go with 'extends': the parts of a calendar that extends others are "
+                               "the calendars it extends");
+    if (parts) {
+        const auto* list = parts->as_array();
+        if (!list) return in.wrong_type(*parts, "part", "an array of tables ([[part]])");
+        for (const toml::node& element : *list) {
+            const auto* table = element.as_table();
+            if (!table) return in.wrong_type(element, "part", "a table ([[part]])");
+            if (!read_part(in, *table, cal)) return false;
+        }
+    }
+    // A joint calendar's weekend: its parts' weekend days, and its own.
+    if (weekend && !in.weekend(*weekend, cal.weekend, cal.parts.empty() ? 0 : cal.weekend)) return false;
+    for (const CalendarPart& part : cal.parts) cal.weekend = static_cast<WeekdayMask>(cal.weekend | part.weekend);
+    if (!cal.parts.empty() && (cal.weekend & ALL_WEEKDAYS) == ALL_WEEKDAYS)
+        return in.fail(weekend ? *weekend : parts ? *parts : *extends,
+                       "the weekends of the calendar's parts together are all seven days of the week");
     if (first_year && !in.year(*first_year, "first_year", cal.first_year)) return false;
     if (last_year && !in.year(*last_year, "last_year", cal.last_year)) return false;
     if (cal.first_year > cal.last_year)
@@ -1072,6 +1228,20 @@ void append_comment(std::string& out, std::string_view text) {
     }
 }
 
+// `weekend = [...]` and a line end, Monday first.
+void append_weekend(std::string& out, WeekdayMask weekend) {
+    out += "weekend = [";
+    bool first = true;
+    for (int i = 1; i <= 7; ++i) {  // Monday to Sunday
+        const int w = i % 7;
+        if (!(weekend & (1u << w))) continue;
+        if (!first) out += ", ";
+        append_string(out, WEEKDAY_NAMES[w]);
+        first = false;
+    }
+    out += "]\n";
+}
+
 }  // namespace
 
 void write_calendar_file(const CalendarRules& cal, std::string_view comment, std::string& out) {
@@ -1081,18 +1251,15 @@ void write_calendar_file(const CalendarRules& cal, std::string_view comment, std
     }
     append_key(out, "name", cal.name);
     append_key(out, "description", cal.description);
-    out += "weekend = [";
-    bool first = true;
-    for (int i = 1; i <= 7; ++i) {  // Monday to Sunday
-        const int w = i % 7;
-        if (!(cal.weekend & (1u << w))) continue;
-        if (!first) out += ", ";
-        append_string(out, WEEKDAY_NAMES[w]);
-        first = false;
-    }
-    out += "]\n";
+    append_weekend(out, cal.weekend);
     append_key(out, "first_year", cal.first_year);
     append_key(out, "last_year", cal.last_year);
+    // A joint calendar's parts, each holiday and removal then naming its own.
+    for (const CalendarPart& part : cal.parts) {
+        out += "\n[[part]]\n";
+        append_key(out, "name", part.name);
+        append_weekend(out, part.weekend);
+    }
     for (const HolidayRule& rule : cal.rules) {
         // A day of a base's outside this calendar's years gives none (and
         // the loader refuses its date).
@@ -1117,6 +1284,22 @@ void write_calendar_file(const CalendarRules& cal, std::string_view comment, std
         out += date;
         out += '\n';
         if (!removal.name.empty()) append_key(out, "name", removal.name);
+        const std::uint32_t every = static_cast<std::uint32_t>((std::uint64_t{1} << cal.parts.size()) - 1);
+        if (!cal.parts.empty() && removal.parts != 0 && (removal.parts & every) != every) {
+            std::vector<std::string_view> named;
+            for (std::size_t p = 0; p < cal.parts.size(); ++p)
+                if ((removal.parts >> p) & 1) named.push_back(cal.parts[p].name);
+            if (named.size() == 1) {
+                append_key(out, "part", named.front());
+            } else {
+                out += "part = [";
+                for (std::size_t i = 0; i < named.size(); ++i) {
+                    if (i > 0) out += ", ";
+                    append_string(out, named[i]);
+                }
+                out += "]\n";
+            }
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "ascii.h"
 #include "calendar_file.h"
 #include "calendar_search.h"
+#include "joint_calendars.h"
 #include "message_text.h"
 #include "shipped_tables.h"
 
@@ -86,6 +87,45 @@ std::string real_path(const std::string& path) {
     return realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
 }
 
+// ---------------------------------------------------------------- joint calendars: a+b
+
+// Whether `name` names a joint calendar: its calendars joined by '+'
+// (nyse+uk), unless it is the path of a file (which may hold a '+').
+bool joint_name(std::string_view name) {
+    if (name.find('+') == std::string_view::npos) return false;
+    struct stat info;
+    return !(calendar_path(name) && stat(std::string(name).c_str(), &info) == 0);
+}
+
+// The joint calendar `name` names, each of its calendars found by
+// `find_one(part, calendar, error)`; false with the message
+// "joint calendar 'NAME': ...".
+template <class FindOne>
+bool find_joint(std::string_view name, FindOne find_one, CalendarRules& out, std::string& error) {
+    const std::string whole = "joint calendar " + quoted_input(name) + ": ";
+    std::vector<CalendarRules> found;
+    for (std::size_t from = 0;;) {
+        const std::size_t plus = std::min(name.find('+', from), name.size());
+        const std::string part(name.substr(from, plus - from));
+        if (part.empty()) {
+            error = whole + "a calendar's name is missing (calendars joined by '+': nyse+uk)";
+            return false;
+        }
+        found.emplace_back();
+        if (!find_one(part, found.back(), error)) {
+            error = whole + error;
+            return false;
+        }
+        if (plus == name.size()) break;
+        from = plus + 1;
+    }
+    std::vector<const CalendarRules*> parts;
+    for (const CalendarRules& c : found) parts.push_back(&c);
+    if (join_calendars(parts, out, error)) return true;
+    error = whole + error;
+    return false;
+}
+
 // The calendars found while one is read: the files that extend one
 // another, for loops and depth.
 struct Search {
@@ -132,6 +172,10 @@ bool Search::load(const std::string& path, CalendarRules& out, std::string& erro
 // The calendar `name` names; a relative path is read from the folder of
 // `from_file` when given (a file's `extends`).
 bool Search::find(const std::string& name, const std::string* from_file, CalendarRules& out, std::string& error) {
+    if (joint_name(name))
+        return find_joint(
+            name, [&](const std::string& part, CalendarRules& cal, std::string& why) { return find(part, from_file, cal, why); },
+            out, error);
     CalendarId id;
     if (calendar_by_name(name, id)) {
         out = builtin_calendar(id);
@@ -195,6 +239,13 @@ std::string shipped_list() {
 }  // namespace
 
 bool shipped_or_builtin_calendar(std::string_view name, CalendarRules& out, std::string& error) {
+    if (name.find('+') != std::string_view::npos)
+        return find_joint(
+            name,
+            [](const std::string& part, CalendarRules& cal, std::string& why) {
+                return shipped_or_builtin_calendar(part, cal, why);
+            },
+            out, error);
     CalendarId id;
     if (calendar_by_name(name, id)) {
         out = builtin_calendar(id);
@@ -209,6 +260,7 @@ bool calendar_from_text(std::string_view text, const std::string& file, Calendar
     const BaseFinder shipped_only = [](const std::string& name, const std::string&, CalendarRules& cal,
                                        std::string& why) {
         if (shipped_or_builtin_calendar(name, cal, why)) return true;
+        if (name.find('+') != std::string::npos) return false;  // the message names the part
         why = "unknown calendar " + quoted_input(name) + " (a calendar given as text extends a shipped one: " +
               shipped_list() + ")";
         return false;

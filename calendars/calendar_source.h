@@ -8,6 +8,9 @@
 // NAME with a '/' or ending in ".toml" is a path to read.  Names match in any letter case, built-ins and files alike.
 // A calendar file that extends another (`extends`) finds it the same way, a
 // relative path from its own folder; at most 8 calendars deep, no loops.
+// Calendars joined by '+' (nyse+uk, us+./office.toml) name their joint
+// calendar (joint_calendars.h): each found as a name alone would be, then
+// joined; a path that holds a '+' is the file, when there is one.
 //
 // Owns no program-wide state.  Failures answer false with a message for the
 // user (without the "daycalc: " prefix) that says what is wrong and, for an
@@ -32,8 +35,9 @@ bool find_calendar(const std::string& name, CalendarRules& out, std::string& err
 // the folders has it.
 bool shipped_calendar(std::string_view name, CalendarRules& out);
 
-// A built-in or a shipped calendar by name, no file read; false with the
-// message "unknown calendar 'NAME' (shipped: fed, ca, ...)" for another.
+// A built-in or a shipped calendar by name (or the joint calendar of such
+// names joined by '+'), no file read; false with the message "unknown
+// calendar 'NAME' (shipped: fed, ca, ...)" for another.
 bool shipped_or_builtin_calendar(std::string_view name, CalendarRules& out, std::string& error);
 // The names of the built-in and shipped calendars, built-in first.
 std::vector<std::string> shipped_calendar_names();

@@ -89,7 +89,7 @@ bool csv_fields(const Query& q, const CsvColumns& columns, const std::vector<std
     const int date = find_column(header, "--date-column", columns.date, error);
     if (date < 0) return false;
     int other = -1;
-    if (q.question != Question::CHECK && !columns.count) {
+    if ((q.question == Question::ADD || q.question == Question::BETWEEN) && !columns.count) {
         other = find_column(header, q.question == Question::ADD ? "--count-column" : "--end-column", columns.other,
                             error);
         if (other < 0) return false;

@@ -10,6 +10,8 @@
 #include <CLI/Config.hpp>
 #include <CLI/Formatter.hpp>
 
+#include <algorithm>
+
 namespace daycount::daycalc {
 
 using namespace calendars;
@@ -32,6 +34,8 @@ struct Settings {
     std::string csv, delimiter, count;
     std::string date_column, count_column, end_column, result_column;
     std::string show;
+    std::string convention, end_convention, every, first, next_to_last;
+    bool end_of_month = false, backward = false;
 };
 
 // The operands and options of one command, as CLI11 knows them.
@@ -52,6 +56,13 @@ struct CommandOptions {
     CLI::Option* delimiter = nullptr;
     CLI::Option* count = nullptr;
     CLI::Option* result_column = nullptr;
+    CLI::Option* convention = nullptr;
+    CLI::Option* end_convention = nullptr;
+    CLI::Option* every = nullptr;
+    CLI::Option* first = nullptr;
+    CLI::Option* next_to_last = nullptr;
+    CLI::Option* end_of_month = nullptr;
+    CLI::Option* backward = nullptr;
     std::vector<CLI::Option*> all;  // every option of the command (but --help), for the ones given twice
 };
 
@@ -104,12 +115,14 @@ constexpr OptionRow format_option(const char* help) {
 constexpr OptionRow CAL = value(
     "--cal",
     "Calendar: us (the default: the US federal holidays as federal offices observe them, from 1971), fed, ca or "
-    "none (the calculators' calendars, from 1583), nyse, uk, target, a calendar file's NAME or a PATH; "
-    "DAYCALC_CAL sets the default",
+    "none (the calculators' calendars, from 1583), nyse, uk, target, a calendar file's NAME or a PATH, or "
+    "calendars joined by + (nyse+uk: open where both are); DAYCALC_CAL sets the default",
     "NAME|FILE", &Settings::cal, &CommandOptions::cal);
 constexpr OptionRow WEEKEND = value("--weekend",
                                     "The weekend days instead of the calendar's: day names or their first three "
-                                    "letters (fri,sat), none, or seven digits from Monday, 1 a working day (1111100)",
+                                    "letters (fri,sat), none, seven digits from Monday, 1 a working day (1111100), "
+                                    "or a spreadsheet's WORKDAY.INTL weekend: intl:1 to intl:7, intl:11 to intl:17, "
+                                    "or intl: and seven digits from Monday, 1 a day off (intl:0000011)",
                                     "DAYS", &Settings::weekend, &CommandOptions::weekend);
 constexpr OptionRow HOLIDAYS{
     .takes = Takes::VALUES,
@@ -134,20 +147,39 @@ constexpr OptionRow DATE_COLUMN = value("--date-column",
 constexpr OptionRow RESULT_COLUMN = value("--result-column", "--csv: the name of the result column (default: result)",
                                           "NAME", &Settings::result_column, &CommandOptions::result_column);
 
+// The market dates' options.
+constexpr OptionRow convention_option(const char* help) {
+    return value("--convention", help, "NAME", &Settings::convention, &CommandOptions::convention);
+}
+constexpr OptionRow END_OF_MONTH =
+    flag("--end-of-month",
+         "Months and years from the last working day of a month land on the last working day of a month",
+         &Settings::end_of_month, &CommandOptions::end_of_month);
+
 // The operands and options of each command, in the order of its help.
 constexpr OptionRow ADD_OPTIONS[] = {
     CAL, WEEKEND, HOLIDAYS,
     operand("DATE", "Start: YYYY-MM-DD, MM/DD/YYYY, today, or - for lines from standard input", true),
-    operand("N", "Days to count: 10, +10 or -10", false),
+    operand("N", "Working days to count (10, +10 or -10), or a period of calendar time: 10d, 2w, 3m, 1y", false),
     flag("--calendar-days", "Count calendar days, not working days", &Settings::calendar_days,
          &CommandOptions::calendar_days),
     value("--land", "With --calendar-days: where a count ending on a day off lands: any (the default), after or before",
           "WHERE", &Settings::land, &CommandOptions::land),
+    convention_option("How a period's day (or a calendar-day count's, or DATE for N 0) moves off a day off: "
+                      "following (the default for periods), modified-following, preceding, ... (daycalc adjust "
+                      "--help lists them)"),
+    END_OF_MONTH,
     CSV, DELIMITER, DATE_COLUMN,
     value("--count-column", "--csv: the column of the counts N", "COLUMN", &Settings::count_column),
     value("--count", "--csv: the N of every row, instead of --count-column", "N", &Settings::count,
           &CommandOptions::count),
     RESULT_COLUMN,
+};
+constexpr OptionRow ADJUST_OPTIONS[] = {
+    CAL, WEEKEND, HOLIDAYS,
+    operand("DATE", "YYYY-MM-DD, MM/DD/YYYY, today, or -", true),
+    convention_option("How a day off moves: following (the default), or another convention listed below"),
+    CSV, DELIMITER, DATE_COLUMN, RESULT_COLUMN,
 };
 constexpr OptionRow BETWEEN_OPTIONS[] = {
     CAL, WEEKEND, HOLIDAYS,
@@ -183,6 +215,25 @@ constexpr OptionRow HOLIDAYS_OPTIONS[] = {
     operand("LAST_YEAR", "Last year (YEAR when not given)", false),
     format_option("Output format: text (the default), csv, json or ics"),
 };
+constexpr OptionRow SCHEDULE_OPTIONS[] = {
+    CAL, WEEKEND, HOLIDAYS,
+    operand("FROM", "The first date: YYYY-MM-DD, MM/DD/YYYY or today", true),
+    operand("TO", "The last date (after FROM)", false),
+    value("--every", "The step between dates: 1w, 2w, 1m, 3m, 6m, 1y ... (a positive count)", "PERIOD",
+          &Settings::every, &CommandOptions::every),
+    flag("--backward", "Step back from TO (a short period at the front), not forward from FROM", &Settings::backward,
+         &CommandOptions::backward),
+    value("--first", "The first date after FROM, for an irregular first period", "DATE", &Settings::first,
+          &CommandOptions::first),
+    value("--next-to-last", "The last date before TO, for an irregular last period", "DATE", &Settings::next_to_last,
+          &CommandOptions::next_to_last),
+    convention_option("How every date but TO moves off a day off: following (the default), modified-following, ... "
+                      "(daycalc adjust --help lists them)"),
+    value("--end-convention", "How TO moves off a day off (--convention when not given)", "NAME",
+          &Settings::end_convention, &CommandOptions::end_convention),
+    END_OF_MONTH,
+    format_option("Output format: text (the default: the dates), csv or json (each with its unadjusted date)"),
+};
 constexpr OptionRow CALENDARS_OPTIONS[] = {
     value("--show", "Print one calendar, named as --cal names it, as a calendar file", "NAME|FILE", &Settings::show,
           &CommandOptions::show),
@@ -213,7 +264,22 @@ constexpr CommandWord COMMANDS[] = {
      "  daycalc add --calendar-days --land after 2026-01-05 26   2026-02-02\n"
      "  daycalc add --cal ca - < lines.txt          'DATE N' lines, one answer each\n"
      "  daycalc add - 10 < dates.txt                10 working days from each date of the lines\n"
-     "  daycalc add --csv --date-column start --count-column days < in.csv > out.csv"},
+     "  daycalc add --csv --date-column start --count-column days < in.csv > out.csv\n"
+     "  daycalc add --cal nyse 2023-01-31 1m           2023-02-28 (a month's days, the month's last day)\n"
+     "  daycalc add --cal nyse --end-of-month --convention modified-following 2023-04-28 1m   2023-05-31\n"
+     "  daycalc add 2026-01-05 10d                      2026-01-15: 10 calendar days, then following"},
+    {Command::ADJUST, "adjust", "DATE moved off a day off by a business-day convention",
+     "DATE\n"
+     "       daycalc adjust [OPTIONS] -     'DATE' lines from standard input\n"
+     "       daycalc adjust [OPTIONS] --csv --date-column C",
+     ADJUST_OPTIONS,
+     "A working day stays as it is.  The conventions (--convention NAME):\n"
+     "@CONVENTIONS@\n"
+     "Examples:\n"
+     "  daycalc adjust --cal nyse 2023-06-10                          2023-06-12 (a Saturday: following)\n"
+     "  daycalc adjust --cal nyse --convention nearest 2023-06-10     2023-06-09\n"
+     "  daycalc adjust --cal nyse --convention modified-following 2023-09-30   2023-09-29\n"
+     "  daycalc adjust --cal nyse+uk - < dates.txt                    one answer for each date"},
     {Command::BETWEEN, "between", "The working days from DATE1 to DATE2, or of each month, week or year",
      "DATE1 DATE2\n"
      "       daycalc between [OPTIONS] -    'DATE1 DATE2' lines from standard input\n"
@@ -252,6 +318,17 @@ constexpr CommandWord COMMANDS[] = {
      "  daycalc holidays 2026\n"
      "  daycalc holidays --cal ca --format csv 2026 2030\n"
      "  daycalc holidays --format ics 2026 > holidays.ics"},
+    {Command::SCHEDULE, "schedule", "The dates of a schedule from FROM to TO, every PERIOD, adjusted",
+     "FROM TO --every PERIOD", SCHEDULE_OPTIONS,
+     "One adjusted date a line, FROM's and TO's included (csv and json: each with its\n"
+     "unadjusted date).  Forward from FROM the last period may be short (a stub);\n"
+     "--backward steps from TO, the first may be.  The dates are QuantLib's Schedule's,\n"
+     "whose surprises daycalc(1) lists; no date is listed twice.\n\n"
+     "Examples:\n"
+     "  daycalc schedule --cal nyse --every 3m --convention modified-following 2023-03-15 2024-03-31\n"
+     "      2023-03-15 2023-06-15 2023-09-15 2023-12-15 2024-03-15 2024-03-28 (a line each)\n"
+     "  daycalc schedule --cal nyse --every 3m --backward 2023-03-15 2024-03-31\n"
+     "  daycalc schedule --cal nyse+uk --every 6m --format csv 2024-01-31 2034-01-31 > dates.csv"},
     {Command::CALENDARS, "calendars", "The calendars that --cal can name", "", CALENDARS_OPTIONS,
      "Lines of NAME, FIRST-LAST years, DESCRIPTION and ORIGIN, separated by tabs;\n"
      "with --show, the one calendar as a calendar file (see daycalc-calendar(5)).\n\n"
@@ -262,8 +339,38 @@ constexpr CommandWord COMMANDS[] = {
 };
 constexpr int COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
 static_assert(COMMAND_COUNT == static_cast<int>(Command::CALENDARS) + 1);
+static_assert([] {
+    for (int i = 0; i < COMMAND_COUNT; ++i)
+        if (static_cast<int>(COMMANDS[i].command) != i) return false;
+    return true;
+}(), "COMMANDS is in Command order");
 
-const char* const COMMAND_LIST = "commands: add, between, days, check, holidays, calendars";
+const char* const COMMAND_LIST = "commands: add, adjust, between, days, check, holidays, schedule, calendars";
+
+// The conventions and their rules (markets.h), as a help's lines.
+std::string convention_lines() {
+    std::string lines;
+    const std::vector<std::string> names = convention_names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string line = "  " + names[i];
+        // The rule after the name, wrapped at 88 columns under itself.
+        std::size_t column = line.size() < 32 ? 32 : line.size() + 2;
+        line.resize(column, ' ');
+        std::size_t at = 0;
+        const std::string rule_text = convention_rule(static_cast<Convention>(i));
+        const std::string_view rule = rule_text;
+        while (at < rule.size()) {
+            std::size_t end = std::min(rule.size(), at + (88 - column));
+            if (end < rule.size()) end = rule.rfind(' ', end) == std::string_view::npos || rule.rfind(' ', end) <= at ? end : rule.rfind(' ', end);
+            line += rule.substr(at, end - at);
+            at = end;
+            while (at < rule.size() && rule[at] == ' ') ++at;
+            if (at < rule.size()) line += "\n" + std::string(column, ' ');
+        }
+        lines += line + "\n";
+    }
+    return lines;
+}
 
 // The usage lines: each command's operands as it needs them.
 class UsageFormatter : public CLI::Formatter {
@@ -307,7 +414,10 @@ CommandOptions add_command_options(CLI::App& sub, const CommandWord& word, Setti
         }
         if (row.found != nullptr) o.*row.found = opt;
     }
-    sub.footer(word.footer);
+    std::string footer = word.footer;
+    if (const std::size_t at = footer.find("@CONVENTIONS@\n"); at != std::string::npos)
+        footer.replace(at, 14, convention_lines() + "\n");
+    sub.footer(footer);
     return o;
 }
 
@@ -353,6 +463,34 @@ std::string parse_fault(const CLI::ParseError& e) {
 // Whether an argument left over is an option (not "-", nor a negative number).
 bool looks_like_option(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
+}
+
+// The faults of the market dates' options: a convention or a step that is
+// none, options that do not go together.
+std::string market_fault(const CommandOptions& o, const Settings& s, CommandLine& line) {
+    std::string reason;
+    const struct {
+        const CLI::Option* option;
+        const std::string* value;
+        std::optional<Convention>* into;
+    } conventions[] = {{o.convention, &s.convention, &line.convention},
+                       {o.end_convention, &s.end_convention, &line.end_convention}};
+    for (const auto& c : conventions) {
+        if (!given(c.option)) continue;
+        Convention convention;
+        if (!internal::parse_convention(*c.value, convention, reason))
+            return field_error(c.option->get_name(), *c.value, reason);
+        *c.into = convention;
+    }
+    if (given(o.convention) && given(o.land)) return "--convention and --land: give one of them";
+    if (given(o.every)) {
+        daycount::Period every;
+        if (!internal::parse_period(s.every, every, reason)) return field_error("--every", s.every, reason);
+        if (every.count <= 0)
+            return field_error("--every", s.every, "not a step forward: a schedule steps by a positive period (1w, 3m, 1y)");
+        line.every = every;
+    }
+    return "";
 }
 
 // The faults of a command line CLI11 has read: an argument left over, an
@@ -410,7 +548,7 @@ std::string line_fault(const CLI::App& sub, const CommandWord& word, const Comma
                      : given(o.last_per)  ? DayPick::LAST
                                           : DayPick::WORKING;
     if (word.command == Command::BETWEEN && given(o.format) && !given(o.per)) return "--format needs --per";
-    return "";
+    return market_fault(o, s, line);
 }
 
 }  // namespace
@@ -510,6 +648,10 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     line.end_column = s.end_column;
     if (given(options.result_column)) line.result_column = s.result_column;
     if (given(options.show)) line.show = s.show;
+    line.end_of_month = s.end_of_month;
+    line.backward = s.backward;
+    if (given(options.first)) line.first = s.first;
+    if (given(options.next_to_last)) line.next_to_last = s.next_to_last;
     return parsed;
 }
 

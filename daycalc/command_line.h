@@ -24,9 +24,10 @@
 
 namespace daycount::daycalc {
 
-enum class Command : std::uint8_t { ADD, BETWEEN, DAYS, CHECK, HOLIDAYS, CALENDARS };
+enum class Command : std::uint8_t { ADD, ADJUST, BETWEEN, DAYS, CHECK, HOLIDAYS, SCHEDULE, CALENDARS };
 
-// The command's word: "add", "between", "days", "check", "holidays", "calendars".
+// The command's word: "add", "adjust", "between", "days", "check", "holidays",
+// "schedule", "calendars".
 const char* command_name(Command command);
 
 // A command line as the commands take it.
@@ -52,6 +53,14 @@ struct CommandLine {
     std::string end_column;    // between
     std::optional<std::string> result_column;  // --result-column NAME: the result column's header ("result" when not given)
     std::optional<std::string> show;  // calendars --show NAME
+    // The market dates (daycount/markets.h): add, adjust, schedule.
+    std::optional<Convention> convention;        // --convention NAME
+    bool end_of_month = false;                   // add, schedule --end-of-month
+    std::optional<daycount::Period> every;       // schedule --every PERIOD: a positive count
+    bool backward = false;                       // schedule --backward
+    std::optional<std::string> first;            // schedule --first DATE
+    std::optional<std::string> next_to_last;     // schedule --next-to-last DATE
+    std::optional<Convention> end_convention;    // schedule --end-convention NAME
 };
 
 enum class LineRead : std::uint8_t {

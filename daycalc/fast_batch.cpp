@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lines.h"
+#include "market_batch.h"
 
 namespace daycount::daycalc {
 
@@ -111,6 +112,7 @@ using Loop = std::size_t (*)(const FastBatch&, const char*&, const char*, char*&
 
 // The loop of lines (rows, for `csv`) made for what `f` answers.
 Loop loop_for(const FastBatch& f, bool csv) {
+    if (f.market) return market_loop_for(f, csv);
     const bool fixed = f.count.has_value();
     const auto pick = [&](auto lines, auto rows) -> Loop { return csv ? rows : lines; };
     switch (f.question) {
@@ -125,6 +127,7 @@ Loop loop_for(const FastBatch& f, bool csv) {
                          : pick(lines_of<Mode::LANDING, false>, rows_of<Mode::LANDING, false>);
         case Question::BETWEEN: return pick(lines_of<Mode::BETWEEN, false>, rows_of<Mode::BETWEEN, false>);
         case Question::CHECK: return pick(lines_of<Mode::CHECK, false>, rows_of<Mode::CHECK, false>);
+        case Question::ADJUST: break;  // market_loop_for's
     }
     return nullptr;
 }
@@ -146,6 +149,7 @@ FastBatch fast_batch(const Query& q, std::optional<std::string_view> count) {
         if (parse_count(*count, n, reason)) f.count = n;
     }
     if (q.question == Question::CHECK) internal::build_index(*q.calendar);  // weekends: a holiday on one?
+    market_fast_setup(f, q, count);
     return f;
 }
 
@@ -210,7 +214,8 @@ void fast_choose_stretch(FastBatch& f, std::string_view text, bool csv) {
     if (first + most - 1 < std::min(hi, last)) first += days_in_month(start.year, start.month);
     last = std::min(last, first + most - 1);
     build_months(f, first, last);
-    if (f.question == Question::ADD && f.calendar_days && f.land == Land::ANY) return;  // nothing to count
+    if ((f.question == Question::ADD && f.calendar_days && f.land == Land::ANY) || f.question == Question::ADJUST)
+        return;  // nothing to count
     const auto days = static_cast<std::size_t>(last - first + 1);
     f.before.resize(days + 1);
     f.nth.resize(days);

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,8 @@ constexpr std::size_t FAST_ANSWER_MOST = 32;
 // Lines of the input's start that choose the stretch.
 constexpr int FAST_SAMPLE_LINES = 4096;
 
+struct MarketBatch;  // market_batch.h
+
 struct FastBatch {
     Question question = Question::ADD;
     bool inclusive = false;  // between --inclusive: DATE1 counts too
@@ -86,6 +89,8 @@ struct FastBatch {
     std::vector<std::uint32_t> day_text;
     // check: the DayKind of each day of the stretch.
     std::vector<std::uint8_t> day_kind;
+    // adjust, and add with conventions or periods: their loops (market_batch.h).
+    std::shared_ptr<const MarketBatch> market;
 };
 
 // The fast path of query q; `count` for add - N and --count N, already

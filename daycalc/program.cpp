@@ -15,6 +15,7 @@
 #include "batch.h"
 #include "command_line.h"
 #include "listings.h"
+#include "markets_commands.h"
 #include "output.h"
 #include "queries.h"
 #include "spans.h"
@@ -96,6 +97,8 @@ std::optional<daycount::Calendar> load_calendar(const CommandLine& line, bool& c
     try {
         cal = daycount::Calendar::named(name);
     } catch (const daycount::Error& e) {
+        // A joint calendar's fault names the option it was given by.
+        if (from.empty() && e.message().rfind("joint calendar ", 0) == 0) from = "--cal: ";
         say_error(from + e.message());
         return std::nullopt;
     }
@@ -108,12 +111,12 @@ int usage_error(const std::string& message, Command command) {
     return 2;
 }
 
-// Whether `text` is a count; false with the message said.
+// Whether `text` is an N of add: a count, or a period (3m); false with
+// the message said.
 bool count_operand(std::string_view name, std::string_view text) {
-    std::int64_t n = 0;
-    std::string reason;
-    if (parse_count(text, n, reason)) return true;
-    say_error(field_error(name, text, reason));
+    std::string error;
+    if (count_or_period(name, text, error)) return true;
+    say_error(error);
     return false;
 }
 
@@ -160,6 +163,15 @@ int run_question(const CommandLine& line, Question question, int in) {
     if (!chosen) q.outside_note = default_calendar_note;
     const bool has_a = line.operands >= 1, has_b = line.operands >= 2;
     const Command c = line.command;
+    // Periods and conventions (add, adjust), on the same calendar.
+    const MarketQuery market_query{line.convention, line.end_of_month};
+    if (c == Command::ADD || c == Command::ADJUST) q.market = &market_query;
+    if (c == Command::SCHEDULE) {
+        if (has_a && line.a == "-") return usage_error("schedule takes FROM TO, not -", c);
+        if (!has_b) return usage_error("expected the operands FROM TO", c);
+        if (!line.every) return usage_error("schedule needs --every PERIOD (1w, 1m, 3m, 6m, 1y ...)", c);
+        return run_schedule(q, line);
+    }
 
     if (c == Command::DAYS || line.per) {
         const char* operands = c == Command::DAYS ? "FROM TO" : "DATE1 DATE2";
@@ -235,6 +247,8 @@ int run_daycalc(int argc, const char* const* argv, int in) {
                                 line.format.value_or(HolidayFormat::TEXT), chosen ? nullptr : default_calendar_note);
         }
         case Command::ADD: question = Question::ADD; break;
+        case Command::ADJUST: question = Question::ADJUST; break;
+        case Command::SCHEDULE: break;  // run_question's, on the calendar
         case Command::BETWEEN:
         case Command::DAYS: question = Question::BETWEEN; break;
         case Command::CHECK: question = Question::CHECK; break;

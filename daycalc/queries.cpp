@@ -1,6 +1,8 @@
 // queries.cpp - add, between and check answered.
 #include "queries.h"
 
+#include "markets_commands.h"
+
 namespace daycount::daycalc {
 
 namespace {
@@ -52,17 +54,19 @@ const char* operand_names(Question question) {
     switch (question) {
         case Question::ADD: return "DATE N";
         case Question::BETWEEN: return "DATE1 DATE2";
-        case Question::CHECK: return "DATE";
+        case Question::CHECK:
+        case Question::ADJUST: return "DATE";
     }
     return "";
 }
 
-int operand_count(Question question) { return question == Question::CHECK ? 1 : 2; }
+int operand_count(Question question) { return question == Question::CHECK || question == Question::ADJUST ? 1 : 2; }
 
 bool answer(const Query& q, std::string_view a, std::string_view b, std::string& out, std::string& error,
             bool& day_off) {
     const Calendar& cal = *q.calendar;
     day_off = false;
+    if (q.market != nullptr && market_question(q, b)) return market_answer(q, a, b, out, error);
     switch (q.question) {
         case Question::ADD: {
             Days start;
@@ -108,6 +112,7 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
             out += off ? std::string_view(*off) : std::string_view("working day");
             return true;
         }
+        case Question::ADJUST: break;  // market_answer's
     }
     return false;
 }

@@ -22,7 +22,9 @@ namespace daycount::daycalc {
 // The operands' text and the day arithmetic (dates.h, civil.h).
 using namespace calendars;
 
-enum class Question : std::uint8_t { ADD, BETWEEN, CHECK };
+enum class Question : std::uint8_t { ADD, BETWEEN, CHECK, ADJUST };
+
+struct MarketQuery;  // markets_commands.h
 
 // What one set of operands is answered with.
 struct Query {
@@ -37,10 +39,13 @@ struct Query {
     // What a message of a day outside the calendar adds for a day of year
     // `year` ("" for nothing), or none: for the calendar used by default.
     std::string (*outside_note)(int year) = nullptr;
+    // add and adjust: conventions and periods (markets_commands.h); answer()
+    // leaves to it what it answers.
+    const MarketQuery* market = nullptr;
 };
 
 // The operands a question takes, as usage messages name them: "DATE N",
-// "DATE1 DATE2", "DATE".
+// "DATE1 DATE2", "DATE" (check, adjust).
 const char* operand_names(Question question);
 
 // How many operands it takes [1:2].

@@ -27,7 +27,8 @@ CalendarRules::CalendarRules(const CalendarRules& other)
       last_year(other.last_year),
       rules(other.rules),
       names(other.names),
-      removals(other.removals) {
+      removals(other.removals),
+      parts(other.parts) {
     rebind_names(other, *this);
 }
 
@@ -67,7 +68,12 @@ std::string outside_years(const CalendarRules& cal) {
 bool same_calendar(const CalendarRules& a, const CalendarRules& b) {
     return a.name == b.name && a.description == b.description && a.weekend == b.weekend &&
            a.first_year == b.first_year && a.last_year == b.last_year && a.rules == b.rules &&
-           a.removals == b.removals;
+           a.removals == b.removals && a.parts == b.parts;
+}
+
+void calendar_set_weekend(CalendarRules& cal, WeekdayMask weekend) {
+    cal.weekend = weekend;
+    for (CalendarPart& part : cal.parts) part.weekend = weekend;
 }
 
 // ---------------------------------------------------------------- the evaluator
@@ -219,12 +225,13 @@ void each_rule_day(const CalendarRules& cal, int year, const std::vector<std::ui
         const HolidayRule& rule = cal.rules[r];
         Days first = 0;
         if (!rule_day(rule, year, first)) continue;
+        const WeekdayMask weekend = rule_weekend(cal, rule);
         for (Days day = first; day < first + rule.days; ++day) {
-            const Observe way = way_on(rule, day, cal.weekend);
+            const Observe way = way_on(rule, day, weekend);
             if (way == Observe::NEXT_FREE)
                 each(day, static_cast<int>(r), true, day);
             else
-                each(observed_day(day, way, cal.weekend), static_cast<int>(r), false, day);
+                each(observed_day(day, way, weekend), static_cast<int>(r), false, day);
         }
     }
 }
@@ -235,11 +242,13 @@ void give_rule_year(const CalendarRules& cal, int year, std::vector<Given>& out,
                   [&](Days day, int rule, bool to_place, Days own) { out.push_back({day, rule, to_place, own}); });
 }
 
-// Gives each day of `given` that waits for a substitute the first later day
-// that is no weekend day and not in `taken` (ascending), which it then takes.
-void place_substitutes(std::vector<Given>& given, std::vector<Days>& taken, WeekdayMask weekend) {
+// Gives each day of `given` that waits for a substitute (of the rules of
+// part `part`) the first later day that is no weekend day and not in
+// `taken` (ascending), which it then takes.
+void place_substitutes(const CalendarRules& cal, std::vector<Given>& given, std::vector<Days>& taken,
+                       WeekdayMask weekend, std::size_t part) {
     for (Given& g : given) {
-        if (!g.to_place) continue;
+        if (!g.to_place || cal.rules[static_cast<std::size_t>(g.rule)].part != part) continue;
         Days day = g.day + 1;
         while (day <= g.day + SUBSTITUTE_REACH &&
                (is_weekend(day, weekend) || std::binary_search(taken.begin(), taken.end(), day)))
@@ -253,11 +262,12 @@ void place_substitutes(std::vector<Given>& given, std::vector<Days>& taken, Week
 
 // Whether a removal takes out the holiday of `rule` observed on `day`.
 bool removed(const CalendarRules& cal, Days day, int rule) {
-    if (cal.rules[static_cast<std::size_t>(rule)].extra) return false;
+    const HolidayRule& r = cal.rules[static_cast<std::size_t>(rule)];
+    if (r.extra) return false;
     const auto at = std::lower_bound(cal.removals.begin(), cal.removals.end(), day,
-                                     [](const Removal& r, Days d) { return r.day < d; });
+                                     [](const Removal& x, Days d) { return x.day < d; });
     for (auto it = at; it != cal.removals.end() && it->day == day; ++it)
-        if (it->name.empty() || it->name == cal.rules[static_cast<std::size_t>(rule)].name) return true;
+        if ((it->name.empty() || it->name == r.name) && (it->parts == 0 || ((it->parts >> r.part) & 1))) return true;
     return false;
 }
 
@@ -293,13 +303,19 @@ void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoli
         give_rule_year(cal, year, given, nullptr);
         give_rule_year(cal, year - 2, around, nullptr);
         give_rule_year(cal, year + 1, around, nullptr);
-        std::vector<Days> taken;
-        for (const std::vector<Given>* list : {&before, &given, &around})
-            for (const Given& g : *list)
-                if (!g.to_place && !cal.rules[static_cast<std::size_t>(g.rule)].extra) taken.push_back(g.day);
-        std::sort(taken.begin(), taken.end());
-        place_substitutes(before, taken, cal.weekend);
-        place_substitutes(given, taken, cal.weekend);
+        // A joint calendar's parts each place their own, among their own.
+        for (std::size_t part = 0; part < std::max<std::size_t>(1, cal.parts.size()); ++part) {
+            std::vector<Days> taken;
+            for (const std::vector<Given>* list : {&before, &given, &around})
+                for (const Given& g : *list) {
+                    const HolidayRule& rule = cal.rules[static_cast<std::size_t>(g.rule)];
+                    if (!g.to_place && !rule.extra && rule.part == part) taken.push_back(g.day);
+                }
+            std::sort(taken.begin(), taken.end());
+            const WeekdayMask weekend = cal.parts.empty() ? cal.weekend : cal.parts[part].weekend;
+            place_substitutes(cal, before, taken, weekend, part);
+            place_substitutes(cal, given, taken, weekend, part);
+        }
         if (select != nullptr)
             given.erase(std::remove_if(given.begin(), given.end(),
                                        [&](const Given& g) { return !(*select)[static_cast<std::size_t>(g.rule)]; }),

@@ -85,6 +85,9 @@ struct HolidayRule {
     // of its own: no removal takes it out, and no substitute day makes way
     // for it (a substitute may fall on it).
     bool extra = false;
+    // In a joint calendar (CalendarRules::parts): the part the rule comes
+    // from, an index of `parts`; 0 in a calendar of one part.
+    std::uint8_t part = 0;
 
     friend bool operator==(const HolidayRule&, const HolidayRule&) = default;
 };
@@ -101,17 +104,40 @@ constexpr std::int8_t SUNDAY = 0, MONDAY = 1, TUESDAY = 2, WEDNESDAY = 3, THURSD
 constexpr std::int8_t NTH_LAST = -1;  // nth: the last one of the month
 
 // A holiday taken out of a calendar: whatever its rules observe on `day`
-// (only the holidays called `name`, when a name is given).
+// (only the holidays called `name`, when a name is given; in a joint
+// calendar, only those of the parts it names).
 struct Removal {
     Days day;
     std::string name;  // "": every holiday observed that day
+    // In a joint calendar: the parts whose holidays it takes out, bit p for
+    // CalendarRules::parts[p]; 0: those of every part.
+    std::uint32_t parts = 0;
 
     friend bool operator==(const Removal&, const Removal&) = default;
 };
 
+// One of the calendars a joint calendar is made of (CalendarRules::parts):
+// its name, which the listings give beside its holidays' names, and its
+// weekend, off which its own holidays are observed.
+struct CalendarPart {
+    std::string name;
+    WeekdayMask weekend = SATURDAY_SUNDAY;
+
+    friend bool operator==(const CalendarPart&, const CalendarPart&) = default;
+};
+
+// The most parts a joint calendar has (Removal::parts has a bit for each).
+constexpr std::size_t CALENDAR_PARTS_MOST = 32;
+
 // A calendar.  Its rules' names point into `names` (one string a rule, in
 // rule order) or at text that never goes away (the built-in tables); copies
 // and moves keep them valid.  Add rules with calendar_add_rule.
+//
+// A joint calendar (joint_calendars.h: nyse+uk) is open only where each of
+// its parts is: its weekend is every part's weekend days together, and its
+// rules are all the parts' rules, each marked with its part
+// (HolidayRule::part), observed off its own part's weekend; a substitute
+// day (NEXT_FREE) makes way only for the holidays of its own part.
 struct CalendarRules {
     std::string name;         // "fed", or the file's name for it
     std::string description;  // one line
@@ -122,6 +148,7 @@ struct CalendarRules {
     std::vector<HolidayRule> rules;  // in the order of its table or file
     std::deque<std::string> names;   // names[i]: the storage of rules[i].name
     std::vector<Removal> removals;   // applied after every rule is placed, ordered by day
+    std::vector<CalendarPart> parts;  // a joint calendar's parts; empty for a calendar of one part
 
     CalendarRules() = default;
     CalendarRules(CalendarRules&&) = default;
@@ -138,9 +165,19 @@ void calendar_add_rule(CalendarRules& cal, const HolidayRule& rule);
 void calendar_add_extra_day(CalendarRules& cal, Days day, std::string_view name);
 
 // Whether two calendars are the same calendar: name, description, weekend,
-// years, every rule (its name's text, not where it is kept) and every
-// removal; the origin does not count.
+// years, every rule (its name's text, not where it is kept), every removal
+// and every part; the origin does not count.
 bool same_calendar(const CalendarRules& a, const CalendarRules& b);
+
+// The weekend off which `rule` of `cal` is observed: its part's in a joint
+// calendar, else the calendar's.
+inline WeekdayMask rule_weekend(const CalendarRules& cal, const HolidayRule& rule) {
+    return cal.parts.empty() ? cal.weekend : cal.parts[rule.part].weekend;
+}
+
+// Makes `weekend` the calendar's weekend, and that of each of its parts: its
+// holidays are then all observed off it (an ad hoc weekend, --weekend).
+void calendar_set_weekend(CalendarRules& cal, WeekdayMask weekend);
 
 // The first and the last day the calendar covers.
 inline Days calendar_first_day(const CalendarRules& cal) { return days_from_civil(cal.first_year, 1, 1); }
@@ -176,7 +213,7 @@ struct RuleHoliday {
 };
 
 // Whether one rule's days depend on the others' (a substitute day,
-// NEXT_FREE, looks for a day no other holiday takes).
+// NEXT_FREE, looks for a day no other holiday of its part takes).
 bool calendar_couples_rules(const CalendarRules& cal);
 
 // The holidays the rules give for rule year `year` (which may be observed
@@ -192,8 +229,9 @@ bool calendar_couples_rules(const CalendarRules& cal);
 // years and then of the rules, the first later day that is no weekend day
 // and on which no holiday of the rule years around theirs falls, is
 // observed or has taken its substitute (the substitutes of the year before
-// theirs counted, not those of earlier years).  The removals come last:
-// a day they free is not offered to a substitute.
+// theirs counted, not those of earlier years); in a joint calendar, no
+// holiday of their own part.  The removals come last: a day they free is
+// not offered to a substitute.
 void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoliday>& out,
                         const std::vector<std::uint8_t>* select = nullptr);
 

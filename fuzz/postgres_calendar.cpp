@@ -128,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string_view message = f.what();
         FUZZ_CHECK(f.state() == INVALID, "a refused calendar of state %d: %s", static_cast<int>(f.state()), f.what());
         if (text.find('=') == std::string_view::npos)
-            FUZZ_CHECK(message.starts_with("unknown calendar '"), "a name refused with: %s", f.what());
+            FUZZ_CHECK(message.starts_with("unknown calendar '") || message.starts_with("joint calendar '"),
+                       "a name refused with: %s", f.what());
         else
             FUZZ_CHECK(message.starts_with("calendar:"), "a text refused with: %s", f.what());
         return 0;

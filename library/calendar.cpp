@@ -10,6 +10,7 @@
 
 #include "calendar_file.h"
 #include "dates.h"
+#include "joint_calendars.h"
 #include "daycount/version.h"
 #include "daycount_internal.h"
 #include "months.h"
@@ -37,11 +38,12 @@ using engine::days_from_civil;
 using engine::days_in_month;
 using engine::Days;
 using engine::HolidayRule;
-using engine::ObservedHoliday;
-using engine::observed_holidays;
+using engine::LabelledHoliday;
+using engine::labelled_holidays;
 using engine::RuleHoliday;
 using engine::RuleKind;
 using engine::weekday_of_day;
+using engine::weekend_name;
 using workdays::workday_index_build;
 using workdays::WorkdayIndex;
 
@@ -190,7 +192,7 @@ std::optional<std::string> Calendar::day_off(sys_days day) const {
         with_index(s, [&](WorkdayIndex& index) { return workdays::check_day(index, static_cast<Days>(d)); });
     switch (check.kind) {
         case workdays::DayKind::WORKING: break;
-        case workdays::DayKind::WEEKEND: return "weekend";
+        case workdays::DayKind::WEEKEND: return weekend_name(s.calendar, static_cast<Days>(d));
         case workdays::DayKind::HOLIDAY: return std::move(check.holidays);
     }
     return std::nullopt;
@@ -205,12 +207,12 @@ std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_ye
         throw Error(calendars::field_error(early ? "YEAR" : "LAST_YEAR", std::to_string(early ? first_year : last_year),
                                            engine::outside_years(cal)));
     }
-    std::vector<ObservedHoliday> observed;
-    for (int y = first_year; y <= last_year; ++y) observed_holidays(cal, y, observed);
+    std::vector<LabelledHoliday> observed;
+    for (int y = first_year; y <= last_year; ++y) labelled_holidays(cal, y, observed);
     std::vector<ListedHoliday> out;
     out.reserve(observed.size());
-    for (const ObservedHoliday& h : observed)
-        out.push_back({day_of(h.day), std::string(h.name),
+    for (LabelledHoliday& h : observed)
+        out.push_back({day_of(h.day), std::move(h.name),
                        h.own != h.day ? std::optional<sys_days>(day_of(h.own)) : std::nullopt});
     return out;
 }
@@ -263,7 +265,7 @@ std::vector<Holiday> Calendar::days_off(sys_days from, sys_days to) const {
                                while (h != end && h->day < d) ++h;
                                const RuleHoliday* same = h;
                                while (same != end && same->day == d) ++same;
-                               out.push_back({day_of(d), h == same ? std::string("weekend")
+                               out.push_back({day_of(d), h == same ? weekend_name(s.calendar, d)
                                                                    : workdays::detail::joined_names(s.calendar, h, same)});
                                h = same;
                            }

@@ -7,7 +7,9 @@
 // A client counts with the public API (calendar.h: the single, span and
 // day-number forms) and reaches the layers below the library through this
 // header alone, never through their own headers: tests/library checks that
-// no file of daycalc/ or python/ includes another header of the layers.
+// no file of daycalc/, python/, postgres/src/ or js/ includes another
+// header of the layers (the extension and the bindings need only the
+// public headers).
 // What it gives:
 //
 // - the calendar layer's text of dates, counts and years (dates.h: the
@@ -24,7 +26,12 @@
 //   module's);
 // - for daycalc's batches (daycalc/fast_batch.h), the count's dense
 //   stretch (stretch.h) and its whole index, read by the count's inline
-//   queries (workdays.h) in the batch's own loop.
+//   queries (workdays.h) in the batch's own loop;
+// - the market dates (markets.h) as daycalc answers them: conventions and
+//   periods read without a throw, one date moved or a schedule made from
+//   the count (no tables for a single question), and for its batches
+//   (daycalc/market_batch.h) the calendar's market tables, read inline by
+//   the market layer's table reads (market_calendar.h, span_kernels.h).
 //
 //   #include "daycount_internal.h"
 //   const daycount::Calendar ca = daycount::Calendar::named("ca");
@@ -47,7 +54,9 @@
 #include "bits.h"
 #include "dates.h"
 #include "daycount/daycount.h"
+#include "market_calendar.h"
 #include "message_text.h"
+#include "span_kernels.h"
 #include "stretch.h"
 #include "workdays.h"
 
@@ -67,6 +76,9 @@ std::string outside_years(const Calendar& cal);
 std::string outside_message(const Calendar& cal, std::string_view field, std::string_view value);
 // "the result of DATE N lies outside the years of calendar 'NAME' (FIRST-LAST)"
 std::string result_outside_message(const Calendar& cal, std::int64_t start, std::int64_t n);
+// The same with WHAT for N: "the result of DATE 3m lies ...", "the result
+// of DATE (following) lies ..." (a market date's, markets.h).
+std::string result_outside_message(const Calendar& cal, std::int64_t start, std::string_view what);
 // "FIELD is NaT (not a time)": a missing date (MISSING_DAY) where a count
 // needs a date.
 std::string missing_message(std::string_view field);
@@ -192,6 +204,70 @@ inline bool indexed_day_kind(IndexedCount c, Days day, DayKind& out) {
     const workdays::DayCheck r = workdays::check_day(*c.index, day);
     out = r.kind;
     return r.status == workdays::CountStatus::OK;
+}
+
+// ---------------------------------------------------------------- market dates
+
+// A convention or a period as convention_named and period_named read
+// them (markets.h), without a throw: false with the reason their Error
+// gives after "FIELD 'TEXT': ".
+bool parse_convention(std::string_view text, Convention& out, std::string& reason);
+bool parse_period(std::string_view text, Period& out, std::string& reason);
+
+// What a date moves by when no convention is asked for.
+inline constexpr Convention DEFAULT_CONVENTION = Convention::FOLLOWING;
+// The largest count of a period (parse_period refuses more): any larger one
+// leaves the years 1583-9999 in days already.
+inline constexpr std::int32_t PERIOD_COUNT_LIMIT = 999'999'999;
+
+// `day` (inside the calendar's years) moved by `convention`, or plus
+// `period` and then moved (add_period's rules): false when the answer lies
+// outside the years.  From the market tables when a batch or a span form
+// has built them, else from the count alone: a single question pays for no
+// tables.
+bool market_adjust(const Calendar& cal, Days day, Convention convention, Days& out);
+bool market_add_period(const Calendar& cal, Days day, Period period, Convention convention, bool end_of_month,
+                       Days& out);
+
+// The names a schedule's fields go by in its faults: FROM and TO as the
+// operands, the rest as options (daycalc: "--first") or as the fields of
+// the library's request ("first").
+struct ScheduleFieldNames {
+    std::string_view from = "FROM", to = "TO", every = "every", first = "first", next_to_last = "next_to_last";
+};
+
+// The schedule `request` asks for (its dates inside the calendar's years,
+// checked by the caller), from the count alone: false with the message
+// "FIELD 'VALUE': reason", the field named as `names` says.
+bool market_schedule(const Calendar& cal, const ScheduleRequest& request, const ScheduleFieldNames& names,
+                     std::vector<ScheduleDate>& out, std::string& error);
+
+// The calendar's market tables (market_calendar.h), for daycalc's
+// batches: built once per calendar with its whole index (a few
+// milliseconds; shared by its copies), then only read, inline.  Days of
+// the window only: a date outside it, or a move beyond a byte, is
+// market_adjust's or market_add_period's.
+using markets::MarketTables;
+MarketTables market_tables(const Calendar& cal);
+
+// The tables' moves for `convention` (null for UNADJUSTED: no move).
+inline const std::int8_t* market_moves(const MarketTables& t, Convention convention) {
+    return convention == Convention::UNADJUSTED ? nullptr : t.moves[static_cast<int>(convention)];
+}
+
+// `day` moved from the tables (moves not null): false where they do not
+// answer.
+[[gnu::always_inline]] inline bool table_adjust(const MarketTables& t, const std::int8_t* moves, Days day, Days& out) {
+    return markets::table_adjust(t, moves, day, out);
+}
+
+// `day` plus `count` UNITs, then moved (moves null: unadjusted), from the
+// tables: false where they do not answer (the date or the day reached
+// outside the window, a count of 0, a far move).
+template <TimeUnit UNIT>
+[[gnu::always_inline]] inline bool table_add(const MarketTables& t, const std::int8_t* moves, Days day,
+                                             std::int64_t count, bool end_of_month, Days& out) {
+    return markets::table_add<static_cast<markets::TimeUnit>(UNIT)>(t, moves, day, count, end_of_month, out);
 }
 
 }  // namespace internal

@@ -34,6 +34,7 @@ using calendars::installed_calendar_folder;
 using calendars::user_calendar_folder;
 using engine::calendar_add_extra_day;
 using engine::calendar_by_name;
+using engine::calendar_set_weekend;
 using engine::calendar_first_day;
 using engine::calendar_last_day;
 using engine::CalendarId;
@@ -100,7 +101,7 @@ namespace {
 CalendarRules applied(CalendarRules cal, const std::optional<Weekend>& weekend, std::span<const ExtraDay> extra_days) {
     if (weekend) {
         if ((weekend->days & 0x7f) == 0x7f) throw Error("weekend: every day of the week would be a day off");
-        cal.weekend = weekend->days & 0x7f;
+        calendar_set_weekend(cal, weekend->days & 0x7f);  // a joint calendar's parts' too
     }
     for (const ExtraDay& extra : extra_days) {
         const std::int64_t day = extra.date.time_since_epoch().count();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "daycount_internal.h"
+#include "market_state.h"
 #include "span_kernel.h"
 
 namespace daycount {
@@ -20,7 +21,35 @@ std::string outside_message(const CalendarRules& cal, std::string_view field, st
 }
 
 std::string result_outside_message(const CalendarRules& cal, std::int64_t start, std::int64_t n) {
-    return "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + engine::outside_years(cal);
+    return result_outside(cal, start, std::to_string(n));
+}
+
+// "the result of DATE WHAT lies outside the years ...": every count's
+// answer beyond the years, WHAT the count ("3", "3m", "(following)").
+std::string result_outside(const CalendarRules& cal, std::int64_t start, std::string_view what) {
+    std::string text = "the result of " + date_text(start) + " ";
+    text += what;
+    return text + " lies " + engine::outside_years(cal);
+}
+
+std::string adjust_outside_message(const CalendarRules& cal, std::int64_t day, markets::Convention convention) {
+    return result_outside(cal, day, "(" + std::string(markets::convention_name(convention)) + ")");
+}
+
+std::string period_outside_message(const CalendarRules& cal, std::int64_t day, markets::Period period) {
+    return result_outside(cal, day, markets::period_text(period));
+}
+
+std::string schedule_fault_message(const markets::ScheduleFault& fault, const internal::ScheduleFieldNames& names) {
+    std::string_view field;
+    switch (fault.field) {
+        case markets::ScheduleField::FROM: field = names.from; break;
+        case markets::ScheduleField::TO: field = names.to; break;
+        case markets::ScheduleField::EVERY: field = names.every; break;
+        case markets::ScheduleField::FIRST: field = names.first; break;
+        case markets::ScheduleField::NEXT_TO_LAST: field = names.next_to_last; break;
+    }
+    return field_error(field, fault.value, fault.reason);
 }
 
 std::string fault_message(const CalendarRules& cal, const ElementFault& fault) {
@@ -47,6 +76,10 @@ std::string outside_message(const Calendar& cal, std::string_view field, std::st
 
 std::string result_outside_message(const Calendar& cal, std::int64_t start, std::int64_t n) {
     return detail::result_outside_message(state_of(cal).calendar, start, n);
+}
+
+std::string result_outside_message(const Calendar& cal, std::int64_t start, std::string_view what) {
+    return detail::result_outside(state_of(cal).calendar, start, what);
 }
 
 std::string missing_message(std::string_view field) { return std::string(field) + " is NaT (not a time)"; }

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -47,6 +48,11 @@ struct CalendarState {
     mutable WorkdayIndex index;  // over `calendar`
     mutable std::mutex lock;     // held by every query while `built` is false
     mutable std::atomic<bool> built{false};
+    // The market calendar's tables over `index` (library/markets.cpp), made
+    // once by the first call that wants them, then only read.
+    mutable std::once_flag markets_once;
+    mutable std::shared_ptr<void> markets;
+    mutable std::atomic<bool> markets_made{false};  // set once `markets` is made
 
     explicit CalendarState(CalendarRules cal, daycount::CalendarDefinition def);
     CalendarState(const CalendarState&) = delete;
@@ -107,6 +113,9 @@ inline bool inside(const WorkdayIndex& index, std::int64_t day) {
 std::string outside_message(const CalendarRules& cal, std::string_view field, std::int64_t day);
 // "the result of DATE N lies outside the years of calendar 'NAME' (FIRST-LAST)"
 std::string result_outside_message(const CalendarRules& cal, std::int64_t start, std::int64_t n);
+// The same with WHAT for N: every count's answer beyond the years ("3m",
+// "(following)": the market dates', market_state.h).
+std::string result_outside(const CalendarRules& cal, std::int64_t start, std::string_view what);
 
 // ---------------------------------------------------------------- finding calendars
 

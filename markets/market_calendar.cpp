@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "span_kernels.h"
+
 namespace daycount::markets {
 
 namespace {
@@ -151,7 +153,10 @@ void market_calendar_build(MarketCalendar& cal, int first_year, int last_year) {
     for (const ConventionInfo& info : CONVENTIONS) {
         if (info.convention == Convention::UNADJUSTED) continue;
         std::vector<std::int8_t>& table = cal.moves[static_cast<int>(info.convention)];
-        table.resize(days);
+        // Four bytes of far moves past the last place: the gathers read four
+        // bytes at each place (span_kernels.h), and at `days` for a day
+        // outside the window.
+        table.assign(days + 4, MarketCalendar::FAR_MOVE);
         for (std::size_t i = 0; i < days; ++i) {
             const Days day = first + static_cast<Days>(i);
             const DayResult r = adjust_by_rule(view, day, info.convention);
@@ -185,18 +190,11 @@ SpanResult adjust(MarketCalendar& cal, std::span<const Days> days, Convention c,
         return {i == n ? CountStatus::OK : CountStatus::START_OUTSIDE, i};
     }
     const MarketTables t = market_tables(cal);
-    const std::int8_t* moves = t.moves[static_cast<int>(c)];
-    for (std::size_t i = 0; i < n; ++i) {
-        const Days day = in[i];
-        Days answer;
-        if (!table_adjust(t, moves, day, answer)) [[unlikely]] {
-            const DayResult r = adjust_by_count(cal, day, c);
-            if (r.status != CountStatus::OK) return {r.status, i};
-            answer = r.day;
-        }
-        to[i] = answer;
-    }
-    return {CountStatus::OK, n};
+    return gathered_then(t, t.moves[static_cast<int>(c)], in, Days{0}, to, n, [&](std::size_t from, std::size_t count) {
+        return adjust_kernel(
+            cal, count, [in = in + from](std::size_t i) { return in[i]; },
+            [to = to + from](std::size_t i, Days d) { to[i] = d; }, c);
+    });
 }
 
 }  // namespace daycount::markets

@@ -2,6 +2,8 @@
 // window's month tables where they answer, else month by civil arithmetic.
 #include "periods.h"
 
+#include "span_kernels.h"
+
 #include <algorithm>
 
 namespace daycount::markets {
@@ -13,7 +15,8 @@ constexpr std::string_view PERIOD_FORMS = "a period is a count and a unit: d day
 
 std::int64_t months_of(Period p) { return p.unit == TimeUnit::YEARS ? std::int64_t{p.count} * 12 : p.count; }
 
-// The whole rule without the tables' shortcut.
+}  // namespace
+
 DayResult add_period_by_count(MarketCalendar& cal, Days day, Period p, Convention c, bool end_of_month) {
     if (!market_inside(cal, day)) return {CountStatus::START_OUTSIDE, 0};
     if (p.count == 0) return adjust(cal, day, c);
@@ -26,93 +29,6 @@ DayResult add_period_by_count(MarketCalendar& cal, Days day, Period p, Conventio
     const DayResult r = adjust(cal, reached, c);
     return r.status == CountStatus::START_OUTSIDE ? DayResult{CountStatus::RESULT_OUTSIDE, 0} : r;
 }
-
-// The day reached moved by the tables (moves null: unadjusted).
-[[gnu::always_inline]] inline bool table_move(const MarketTables& t, const std::int8_t* moves, Days day, Days& out) {
-    if (moves == nullptr) {
-        out = day;
-        return true;
-    }
-    return table_adjust(t, moves, day, out);
-}
-
-// add_period from the tables, for a count of `days` (days and weeks):
-// true with the answer when they hold it (the date and the day reached
-// inside the window, the count not 0, the move in a byte); false where the
-// whole rule must answer.
-[[gnu::always_inline]] inline bool table_add_days(const MarketTables& t, const std::int8_t* moves, Days day,
-                                                  std::int64_t days, Days& out) {
-    const std::int64_t reached = std::int64_t{day} + days;
-    if (table_place(t, day) >= t.days || days == 0 || static_cast<std::uint64_t>(reached - t.first) >= t.days)
-        [[unlikely]]
-        return false;
-    return table_move(t, moves, static_cast<Days>(reached), out);
-}
-
-// The same for a count of months (months and years, as 12).
-[[gnu::always_inline]] inline bool table_add_months(const MarketTables& t, const std::int8_t* moves, Days day,
-                                                    std::int64_t months, bool end_of_month, Days& out) {
-    const std::uint32_t at = table_place(t, day);
-    if (at >= t.days || months == 0) [[unlikely]]
-        return false;
-    const std::uint32_t s = table_month(t, at);
-    const std::int64_t target = std::int64_t{s} + months;
-    if (static_cast<std::uint64_t>(target) >= t.months) [[unlikely]]
-        return false;
-    const auto m = static_cast<std::size_t>(target);
-    if (end_of_month && day >= t.month_last_working[s]) {
-        out = t.month_last_working[m];
-        return out != NO_DAY;
-    }
-    const Days first = t.month_first[m];
-    const Days length = t.month_first[m + 1] - first;
-    return table_move(t, moves, first + std::min(day - t.month_first[s], length - 1), out);
-}
-
-template <TimeUnit UNIT>
-[[gnu::always_inline]] inline bool table_add(const MarketTables& t, const std::int8_t* moves, Days day,
-                                             std::int64_t count, bool end_of_month, Days& out) {
-    if constexpr (UNIT == TimeUnit::DAYS) return table_add_days(t, moves, day, count, out);
-    if constexpr (UNIT == TimeUnit::WEEKS) return table_add_days(t, moves, day, 7 * count, out);
-    if constexpr (UNIT == TimeUnit::MONTHS) return table_add_months(t, moves, day, count, end_of_month, out);
-    if constexpr (UNIT == TimeUnit::YEARS) return table_add_months(t, moves, day, 12 * count, end_of_month, out);
-}
-
-// The loop of the span forms, one for each unit.
-template <TimeUnit UNIT, class CountOf>
-SpanResult add_span(MarketCalendar& cal, std::span<const Days> days, CountOf count_of, Convention c,
-                    bool end_of_month, std::span<Days> out) {
-    const MarketTables t = market_tables(cal);
-    const std::int8_t* moves = c == Convention::UNADJUSTED ? nullptr : t.moves[static_cast<int>(c)];
-    const std::size_t n = days.size();
-    const Days* in = days.data();
-    Days* to = out.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t count = count_of(i);
-        Days answer;
-        if (!table_add<UNIT>(t, moves, in[i], count, end_of_month, answer)) [[unlikely]] {
-            const DayResult r = add_period_by_count(cal, in[i], Period{count, UNIT}, c, end_of_month);
-            if (r.status != CountStatus::OK) return {r.status, i};
-            answer = r.day;
-        }
-        to[i] = answer;
-    }
-    return {CountStatus::OK, n};
-}
-
-template <class CountOf>
-SpanResult add_span(MarketCalendar& cal, std::span<const Days> days, CountOf count_of, TimeUnit unit, Convention c,
-                    bool end_of_month, std::span<Days> out) {
-    switch (unit) {
-    case TimeUnit::DAYS: return add_span<TimeUnit::DAYS>(cal, days, count_of, c, false, out);
-    case TimeUnit::WEEKS: return add_span<TimeUnit::WEEKS>(cal, days, count_of, c, false, out);
-    case TimeUnit::MONTHS: return add_span<TimeUnit::MONTHS>(cal, days, count_of, c, end_of_month, out);
-    case TimeUnit::YEARS: return add_span<TimeUnit::YEARS>(cal, days, count_of, c, end_of_month, out);
-    }
-    return {CountStatus::START_OUTSIDE, 0};
-}
-
-}  // namespace
 
 bool parse_period(std::string_view text, Period& out, std::string& reason) {
     if (text.empty()) {
@@ -202,14 +118,29 @@ DayResult add_period(MarketCalendar& cal, Days day, Period period, Convention c,
 
 SpanResult add_period(MarketCalendar& cal, std::span<const Days> days, Period period, Convention c, bool end_of_month,
                       std::span<Days> out) {
-    return add_span(
-        cal, days, [count = period.count](std::size_t) { return count; }, period.unit, c, end_of_month, out);
+    const Days* in = days.data();
+    Days* to = out.data();
+    const auto scalar = [&](std::size_t from, std::size_t n) {
+        return add_kernel(
+            cal, n, [in = in + from](std::size_t i) { return in[i]; },
+            [count = period.count](std::size_t) { return count; }, [to = to + from](std::size_t i, Days d) { to[i] = d; },
+            period.unit, c, end_of_month);
+    };
+    // Days and weeks: the day reached moved, eight at a time.
+    const std::int64_t shift = period_shift(period);
+    if (shift == 0 || c == Convention::UNADJUSTED) return scalar(0, days.size());
+    const MarketTables t = market_tables(cal);
+    return gathered_then(t, t.moves[static_cast<int>(c)], in, static_cast<Days>(shift), to, days.size(), scalar);
 }
 
 SpanResult add_period(MarketCalendar& cal, std::span<const Days> days, std::span<const std::int32_t> counts,
                       TimeUnit unit, Convention c, bool end_of_month, std::span<Days> out) {
-    return add_span(
-        cal, days, [counts = counts.data()](std::size_t i) { return counts[i]; }, unit, c, end_of_month, out);
+    const Days* in = days.data();
+    const std::int32_t* n = counts.data();
+    Days* to = out.data();
+    return add_kernel(
+        cal, days.size(), [in](std::size_t i) { return in[i]; }, [n](std::size_t i) { return n[i]; },
+        [to](std::size_t i, Days d) { to[i] = d; }, unit, c, end_of_month);
 }
 
 }  // namespace daycount::markets

@@ -15,6 +15,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -111,6 +112,87 @@ Fault is_working_day(const daycount::Calendar& cal, const Days64& dates, FlagsOu
     return run([&] { return cal.try_is_working_day(size, d, result); });
 }
 
+// ---------------------------------------------------------------- market dates
+//
+// Conventions, periods and schedules (daycount/markets.h): the span forms
+// over day numbers (try_adjust, try_add_period) and schedule(), on the
+// calendar's market tables, made by the first of these calls on a
+// calendar; NaT gives NaT.
+
+using Units = py::array_t<std::uint8_t, py::array::c_style>;
+
+Fault adjust(const daycount::Calendar& cal, const Days64& dates, Days64Out out, const std::string& convention) {
+    const Convention c = convention_named(convention, "convention");
+    const auto size = static_cast<std::size_t>(out.size());
+    const auto d = column(dates, size, "dates");
+    const Strided<DayNumber> result{out.mutable_data()};
+    return run([&] { return try_adjust(cal, size, d, c, result); });
+}
+
+// counts and units broadcast with the dates: a period each (units as
+// TimeUnit's values).
+Fault add_period(const daycount::Calendar& cal, const Days64& dates, const Days64& counts, const Units& units,
+                 Days64Out out, const std::string& convention, bool end_of_month) {
+    const Convention c = convention_named(convention, "convention");
+    const auto size = static_cast<std::size_t>(out.size());
+    const auto d = column(dates, size, "dates"), n = column(counts, size, "periods");
+    const auto u_size = static_cast<std::size_t>(units.size());
+    if (u_size != 1 && u_size != size) throw std::invalid_argument("daycount: the units differ from the periods");
+    // TimeUnit is a byte: the units' bytes are its values.
+    static_assert(sizeof(TimeUnit) == sizeof(std::uint8_t));
+    const Strided<const TimeUnit> u{reinterpret_cast<const TimeUnit*>(units.data()), u_size == 1 ? 0 : 1};
+    const Strided<DayNumber> result{out.mutable_data()};
+    return run([&] { return try_add_period(cal, size, d, n, u, c, end_of_month, result); });
+}
+
+// The schedule's dates, unadjusted dates and kinds (0 start, 1 regular,
+// 2 stub) as lists; ValueError naming the field at fault: a date outside
+// the years first, then the period and the conventions.
+py::tuple schedule(const daycount::Calendar& cal, std::int64_t from, std::int64_t to, const std::string& every,
+                   bool backward, std::optional<std::int64_t> first, std::optional<std::int64_t> next_to_last,
+                   const std::string& convention, const std::optional<std::string>& end_convention, bool end_of_month) {
+    const struct {
+        const char* field;
+        std::optional<std::int64_t> day;
+    } given[] = {{"FROM", from}, {"TO", to}, {"first", first}, {"next_to_last", next_to_last}};
+    for (const auto& g : given) {
+        if (!g.day) continue;
+        if (*g.day == MISSING_DAY) throw daycount::Error(internal::missing_message(g.field));
+        if (*g.day < internal::first_day(cal) || *g.day > internal::last_day(cal))
+            throw daycount::Error(internal::outside_message(cal, g.field, calendars::date_text(*g.day)));
+    }
+    const auto day = [](std::int64_t d) { return std::chrono::sys_days{std::chrono::days{d}}; };
+    ScheduleRequest rq;
+    rq.from = day(from);
+    rq.to = day(to);
+    rq.every = period_named(every, "every");
+    rq.direction = backward ? Direction::BACKWARD : Direction::FORWARD;
+    if (first) rq.first = day(*first);
+    if (next_to_last) rq.next_to_last = day(*next_to_last);
+    rq.convention = convention_named(convention, "convention");
+    if (end_convention) rq.end_convention = convention_named(*end_convention, "end_convention");
+    rq.end_of_month = end_of_month;
+    std::vector<ScheduleDate> made;
+    {
+        py::gil_scoped_release unlocked;
+        made = daycount::schedule(cal, rq);
+    }
+    std::vector<std::int64_t> dates, unadjusted;
+    std::vector<int> kinds;
+    for (const ScheduleDate& d : made) {
+        dates.push_back(d.date.time_since_epoch().count());
+        unadjusted.push_back(d.unadjusted.time_since_epoch().count());
+        kinds.push_back(static_cast<int>(d.kind));
+    }
+    return py::make_tuple(dates, unadjusted, kinds);
+}
+
+// A period's text as (count, unit); ValueError "period 'TEXT': reason".
+std::pair<std::int64_t, int> parse_period(const std::string& text) {
+    const Period p = period_named(text, "period");
+    return {p.count, static_cast<int>(p.unit)};
+}
+
 }  // namespace
 
 }  // namespace daycount::python
@@ -185,4 +267,28 @@ PYBIND11_MODULE(_daycount, m) {
     m.def(
         "read_extra_days", [](const std::string& path) { return day_list(daycount::read_extra_days(path)); },
         py::arg("path"));
+
+    // Market dates.
+    m.def("adjust", &adjust, py::arg("cal"), py::arg("dates").noconvert(), py::arg("out").noconvert(),
+          py::arg("convention"));
+    m.def("add_period", &add_period, py::arg("cal"), py::arg("dates").noconvert(), py::arg("counts").noconvert(),
+          py::arg("units").noconvert(), py::arg("out").noconvert(), py::arg("convention"), py::arg("end_of_month"));
+    m.def("schedule", &schedule, py::arg("cal"), py::arg("start"), py::arg("end"), py::arg("every"),
+          py::arg("backward"), py::arg("first"), py::arg("next_to_last"), py::arg("convention"),
+          py::arg("end_convention"), py::arg("end_of_month"));
+    m.def("parse_period", &parse_period, py::arg("text"));
+    m.def(
+        "convention_name",
+        [](const std::string& text) { return daycount::convention_name(daycount::convention_named(text, "convention")); },
+        py::arg("text"));
+    m.def("conventions", [] {
+        std::vector<std::pair<std::string, std::string>> out;
+        const std::vector<std::string> names = daycount::convention_names();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            out.emplace_back(names[i], daycount::convention_rule(static_cast<daycount::Convention>(i)));
+        return out;
+    });
+    m.def(
+        "joined", [](const std::vector<daycount::Calendar>& cals) { return daycount::joined(cals); },
+        py::arg("calendars"));
 }

@@ -101,14 +101,12 @@ DayCheck check_day_by_steps(const CalendarRules& cal, Days day) {
     HolidayOracle oracle(cal);
     if (!oracle.inside(day)) return {CountStatus::START_OUTSIDE, DayKind::WORKING, {}};
     DayCheck check{CountStatus::OK, DayKind::WORKING, {}};
-    std::vector<std::string_view> named;  // the names given so far, each once
-    for (const ObservedHoliday& h : oracle.year_of(day)) {
-        if (h.day != day) continue;
-        if (std::find(named.begin(), named.end(), h.name) != named.end()) continue;  // the same name twice
-        if (!named.empty()) check.holidays += HOLIDAY_NAME_SEPARATOR;
-        named.push_back(h.name);
+    std::vector<RuleHoliday> that_day;
+    for (const ObservedHoliday& h : oracle.year_of(day))
+        if (h.day == day) that_day.push_back({h.day, h.rule, h.own});
+    if (!that_day.empty()) {
         check.kind = DayKind::HOLIDAY;
-        check.holidays += h.name;
+        check.holidays = holiday_day_names(cal, that_day.data(), that_day.data() + that_day.size());
     }
     if (check.kind != DayKind::HOLIDAY && oracle.is_weekend(day)) check.kind = DayKind::WEEKEND;
     return check;

@@ -95,7 +95,10 @@ void holiday_index_build(YearCounts& years, HolidayIndex& d) {
         if (!((d.weekend >> w) & 1)) d.nth_weekday[k++] = static_cast<std::uint8_t>(w);
 
     d.names.clear();
-    for (const HolidayRule& rule : cal.rules) d.names.emplace_back(rule.name);
+    for (std::size_t r = 0; r < cal.rules.size(); ++r) {  // a rule's name, in a joint calendar with its part
+        const RuleHoliday one{0, static_cast<int>(r), 0};
+        d.names.push_back(joined_names(cal, &one, &one + 1));
+    }
     std::unordered_map<std::string, std::uint32_t> shared;  // joined names of days with several holidays
     std::vector<std::uint32_t> weekday_list, weekend_list;
     d.holiday_names[0].clear();
@@ -104,7 +107,7 @@ void holiday_index_build(YearCounts& years, HolidayIndex& d) {
         auto name = static_cast<std::uint32_t>(h->rule);
         if (same - h > 1) {
             std::string joined = joined_names(cal, h, same);
-            if (joined != cal.rules[static_cast<std::size_t>(h->rule)].name) {
+            if (joined != d.names[static_cast<std::size_t>(h->rule)]) {
                 auto found = shared.find(joined);
                 if (found == shared.end()) {
                     found = shared.emplace(joined, static_cast<std::uint32_t>(d.names.size())).first;

@@ -38,6 +38,7 @@
 #endif
 
 #include "calendar_rules.h"
+#include "joint_calendars.h"
 #include "week.h"
 
 namespace daycount::workdays {
@@ -71,7 +72,7 @@ struct CountResult {
 
 // What stands between the names of two holidays observed on one day: a
 // name may hold a comma ("Birthday of Martin Luther King, Jr.").
-constexpr std::string_view HOLIDAY_NAME_SEPARATOR = "; ";
+constexpr std::string_view HOLIDAY_NAME_SEPARATOR = HOLIDAY_NAMES_SEPARATOR;
 
 struct DayCheck {
     CountStatus status;  // OK or START_OUTSIDE

@@ -247,16 +247,7 @@ void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out) {
 }
 
 std::string joined_names(const CalendarRules& cal, const RuleHoliday* first, const RuleHoliday* end) {
-    std::vector<std::string_view> named;
-    std::string joined;
-    for (const RuleHoliday* h = first; h != end; ++h) {
-        const std::string_view name = cal.rules[static_cast<std::size_t>(h->rule)].name;
-        if (std::find(named.begin(), named.end(), name) != named.end()) continue;
-        if (!named.empty()) joined += HOLIDAY_NAME_SEPARATOR;
-        named.push_back(name);
-        joined += name;
-    }
-    return joined;
+    return holiday_day_names(cal, first, end);
 }
 
 LazyDay lazy_nth_forward(YearCounts& y, Days a, std::int64_t k) {

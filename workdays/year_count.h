@@ -63,7 +63,8 @@ void year_counts_init(YearCounts& y, const CalendarRules& cal);
 void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out);
 
 // The joined names of the holidays of one day (in rule order, each name
-// once, HOLIDAY_NAME_SEPARATOR between).
+// once, HOLIDAY_NAME_SEPARATOR between; in a joint calendar with the parts
+// that observe each: holiday_day_names).
 std::string joined_names(const CalendarRules& cal, const RuleHoliday* first, const RuleHoliday* end);
 
 // The k-th (k >= 1) working day on or after day a (inside the calendar);

@@ -16,7 +16,8 @@
 //                                         .with_extra_days(daycount::read_extra_days("days-off.txt"));
 //
 // The headers: calendar.h (the Calendar and its counts), days_off.h (the
-// ad hoc weekend and extra days off), error.h (what every call throws),
+// ad hoc weekend and extra days off), markets.h (conventions, periods,
+// schedules and joint calendars), error.h (what every call throws),
 // version.h and export.h.  Link with daycount::daycount (CMake:
 // find_package(daycount CONFIG)) or `pkg-config --cflags --libs daycount`.
 #pragma once
@@ -25,4 +26,5 @@
 #include "daycount/days_off.h"
 #include "daycount/error.h"
 #include "daycount/export.h"
+#include "daycount/markets.h"
 #include "daycount/version.h"

@@ -59,7 +59,28 @@ from ``end`` up to but not including ``begin`` (as ``busday_count``);
 ``add(d, 0)`` is ``d`` even on a day off, and a count from a day off starts
 there (``busday_offset`` refuses both by default).  A date outside the
 calendar's years raises ValueError naming the element's index and the date.
+
+Dates as markets roll them: ``adjust`` moves dates off days off by a
+business-day convention, ``add_period`` adds periods of calendar time
+("3m", "2w", "1y", "10d") with the end-of-month rule, ``schedule`` makes
+the dates of a schedule of payments, and a calendar named with "+"
+("nyse+uk", or ``joined(a, b)``) is open only where each of its calendars
+is.  Their rules are daycalc's adjust, add and schedule (daycalc(1)):
+QuantLib 1.29's, but that a date outside the calendar's years is refused
+and a schedule never lists a day twice.
+
+>>> adjust("2023-06-10", "nearest", cal="nyse")           # a Saturday
+numpy.datetime64('2023-06-09')
+>>> add_period(["2023-01-31", "2023-04-28"], "1m", "modified-following", end_of_month=True, cal="nyse")
+array(['2023-02-28', '2023-05-31'], dtype='datetime64[D]')
+>>> schedule("2023-03-15", "2024-03-31", "3m", convention="modified-following", cal="nyse").dates
+array(['2023-03-15', '2023-06-15', '2023-09-15', '2023-12-15',
+       '2024-03-15', '2024-03-28'], dtype='datetime64[D]')
+>>> holidays(2026, cal="nyse+uk")[-1]
+(datetime.date(2026, 12, 28), 'Boxing Day (uk)')
 """
+
+import collections as _collections
 
 import datetime as _datetime
 import operator as _operator
@@ -74,7 +95,8 @@ from . import _daycount as _core
 __version__ = _core.__version__
 DEFAULT_CALENDAR = _core.DEFAULT_CALENDAR
 
-__all__ = ["Calendar", "add", "between", "is_working_day", "holidays", "read_holidays", "DEFAULT_CALENDAR"]
+__all__ = ["Calendar", "add", "between", "is_working_day", "holidays", "read_holidays", "adjust", "add_period",
+           "schedule", "Schedule", "joined", "CONVENTIONS", "DEFAULT_CALENDAR"]
 
 _EPOCH_ORDINAL = _datetime.date(1970, 1, 1).toordinal()
 _LANDS = {"any": 0, "after": 1, "before": 2}
@@ -703,3 +725,180 @@ def read_holidays(path):
     name) for Calendar(holidays=...); a faulty line raises ValueError
     naming FILE:LINE."""
     return [(_date_of(day), name) for day, name in _core.read_extra_days(_os.fspath(path))]
+
+
+# ---------------------------------------------------------------- market dates
+
+# The business-day conventions, in the order daycalc lists them: each name
+# (as ``convention=`` takes it; any letter case, with "_" or nothing for
+# "-": "ModifiedFollowing" as QuantLib spells it) with its rule.
+CONVENTIONS = dict(_core.conventions())
+
+Schedule = _collections.namedtuple("Schedule", ["dates", "unadjusted", "kinds"])
+Schedule.__doc__ = """The dates of a schedule: ``dates`` adjusted, ``unadjusted`` before
+adjustment, and ``kinds`` the kind of the period that ends on each: "start"
+(the first date), "regular" (one step long) or "stub"."""
+
+_KINDS = ("start", "regular", "stub")
+
+
+def _convention_name(value, function, what="convention"):
+    if not isinstance(value, str):
+        raise TypeError(f"daycount.{function}: {what} must be a convention's name (a str), not {type(value).__name__}")
+    try:
+        return _core.convention_name(value)
+    except ValueError as e:
+        raise ValueError(f"daycount.{function}: {str(e).replace('convention', what, 1)}") from None
+
+
+def _periods(periods, shape_hint, function):
+    """The periods (a text, or an array of texts: "3m", "-2w", "1y", "10d")
+    as counts (int64) and units (uint8) arrays of their shape."""
+    if isinstance(periods, str):
+        try:
+            count, unit = _core.parse_period(periods)
+        except ValueError as e:
+            raise ValueError(f"daycount.{function}: {e}") from None
+        return _np.array(count, _np.int64), _np.array(unit, _np.uint8)
+    a = _np.asarray(periods)
+    if a.dtype.kind not in "USO":
+        raise TypeError(f"daycount.{function}: period must be a period's text (3m, 2w, 1y, 10d) or texts, "
+                        f"not {a.dtype} (a count alone is working days: add)")
+    texts, where = _np.unique(a.reshape(-1).astype(object), return_inverse=True)
+    counts, units = [], []
+    for text in texts:
+        try:
+            if not isinstance(text, str):
+                raise ValueError(f"period {_quoted(text)}: not a period's text")
+            count, unit = _core.parse_period(text)
+        except ValueError as e:
+            i = int(_np.flatnonzero(a.reshape(-1).astype(object) == text)[0]) if isinstance(text, str) else \
+                next(i for i, x in enumerate(a.reshape(-1).tolist()) if x is text or x == text)
+            raise ValueError(f"daycount.{function}: {_where(i, a.shape)}{e}") from None
+        counts.append(count)
+        units.append(unit)
+    return (_np.array(counts, _np.int64)[where].reshape(a.shape),
+            _np.array(units, _np.uint8)[where].reshape(a.shape))
+
+
+def adjust(dates, convention="following", *, cal=None, out=None):
+    """Each date moved off a day off by ``convention`` (CONVENTIONS): a
+    working day stays as it is.  NaT gives NaT.  Dates come back as they
+    went in (see the module's doc).  Raises ValueError for a date, or an
+    answer, outside the calendar's years.
+
+    >>> adjust(["2023-09-30", "2023-07-01"], "modified-following", cal="nyse")
+    array(['2023-09-29', '2023-07-03'], dtype='datetime64[D]')
+    """
+    core = _calendar(cal, "adjust")
+    name = _convention_name(convention, "adjust")
+    g, (dates,), _ = _given((dates,))
+    d = _days(dates, "adjust", "dates")
+    result, given = _result(out, d.shape, "datetime64[D]", "adjust")
+    written = _flat_out(result)
+    fault = _core.adjust(core, _apart(_flat(d, d.shape), written, out), written, name)
+    answers = _finish(result, given, fault, d.shape, "adjust")
+    return answers if given is not None else _answer(g, answers, None, "adjust")
+
+
+def add_period(dates, period, convention="following", *, end_of_month=False, cal=None, out=None):
+    """Each date plus ``period`` (a text, or texts broadcast with the
+    dates: "10d" calendar days, "2w" weeks, "3m" months, "1y" years, a
+    negative count back), then moved by ``convention``.  Months land on the
+    same day of the month, or the last day of a shorter one ("2023-01-31"
+    plus "1m" is 2023-02-28).  With ``end_of_month`` (months and years), a
+    date on or after its month's last working day gives the last working
+    day of the month reached, whatever the convention.  A count alone is
+    working days, ``add``'s.  NaT gives NaT.  Raises ValueError for a date,
+    or an answer, outside the calendar's years.
+
+    >>> add_period("2023-04-28", ["1m", "2w", "-1y"], cal="nyse")
+    array(['2023-05-30', '2023-05-12', '2022-04-28'], dtype='datetime64[D]')
+    """
+    core = _calendar(cal, "add_period")
+    name = _convention_name(convention, "add_period")
+    g, (dates,), (period,) = _given((dates,), (period,))
+    d = _days(dates, "add_period", "dates")
+    counts, units = _periods(period, d.shape, "add_period")
+    shape = _np.broadcast_shapes(d.shape, counts.shape)
+    result, given = _result(out, shape, "datetime64[D]", "add_period")
+    written = _flat_out(result)
+    flat_units = _np.ascontiguousarray(units.reshape(1)) if units.size == 1 else \
+        _np.ascontiguousarray(_np.broadcast_to(units, shape)).reshape(-1)
+    fault = _core.add_period(core, _apart(_flat(d, shape), written, out), _flat(counts, shape), flat_units, written,
+                             name, bool(end_of_month))
+    answers = _finish(result, given, fault, shape, "add_period")
+    return answers if given is not None else _answer(g, answers, None, "add_period")
+
+
+def schedule(start, end, every, *, backward=False, first=None, next_to_last=None, convention="following",
+             end_convention=None, end_of_month=False, cal=None):
+    """The dates of a schedule from ``start`` to ``end`` every ``every``
+    (a period with a positive count: "1w", "3m", "1y"), as QuantLib's
+    Schedule makes them (forward, or ``backward`` from ``end``), each moved
+    by ``convention``, the last by ``end_convention`` (``convention`` when
+    None); ``first`` and ``next_to_last`` give irregular first and last
+    periods; ``end_of_month`` keeps steps from a month's end on month ends.
+    A Schedule of ``dates``, ``unadjusted`` and ``kinds``: numpy arrays for
+    numpy dates and text, lists of datetime.date for datetime.date, pandas
+    DatetimeIndex for pandas Timestamps.  Raises ValueError naming the
+    argument at fault (a step that is not positive, ``first`` outside
+    start..end ...).
+
+    >>> s = schedule("2023-03-15", "2024-03-31", "3m", backward=True, end_of_month=True,
+    ...              convention="modified-following", cal="nyse")
+    >>> s.dates[0], s.unadjusted[-1], s.kinds[-1]
+    (numpy.datetime64('2023-03-31'), numpy.datetime64('2024-03-31'), 'regular')
+    """
+    core = _calendar(cal, "schedule")
+    if not isinstance(every, str):
+        raise TypeError(f"daycount.schedule: every must be a period's text (1w, 3m, 1y), not {type(every).__name__}")
+    name = _convention_name(convention, "schedule")
+    end_name = None if end_convention is None else _convention_name(end_convention, "schedule", "end_convention")
+    g, days, _ = _given((start, end) + tuple(x for x in (first, next_to_last) if x is not None))
+    values = []
+    for what, x in zip(("start", "end", "first", "next_to_last"), [start, end, first, next_to_last]):
+        if x is None:
+            values.append(None)
+            continue
+        a = _days(x, "schedule", what)
+        if a.ndim != 0:
+            raise ValueError(f"daycount.schedule: {what} must be one date, not an array of shape {a.shape}")
+        day = int(a.astype(_np.int64))
+        if day == _NAT:
+            raise ValueError(f"daycount.schedule: {what} is NaT (not a time)")
+        values.append(day)
+    try:
+        dates, unadjusted, kinds = _core.schedule(core, values[0], values[1], every, bool(backward), values[2],
+                                                  values[3], name, end_name, bool(end_of_month))
+    except ValueError as e:
+        raise ValueError(f"daycount.schedule: {e}") from None
+    kinds = _np.array([_KINDS[k] for k in kinds])
+    as_days = [_np.array(x, _np.int64).astype("datetime64[D]") for x in (dates, unadjusted)]
+    if g.kind == "python":
+        as_days = [[_date_of(int(v)) for v in x.astype(_np.int64)] for x in as_days]
+        kinds = kinds.tolist()
+    elif g.pandas:
+        as_days = [_pandas_dates(g, x, "schedule") for x in as_days]
+    return Schedule(as_days[0], as_days[1], kinds)
+
+
+def joined(*calendars):
+    """The calendars joined: open only where each of them is (QuantLib's
+    JointCalendar with JoinHolidays), as ``Calendar("nyse+uk")``.  Each is a
+    Calendar or a name or path; each keeps its own weekend for its holidays
+    and its own substitute days, and the years are those all of them cover.
+    The same calendar twice is once, one that adds no day off goes.  Its
+    holidays are named with the calendars they come from.
+
+    >>> both = joined("nyse", Calendar("uk"))
+    >>> both.name, both.first_year
+    ('nyse+uk', 1990)
+    """
+    if not calendars:
+        raise TypeError("daycount.joined: give the calendars to join")
+    cores = [_calendar(c, "joined") for c in calendars]
+    self = Calendar.__new__(Calendar)
+    self._made = None
+    self._core = _core.joined(cores)
+    return self

@@ -85,6 +85,16 @@ TEST_P(DaycalcCompletion, CompletesWhatATabShouldGive) {
         {"daycalc check --we", "daycalc check --weekend "},
         {"daycalc check --weekend f", "daycalc check --weekend fri,sat "},
         {"daycalc holidays --holidays=da", "daycalc holidays --holidays=days-off.txt "},
+        // The market dates: their commands, conventions, steps and joint calendars.
+        {"daycalc sch", "daycalc schedule "},
+        {"daycalc adjust --conv", "daycalc adjust --convention "},
+        {"daycalc adjust --convention mod", "daycalc adjust --convention modified-"},
+        {"daycalc adjust --convention modified-", "modified-following  modified-preceding", true},
+        {"daycalc schedule --end-convention=ne", "daycalc schedule --end-convention=nearest "},
+        {"daycalc schedule --every 6", "daycalc schedule --every 6m "},
+        {"daycalc add --end", "daycalc add --end-of-month "},
+        {"daycalc add --cal nyse+ta", "daycalc add --cal nyse+target "},
+        {"daycalc add --cal=nyse+u", "nyse+uk  nyse+us", true},
         // Names with blanks, quotes and glob characters, each one name, never split or expanded.
         {"daycalc add --csv two", "two words.csv  two.csv", true},
         {"daycalc add --csv two\\ ", "daycalc add --csv two\\ words.csv "},

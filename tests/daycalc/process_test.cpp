@@ -66,7 +66,7 @@ TEST(Add, Table) {
         {{"add", "--frobnicate", "2026-01-05", "1"}, "", "", 2, "--frobnicate"},
         {{"add", "-", "x"}, "2026-01-05\n", "", 2, "daycalc: N 'x': not a whole number of days\n"},
         {{}, "", "", 2, "a command is needed"},
-        {{"ad", "2026-01-05", "1"}, "", "", 2, "unknown command 'ad' (commands: add, between"},
+        {{"ad", "2026-01-05", "1"}, "", "", 2, "unknown command 'ad' (commands: add, adjust, between"},
     });
 }
 
@@ -503,7 +503,7 @@ TEST(Usage, CombinationsRefusedWithTheCommandsHelp) {
         {{"add", "--csv", "--date-column", "a", "--count-column", "b", "--count", "1"}, "", "", 2,
          "daycalc: --count and --count-column: give one of them (see: daycalc add --help)\n"},
         {{"add", "--csv", "--date-column", "a", "--count", "1x"}, "", "", 2,
-         "daycalc: --count '1x': not a whole number of days\n"},
+         "daycalc: --count '1x': 'x' is no unit; a period is a count and a unit: d days, w weeks, m months, y years (10d, 2w, 3m, 1y)\n"},
         {{"add", "--count", "1", "-"}, "", "", 2,
          "daycalc: --count needs --csv (in a batch: daycalc add - N) (see: daycalc add --help)\n"},
         {{"check", "--delimiter", ";", "-"}, "", "", 2, "daycalc: --delimiter needs --csv (see: daycalc check --help)\n"},
@@ -538,14 +538,14 @@ TEST(Usage, CommandLineFaultsInDaycalcsWords) {
         std::vector<std::string> args;
         std::string err;  // all of standard error
     } cases[] = {
-        {{}, "a command is needed (commands: add, between, days, check, holidays, calendars) (see: daycalc --help)"},
+        {{}, "a command is needed (commands: add, adjust, between, days, check, holidays, schedule, calendars) (see: daycalc --help)"},
         {{"ad", "2026-01-05", "1"},
-         "unknown command 'ad' (commands: add, between, days, check, holidays, calendars) (see: daycalc --help)"},
+         "unknown command 'ad' (commands: add, adjust, between, days, check, holidays, schedule, calendars) (see: daycalc --help)"},
         {{"--cal", "us", "add", "2026-01-05", "1"},
-         "the command comes first, before '--cal' (commands: add, between, days, check, holidays, calendars) "
+         "the command comes first, before '--cal' (commands: add, adjust, between, days, check, holidays, schedule, calendars) "
          "(see: daycalc --help)"},
         {{"--help-all"},
-         "the command comes first, before '--help-all' (commands: add, between, days, check, holidays, calendars) "
+         "the command comes first, before '--help-all' (commands: add, adjust, between, days, check, holidays, schedule, calendars) "
          "(see: daycalc --help)"},
         {{"holidays", "--format", "csv", "2026", "2027", "json"},
          "unexpected argument 'json' (operands: YEAR [LAST_YEAR]) (see: daycalc holidays --help)"},

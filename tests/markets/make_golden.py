@@ -36,6 +36,10 @@ of each rule applied are printed at the end:
               years: refused, where QuantLib's calendar goes on without days off
   repeated    a schedule of QuantLib's that lists one day twice: the later
               goes (the earlier when the later is TO)
+
+The same listings feed daycalc's tests (tests/daycalc/markets_test.cpp) and
+the Python module's (python/tests/test_markets.py), which read
+MARKETS_GOLDEN_DIR too.  Joint calendars are compared by joint_check.py.
 """
 
 import argparse

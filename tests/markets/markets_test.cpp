@@ -13,6 +13,7 @@
 #include "market_calendar.h"
 #include "market_fixtures.h"
 #include "periods.h"
+#include "span_kernels.h"
 #include "schedule.h"
 
 namespace {
@@ -235,6 +236,37 @@ TEST(MarketSpans, StopAtTheFirstFaultWithItsPlace) {
     EXPECT_EQ(r.status, CountStatus::OK);
     EXPECT_EQ(text_of(ends[0]), "2023-02-28");
     EXPECT_EQ(text_of(ends[1]), "2023-03-28");
+}
+
+// The span forms read moves sixteen dates at a time with AVX2's gathers
+// where the processor has them: with and without, the same answers and the
+// same first fault, over spans whose groups hold days outside the window,
+// outside the years, far moves (the corners' run of days off) and a fault.
+TEST(MarketSpans, GathersAnswerAsTheLoopOfOneDate) {
+    const bool had = markets_gathers;
+    auto f = std::make_unique<MarketFixture>(corners_calendar());
+    market_calendar_build(f->market, 2021, 2026);  // a window inside the years: its edges are crossed
+    std::vector<Days> days;
+    for (Days d = f->market.first_day + 20; d <= f->market.last_day; d += 3) days.push_back(d);
+    days.insert(days.begin() + 1234, f->market.last_day + 400);  // outside the years: the first fault
+    for (const ConventionInfo& c : CONVENTIONS) {
+        for (const Period p : {Period{0, TimeUnit::DAYS}, Period{10, TimeUnit::DAYS}, Period{-2, TimeUnit::WEEKS}}) {
+            std::vector<Days> with(days.size(), 0), without(days.size(), 0);
+            markets_gathers = true;
+            const SpanResult a = p.count == 0 ? adjust(f->market, days, c.convention, with)
+                                              : add_period(f->market, days, p, c.convention, false, with);
+            markets_gathers = false;
+            const SpanResult b = p.count == 0 ? adjust(f->market, days, c.convention, without)
+                                              : add_period(f->market, days, p, c.convention, false, without);
+            EXPECT_EQ(a.status, b.status) << c.name << " " << period_text(p);
+            EXPECT_EQ(a.index, b.index) << c.name << " " << period_text(p);
+            EXPECT_GT(a.index, 1000u) << c.name << " " << period_text(p);  // past the far moves
+            EXPECT_EQ(std::vector<Days>(with.begin(), with.begin() + static_cast<std::ptrdiff_t>(a.index)),
+                      std::vector<Days>(without.begin(), without.begin() + static_cast<std::ptrdiff_t>(b.index)))
+                << c.name << " " << period_text(p);
+        }
+    }
+    markets_gathers = had;
 }
 
 TEST(MarketSpans, AnswerAsOneDateAtATime) {
