@@ -148,7 +148,10 @@ FastBatch fast_batch(const Query& q, std::optional<std::string_view> count) {
         std::string reason;
         if (parse_count(*count, n, reason)) f.count = n;
     }
-    if (q.question == Question::CHECK) internal::build_index(*q.calendar);  // weekends: a holiday on one?
+    if (q.question == Question::CHECK) {
+        internal::build_index(*q.calendar);  // weekends: a holiday on one?
+        if (!internal::weekend_said_plainly(*q.calendar)) f.kinds_written = static_cast<std::uint8_t>(DayKind::WEEKEND);
+    }
     market_fast_setup(f, q, count);
     return f;
 }

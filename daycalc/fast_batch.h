@@ -87,8 +87,12 @@ struct FastBatch {
     // month as two characters (the low 16).
     std::vector<std::uint64_t> month_text;
     std::vector<std::uint32_t> day_text;
-    // check: the DayKind of each day of the stretch.
+    // check: the DayKind of each day of the stretch, and the kinds below
+    // which the fast path writes the answer: WEEKEND (a working day only)
+    // when a weekend day has a name of its own (a joint calendar's "weekend
+    // (uk)"), else HOLIDAY; a holiday's names are the general way's.
     std::vector<std::uint8_t> day_kind;
+    std::uint8_t kinds_written = static_cast<std::uint8_t>(DayKind::HOLIDAY);
     // adjust, and add with conventions or periods: their loops (market_batch.h).
     std::shared_ptr<const MarketBatch> market;
 };
@@ -163,6 +167,7 @@ struct View {
     const std::uint64_t* month_text;
     const std::uint32_t* day_text;
     const std::uint8_t* day_kind;
+    std::uint8_t kinds_written;
 };
 
 // The record of `f`, for one call of a loop.
@@ -187,7 +192,8 @@ inline View view_of(const FastBatch& f) {
             static_cast<std::uint32_t>(f.slot_length.size()),
             f.month_text.data(),
             f.day_text.data(),
-            f.day_kind.data()};
+            f.day_kind.data(),
+            f.kinds_written};
 }
 
 // Whether c separates two fields of a batch line in the common shape.
@@ -317,7 +323,7 @@ template <Mode MODE>
                 if (!f.whole.index || !internal::indexed_day_kind(f.whole, v.a, kind)) return false;
                 answer = static_cast<int>(kind);
             }
-            return answer != static_cast<int>(DayKind::HOLIDAY);  // a holiday: its names, the general way
+            return answer < f.kinds_written;  // a holiday (or a weekend day of some parts): its names, the general way
         }
     }
     return false;

@@ -110,6 +110,11 @@ struct ListedCalendar {
 // it is found first; files that do not load with their message.
 std::vector<ListedCalendar> list_calendars();
 
+// Whether every weekend day of the calendar is a "weekend" (Calendar::day_off's
+// word): not so in a joint calendar whose parts have other weekends, where
+// a weekend day of some of them is "weekend (uk)".
+bool weekend_said_plainly(const Calendar& cal);
+
 // The notes on the rules of the built-in calendar `name` names (fed, ca,
 // none, in any letter case), or null for any other name.
 const char* builtin_calendar_notes(std::string_view name);

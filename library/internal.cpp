@@ -5,6 +5,7 @@
 #include "builtin_calendars.h"
 #include "calendar_file.h"
 #include "calendar_search.h"
+#include "joint_calendars.h"
 #include "daycount_internal.h"
 #include "months.h"
 #include "state.h"
@@ -38,6 +39,13 @@ const char* builtin_calendar_notes(std::string_view name) {
     engine::CalendarId id;
     if (!engine::calendar_by_name(name, id)) return nullptr;
     return engine::CALENDARS[static_cast<int>(id)].notes;
+}
+
+bool weekend_said_plainly(const Calendar& cal) {
+    const engine::CalendarRules& rules = state_of(cal).calendar;
+    for (Days d = 0; d < 7; ++d)  // a day of each weekday
+        if (engine::weekend_name(rules, d) != "weekend") return false;
+    return true;
 }
 
 std::string calendar_file_text(const Calendar& cal, std::string_view comment) {
