@@ -354,6 +354,31 @@ SpanFault try_add_period(const Calendar& cal, std::size_t size, Strided<const Da
                          bool end_of_month, Strided<DayNumber> out) {
     const CalendarState& s = detail::state_of(cal);
     const markets::Convention c = ours(convention);
+    const auto period_of = [](std::int64_t count, std::uint8_t unit) {
+        return markets::Period{static_cast<std::int32_t>(std::clamp<std::int64_t>(count, -markets::PERIOD_COUNT_LIMIT,
+                                                                                  markets::PERIOD_COUNT_LIMIT)),
+                               static_cast<markets::TimeUnit>(unit)};
+    };
+    // One period for all (a broadcast count and unit): read once.
+    if (size > 0 && counts.stride == 0 && units.stride == 0 &&
+        static_cast<std::uint8_t>(units[0]) <= static_cast<std::uint8_t>(TimeUnit::YEARS)) {
+        const auto unit = static_cast<std::uint8_t>(units[0]);
+        const markets::Period p = period_of(counts[0], unit);
+        return run_market_span(s, size, [&](markets::MarketCalendar& m, std::size_t i, ElementFault& f) {
+            const DayNumber d = days[i];
+            if (d == MISSING_DAY) {
+                out[i] = MISSING_DAY;
+                return true;
+            }
+            if (!markets::market_inside_wide(m, d)) [[unlikely]]
+                return f.outside("DATE", d);
+            const DayResult r = markets::add_period(m, static_cast<Days>(d), p, c, end_of_month);
+            if (r.status != CountStatus::OK) [[unlikely]]
+                return f.other(PERIOD_WORDS[unit], "DATE", d, p.count);
+            out[i] = r.day;
+            return true;
+        });
+    }
     return run_market_span(s, size, [&](markets::MarketCalendar& m, std::size_t i, ElementFault& f) {
         const DayNumber d = days[i];
         if (d == MISSING_DAY) {
@@ -365,10 +390,7 @@ SpanFault try_add_period(const Calendar& cal, std::size_t size, Strided<const Da
         const auto unit = static_cast<std::uint8_t>(units[i]);
         if (unit > static_cast<std::uint8_t>(TimeUnit::YEARS)) [[unlikely]]
             return f.other(unit_words, "UNIT", d, unit);
-        const markets::Period p{
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(counts[i], -markets::PERIOD_COUNT_LIMIT,
-                                                                markets::PERIOD_COUNT_LIMIT)),
-            static_cast<markets::TimeUnit>(unit)};
+        const markets::Period p = period_of(counts[i], unit);
         const DayResult r = markets::add_period(m, static_cast<Days>(d), p, c, end_of_month);
         if (r.status != CountStatus::OK) [[unlikely]]
             return f.other(PERIOD_WORDS[unit], "DATE", d, p.count);
