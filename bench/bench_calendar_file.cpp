@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "calendar_file.h"
@@ -146,6 +148,76 @@ void BM_CountsOn(benchmark::State& state) {
     state.SetLabel(state.range(0) == 0 ? "office on uk" : "ca");
 }
 BENCHMARK(BM_CountsOn)->Arg(0)->Arg(1);
+
+// ---------------------------------------------------------------- the largest file
+
+// The text of the calendar file of the most holiday rules the loader takes
+// (one byte under CALENDAR_FILE_MAX at most): one-day rules of a month and
+// a day, each of its own name, spread over the days of the year, each
+// observed as `observe` says ("" for where it falls), in the shortest form
+// a file can give them (an array of inline tables); and how many rules.
+std::string largest_file_text(const std::string& observe, std::size_t& rules) {
+    std::string text = "name = \"largest\"\ndescription = \"the most rules a file holds\"\n"
+                       "weekend = [\"Saturday\", \"Sunday\"]\nholiday = [\n";
+    const std::string way = observe.empty() ? "" : ",observe=\"" + observe + "\"";
+    rules = 0;
+    for (;; ++rules) {
+        // Month and day: 12 months x 28 days, in an order that spreads them.
+        const std::size_t m = 1 + rules % 12, d = 1 + (rules * 11 / 12) % 28;
+        std::string name;
+        for (std::size_t n = rules; ; n /= 36) {
+            name += "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+            if (n < 36) break;
+        }
+        const std::string rule = "{name=\"" + name + "\",month=" + std::to_string(m) + ",day=" + std::to_string(d) +
+                                 way + "},\n";
+        if (text.size() + rule.size() + 2 > CALENDAR_FILE_MAX) break;
+        text += rule;
+    }
+    return text + "]\n";
+}
+
+// The calendar of largest_file_text, loaded once.
+const CalendarRules& largest_calendar(const std::string& observe) {
+    static std::vector<std::pair<std::string, CalendarRules>> loaded;
+    for (const auto& [way, cal] : loaded)
+        if (way == observe) return cal;
+    std::size_t rules = 0;
+    const std::string text = largest_file_text(observe, rules);
+    CalendarRules cal;
+    std::string error;
+    if (!parse_calendar_file(text, "largest.toml", cal, error)) std::abort();
+    loaded.emplace_back(observe, std::move(cal));
+    return loaded.back().second;
+}
+
+const char* const LARGEST_OBSERVE[] = {"", "next-free"};
+
+// The whole index of the largest file's calendar over 1583-9999, built
+// from nothing (a batch's first step): at most 2 s, substitute days
+// (next-free) included.
+void BM_LargestFileIndex(benchmark::State& state) {
+    const CalendarRules& cal = largest_calendar(LARGEST_OBSERVE[state.range(0)]);
+    for (auto _ : state) {
+        WorkdayIndex index(cal);
+        workday_index_build(index);
+        benchmark::DoNotOptimize(index.built.get());
+    }
+    state.SetLabel(std::to_string(cal.rules.size()) + " rules" + (state.range(0) ? ", next-free" : ""));
+}
+BENCHMARK(BM_LargestFileIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// One `between 1583-01-01 9999-12-31` on a fresh count of that calendar
+// (a one-shot daycalc run): a year at a time through every year.
+void BM_LargestFileOneCount(benchmark::State& state) {
+    const CalendarRules& cal = largest_calendar(LARGEST_OBSERVE[state.range(0)]);
+    for (auto _ : state) {
+        WorkdayIndex index(cal);
+        benchmark::DoNotOptimize(working_days_between(index, calendar_first_day(cal), calendar_last_day(cal)));
+    }
+    state.SetLabel(std::to_string(cal.rules.size()) + " rules" + (state.range(0) ? ", next-free" : ""));
+}
+BENCHMARK(BM_LargestFileOneCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

@@ -20,6 +20,11 @@
 #     weekends and the holidays table left out
 #   a PL/pgSQL loop stepping a day at a time      the common procedural form
 #
+#   add_working_time(t, w, 'nyse')                the extension's working hours, on
+#   t + w                                         N rows of (t, w): t uniform over
+#                                                 2000-2029, w 1 minute to 40 hours;
+#                                                 the floor the server's own
+#
 #   working_days_between(a, b)                    the extension
 #   b - a                                         the floor
 #   generate_series over (a, b], weekends and     the common SQL form
@@ -38,7 +43,7 @@
 # extension's, in the same pass (the extension's part is under 1% of its
 # time): each must count 0, or the script fails.  One core (no parallel
 # workers), no JIT.  Prints a table of the times, the time a row and the
-# ratios.  --floor-only times the extension and the floor alone.
+# ratios.  --floor-only times the extension and the floors alone.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -85,10 +90,15 @@ SELECT setseed(0.42);
 CREATE TABLE rows AS
 SELECT i AS id, d, 1 + floor(random() * 40)::int AS n, d AS a, d + floor(random() * 61)::int AS b
   FROM (SELECT i, date '2000-01-01' + floor(random() * 10958)::int AS d FROM generate_series(1, $rows) i) t;
+CREATE TABLE times AS
+SELECT i AS id, timestamptz '2000-01-01 00:00+00' + random() * interval '30 years' AS t,
+       make_interval(mins => 1 + floor(random() * 2400)::int) AS w
+  FROM generate_series(1, $rows) i;
 CREATE TABLE us_holidays AS SELECT day FROM holidays(1999, 2031, 'us');
 ALTER TABLE us_holidays ADD PRIMARY KEY (day);
 CREATE VIEW loop_rows AS SELECT * FROM rows WHERE id <= $loop_rows;
 VACUUM ANALYZE rows;
+VACUUM ANALYZE times;
 VACUUM ANALYZE us_holidays;
 
 -- The procedural forms: a day at a time, weekends and the holidays table left out.
@@ -126,6 +136,8 @@ queries=(
   "d + n (the floor)|SELECT count(d + n) FROM rows|fast"
   "generate_series and the holidays table|SELECT count(*) FILTER (WHERE r IS DISTINCT FROM add_working_days(d, n)) FROM (SELECT d, n, (SELECT g::date FROM generate_series(d + 1, d + 2 * n + 14, interval '1 day') g WHERE extract(isodow FROM g) < 6 AND g::date NOT IN (SELECT day FROM us_holidays) ORDER BY g OFFSET n - 1 LIMIT 1) AS r FROM rows) t|slow"
   "PL/pgSQL loop|SELECT count(*) FILTER (WHERE plpgsql_add(d, n) IS DISTINCT FROM add_working_days(d, n)) FROM loop_rows|loop"
+  "add_working_time(t, w, 'nyse')|SELECT count(add_working_time(t, w, 'nyse')) FROM times|fast"
+  "t + w (the floor)|SELECT count(t + w) FROM times|fast"
   "working_days_between(a, b)|SELECT count(working_days_between(a, b)) FROM rows|fast"
   "b - a (the floor)|SELECT count(b - a) FROM rows|fast"
   "generate_series and the holidays table|SELECT count(*) FILTER (WHERE r IS DISTINCT FROM working_days_between(a, b)) FROM (SELECT a, b, (SELECT count(*)::int FROM generate_series(a + 1, b, interval '1 day') g WHERE extract(isodow FROM g) < 6 AND g::date NOT IN (SELECT day FROM us_holidays)) AS r FROM rows) t|slow"
@@ -163,7 +175,7 @@ for entry in "${queries[@]}"; do
   per_row=$(echo "$best * 1000000 / $n_rows" | bc -l)
   printf '%-42s %8d %10.1f %12.1f' "$name" "$n_rows" "$best" "$per_row"
   case $name in
-    add_working_days* | working_days_between*) ours=$per_row; echo ;;
+    add_working_days* | working_days_between* | add_working_time*) ours=$per_row; echo ;;
     *floor*) printf '   extension / floor: %.2fx\n' "$(echo "$ours / $per_row" | bc -l)" ;;
     *) printf '   this / extension: %.0fx\n' "$(echo "$per_row / $ours" | bc -l)" ;;
   esac

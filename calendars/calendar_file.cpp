@@ -200,7 +200,8 @@ constexpr const char* YEARS_RANGE = "is outside the years 1583 to 9999";
 static_assert(RULE_FIRST_YEAR == 1583 && RULE_LAST_YEAR == 9999);
 
 constexpr const char* ROOT_KEYS =
-    "name, description, extends, weekend, first_year, last_year, part, holiday, remove";
+    "name, description, extends, weekend, first_year, last_year, zone, hours, part, holiday, remove";
+constexpr const char* HOURS_KEYS = "working, monday, tuesday, wednesday, thursday, friday, saturday, sunday";
 constexpr const char* REMOVE_KEYS = "date, name, part";
 constexpr const char* PART_KEYS = "name, weekend";
 
@@ -240,6 +241,7 @@ struct Reader {
     const std::string& file;
     std::string& error;
     const BaseFinder* find_base = nullptr;
+    std::uint32_t first_short_day_line = 0;  // the line of the file's first holiday with `hours`, or 0
 
     // Sets the message for a fault at `line` (a line of 0, which toml++ gives
     // nodes it made up, is reported as 1); answers false for `return fail(...)`.
@@ -345,6 +347,80 @@ struct Reader {
                               "or a table of weekdays)");
     }
 
+    // Openings: an array of strings, each one or more openings joined by
+    // commas (engine/openings.h); an empty array for none.
+    bool openings(const toml::node& node, std::string_view key, DayOpenings& out) {
+        const auto* list = node.as_array();
+        if (!list) return wrong_type(node, key, "an array of openings (such as [\"09:00-17:00\"])");
+        DayOpenings all;
+        for (const toml::node& element : *list) {
+            const auto* text = element.as_string();
+            if (!text) return wrong_type(element, key, "an opening such as \"09:00-17:00\"");
+            DayOpenings some;
+            std::string reason;
+            if (!parse_openings(text->get(), some, reason))
+                return fail(element, quote(text->get()) + " in " + quote(key) + " is no opening: " + reason);
+            all.insert(all.end(), some.begin(), some.end());
+        }
+        normalize_openings(all);
+        out = std::move(all);
+        return true;
+    }
+
+    // `zone`: the name of a zone of the IANA database.
+    bool zone(const toml::node& node, CalendarHours& hours) {
+        const auto* value = node.as_string();
+        if (!value) return wrong_type(node, "zone", "a time zone's name (such as \"America/New_York\")");
+        if (!zone_name_shape(value->get()))
+            return fail(node, "zone " + quote(value->get()) +
+                                  " is no time zone's name: names are the IANA time zone database's, such as "
+                                  "America/New_York, Europe/Berlin or UTC");
+        hours.zone = value->get();
+        hours.zone_line = node.source().begin.line;
+        return true;
+    }
+
+    // The [hours] table: `working`, and weekdays by name, each openings;
+    // a weekday that is a weekend day of `cal` (its weekend already read)
+    // opens no time, and is refused.  Replaces the hours a base gave.
+    bool hours(const toml::node& node, CalendarRules& cal) {
+        const auto* table = node.as_table();
+        if (!table) return wrong_type(node, "hours", "a table ([hours])");
+        CalendarHours& h = cal.hours;
+        h.working.reset();
+        h.days = {};
+        for (auto&& [key, value] : *table) {
+            const std::string_view k = key.str();
+            DayOpenings o;
+            if (k == "working") {
+                if (!openings(value, k, o)) return false;
+                h.working = std::move(o);
+                continue;
+            }
+            const int day = weekday_by_name(k);
+            if (day < 0)
+                return fail(key.source().begin.line,
+                            "unknown key " + quote(k) + " in [hours] (keys: " + HOURS_KEYS + ")");
+            auto& slot = h.days[static_cast<std::size_t>(day)];
+            if (slot)
+                return fail(key.source().begin.line,
+                            std::string("two keys of [hours] give ") + WEEKDAY_NAMES[day] + "'s openings");
+            if (!openings(value, k, o)) return false;
+            if (!o.empty() && (cal.weekend >> day & 1))
+                return fail(value, quote(k) + " opens on " + WEEKDAY_NAMES[day] +
+                                       ", a weekend day of the calendar: openings count on working days alone "
+                                       "(take it out of 'weekend' to open on it)");
+            slot = std::move(o);
+        }
+        bool opens = false;
+        for (int w = 0; w < 7; ++w)
+            opens |= !(cal.weekend >> w & 1) && !weekday_openings(h, w).empty();
+        if (!opens)
+            return fail(node, "[hours] opens on no working day: give 'working' or a working day's openings, "
+                              "such as working = [\"09:00-17:00\"]");
+        return true;
+    }
+
     bool holiday(const toml::table& table, CalendarRules& cal);
 };
 
@@ -391,6 +467,17 @@ void append_key(std::string& out, std::string_view key, std::string_view value) 
     out += '\n';
 }
 
+// KEY = ["09:00-12:00", "13:00-17:00"] and a line end.
+void append_openings(std::string& out, std::string_view key, const DayOpenings& openings) {
+    out += key;
+    out += " = [";
+    for (std::size_t i = 0; i < openings.size(); ++i) {
+        if (i > 0) out += ", ";
+        append_string(out, opening_text(openings[i]));
+    }
+    out += "]\n";
+}
+
 // ---------------------------------------------------------------- the keys of a holiday
 
 // Kinds of date as bits, bit k for RuleKind k.
@@ -418,6 +505,7 @@ struct HolidayRead {
     std::uint32_t found_rows = 0;                                // bit i: found[i] is set
     std::string part;                   // `part`: the name of the joint calendar's part it belongs to
     const toml::node* part_node = nullptr;
+    std::optional<DayOpenings> hours;                            // `hours`: a short day's openings
 
     // The value of `key` in the table, or null.
     const toml::node* node(std::string_view key) const;
@@ -647,9 +735,24 @@ constexpr HolidayKey HOLIDAY_KEY_TABLE[] = {
      .write = [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
          if (!cal.parts.empty() && !rule.extra) append_key(out, key, cal.parts[rule.part].name);
      }},
+    {.key = "hours",  // a short day: other openings that day, not a day off (working time)
+     .kinds = ANY_KIND,
+     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
+         if (h.rule.extra)
+             return h.in.fail(node, h.quoted + " is an extra day off: a day off has no 'hours' " +
+                                        "(a holiday with 'hours' gives a working day other openings)");
+         DayOpenings openings;
+         if (!h.in.openings(node, key, openings)) return false;
+         h.hours = std::move(openings);
+         return true;
+     },
+     // A short day's openings are no field of its rule: write_calendar_file
+     // writes them after its other keys, where this row stands.
+     .write = [](std::string&, std::string_view, const CalendarRules&, const HolidayRule&) {}},
 };
 constexpr std::size_t HOLIDAY_KEY_COUNT = std::size(HOLIDAY_KEY_TABLE);
 static_assert(HOLIDAY_KEY_TABLE[0].key == "name" && HOLIDAY_KEY_COUNT <= HOLIDAY_KEYS_MOST);
+static_assert(HOLIDAY_KEY_TABLE[HOLIDAY_KEY_COUNT - 1].key == "hours", "a short day's openings are written last");
 static_assert(HOLIDAY_KEYS_MOST <= 32, "rows are bits of a 32-bit word");
 
 // Rows as bits, bit i for row i: those `pick` chooses.
@@ -772,7 +875,7 @@ bool holiday_part(HolidayRead& h, CalendarRules& cal) {
 // the keys that do not go with it refused; every key read at its turn, one
 // that the kind needs but the table lacks refused there; the years last.
 bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
-    HolidayRead h{*this, cal, table, {}, {}, {}, nullptr, {}, 0, {}, nullptr};
+    HolidayRead h{*this, cal, table, {}, {}, {}, nullptr, {}, 0, {}, nullptr, std::nullopt};
     for (auto&& [key, node] : table) {
         const std::size_t row = holiday_key_row(key.str());
         if (row == HOLIDAY_KEY_COUNT)
@@ -818,6 +921,15 @@ bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
         const toml::node* from = h.node("from");
         return fail(from ? *from : *h.node("to"),
                     "from " + std::to_string(h.rule.from) + " is after to " + std::to_string(h.rule.to));
+    }
+    if (h.hours) {  // a short day: kept apart from the days off
+        // The calendar's hours are the whole calendar's, no part's: so are its short days.
+        if (h.part_node != nullptr)
+            return h.in.fail(*h.part_node, h.quoted + " gives a day other openings: a short day belongs to the " +
+                                               "whole calendar, not to a part (leave out 'part')");
+        if (first_short_day_line == 0) first_short_day_line = std::max<std::uint32_t>(1, table.source().begin.line);
+        cal.hours.short_days.push_back({h.name, h.rule, std::move(*h.hours)});
+        return true;
     }
     if (!holiday_part(h, cal)) return false;
     h.rule.name = h.name;
@@ -980,8 +1092,8 @@ bool read_removal(Reader& in, const toml::table& table, const CalendarRules& rul
 
 bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
     const toml::node *name = nullptr, *description = nullptr, *extends = nullptr, *weekend = nullptr,
-                     *first_year = nullptr, *last_year = nullptr, *holidays = nullptr, *removals = nullptr,
-                     *parts = nullptr;
+                     *first_year = nullptr, *last_year = nullptr, *zone = nullptr, *hours = nullptr,
+                     *holidays = nullptr, *removals = nullptr, *parts = nullptr;
     for (auto&& [key, node] : root) {
         const std::string_view k = key.str();
         const toml::node** slot = k == "name"          ? &name
@@ -990,6 +1102,8 @@ bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
                                   : k == "weekend"     ? &weekend
                                   : k == "first_year"  ? &first_year
                                   : k == "last_year"   ? &last_year
+                                  : k == "zone"        ? &zone
+                                  : k == "hours"       ? &hours
                                   : k == "holiday"     ? &holidays
                                   : k == "remove"      ? &removals
                                   : k == "part"        ? &parts
@@ -1033,6 +1147,12 @@ bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
         return in.fail(
             first_year ? *first_year : last_year ? *last_year : *extends,
             "first_year " + std::to_string(cal.first_year) + " is after last_year " + std::to_string(cal.last_year));
+    // Working hours: the file's own replace a base's; a base's weekday
+    // openings on what is now a weekend day open no time, and go.
+    if (zone && !in.zone(*zone, cal.hours)) return false;
+    if (hours && !in.hours(*hours, cal)) return false;
+    for (int w = 0; w < 7; ++w)
+        if (cal.weekend >> w & 1) cal.hours.days[static_cast<std::size_t>(w)].reset();
     if (holidays) {
         const auto* list = holidays->as_array();
         if (!list) return in.wrong_type(*holidays, "holiday", "an array of tables ([[holiday]])");
@@ -1042,6 +1162,10 @@ bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
             if (!in.holiday(*table, cal)) return false;
         }
     }
+    if (in.first_short_day_line != 0 && !has_opening_hours(cal.hours))
+        return in.fail(in.first_short_day_line,
+                       "a holiday with 'hours' gives a day other openings, but the calendar has no opening hours: "
+                       "give them in [hours], such as working = [\"09:00-17:00\"]");
     // Removals are checked against what the rules place, the removals
     // aside: a removal takes out a day the rules give.  A base's removal
     // that takes out nothing under this file's weekend and years is dropped
@@ -1254,19 +1378,43 @@ void write_calendar_file(const CalendarRules& cal, std::string_view comment, std
     append_weekend(out, cal.weekend);
     append_key(out, "first_year", cal.first_year);
     append_key(out, "last_year", cal.last_year);
+    if (!cal.hours.zone.empty()) append_key(out, "zone", cal.hours.zone);
+    if (has_opening_hours(cal.hours)) {
+        out += "\n[hours]\n";
+        if (cal.hours.working) append_openings(out, "working", *cal.hours.working);
+        for (int i = 1; i <= 7; ++i) {  // Monday to Sunday
+            const int w = i % 7;
+            const auto& day = cal.hours.days[static_cast<std::size_t>(w)];
+            if (!day) continue;
+            std::string key = WEEKDAY_NAMES[w];
+            key[0] = static_cast<char>(key[0] - 'A' + 'a');
+            append_openings(out, key, *day);
+        }
+    }
     // A joint calendar's parts, each holiday and removal then naming its own.
     for (const CalendarPart& part : cal.parts) {
         out += "\n[[part]]\n";
         append_key(out, "name", part.name);
         append_weekend(out, part.weekend);
     }
-    for (const HolidayRule& rule : cal.rules) {
-        // A day of a base's outside this calendar's years gives none (and
-        // the loader refuses its date).
-        if (rule.kind == RuleKind::ONE_DAY && (rule.year < cal.first_year || rule.year > cal.last_year)) continue;
+    // A day of a base's outside this calendar's years gives none (and the
+    // loader refuses its date).
+    // A short day names no part (it is the whole calendar's).
+    const auto write_rule = [&](const HolidayRule& rule, bool short_day) {
+        if (rule.kind == RuleKind::ONE_DAY && (rule.year < cal.first_year || rule.year > cal.last_year)) return;
         out += "\n[[holiday]]\n";
         for (const HolidayKey& row : HOLIDAY_KEY_TABLE)
-            if (row.kinds & kind_bit(rule.kind)) row.write(out, row.key, cal, rule);
+            if ((row.kinds & kind_bit(rule.kind)) && !(short_day && row.key == std::string_view("part")))
+                row.write(out, row.key, cal, rule);
+    };
+    for (const HolidayRule& rule : cal.rules) write_rule(rule, false);
+    // The short days, each its rule's keys (with its own name) and its openings.
+    for (const ShortDayRule& s : cal.hours.short_days) {
+        HolidayRule named = s.rule;
+        named.name = s.name;
+        const std::size_t at = out.size();
+        write_rule(named, true);
+        if (out.size() != at) append_openings(out, "hours", s.openings);
     }
     // A removal that takes nothing out (a base's, under this calendar's
     // weekend or years) is left out: the loader refuses one.

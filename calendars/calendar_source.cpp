@@ -34,10 +34,12 @@ std::vector<std::string> search_order(const CalendarFolders& folders) {
 }
 
 // The calendar names a folder holds (NAME.toml for a plain NAME; only
-// regular files or links to them when `regular_only`), sorted; none for a
-// folder that cannot be read.  (POSIX rather than std::filesystem, which
-// would bring the C++ streams and their start-up into the program.)
-std::vector<std::string> names_in_folder(const std::string& folder, bool regular_only = true) {
+// regular files or links to them when `regular_only`; only those that are
+// `matching` in any letter case when given), sorted; none for a folder
+// that cannot be read.  (POSIX rather than std::filesystem, which would
+// bring the C++ streams and their start-up into the program.)
+std::vector<std::string> names_in_folder(const std::string& folder, bool regular_only = true,
+                                         const std::string* matching = nullptr) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return names;
@@ -45,6 +47,7 @@ std::vector<std::string> names_in_folder(const std::string& folder, bool regular
         const std::string_view file = entry->d_name;
         if (file.size() <= FILE_SUFFIX.size() || !file.ends_with(FILE_SUFFIX)) continue;
         const std::string_view name = file.substr(0, file.size() - FILE_SUFFIX.size());
+        if (matching != nullptr && !equal_ignoring_case(name, *matching)) continue;
         struct stat info;
         if (plain_calendar_name(name) &&
             (!regular_only || (stat((folder + "/" + std::string(file)).c_str(), &info) == 0 && S_ISREG(info.st_mode))))
@@ -61,8 +64,7 @@ std::vector<std::string> names_in_folder(const std::string& folder, bool regular
 // a message when two are.
 bool file_in_folder(const std::string& folder, const std::string& name, std::string& path, std::string& error) {
     path.clear();
-    for (const std::string& found : names_in_folder(folder, false)) {
-        if (!equal_ignoring_case(found, name)) continue;
+    for (const std::string& found : names_in_folder(folder, false, &name)) {
         const std::string file = folder + "/" + found + std::string(FILE_SUFFIX);
         if (!path.empty()) {
             error = "two calendar files whose names differ only in letter case: " + shown_file_name(path) + " and " +
@@ -85,6 +87,31 @@ std::string folder_of(const std::string& file) {
 std::string real_path(const std::string& path) {
     char real[PATH_MAX];
     return realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+}
+
+// A name the search finds, and where: the file of a folder, or "" for a
+// built-in or a shipped calendar that no file of the folders stands for.
+struct FoundName {
+    std::string name;
+    std::string path;
+};
+
+// Every name find_calendar can find, in the order of the listing: the
+// built-in calendars, then each folder's files by name (a name found twice,
+// in any letter case, where it is found first; a built-in name never),
+// then the shipped calendars that no file stands for.  Reads no file.
+std::vector<FoundName> found_names(const CalendarFolders& folders) {
+    std::vector<FoundName> all;
+    for (int i = 0; i < CALENDAR_COUNT; ++i) all.push_back({CALENDARS[i].name, ""});
+    const auto listed = [&](std::string_view name) {
+        return std::any_of(all.begin(), all.end(), [&](const FoundName& f) { return equal_ignoring_case(f.name, name); });
+    };
+    for (const std::string& folder : search_order(folders))
+        for (const std::string& name : names_in_folder(folder))
+            if (!listed(name)) all.push_back({name, folder + "/" + name + std::string(FILE_SUFFIX)});
+    for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES)
+        if (!listed(file.name)) all.push_back({std::string(file.name), ""});
+    return all;
 }
 
 // ---------------------------------------------------------------- joint calendars: a+b
@@ -196,15 +223,16 @@ bool Search::find(const std::string& name, const std::string* from_file, Calenda
         if (!path.empty()) return load(path, out, error);
     }
     if (shipped_calendar(name, out)) return true;
+    // The names known, from the folders' file names alone: loading the
+    // files would search for their own bases, and a base that cannot be
+    // found would list the folders again, without end.
     std::string known;
-    for (const CalendarListing& listing : list_calendars_in(folders)) {
-        if (!known.empty()) known += ", ";
-        known += listing.name;
-    }
+    for (const FoundName& found : found_names(folders)) known += (known.empty() ? "" : ", ") + found.name;
     error = "unknown calendar " + quoted_input(name) + " (known: " + known + ")";
     if (!order.empty()) {
         error += "; calendar files are looked for in ";
-        for (std::size_t i = 0; i < order.size(); ++i) error += (i > 0 ? " and " : "") + order[i] + "/";
+        for (std::size_t i = 0; i < order.size(); ++i)
+            error += (i > 0 ? " and " : "") + shown_file_name(order[i] + "/");
     }
     return false;
 }
@@ -311,39 +339,38 @@ bool find_calendar_in(const CalendarFolders& folders, const std::string& name, C
 
 std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
     std::vector<CalendarListing> all;
-    for (int i = 0; i < CALENDAR_COUNT; ++i) {
-        const BuiltinCalendar& info = CALENDARS[i];
-        all.push_back({info.name, info.description, RULE_FIRST_YEAR, RULE_LAST_YEAR, "built in", ""});
-    }
-    std::vector<std::string> seen;  // the names listed, as found
-    const auto listed = [&](const std::string& name) {
-        return std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return equal_ignoring_case(s, name); });
-    };
-    for (const std::string& folder : search_order(folders)) {
-        for (const std::string& name : names_in_folder(folder)) {
-            CalendarId id;
-            if (calendar_by_name(name, id) || listed(name)) continue;  // found before
-            seen.push_back(name);
-            const std::string path = folder + "/" + name + std::string(FILE_SUFFIX);
-            CalendarRules cal;
-            std::string error, found;
-            Search search{folders, {}};
-            if (file_in_folder(folder, name, found, error) && search.load(path, cal, error)) {
-                // The file's own name for the calendar leads its description
-                // when it is more than the name --cal takes.
-                const bool same = equal_ignoring_case(cal.name, name);
-                all.push_back({name, same ? cal.description : cal.name + ": " + cal.description, cal.first_year,
-                               cal.last_year, path, ""});
-            } else {
-                all.push_back({name, "", 0, 0, path, error});
-            }
+    for (const FoundName& found : found_names(folders)) {
+        CalendarId id;
+        if (calendar_by_name(found.name, id)) {
+            const BuiltinCalendar& info = CALENDARS[static_cast<int>(id)];
+            all.push_back({info.name, info.description, RULE_FIRST_YEAR, RULE_LAST_YEAR, "built in", "", ""});
+            continue;
         }
-    }
-    // The shipped calendars that no file of the folders stands for, compiled in.
-    for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES) {
-        if (listed(std::string(file.name))) continue;
-        const CalendarRules cal = file.calendar();
-        all.push_back({std::string(file.name), cal.description, cal.first_year, cal.last_year, "built in", ""});
+        const KnownCalendarFile* shipped = nullptr;
+        for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES)
+            if (equal_ignoring_case(file.name, found.name)) shipped = &file;
+        if (found.path.empty()) {  // a shipped calendar, compiled in
+            const CalendarRules cal = shipped->calendar();
+            all.push_back({found.name, cal.description, cal.first_year, cal.last_year, "built in", "", ""});
+            continue;
+        }
+        // Each file is loaded by a search of its own, its bases found as
+        // --cal finds them (the bounds of Search::load hold for each).
+        CalendarRules cal;
+        std::string error, path;
+        Search search{folders, {}};
+        if (file_in_folder(folder_of(found.path), found.name, path, error) && search.load(found.path, cal, error)) {
+            // The file's own name for the calendar leads its description
+            // when it is more than the name --cal takes.
+            const bool same = equal_ignoring_case(cal.name, found.name);
+            // A file that takes a shipped calendar's name shadows it, unless
+            // it is that calendar (the installed copy of its file).
+            const bool shadows = shipped != nullptr && !same_calendar(cal, shipped->calendar());
+            all.push_back({found.name, same ? cal.description : cal.name + ": " + cal.description, cal.first_year,
+                           cal.last_year, found.path, "", shadows ? std::string(shipped->name) : ""});
+        } else {
+            all.push_back({found.name, "", 0, 0, found.path, error, ""});
+        }
     }
     return all;
 }

@@ -54,12 +54,15 @@ struct CalendarListing {
     int last_year;
     std::string origin;  // "built in", or the file it is read from
     std::string error;   // why the file does not load ("" when it does; then the rest is empty)
+    std::string shadows; // the shipped calendar (us, nyse, uk, target) whose name this file takes
+                         // and whose days it changes, "" for none
 };
 
 // Every calendar find_calendar can find by name, built-in ones first, then
-// by folder in search order, each folder's files by name; a name found twice
-// (in any letter case) is listed where it is found first.  Files that do
-// not load are listed with their error.
+// by folder in search order, each folder's files by name, then the shipped
+// calendars no file stands for; a name found twice (in any letter case) is
+// listed where it is found first, the one find_calendar finds.  Files that
+// do not load are listed with their error.
 std::vector<CalendarListing> list_calendars();
 
 }  // namespace daycount::calendars

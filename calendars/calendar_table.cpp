@@ -63,6 +63,31 @@ std::string rule_initializer(const HolidayRule& r) {
     return "    {.name = " + literal(r.name) + ", " + fields + "},\n";
 }
 
+std::string openings_initializer(const DayOpenings& openings) {
+    std::string out = "DayOpenings{";
+    for (const Opening& o : openings) out += "{" + std::to_string(o.begin) + ", " + std::to_string(o.end) + "},";
+    return out + "}";
+}
+
+// The statements that give `cal` its working hours.
+std::string hours_initializer(const CalendarHours& h) {
+    std::string out;
+    if (!h.zone.empty())
+        out += "    cal.hours.zone = " + literal(h.zone) + ";\n    cal.hours.zone_line = " + std::to_string(h.zone_line) +
+               ";\n";
+    if (h.working) out += "    cal.hours.working = " + openings_initializer(*h.working) + ";\n";
+    for (std::size_t w = 0; w < h.days.size(); ++w)
+        if (h.days[w])
+            out += "    cal.hours.days[" + std::to_string(w) + "] = " + openings_initializer(*h.days[w]) + ";\n";
+    for (const ShortDayRule& s : h.short_days) {
+        std::string rule = rule_initializer(s.rule);  // "    {...},\n"
+        rule = rule.substr(4, rule.size() - 6);
+        out += "    cal.hours.short_days.push_back({" + literal(s.name) + ", HolidayRule" + rule + ", " +
+               openings_initializer(s.openings) + "});\n";
+    }
+    return out;
+}
+
 bool read_file(const std::string& path, std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -115,6 +140,7 @@ int write_tables(int argc, char** argv) {
         out += "    for (const HolidayRule& rule : RULES_" + n + ") calendar_add_rule(cal, rule);\n";
         for (const Removal& r : cal.removals)
             out += "    cal.removals.push_back({" + std::to_string(r.day) + ", " + literal(r.name) + "});\n";
+        out += hours_initializer(cal.hours);
         out += "    return cal;\n}\n";
         const std::string file = path.substr(path.rfind('/') + 1);
         files += "    {" + literal(file.substr(0, file.rfind('.'))) + ", {TEXT_" + n + ", sizeof TEXT_" + n +

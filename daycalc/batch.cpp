@@ -25,8 +25,8 @@ std::string column_names(const std::vector<std::string_view>& header, const std:
     return names;
 }
 
-// The index of the column `wanted` names in the header; -1 with a message
-// when there is none.
+}  // namespace
+
 int find_column(const std::vector<std::string_view>& header, const std::string& option, const std::string& wanted,
                 std::string& error) {
     for (std::size_t i = 0; i < header.size(); ++i)
@@ -54,12 +54,9 @@ int find_column(const std::vector<std::string_view>& header, const std::string& 
 
 void say_line_error(long line, const std::string& error) { say_error("line " + std::to_string(line) + ": " + error); }
 
-// The message for a line longer than the limit, of which `start` is the start.
 std::string too_long_error(std::string_view start) {
     return "a line longer than " + std::to_string(LINE_LIMIT) + " bytes: " + quoted_input(start);
 }
-
-}  // namespace
 
 bool answer_line(const Query& q, std::string_view line, std::string& out, std::string& error,
                  std::optional<std::string_view> count) {

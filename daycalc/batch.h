@@ -56,6 +56,18 @@ struct CsvFields {
 bool csv_fields(const Query& q, const CsvColumns& columns, const std::vector<std::string_view>& header,
                 CsvFields& out, std::string& error);
 
+// The index of the column `wanted` names in `header` (a header name, the
+// same without regard to letter case when that fits one column only, or a
+// number from 1); -1 with a message naming `option` when there is none.
+int find_column(const std::vector<std::string_view>& header, const std::string& option, const std::string& wanted,
+                std::string& error);
+
+// "line N: ERROR" on standard error.
+void say_line_error(long line, const std::string& error);
+
+// The message for a line longer than the limit, of which `start` is the start.
+std::string too_long_error(std::string_view start);
+
 // Answers one CSV row: the answer into `result`, or false with a message.
 bool answer_row(const Query& q, const CsvColumns& columns, const CsvFields& fields, const CsvRecord& row,
                 std::string& result, std::string& error);

@@ -34,6 +34,8 @@ struct Settings {
     std::string csv, delimiter, count;
     std::string date_column, count_column, end_column, result_column;
     std::string show;
+    std::string question, hours, zone;  // hours
+    bool seconds = false;
     std::string convention, end_convention, every, first, next_to_last;
     bool end_of_month = false, backward = false;
 };
@@ -56,6 +58,9 @@ struct CommandOptions {
     CLI::Option* delimiter = nullptr;
     CLI::Option* count = nullptr;
     CLI::Option* result_column = nullptr;
+    CLI::Option* question = nullptr;
+    CLI::Option* hours = nullptr;
+    CLI::Option* zone = nullptr;
     CLI::Option* convention = nullptr;
     CLI::Option* end_convention = nullptr;
     CLI::Option* every = nullptr;
@@ -215,6 +220,30 @@ constexpr OptionRow HOLIDAYS_OPTIONS[] = {
     operand("LAST_YEAR", "Last year (YEAR when not given)", false),
     format_option("Output format: text (the default), csv, json or ics"),
 };
+// hours: its question first, then the question's operands.
+constexpr OptionRow HOURS_OPTIONS[] = {
+    CAL, WEEKEND, HOLIDAYS,
+    {.takes = Takes::OPERAND,
+     .name = "QUESTION",
+     .help = "add, between, check, next-open, next-close or list",
+     .text = &Settings::question,
+     .found = &CommandOptions::question},
+    operand("T", "A time stamp (2027-01-08T16:00, 2027-01-08 16:00-05:00, now), FROM (list: a date), or -", true),
+    operand("DURATION", "add: 8h, 90m, 1h30m, -2h; between: T2; list: TO", false),
+    value("--hours", "The openings of every working day instead of the calendar's (09:00-12:00,13:00-17:00)",
+          "OPENINGS", &Settings::hours, &CommandOptions::hours),
+    value("--zone", "The time zone of a calendar that names none (America/New_York); by default the local one",
+          "NAME", &Settings::zone, &CommandOptions::zone),
+    flag("--seconds", "between: the working time in whole seconds, not H:MM", &Settings::seconds),
+    format_option("list: output format: text (the default), csv or json"),
+    CSV, DELIMITER,
+    value("--date-column", "--csv: the column of the time stamps T (between: T1)", "COLUMN", &Settings::date_column),
+    value("--count-column", "--csv: add: the column of the durations", "COLUMN", &Settings::count_column),
+    value("--count", "--csv: add: the duration of every row, instead of --count-column", "DURATION",
+          &Settings::count, &CommandOptions::count),
+    value("--end-column", "--csv: between: the column of the time stamps T2", "COLUMN", &Settings::end_column),
+    RESULT_COLUMN,
+};
 constexpr OptionRow SCHEDULE_OPTIONS[] = {
     CAL, WEEKEND, HOLIDAYS,
     operand("FROM", "The first date: YYYY-MM-DD, MM/DD/YYYY or today", true),
@@ -336,16 +365,36 @@ constexpr CommandWord COMMANDS[] = {
      "  daycalc calendars\n"
      "  daycalc calendars | cut -f1                 the names alone\n"
      "  daycalc calendars --show ca > mine.toml     California's calendar, as a file to edit"},
+    {Command::HOURS, "hours", "Working time: the opening hours of the calendar's working days",
+     "QUESTION OPERANDS\n"
+     "       daycalc hours [OPTIONS] add T DURATION     the instant DURATION of working time from T\n"
+     "       daycalc hours [OPTIONS] between T1 T2      the working time from T1 to T2\n"
+     "       daycalc hours [OPTIONS] check T            open or closed (exit status 1)\n"
+     "       daycalc hours [OPTIONS] next-open T        T when open, else the next opening\n"
+     "       daycalc hours [OPTIONS] next-close T       the end of the opening T is in, or of the next\n"
+     "       daycalc hours [OPTIONS] list FROM TO       each day's openings\n"
+     "       daycalc hours [OPTIONS] QUESTION -         operands from the lines of standard input",
+     HOURS_OPTIONS,
+     "Working time is the time inside the openings of working days (09:00-17:00: 17:00 is\n"
+     "closed), in the calendar's time zone: a calendar file's [hours], zone and short days,\n"
+     "or --hours and --zone.  A time stamp without an offset is the zone's wall-clock time;\n"
+     "answers are written in the zone with its offset (2027-01-08T17:00-05:00).\n\n"
+     "Examples:\n"
+     "  daycalc hours --cal nyse add 2027-11-24T15:00 2h          2027-11-26T10:30-05:00\n"
+     "  daycalc hours --hours 09:00-17:00 --zone America/Chicago between 2027-01-08T16:00 2027-01-11T10:00   2:00\n"
+     "  daycalc hours --cal nyse check now                         open or closed\n"
+     "  daycalc hours --cal nyse list 2027-11-22 2027-11-26        the week of Thanksgiving\n"
+     "  daycalc hours --cal nyse add - 8h < tickets.txt           8 working hours from each line's T"},
 };
 constexpr int COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
-static_assert(COMMAND_COUNT == static_cast<int>(Command::CALENDARS) + 1);
+static_assert(COMMAND_COUNT == static_cast<int>(Command::HOURS) + 1);
 static_assert([] {
     for (int i = 0; i < COMMAND_COUNT; ++i)
         if (static_cast<int>(COMMANDS[i].command) != i) return false;
     return true;
 }(), "COMMANDS is in Command order");
 
-const char* const COMMAND_LIST = "commands: add, adjust, between, days, check, holidays, schedule, calendars";
+const char* const COMMAND_LIST = "commands: add, adjust, between, days, check, holidays, schedule, calendars, hours";
 
 // The conventions and their rules (markets.h), as a help's lines.
 std::string convention_lines() {
@@ -648,6 +697,10 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     line.end_column = s.end_column;
     if (given(options.result_column)) line.result_column = s.result_column;
     if (given(options.show)) line.show = s.show;
+    line.question = s.question;
+    if (given(options.hours)) line.hours = s.hours;
+    if (given(options.zone)) line.zone = s.zone;
+    line.seconds = s.seconds;
     line.end_of_month = s.end_of_month;
     line.backward = s.backward;
     if (given(options.first)) line.first = s.first;

@@ -24,10 +24,10 @@
 
 namespace daycount::daycalc {
 
-enum class Command : std::uint8_t { ADD, ADJUST, BETWEEN, DAYS, CHECK, HOLIDAYS, SCHEDULE, CALENDARS };
+enum class Command : std::uint8_t { ADD, ADJUST, BETWEEN, DAYS, CHECK, HOLIDAYS, SCHEDULE, CALENDARS, HOURS };
 
 // The command's word: "add", "adjust", "between", "days", "check", "holidays",
-// "schedule", "calendars".
+// "schedule", "calendars", "hours".
 const char* command_name(Command command);
 
 // A command line as the commands take it.
@@ -61,6 +61,12 @@ struct CommandLine {
     std::optional<std::string> first;            // schedule --first DATE
     std::optional<std::string> next_to_last;     // schedule --next-to-last DATE
     std::optional<Convention> end_convention;    // schedule --end-convention NAME
+    // hours: the question (its word, QUESTION) before the operands a and b;
+    // its own options.
+    std::string question;
+    std::optional<std::string> hours;  // --hours OPENINGS
+    std::optional<std::string> zone;   // --zone NAME
+    bool seconds = false;              // --seconds
 };
 
 enum class LineRead : std::uint8_t {

@@ -1,6 +1,8 @@
 // listings.cpp - the holidays and the calendars listed.
 #include "listings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 
@@ -53,11 +55,16 @@ void list_holidays(const Calendar& cal, int first, int last, HolidayFormat forma
     }
 }
 
-void list_calendar_lines(const std::vector<internal::ListedCalendar>& calendars, std::string& out) {
+void list_calendar_lines(const std::vector<internal::ListedCalendar>& calendars, std::string_view default_name,
+                         std::string& out) {
     for (const internal::ListedCalendar& c : calendars) {
         if (!c.error.empty()) continue;
+        std::string marks;
+        if (equal_ignoring_case(c.name, default_name)) marks = "default";
+        if (!c.shadows.empty()) marks += (marks.empty() ? "" : "; ") + std::string("shadows the shipped ") + c.shadows;
         out += c.name + '\t' + std::to_string(c.first_year) + '-' + std::to_string(c.last_year) + '\t' +
-               c.description + '\t' + c.origin + '\n';
+               c.description + '\t' + (c.origin == "built in" ? c.origin : shown_file_name(c.origin)) +
+               (marks.empty() ? "" : " (" + marks + ")") + '\n';
     }
 }
 
@@ -91,8 +98,9 @@ int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::
 
 int run_calendars() {
     const std::vector<internal::ListedCalendar> calendars = internal::list_calendars();
+    const char* env = std::getenv("DAYCALC_CAL");
     std::string text;
-    list_calendar_lines(calendars, text);
+    list_calendar_lines(calendars, env && *env ? env : daycount::DEFAULT_CALENDAR, text);
     out_put(text);
     // The files that do not load, each with its message, after the list.
     bool broken = false;

@@ -30,8 +30,14 @@ void list_holidays(const Calendar& cal, int first, int last, HolidayFormat forma
                    std::string& out);
 
 // One line of NAME, FIRST-LAST, DESCRIPTION and ORIGIN, tab-separated, per
-// calendar that loads.
-void list_calendar_lines(const std::vector<internal::ListedCalendar>& calendars, std::string& out);
+// calendar that loads; ORIGIN ("built in" or the file, shown as messages
+// show file names, so that no control character of a folder's name
+// reaches the terminal or breaks the line) followed, for some,
+// by marks in parentheses: "default" for the calendar called
+// `default_name` (in any letter case), "shadows the shipped NAME" for a
+// file that takes a shipped calendar's name: "built in (default)".
+void list_calendar_lines(const std::vector<internal::ListedCalendar>& calendars, std::string_view default_name,
+                         std::string& out);
 
 // The opening comment of `daycalc calendars --show ARGUMENT` for `cal`,
 // found as that argument names it: the command, and where the rules come
@@ -42,7 +48,8 @@ std::string shown_calendar_comment(std::string_view argument, const Calendar& ca
 int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                  HolidayFormat format, std::string (*outside_note)(int year) = nullptr);
 
-// `daycalc calendars`: the calendars that load on standard output, then
+// `daycalc calendars`: the calendars that load on standard output, the one
+// a command without --cal counts with (DAYCALC_CAL's, else us) marked, then
 // each file that does not with its message on standard error (status 1).
 int run_calendars();
 

@@ -14,6 +14,7 @@
 
 #include "batch.h"
 #include "command_line.h"
+#include "hours_commands.h"
 #include "listings.h"
 #include "markets_commands.h"
 #include "output.h"
@@ -245,6 +246,12 @@ int run_daycalc(int argc, const char* const* argv, int in) {
             return run_holidays(*cal, line.a,
                                 line.operands >= 2 ? std::optional<std::string_view>(line.b) : std::nullopt,
                                 line.format.value_or(HolidayFormat::TEXT), chosen ? nullptr : default_calendar_note);
+        }
+        case Command::HOURS: {
+            bool chosen = false;
+            const std::optional<daycount::Calendar> cal = load_calendar(line, chosen);
+            if (!cal) return 2;
+            return run_hours(line, *cal, chosen ? nullptr : default_calendar_note, in);
         }
         case Command::ADD: question = Question::ADD; break;
         case Command::ADJUST: question = Question::ADJUST; break;

@@ -1,7 +1,7 @@
 // program.h - the daycalc program: its command line read, the calendar
 // found, and the command run.
 //
-// Commands: add, between, days, check, holidays, calendars (see daycalc(1)).
+// Commands: add, between, days, check, holidays, calendars, hours (see daycalc(1)).
 // The calendar is the one --cal names, else DAYCALC_CAL's, else us.  An
 // operand `-` reads sets of operands from standard input, one a line, and
 // answers each with one output line; --csv reads a CSV file there and writes

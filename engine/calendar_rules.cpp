@@ -28,6 +28,7 @@ CalendarRules::CalendarRules(const CalendarRules& other)
       rules(other.rules),
       names(other.names),
       removals(other.removals),
+      hours(other.hours),
       parts(other.parts) {
     rebind_names(other, *this);
 }
@@ -68,7 +69,20 @@ std::string outside_years(const CalendarRules& cal) {
 bool same_calendar(const CalendarRules& a, const CalendarRules& b) {
     return a.name == b.name && a.description == b.description && a.weekend == b.weekend &&
            a.first_year == b.first_year && a.last_year == b.last_year && a.rules == b.rules &&
-           a.removals == b.removals && a.parts == b.parts;
+           a.removals == b.removals && a.hours == b.hours && a.parts == b.parts;
+}
+
+bool has_opening_hours(const CalendarHours& hours) {
+    if (hours.working) return true;
+    for (const auto& day : hours.days)
+        if (day) return true;
+    return false;
+}
+
+const DayOpenings& weekday_openings(const CalendarHours& hours, int weekday) {
+    static const DayOpenings none;
+    const auto& own = hours.days[static_cast<std::size_t>(weekday)];
+    return own ? *own : hours.working ? *hours.working : none;
 }
 
 void calendar_set_weekend(CalendarRules& cal, WeekdayMask weekend) {
@@ -150,6 +164,11 @@ bool rule_may_reach_year_after(const HolidayRule& rule) {
     return !raw_day_of_year(rule, lo, hi) || hi + rule.offset + (rule.days - 1) + rule_reach_forward(rule) > 364;
 }
 
+bool rule_may_reach_two_years_after(const HolidayRule& rule) {
+    int lo = 0, hi = 0;
+    return !raw_day_of_year(rule, lo, hi) || hi + rule.offset + (rule.days - 1) + rule_reach_forward(rule) > 364 + 365;
+}
+
 bool rule_day(const HolidayRule& rule, int year, Days& day) {
     if (year < rule.from || year > rule.to) return false;
     switch (rule.kind) {
@@ -199,12 +218,7 @@ namespace {
 
 // A day a rule gives in its rule year: where it is observed, or (to_place)
 // the weekend day it falls on, waiting for its substitute day.
-struct Given {
-    Days day;
-    int rule;
-    bool to_place;
-    Days own;  // where it falls
-};
+using Given = RuleYearMemo::Given;
 
 // How the rule observes a holiday that falls on `day`.
 Observe way_on(const HolidayRule& rule, Days day, WeekdayMask weekend) {
@@ -242,21 +256,51 @@ void give_rule_year(const CalendarRules& cal, int year, std::vector<Given>& out,
                   [&](Days day, int rule, bool to_place, Days own) { out.push_back({day, rule, to_place, own}); });
 }
 
+// The days a substitute may take: those of a stretch from `first` on that
+// are no weekend day and that no holiday has taken, with the first free
+// day from any day found in near constant time (each taken day points on
+// to a later one, the path shortened as it is walked), so that thousands
+// of substitutes in a year (a calendar of many rules) cost no more than
+// thousands of holidays.
+struct FreeDays {
+    Days first = 0;
+    std::vector<std::int32_t> next;  // next[i]: i when day first + i is free, else a later index to look at
+
+    FreeDays(Days from, Days to, WeekdayMask weekend) : first(from), next(static_cast<std::size_t>(to - from + 2)) {
+        for (std::size_t i = 0; i < next.size(); ++i)
+            next[i] = static_cast<std::int32_t>(i) +
+                      (i + 1 < next.size() && is_weekend(from + static_cast<Days>(i), weekend) ? 1 : 0);
+    }
+    // Day `day` (inside the stretch) taken.
+    void take(Days day) {
+        const auto i = static_cast<std::size_t>(day - first);
+        if (i + 1 < next.size()) next[i] = static_cast<std::int32_t>(i + 1);
+    }
+    // The first free day on or after `day`; past the stretch's end, its end.
+    Days free_from(Days day) {
+        auto i = static_cast<std::int32_t>(day - first);
+        while (next[static_cast<std::size_t>(i)] != i) {
+            const std::int32_t on = next[static_cast<std::size_t>(i)];
+            next[static_cast<std::size_t>(i)] = next[static_cast<std::size_t>(on)];  // halve the path
+            i = on;
+        }
+        return first + i;
+    }
+};
+
 // Gives each day of `given` that waits for a substitute (of the rules of
-// part `part`) the first later day that is no weekend day and not in
-// `taken` (ascending), which it then takes.
-void place_substitutes(const CalendarRules& cal, std::vector<Given>& given, std::vector<Days>& taken,
-                       WeekdayMask weekend, std::size_t part) {
+// part `part`) the first later day that is no weekend day and that `free`
+// has free, which it then takes; one with none within SUBSTITUTE_REACH
+// days stays where it falls.
+void place_substitutes(const CalendarRules& cal, std::vector<Given>& given, FreeDays& free, std::size_t part) {
     for (Given& g : given) {
         if (!g.to_place || cal.rules[static_cast<std::size_t>(g.rule)].part != part) continue;
-        Days day = g.day + 1;
-        while (day <= g.day + SUBSTITUTE_REACH &&
-               (is_weekend(day, weekend) || std::binary_search(taken.begin(), taken.end(), day)))
-            ++day;
-        if (day > g.day + SUBSTITUTE_REACH) day = g.day;  // none near: it stays where it falls
-        g.day = day;
+        const Days day = free.free_from(g.day + 1);
+        if (day <= g.day + SUBSTITUTE_REACH) {
+            g.day = day;
+            free.take(day);
+        }
         g.to_place = false;
-        taken.insert(std::upper_bound(taken.begin(), taken.end(), day), day);
     }
 }
 
@@ -283,8 +327,35 @@ bool calendar_couples_rules(const CalendarRules& cal) {
     return false;
 }
 
+namespace {
+
+// The days the rules give in rule year `year`, unplaced: from the memo
+// when it holds them, else given (and kept in it).
+const std::vector<Given>& given_days(const CalendarRules& cal, int year, RuleYearMemo* memo,
+                                     std::vector<Given>& scratch) {
+    if (memo == nullptr) {
+        scratch.clear();
+        give_rule_year(cal, year, scratch, nullptr);
+        return scratch;
+    }
+    if (memo->cal != &cal) {
+        *memo = RuleYearMemo{};
+        memo->cal = &cal;
+    }
+    RuleYearMemo::Year& kept = memo->years[static_cast<std::size_t>(year) % memo->years.size()];
+    if (!kept.known || kept.year != year) {
+        kept.given.clear();
+        give_rule_year(cal, year, kept.given, nullptr);
+        kept.year = year;
+        kept.known = true;
+    }
+    return kept.given;
+}
+
+}  // namespace
+
 void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoliday>& out,
-                        const std::vector<std::uint8_t>* select) {
+                        const std::vector<std::uint8_t>* select, RuleYearMemo* memo) {
     if (year < cal.first_year || year > cal.last_year) return;
     if (!calendar_couples_rules(cal)) {
         // Each rule on its own: straight into out.
@@ -293,36 +364,38 @@ void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoli
         });
         return;
     }
-    std::vector<Given> given;
-    {
-        // Every rule takes part: the days the rule years around this one give
-        // are taken, then the year before places its substitutes, then this
-        // year its own.
-        std::vector<Given> before, around;
-        give_rule_year(cal, year - 1, before, nullptr);
-        give_rule_year(cal, year, given, nullptr);
-        give_rule_year(cal, year - 2, around, nullptr);
-        give_rule_year(cal, year + 1, around, nullptr);
-        // A joint calendar's parts each place their own, among their own.
-        for (std::size_t part = 0; part < std::max<std::size_t>(1, cal.parts.size()); ++part) {
-            std::vector<Days> taken;
-            for (const std::vector<Given>* list : {&before, &given, &around})
-                for (const Given& g : *list) {
-                    const HolidayRule& rule = cal.rules[static_cast<std::size_t>(g.rule)];
-                    if (!g.to_place && !rule.extra && rule.part == part) taken.push_back(g.day);
-                }
-            std::sort(taken.begin(), taken.end());
-            const WeekdayMask weekend = cal.parts.empty() ? cal.weekend : cal.parts[part].weekend;
-            place_substitutes(cal, before, taken, weekend, part);
-            place_substitutes(cal, given, taken, weekend, part);
+    // Every rule takes part: the days the rule years around this one give
+    // are taken, then the year before places its substitutes, then this
+    // year its own; a joint calendar's parts each place their own, among
+    // their own.
+    std::vector<Given> scratch[4];
+    const std::vector<Given>* around[4];  // rule years year - 2 .. year + 1
+    for (int k = 0; k < 4; ++k) around[k] = &given_days(cal, year - 2 + k, memo, scratch[k]);
+    std::vector<Given> before = *around[1], given = *around[2];
+    Days lo = 0, hi = 0;
+    bool any = false;
+    for (const std::vector<Given>* list : around)
+        for (const Given& g : *list) {
+            lo = any ? std::min(lo, g.day) : g.day;
+            hi = any ? std::max(hi, g.day) : g.day;
+            any = true;
         }
-        if (select != nullptr)
-            given.erase(std::remove_if(given.begin(), given.end(),
-                                       [&](const Given& g) { return !(*select)[static_cast<std::size_t>(g.rule)]; }),
-                        given.end());
+    if (!any) return;
+    for (std::size_t part = 0; part < std::max<std::size_t>(1, cal.parts.size()); ++part) {
+        const WeekdayMask weekend = cal.parts.empty() ? cal.weekend : cal.parts[part].weekend;
+        FreeDays free(lo, hi + SUBSTITUTE_REACH + 1, weekend);
+        for (const std::vector<Given>* list : around)
+            for (const Given& g : *list) {
+                const HolidayRule& rule = cal.rules[static_cast<std::size_t>(g.rule)];
+                if (!g.to_place && !rule.extra && rule.part == part) free.take(g.day);
+            }
+        place_substitutes(cal, before, free, part);
+        place_substitutes(cal, given, free, part);
     }
-    for (const Given& g : given)
+    for (const Given& g : given) {
+        if (select != nullptr && !(*select)[static_cast<std::size_t>(g.rule)]) continue;
         if (cal.removals.empty() || !removed(cal, g.day, g.rule)) out.push_back({g.day, g.rule, g.own});
+    }
 }
 
 void observed_holidays(const CalendarRules& cal, int year, std::vector<ObservedHoliday>& out) {
@@ -335,10 +408,24 @@ void observed_holidays_between(const CalendarRules& cal, Days first, Days last, 
     last = std::min(last, calendar_last_day(cal));
     if (first > last) return;
     std::vector<RuleHoliday> given;
-    const int last_rule_year = civil_from_days(last).year + 1;
-    for (int rule_year = civil_from_days(first).year - 1; rule_year <= last_rule_year; ++rule_year) {
+    // The rule years whose days can lie in first..last: from two years
+    // before (a run or a substitute from late in the year) to one after,
+    // those outside the span's years with the rules that reach it alone.
+    const int first_year = civil_from_days(first).year, last_year = civil_from_days(last).year;
+    std::vector<std::uint8_t> two_after(cal.rules.size()), after(cal.rules.size()), before(cal.rules.size());
+    bool any[3] = {};
+    for (std::size_t r = 0; r < cal.rules.size(); ++r) {
+        any[0] |= two_after[r] = rule_may_reach_two_years_after(cal.rules[r]);
+        any[1] |= after[r] = rule_may_reach_year_after(cal.rules[r]);
+        any[2] |= before[r] = rule_may_reach_year_before(cal.rules[r]);
+    }
+    RuleYearMemo memo;
+    for (int rule_year = first_year - 2; rule_year <= last_year + 1; ++rule_year) {
+        const int edge = rule_year == first_year - 2 ? 0 : rule_year == first_year - 1 ? 1 : rule_year > last_year ? 2 : -1;
+        if (edge >= 0 && !any[edge]) continue;
+        const std::vector<std::uint8_t>* select[3] = {&two_after, &after, &before};
         given.clear();
-        rule_year_holidays(cal, rule_year, given);
+        rule_year_holidays(cal, rule_year, given, edge >= 0 ? select[edge] : nullptr, &memo);
         for (const RuleHoliday& h : given)
             if (h.day >= first && h.day <= last)
                 out.push_back({h.day, cal.rules[static_cast<std::size_t>(h.rule)].name, h.rule, h.own});

@@ -21,11 +21,13 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "civil.h"
+#include "openings.h"
 
 namespace daycount::engine {
 
@@ -116,6 +118,41 @@ struct Removal {
     friend bool operator==(const Removal&, const Removal&) = default;
 };
 
+// A rule that gives days other openings than their weekday's (a short day,
+// such as an exchange's early close) instead of a day off: the days its
+// date gives, observed as it says, as a holiday rule's.  A day it gives
+// that is a day off stays off.
+struct ShortDayRule {
+    std::string name;
+    HolidayRule rule;      // its date (rule.name is empty: the name is `name`)
+    DayOpenings openings;  // normalized; none: a working day open no time
+
+    friend bool operator==(const ShortDayRule&, const ShortDayRule&) = default;
+};
+
+// The working hours a calendar may carry (working time counts with them,
+// hours/): the openings of its working days as its file gives them, its
+// short days and its time zone.  Openings count on working days alone.
+struct CalendarHours {
+    std::string zone;             // an IANA name ("America/New_York"); "" for none
+    std::uint32_t zone_line = 0;  // the line of the calendar file that names it, for messages (not compared)
+    std::optional<DayOpenings> working;              // every working day's: `working = [...]`
+    std::array<std::optional<DayOpenings>, 7> days;  // by weekday (0 = Sunday), in place of `working`
+    std::vector<ShortDayRule> short_days;            // in the order of the rules (a base's first);
+                                                     // of two for one day, the later counts
+
+    friend bool operator==(const CalendarHours& a, const CalendarHours& b) {
+        return a.zone == b.zone && a.working == b.working && a.days == b.days && a.short_days == b.short_days;
+    }
+};
+
+// Whether the calendar has opening hours: `working` or a weekday's given.
+bool has_opening_hours(const CalendarHours& hours);
+
+// The openings of a working day on weekday `weekday` (0 = Sunday): its
+// own, else `working`'s, else none.
+const DayOpenings& weekday_openings(const CalendarHours& hours, int weekday);
+
 // One of the calendars a joint calendar is made of (CalendarRules::parts):
 // its name, which the listings give beside its holidays' names, and its
 // weekend, off which its own holidays are observed.
@@ -148,6 +185,7 @@ struct CalendarRules {
     std::vector<HolidayRule> rules;  // in the order of its table or file
     std::deque<std::string> names;   // names[i]: the storage of rules[i].name
     std::vector<Removal> removals;   // applied after every rule is placed, ordered by day
+    CalendarHours hours;             // its working hours, when it has them (has_opening_hours)
     std::vector<CalendarPart> parts;  // a joint calendar's parts; empty for a calendar of one part
 
     CalendarRules() = default;
@@ -165,8 +203,8 @@ void calendar_add_rule(CalendarRules& cal, const HolidayRule& rule);
 void calendar_add_extra_day(CalendarRules& cal, Days day, std::string_view name);
 
 // Whether two calendars are the same calendar: name, description, weekend,
-// years, every rule (its name's text, not where it is kept), every removal
-// and every part; the origin does not count.
+// years, every rule (its name's text, not where it is kept), every
+// removal, every part and its working hours; the origin does not count.
 bool same_calendar(const CalendarRules& a, const CalendarRules& b);
 
 // The weekend off which `rule` of `cal` is observed: its part's in a joint
@@ -202,8 +240,13 @@ Days observed_day(Days day, Observe observe, WeekdayMask weekend);
 // Whether the days a rule gives can lie in the year before (after) the year
 // it is given for: its date, offset and observing can carry it across
 // January 1 (December 31).  A cheap test on the rule alone, true when unsure.
+// No day lies further back than the year before (an offset reaches half a
+// year); forward, a run of days or a substitute day from late in the year
+// after can reach into the year after that (rule_may_reach_two_years_after),
+// and no further.
 bool rule_may_reach_year_before(const HolidayRule& rule);
 bool rule_may_reach_year_after(const HolidayRule& rule);
+bool rule_may_reach_two_years_after(const HolidayRule& rule);
 
 // A holiday a rule gives, observed.
 struct RuleHoliday {
@@ -216,12 +259,35 @@ struct RuleHoliday {
 // NEXT_FREE, looks for a day no other holiday of its part takes).
 bool calendar_couples_rules(const CalendarRules& cal);
 
+// The days each rule gives in the rule years asked for last, before any
+// substitute day is placed, kept by the caller for one calendar: asked for
+// rule years one after another (as a count over many years asks), a
+// calendar whose rules take substitute days evaluates each rule year's
+// rules once instead of once for each of the four rule years around it
+// that a substitute looks at.
+struct RuleYearMemo {
+    struct Given {
+        Days day;       // where it is observed, or (to_place) the weekend day it falls on
+        int rule;
+        bool to_place;  // waits for a substitute day (NEXT_FREE)
+        Days own;       // where it falls
+    };
+    struct Year {
+        int year = 0;
+        bool known = false;
+        std::vector<Given> given;  // in rule order
+    };
+    const CalendarRules* cal = nullptr;  // the calendar they are of
+    std::array<Year, 8> years;           // rule year y in years[y % 8]
+};
+
 // The holidays the rules give for rule year `year` (which may be observed
 // in the year before or after), in rule order (a run of days in day order):
 // a rule that gives none that year is left out, and so is a holiday that a
 // removal takes out.  With `select`, only the holidays of rules r with
 // select[r] set are given.  Appends to `out`.  A rule year outside the
-// calendar's years gives none.
+// calendar's years gives none.  With `memo`, the days of the rule years
+// around are taken from it and kept in it (the same holidays, sooner).
 //
 // How: every rule's days are placed where they fall or are observed
 // (observed_day), but for those that fall on a weekend day and move to a
@@ -233,7 +299,7 @@ bool calendar_couples_rules(const CalendarRules& cal);
 // holiday of their own part.  The removals come last: a day they free is
 // not offered to a substitute.
 void rule_year_holidays(const CalendarRules& cal, int year, std::vector<RuleHoliday>& out,
-                        const std::vector<std::uint8_t>* select = nullptr);
+                        const std::vector<std::uint8_t>* select = nullptr, RuleYearMemo* memo = nullptr);
 
 struct ObservedHoliday {
     Days day;               // the day it is observed

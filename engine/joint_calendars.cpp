@@ -3,6 +3,7 @@
 #include "joint_calendars.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace daycount::engine {
 
@@ -149,14 +150,22 @@ bool join_calendars(const std::vector<const CalendarRules*>& given, CalendarRule
 }
 
 std::string holiday_day_names(const CalendarRules& cal, const RuleHoliday* first, const RuleHoliday* end) {
-    // Each name once, with the parts that observe it.
+    // Each name once, with the parts that observe it: a name looked for
+    // among those before it, or (a day of thousands of holidays, as a
+    // calendar of many rules has) in a table of them.
+    constexpr std::ptrdiff_t FEW = 16;
     std::vector<std::string_view> named;
     std::vector<std::vector<std::string_view>> by;
+    std::unordered_map<std::string_view, std::size_t> index;
     for (const RuleHoliday* h = first; h != end; ++h) {
         const HolidayRule& rule = cal.rules[static_cast<std::size_t>(h->rule)];
-        const auto at = std::find(named.begin(), named.end(), rule.name);
-        const std::size_t i = static_cast<std::size_t>(at - named.begin());
-        if (at == named.end()) {
+        std::size_t i = named.size();
+        if (end - first <= FEW) {
+            i = static_cast<std::size_t>(std::find(named.begin(), named.end(), rule.name) - named.begin());
+        } else {
+            i = index.emplace(rule.name, named.size()).first->second;
+        }
+        if (i == named.size()) {
             named.push_back(rule.name);
             by.emplace_back();
         }

@@ -32,7 +32,10 @@ namespace daycount::engine {
 // weekend the others have: x+x and x+none are x), and a single part left is
 // the result as it is.  Otherwise the result is named by its parts' names
 // joined by '+' ("nyse+uk"); each part's rules are kept within that part's
-// years, and the years are those every part covers.  False with a message
+// years, and the years are those every part covers.  It carries no working
+// hours (CalendarRules::hours) of its parts: their zones and sessions may
+// differ, and no one of them is the joint calendar's (a file that extends
+// the list gives its own).  False with a message
 // for parts without a year in common, for parts whose weekends together
 // leave no day of the week open, and for more than CALENDAR_PARTS_MOST
 // parts.

@@ -84,6 +84,32 @@ void check_loaded(const CalendarRules& cal) {
                cal.weekend);
     FUZZ_CHECK(!cal.name.empty() && cal.name.size() <= CALENDAR_NAME_MAX, "name of %zu bytes", cal.name.size());
     for (const HolidayRule& rule : cal.rules) check_rule(cal, rule);
+    // Working hours: a zone's name of the database's shape, normalized
+    // openings of a day, short days' rules as holidays' (but for `extra`).
+    FUZZ_CHECK(cal.hours.zone.empty() || zone_name_shape(cal.hours.zone), "zone '%s'", cal.hours.zone.c_str());
+    const auto check_openings = [](const DayOpenings& openings) {
+        DayOpenings again = openings;
+        normalize_openings(again);
+        FUZZ_CHECK(again == openings, "openings not normalized");
+        for (const Opening& o : openings)
+            FUZZ_CHECK(o.begin >= 0 && o.begin < DAY_SECONDS && o.end > o.begin && o.end <= o.begin + DAY_SECONDS,
+                       "opening %d-%d", o.begin, o.end);
+    };
+    if (cal.hours.working) check_openings(*cal.hours.working);
+    for (int w = 0; w < 7; ++w) {
+        const auto& day = cal.hours.days[static_cast<std::size_t>(w)];
+        if (!day) continue;
+        check_openings(*day);
+        FUZZ_CHECK(day->empty() || !(cal.weekend >> w & 1), "openings on weekend day %d", w);
+    }
+    FUZZ_CHECK(cal.hours.short_days.empty() || has_opening_hours(cal.hours), "short days without opening hours");
+    for (const ShortDayRule& s : cal.hours.short_days) {
+        HolidayRule named = s.rule;
+        named.name = s.name;
+        check_rule(cal, named);
+        FUZZ_CHECK(!s.rule.extra, "an extra day off with hours");
+        check_openings(s.openings);
+    }
     for (std::size_t i = 0; i < cal.removals.size(); ++i) {
         const Days day = cal.removals[i].day;
         FUZZ_CHECK(day >= calendar_first_day(cal) && day <= calendar_last_day(cal), "a removal on day %d", day);

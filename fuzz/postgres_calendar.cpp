@@ -9,7 +9,9 @@
 // date or result outside its years) or 22023 (a span in reverse), never
 // another exception: the working days and the days off of a month are its
 // days, each once; add undoes between onto a working day; infinity is
-// refused by name; the version's digest stops at an interrupt.  A text
+// refused by name; the version's digest stops at an interrupt; its working
+// hours, its own or given, are made or refused, and working time added is
+// the time between.  A text
 // that loads gives at most TEXT_HOLIDAYS_A_YEAR_MAX holidays a year.
 #include <cstdint>
 #include <cstring>
@@ -100,6 +102,37 @@ void check_calendar(const daycount::Calendar& cal, const core::CalendarRef& ref)
     FUZZ_CHECK(!answers("span", [&] { core::check_span(cal, last, first); }, INVALID, INVALID), "a span in reverse");
     FUZZ_CHECK(!answers("years", [&] { core::check_years(cal, year, year - 1); }, INVALID, INVALID),
                "years in reverse");
+
+    // Working hours: the calendar's own, or given ones, are made or refused
+    // (22023); on them an instant is open or not, and working time added
+    // is the time between the instants, or a Fault of 22008.
+    for (const auto& [openings, zone] : {std::pair<const char*, const char*>{"", ""}, {"09:00-17:00", "UTC"}}) {
+        const daycount::WorkingHours* h = nullptr;
+        if (!answers("working_hours", [&] { h = &core::working_hours(cal, openings, zone); }, INVALID, INVALID))
+            continue;
+        FUZZ_CHECK(h == &core::working_hours(cal, openings, zone), "the working hours made twice");
+        const core::ServerTime t = static_cast<core::ServerTime>(first) * 86400 * core::MICROSECONDS +
+                                   10 * 3600 * core::MICROSECONDS + 123456;
+        answers("is_open", [&] { core::is_open(*h, t); }, OUTSIDE, OUTSIDE);
+        for (const std::int64_t hours : {1, -1, 40, -40}) {
+            core::ServerTime u = 0;
+            const std::chrono::seconds d{hours * 3600};
+            if (!answers("add_working_time", [&] { u = core::add_working_time(*h, t, d); }, OUTSIDE, OUTSIDE))
+                continue;
+            FUZZ_CHECK(u % core::MICROSECONDS == 0, "an answer of a fraction of a second");
+            std::int64_t back = 0;
+            const core::ServerTime whole = t - 123456;
+            if (answers("working_time_between", [&] { back = core::working_time_between(*h, whole, u); }, OUTSIDE,
+                        OUTSIDE))
+                FUZZ_CHECK(back == d.count() * core::MICROSECONDS, "between(t, add(t, %lldh)) is %lld us",
+                           static_cast<long long>(hours), static_cast<long long>(back));
+        }
+        FUZZ_CHECK(!answers("add_working_time", [&] { core::add_working_time(*h, core::TIME_PLUS_INFINITY, {}); },
+                            OUTSIDE, OUTSIDE),
+                   "infinity counted from");
+    }
+    FUZZ_CHECK(!answers("duration", [&] { core::working_duration({0, 1, 0}); }, INVALID, INVALID),
+               "a duration of a day taken");
 
     // The digest stops at an interrupt; over a few years it is one.
     if (cal.last_year() - cal.first_year() > 3) {

@@ -4,7 +4,8 @@
 // The one place in hours/ that names the engine's and the day count's own
 // types and functions (engine/calendar.h, workdays/workdays.h): every
 // other file of the folder uses the names below, so that when those move
-// or change, this file alone follows.
+// or change, this file alone follows (but for a day's openings, the
+// calendar model's own, which opening_hours.h names).
 //
 // Owns no state.
 #pragma once

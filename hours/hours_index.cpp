@@ -512,10 +512,14 @@ SpanResult add_working_time(HoursIndex& index, std::span<const Instant> t, std::
     // after it), so that the group waits on memory once, not once a query
     // (a query's reads depend on each other: the processor alone would wait
     // for each in turn).
+    // The positions found for a group are kept for its answers, which
+    // then only reach.
     constexpr std::size_t GROUP = 16;
-    std::uint64_t k[GROUP];
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i % GROUP == 0 && i + GROUP <= n && index.stretch) {
+    std::uint64_t k[GROUP], target[GROUP];
+    bool ready[GROUP];
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + GROUP <= n && index.stretch) {
             const Stretch& s = *index.stretch;
             for (std::size_t j = 0; j < GROUP; ++j) {
                 const GridPlace p = grid_place(index, s, count_of(t[i + j]));
@@ -523,23 +527,39 @@ SpanResult add_working_time(HoursIndex& index, std::span<const Instant> t, std::
             }
             for (std::size_t j = 0; j < GROUP; ++j) {
                 k[j] = ~std::uint64_t{0};
-                const std::int64_t tc = count_of(t[i + j]);
+                const std::int64_t tc = count_of(t[i + j]), dc = d[i + j].count();
                 std::uint64_t w;
-                if (!inside(index, tc) || !position_at(s, grid_place(index, s, tc), w)) continue;
-                k[j] = ((w + static_cast<std::uint64_t>(d[i + j].count())) >> s.select_shift) - s.select_first;
+                ready[j] = inside(index, tc) && dc != 0 && in_reach(index, dc) &&
+                           position_at(s, grid_place(index, s, tc), w);
+                if (!ready[j]) continue;
+                target[j] = w + static_cast<std::uint64_t>(dc);
+                k[j] = (target[j] >> s.select_shift) - s.select_first;
                 if (k[j] < s.select.size()) __builtin_prefetch(s.select.data() + k[j]);
             }
             for (std::size_t j = 0; j < GROUP; ++j)
                 if (k[j] < s.select.size()) __builtin_prefetch(s.days.data() + s.select[k[j]] + 1);
+            for (std::size_t j = 0; j < GROUP; ++j, ++i) {
+                std::int64_t at;
+                if (ready[j] && reach(index, s, target[j], d[i].count() < 0, at) && inside(index, at)) [[likely]] {
+                    out[i] = instant(at);
+                    continue;
+                }
+                const InstantResult r = add_working_time_other(index, t[i], d[i]);
+                if (r.status != HoursStatus::OK) return {i, r.status};
+                out[i] = r.at;
+            }
+            continue;
         }
         std::int64_t at;
         if (add_at_once(index, count_of(t[i]), d[i].count(), at)) [[likely]] {
             out[i] = instant(at);
+            ++i;
             continue;
         }
         const InstantResult r = add_working_time_other(index, t[i], d[i]);
         if (r.status != HoursStatus::OK) return {i, r.status};
         out[i] = r.at;
+        ++i;
     }
     return {n, HoursStatus::OK};
 }

@@ -243,7 +243,7 @@ inline bool try_working_time_between(const HoursIndex& index, Instant from, Inst
     return true;
 }
 
-inline OpenResult is_open(HoursIndex& index, Instant t) {
+inline bool try_is_open(const HoursIndex& index, Instant t, bool& out) {
     using namespace detail;
     const Stretch* s = index.stretch.get();
     const std::int64_t tc = t.time_since_epoch().count();
@@ -255,10 +255,18 @@ inline OpenResult is_open(HoursIndex& index, Instant t) {
                 bool open = false;
                 for (int i = 0; i < SHAPE_LANES; ++i)
                     open |= static_cast<std::uint32_t>(p.x - sh.begin[i]) < static_cast<std::uint32_t>(sh.length[i]);
-                return {HoursStatus::OK, open};
+                out = open;
+                return true;
             }
         }
     }
+    return false;
+}
+
+inline OpenResult is_open(HoursIndex& index, Instant t) {
+    bool open;
+    if (try_is_open(index, t, open)) [[likely]]
+        return {HoursStatus::OK, open};
     return is_open_other(index, t);
 }
 

@@ -2,6 +2,7 @@
 #include "hours_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace daycount::hours {
 
@@ -29,113 +30,7 @@ int digits(std::string_view s, std::size_t at, std::size_t n) {
     return v;
 }
 
-// A time of day "H:MM", "HH:MM" or with ":SS": seconds since midnight
-// [0, DAY_SECONDS] (24:00 allowed here; the caller decides where).
-bool parse_time_of_day(std::string_view text, DaySeconds& out, std::string& reason) {
-    const std::string quoted = "'" + std::string(text) + "'";
-    const std::size_t colon = text.find(':');
-    if (text.empty() || colon == std::string_view::npos || colon == 0 || colon > 2) {
-        reason = text.empty() ? "an opening is two times of day, such as 09:00-17:00"
-                              : quoted + " is no time of day: write HH:MM, such as 09:00";
-        return false;
-    }
-    const int hour = digits(text, 0, colon);
-    const int minute = digits(text, colon + 1, 2);
-    int second = 0;
-    bool shape = hour >= 0 && minute >= 0;
-    if (shape && text.size() != colon + 3) {
-        second = text.size() == colon + 6 && text[colon + 3] == ':' ? digits(text, colon + 4, 2) : -1;
-        shape = second >= 0;
-    }
-    if (!shape) {
-        reason = quoted + " is no time of day: write HH:MM, such as 09:00";
-        return false;
-    }
-    if (minute > 59 || second > 59 || hour > 24 || (hour == 24 && (minute != 0 || second != 0))) {
-        reason = quoted + " is no time of day: times run from 00:00 to 24:00";
-        return false;
-    }
-    out = hour * 3600 + minute * 60 + second;
-    return true;
-}
-
-void append_time_of_day(std::string& out, DaySeconds s) {
-    char text[16];
-    if (s % 60 != 0)
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%02d:%02d", s / 3600, s / 60 % 60);
-    out += text;
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------- openings
-
-bool parse_opening(std::string_view text, Opening& out, std::string& reason) {
-    text = trim(text);
-    const std::size_t dash = text.find('-');
-    if (dash == std::string_view::npos) {
-        DaySeconds alone = 0;
-        if (parse_time_of_day(text, alone, reason)) reason = "an opening is two times of day, such as 09:00-17:00";
-        return false;
-    }
-    DaySeconds begin = 0, end = 0;
-    if (!parse_time_of_day(trim(text.substr(0, dash)), begin, reason) ||
-        !parse_time_of_day(trim(text.substr(dash + 1)), end, reason))
-        return false;
-    if (begin == DAY_SECONDS) {
-        reason = "an opening starts before 24:00 (00:00 is the start of a day)";
-        return false;
-    }
-    if (end == begin || (begin == 0 && end == 0)) {
-        reason = "an opening ends where it starts: write 00:00-24:00 for the whole day";
-        return false;
-    }
-    out = {begin, end > begin ? end : end + DAY_SECONDS};
-    return true;
-}
-
-bool parse_openings(std::string_view text, DayOpenings& out, std::string& reason) {
-    DayOpenings openings;
-    if (trim(text).empty()) {
-        reason = "no openings: write one or more such as 09:00-12:00,13:00-17:00";
-        return false;
-    }
-    while (true) {
-        const std::size_t comma = text.find(',');
-        const std::string_view part = trim(text.substr(0, comma));
-        if (part.empty()) {
-            reason = "an opening is missing between commas: write them such as 09:00-12:00,13:00-17:00";
-            return false;
-        }
-        Opening o;
-        if (!parse_opening(part, o, reason)) return false;
-        openings.push_back(o);
-        if (comma == std::string_view::npos) break;
-        text.remove_prefix(comma + 1);
-    }
-    normalize_openings(openings);
-    out = std::move(openings);
-    return true;
-}
-
-std::string opening_text(const Opening& opening) {
-    std::string out;
-    append_time_of_day(out, opening.begin);
-    out += '-';
-    append_time_of_day(out, opening.end > DAY_SECONDS ? opening.end - DAY_SECONDS : opening.end);
-    return out;
-}
-
-std::string openings_text(const DayOpenings& openings) {
-    std::string out;
-    for (const Opening& o : openings) {
-        if (!out.empty()) out += ',';
-        out += opening_text(o);
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------- durations
 
@@ -347,6 +242,19 @@ bool read_time_stamp(std::string_view text, const Zone& zone, Instant& out, std:
 
 namespace {
 
+// "00" to "99".
+constexpr struct DigitPairs {
+    char pairs[200];
+    constexpr DigitPairs() : pairs() {
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} DIGIT_PAIRS;
+
+void pair_at(char* out, std::uint32_t v) { std::memcpy(out, DIGIT_PAIRS.pairs + 2 * v, 2); }
+
 char* two_digits(char* out, int v) {
     out[0] = static_cast<char>('0' + v / 10);
     out[1] = static_cast<char>('0' + v % 10);
@@ -356,10 +264,60 @@ char* two_digits(char* out, int v) {
 }  // namespace
 
 std::size_t time_stamp_chars(Instant t, const Zone& zone, char* out) {
-    const InstantLookup at = zone.at(t);
-    const auto day = std::chrono::floor<std::chrono::days>(at.civil);
+    return time_stamp_chars(t, zone.at(t).offset, out);
+}
+
+std::size_t time_stamp_chars(Instant t, std::chrono::seconds offset, char* out) {
+    // The common case, a year of four digits and an offset of whole minutes,
+    // in one go: what batches write.
+    const std::int64_t civil_seconds = t.time_since_epoch().count() + offset.count();
+    constexpr std::int64_t FIRST = -62167219200LL, END = 253402300800LL;  // 0000-01-01, 10000-01-01
+    if (civil_seconds >= FIRST && civil_seconds < END && offset.count() % 60 == 0) [[likely]] {
+        const auto days = static_cast<std::uint32_t>((civil_seconds - FIRST) / 86400);  // from 0000-01-01
+        const auto sod = static_cast<std::uint32_t>(civil_seconds - FIRST - std::int64_t{days} * 86400);
+        // civil_from_days in a few multiplications: the day counted from
+        // 0000-03-01, its 400-year era, its year and day of that year, and
+        // the month from March on.
+        const std::uint32_t z = days - 60;  // 0000-01-01 is 60 days before 0000-03-01 (a leap year)
+        const std::uint32_t era = days < 60 ? 0 : z / 146097;
+        const std::uint32_t of_era = days < 60 ? 0 : z - era * 146097;
+        const std::uint32_t year_of_era = (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;
+        const std::uint32_t of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+        const std::uint32_t march_month = (5 * of_year + 2) / 153;
+        const std::uint32_t day = of_year - (153 * march_month + 2) / 5 + 1;
+        const std::uint32_t month = march_month < 10 ? march_month + 3 : march_month - 9;
+        const std::uint32_t year = year_of_era + era * 400 + (month <= 2);
+        if (days >= 60) [[likely]] {
+            char* p = out;
+            pair_at(p, year / 100);
+            pair_at(p + 2, year % 100);
+            p[4] = '-';
+            pair_at(p + 5, month);
+            p[7] = '-';
+            pair_at(p + 8, day);
+            p[10] = 'T';
+            pair_at(p + 11, sod / 3600);
+            p[13] = ':';
+            pair_at(p + 14, sod / 60 % 60);
+            p += 16;
+            if (sod % 60 != 0) {
+                *p = ':';
+                pair_at(p + 1, sod % 60);
+                p += 3;
+            }
+            const auto off = static_cast<int>(offset.count());
+            const auto a = static_cast<std::uint32_t>(off < 0 ? -off : off);
+            p[0] = off < 0 ? '-' : '+';
+            pair_at(p + 1, a / 3600);
+            p[3] = ':';
+            pair_at(p + 4, a / 60 % 60);
+            return static_cast<std::size_t>(p + 6 - out);
+        }
+    }
+    const CivilTime local{t.time_since_epoch() + offset};
+    const auto day = std::chrono::floor<std::chrono::days>(local);
     const std::chrono::year_month_day ymd{day};
-    const auto s = static_cast<int>((at.civil - day).count());
+    const auto s = static_cast<int>((local - day).count());
     char* p = out;
     int year = int{ymd.year()};
     if (year < 0) {
@@ -392,7 +350,7 @@ std::size_t time_stamp_chars(Instant t, const Zone& zone, char* out) {
         *p++ = ':';
         p = two_digits(p, s % 60);
     }
-    const auto off = static_cast<int>(at.offset.count());
+    const auto off = static_cast<int>(offset.count());
     const int a = off < 0 ? -off : off;
     *p++ = off < 0 ? '-' : '+';
     p = two_digits(p, a / 3600);

@@ -34,21 +34,12 @@ namespace daycount::hours {
 
 // ---------------------------------------------------------------- openings
 
-// One opening, "HH:MM-HH:MM" (an hour of one or two digits, seconds
-// optional, blanks around the '-').  Refused: a time that is no time of
-// day (25:00, 09:60), 24:00 as a start, and an opening that ends where it
-// starts (09:00-09:00: empty or the whole day? 00:00-24:00 is the whole day).
-bool parse_opening(std::string_view text, Opening& out, std::string& reason);
-
-// A day's openings, one or more parse_opening forms joined by commas
-// (blanks after a comma allowed), normalized.
-bool parse_openings(std::string_view text, DayOpenings& out, std::string& reason);
-
-// "09:00-17:00"; an opening past midnight as its time on the next day
-// ("22:00-06:00"), one that ends at midnight "...-24:00".
-std::string opening_text(const Opening& opening);
-// The openings joined by ",", as parse_openings reads them; "" for none.
-std::string openings_text(const DayOpenings& openings);
+// The calendar model's (engine/openings.h): one opening, a day's openings
+// joined by commas, and both written.
+using engine::opening_text;
+using engine::openings_text;
+using engine::parse_opening;
+using engine::parse_openings;
 
 // ---------------------------------------------------------------- durations
 
@@ -95,6 +86,8 @@ inline constexpr std::size_t TIME_STAMP_MOST_CHARS = 32;
 // seconds as +HH:MM:SS.  time_stamp_chars writes it at `out` (room for
 // TIME_STAMP_MOST_CHARS) and gives its length.
 std::size_t time_stamp_chars(Instant t, const Zone& zone, char* out);
+// The same with the zone's offset at t given (zone_table.h finds it fast).
+std::size_t time_stamp_chars(Instant t, std::chrono::seconds offset, char* out);
 std::string time_stamp_text(Instant t, const Zone& zone);
 
 }  // namespace daycount::hours

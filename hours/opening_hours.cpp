@@ -5,23 +5,6 @@
 
 namespace daycount::hours {
 
-void normalize_openings(DayOpenings& openings) {
-    std::sort(openings.begin(), openings.end(),
-              [](const Opening& a, const Opening& b) { return a.begin < b.begin || (a.begin == b.begin && a.end < b.end); });
-    std::size_t kept = 0;
-    for (const Opening& o : openings) {
-        // Joined unless the one opening would hold more than a day (it could
-        // not be written as one): then both stay, overlapping.
-        if (kept > 0 && o.begin <= openings[kept - 1].end &&
-            std::max(openings[kept - 1].end, o.end) - openings[kept - 1].begin <= DAY_SECONDS) {
-            openings[kept - 1].end = std::max(openings[kept - 1].end, o.end);
-            continue;
-        }
-        openings[kept++] = o;
-    }
-    openings.resize(kept);
-}
-
 std::int64_t wall_seconds(const DayOpenings& openings) {
     // In order of their starts: only the part past the ends before counts.
     std::int64_t total = 0;

@@ -26,31 +26,17 @@
 #include <vector>
 
 #include "day_count.h"
+#include "openings.h"
 
 namespace daycount::hours {
 
-// Seconds since a local midnight.
-using DaySeconds = std::int32_t;
-inline constexpr DaySeconds DAY_SECONDS = 86400;
-
-// One opening of a day: [begin, end), seconds since that day's midnight;
-// begin [0, DAY_SECONDS), end (begin, begin + DAY_SECONDS].  An end past
-// DAY_SECONDS runs past midnight: 22:00-06:00 is {79200, 108000}.
-struct Opening {
-    DaySeconds begin = 0;
-    DaySeconds end = 0;
-
-    friend bool operator==(const Opening&, const Opening&) = default;
-};
-
-// The openings of one day, by their starts, joined where they overlap or
-// touch (normalize_openings makes them so) unless the one opening would hold
-// more than a day: 00:00-24:00 and 22:00-06:00 stay two, overlapping (and
-// count once all the same).
-using DayOpenings = std::vector<Opening>;
-
-// Sorts the openings and joins those that overlap or touch, as above.
-void normalize_openings(DayOpenings& openings);
+// A day's openings and their joining: the calendar model's (engine/openings.h,
+// where the text forms are too).
+using DaySeconds = engine::DaySeconds;
+using engine::DAY_SECONDS;
+using Opening = engine::Opening;
+using DayOpenings = engine::DayOpenings;
+using engine::normalize_openings;
 
 // The seconds the openings of a day hold on the wall clock, overlaps once
 // (on a day the clocks change, the day holds another real time:

@@ -59,6 +59,41 @@
 // a window of eight days.  It is built lazily over the stretch of days that
 // queries reach, and grows by whole stretches as they reach farther.
 //
+// Decisions where the model leaves a choice:
+//
+//   - add(t, d) ends at a close when the working time runs out there
+//     (Fri 16:00 + 1h is Fri 17:00), and add(t, -d) at an opening.
+//   - An opening whose end is before its start runs past midnight and
+//     belongs to the day it starts on: a day off's such opening does not
+//     count into the next day, and one of the calendar's last day is cut
+//     at the end of its years.
+//   - Openings of one day that overlap or touch are one; openings of two
+//     days that touch in time (00:00-24:00 on consecutive days) are one
+//     to next_close, which gives the end of the whole run.
+//   - A civil time the clocks show twice is its first occurrence, for an
+//     opening and for a time stamp read; an opening's end the clocks skip
+//     is the transition; a time stamp the clocks skip is refused naming
+//     the gap.  An opening the clocks skip whole holds no time.
+//   - A short day that falls on a day off stays off; of two short-day rules
+//     for one day, the later in the file counts.  Hours given instead of
+//     the calendar's own (--hours) replace its short days too.
+//   - A calendar's own zone is the only one it counts in: another zone
+//     given is refused (the same one named again is fine).  A calendar
+//     without a zone counts in the one given, else the local zone.
+//   - A file that extends another inherits its zone, [hours] and short
+//     days; its own zone and [hours] replace the base's ([hours] whole),
+//     its short days join the base's, and under a weekend of its own a
+//     base's weekday openings on a new weekend day are dropped.
+//   - A joint calendar (nyse+uk, joined(), an extends list of two or more)
+//     takes none of its parts' hours: their zones and sessions may differ
+//     and no one of them is the joint calendar's.  Working time on it needs
+//     hours given, or a file that extends the parts with its own zone and
+//     [hours]; its short days are the whole calendar's (no `part`).  A
+//     calendar joined with itself, or with one that adds no day off, is
+//     that calendar, its hours with it.
+//   - Instants count whole seconds: a finer time counts from the start of
+//     its second, a finer duration loses its fraction toward zero.
+//
 // State: an HoursIndex per calendar, owned by its caller: the opening hours,
 // the day count and the zone it counts with must outlive it.  Queries may
 // build more of it (so they take it by reference, as the day count's do);
@@ -174,6 +209,7 @@ InstantResult next_close(HoursIndex& index, Instant t);
 // exclusive one when these say false.
 inline bool try_add_working_time(const HoursIndex& index, Instant t, std::chrono::seconds d, Instant& out);
 inline bool try_working_time_between(const HoursIndex& index, Instant from, Instant to, std::chrono::seconds& out);
+inline bool try_is_open(const HoursIndex& index, Instant t, bool& out);
 
 // The same for spans: out[i] is the answer for the i-th elements of the
 // inputs, which are as long as `out`.  They stop at the first element that

@@ -1,6 +1,8 @@
 // zone.cpp - time zones through Abseil's time zone library.
 #include "zone.h"
 
+#include "openings.h"
+
 #include <absl/time/civil_time.h>
 #include <absl/time/time.h>
 
@@ -86,24 +88,9 @@ std::string zone_names_words() {
 
 std::string unknown_zone_reason() { return "unknown time zone: " + zone_names_words(); }
 
-// Whether `name` has the shape of a name of the database: parts of
-// [A-Za-z0-9_+-.] that do not start with '.', joined by single '/'.
-bool zone_name_shape(std::string_view name) {
-    if (name.empty()) return false;
-    bool part_start = true;
-    for (const char c : name) {
-        if (c == '/') {
-            if (part_start) return false;  // empty part, or a leading '/'
-            part_start = true;
-            continue;
-        }
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '+' || c == '-' || c == '.';
-        if (!ok || (part_start && c == '.')) return false;
-        part_start = false;
-    }
-    return !part_start;
-}
+// Whether `name` has the shape of a name of the database (the calendar
+// model's test, which calendar files pass).
+using engine::zone_name_shape;
 
 // The zone a zone file's path names, from its part after a "zoneinfo/"
 // folder ("Europe/Berlin"); `otherwise` when it has none.

@@ -27,6 +27,9 @@
 // - for daycalc's batches (daycalc/fast_batch.h), the count's dense
 //   stretch (stretch.h) and its whole index, read by the count's inline
 //   queries (workdays.h) in the batch's own loop;
+// - where the build has working time (DAYCOUNT_INTERNAL_HOURS), the index
+//   of working time of a WorkingHours and its zone, with the hours layer's
+//   text of instants and durations, for daycalc hours;
 // - the market dates (markets.h) as daycalc answers them: conventions and
 //   periods read without a throw, one date moved or a schedule made from
 //   the count (no tables for a single question), and for its batches
@@ -59,6 +62,13 @@
 #include "span_kernels.h"
 #include "stretch.h"
 #include "workdays.h"
+
+#if DAYCOUNT_INTERNAL_HOURS
+#include "daycount/hours.h"
+#include "hours_text.h"
+#include "working_time.h"
+#include "zone_table.h"
+#endif
 
 namespace daycount {
 inline namespace v2 {
@@ -102,6 +112,7 @@ struct ListedCalendar {
     int last_year = 0;
     std::string origin;  // "built in", or the file it is read from
     std::string error;   // why the file does not load ("" when it does; then the rest is empty)
+    std::string shadows; // the shipped calendar whose name this file takes and whose days it changes, or ""
 };
 
 // Every calendar Calendar::named finds by name: the built-in ones, then
@@ -274,6 +285,29 @@ template <TimeUnit UNIT>
                                              std::int64_t count, bool end_of_month, Days& out) {
     return markets::table_add<static_cast<markets::TimeUnit>(UNIT)>(t, moves, day, count, end_of_month, out);
 }
+
+#if DAYCOUNT_INTERNAL_HOURS
+// ---------------------------------------------------------------- working time
+
+// The working time of a WorkingHours (hours.h) as daycalc counts it: its
+// index of working time and its zone (hours/working_time.h, zone.h),
+// counted on directly, without the lock, by a client that holds the
+// WorkingHours in one thread alone (daycalc: the index grows as its
+// queries reach farther); with them the hours layer's time stamps and
+// durations as text (hours_text.h) and a zone's table of offsets
+// (zone_table.h).
+struct HoursCount {
+    hours::HoursIndex* index = nullptr;
+    const hours::Zone* zone = nullptr;
+};
+HoursCount hours_count(const WorkingHours& h);
+
+// "the result of T + D lies outside the years of calendar 'NAME'
+// (FIRST-LAST)" (T as the zone's time stamp, D as a duration's text); "the
+// next opening (close) after T lies outside ...": WorkingHours' words.
+std::string hours_result_outside_message(const WorkingHours& h, std::int64_t t, std::int64_t d);
+std::string next_outside_message(const WorkingHours& h, std::int64_t t, bool close);
+#endif
 
 }  // namespace internal
 }  // namespace v2

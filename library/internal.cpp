@@ -31,7 +31,7 @@ std::vector<ListedCalendar> list_calendars() {
     std::vector<ListedCalendar> out;
     for (calendars::CalendarListing& c : calendars::list_calendars_in(library_folders()))
         out.push_back({std::move(c.name), std::move(c.description), c.first_year, c.last_year, std::move(c.origin),
-                       std::move(c.error)});
+                       std::move(c.error), std::move(c.shadows)});
     return out;
 }
 

@@ -42,12 +42,18 @@ using engine::CalendarRules;
 using engine::Days;
 using workdays::WorkdayIndex;
 
+struct HoursState;  // library/hours_state.h
+
 struct CalendarState {
     CalendarRules calendar;
     daycount::CalendarDefinition definition;
     mutable WorkdayIndex index;  // over `calendar`
     mutable std::mutex lock;     // held by every query while `built` is false
     mutable std::atomic<bool> built{false};
+    // Its own working hours (WorkingHours::of), made at their first use
+    // under `hours_lock` and kept.
+    mutable std::mutex hours_lock;
+    mutable std::shared_ptr<const HoursState> own_hours;
     // The market calendar's tables over `index` (library/markets.cpp), made
     // once by the first call that wants them, then only read.
     mutable std::once_flag markets_once;

@@ -195,6 +195,9 @@ std::pair<std::int64_t, int> parse_period(const std::string& text) {
 
 }  // namespace
 
+// Working time (hours_bindings.cpp).
+void bind_hours(py::module_& m);
+
 }  // namespace daycount::python
 
 PYBIND11_MODULE(_daycount, m) {
@@ -291,4 +294,6 @@ PYBIND11_MODULE(_daycount, m) {
     m.def(
         "joined", [](const std::vector<daycount::Calendar>& cals) { return daycount::joined(cals); },
         py::arg("calendars"));
+
+    bind_hours(m);
 }

@@ -16,12 +16,14 @@ namespace {
 class HolidayOracle {
 public:
     explicit HolidayOracle(const CalendarRules& cal)
-        : cal_(cal), first_(calendar_first_day(cal)), last_(calendar_last_day(cal)) {}
+        : cal_(cal), first_(calendar_first_day(cal)), last_day_(calendar_last_day(cal)) {}
 
-    bool inside(std::int64_t day) const { return day >= first_ && day <= last_; }
+    bool inside(std::int64_t day) const { return day >= first_ && day <= last_day_; }
 
     // The holidays observed on `day`, which lies inside the calendar.
     const std::vector<ObservedHoliday>& year_of(Days day) {
+        // The year of the day before, as a step asks, without a lookup.
+        if (last_ != nullptr && day >= last_first_ && day <= last_end_) return *last_;
         const int year = civil_from_days(day).year;
         auto found = years_.find(year);
         if (found == years_.end()) {
@@ -29,6 +31,9 @@ public:
             observed_holidays(cal_, year, list);
             found = years_.emplace(year, std::move(list)).first;
         }
+        last_ = &found->second;
+        last_first_ = days_from_civil(year, 1, 1);
+        last_end_ = days_from_civil(year, 12, 31);
         return found->second;
     }
 
@@ -45,8 +50,10 @@ public:
 
 private:
     const CalendarRules& cal_;
-    Days first_, last_;
-    std::unordered_map<int, std::vector<ObservedHoliday>> years_;
+    Days first_, last_day_;
+    std::unordered_map<int, std::vector<ObservedHoliday>> years_;  // its elements stay in place as it grows
+    const std::vector<ObservedHoliday>* last_ = nullptr;          // the year asked for last
+    Days last_first_ = 0, last_end_ = -1;                          // and its first and last day
 };
 
 }  // namespace

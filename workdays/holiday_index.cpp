@@ -2,6 +2,7 @@
 // queries.
 #include "holiday_index.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "year_count.h"
@@ -60,6 +61,20 @@ void fill_numbers(NumberSet& s, const std::vector<std::uint32_t>& values, std::u
     s.low = s.lows.data();
 }
 
+// Calls found(first, end) for each day of `holidays` (by day, then by
+// rule): first..end, that day's, in rule order.
+template <typename Found>
+void for_each_day(const std::vector<RuleHoliday>& holidays, Found found) {
+    const RuleHoliday* h = holidays.data();
+    const RuleHoliday* end = h + holidays.size();
+    while (h != end) {
+        const RuleHoliday* same = h + 1;
+        while (same != end && same->day == h->day) ++same;
+        found(h, same);
+        h = same;
+    }
+}
+
 // Calls found(first, end) for the holidays of each day of the years
 // first_year..last_year that has some (first..end: that day's, in rule order).
 template <typename Found>
@@ -67,14 +82,7 @@ void for_each_holiday_day(YearCounts& years, int first_year, int last_year, Foun
     std::vector<RuleHoliday> holidays;
     for (int year = first_year; year <= last_year; ++year) {
         year_holidays(years, year, holidays);
-        const RuleHoliday* h = holidays.data();
-        const RuleHoliday* end = h + holidays.size();
-        while (h != end) {
-            const RuleHoliday* same = h + 1;
-            while (same != end && same->day == h->day) ++same;
-            found(h, same);
-            h = same;
-        }
+        for_each_day(holidays, found);
     }
 }
 
@@ -100,26 +108,82 @@ void holiday_index_build(YearCounts& years, HolidayIndex& d) {
         d.names.push_back(joined_names(cal, &one, &one + 1));
     }
     std::unordered_map<std::string, std::uint32_t> shared;  // joined names of days with several holidays
+    // The name of a day of several holidays by the rules that give them, in
+    // their order: the days of the same rules in the years after are found
+    // without joining their names again (a day of many rules would cost as
+    // much as all of them, in every year).
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> by_rules;  // hash of the rules: entries of `days`
+    struct DayOfRules {
+        std::vector<int> rules;
+        std::uint32_t name;
+    };
+    std::vector<DayOfRules> days;
     std::vector<std::uint32_t> weekday_list, weekend_list;
     d.holiday_names[0].clear();
     d.holiday_names[1].clear();
-    for_each_holiday_day(years, cal.first_year, cal.last_year, [&](const RuleHoliday* h, const RuleHoliday* same) {
+    // The name of the day whose holidays are h..same.
+    const auto name_of = [&](const RuleHoliday* h, const RuleHoliday* same) {
         auto name = static_cast<std::uint32_t>(h->rule);
-        if (same - h > 1) {
-            std::string joined = joined_names(cal, h, same);
-            if (joined != d.names[static_cast<std::size_t>(h->rule)]) {
-                auto found = shared.find(joined);
-                if (found == shared.end()) {
-                    found = shared.emplace(joined, static_cast<std::uint32_t>(d.names.size())).first;
-                    d.names.push_back(std::move(joined));
-                }
-                name = found->second;
+        if (same - h == 1) return name;
+        std::uint64_t hash = 0x9e3779b97f4a7c15ULL;
+        for (const RuleHoliday* r = h; r != same; ++r)
+            hash = (hash ^ static_cast<std::uint32_t>(r->rule)) * 0x100000001b3ULL + (hash >> 29);
+        const auto same_rules = [&](const DayOfRules& known) {
+            return known.rules.size() == static_cast<std::size_t>(same - h) &&
+                   std::equal(known.rules.begin(), known.rules.end(), h,
+                              [](int rule, const RuleHoliday& r) { return rule == r.rule; });
+        };
+        std::vector<std::uint32_t>& candidates = by_rules[hash];
+        const auto known = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](std::uint32_t i) { return same_rules(days[i]); });
+        if (known != candidates.end()) return days[*known].name;
+        std::string joined = joined_names(cal, h, same);
+        if (joined != d.names[static_cast<std::size_t>(h->rule)]) {
+            auto found = shared.find(joined);
+            if (found == shared.end()) {
+                found = shared.emplace(joined, static_cast<std::uint32_t>(d.names.size())).first;
+                d.names.push_back(std::move(joined));
             }
+            name = found->second;
         }
-        const Place at = place(d, h->day);
+        DayOfRules day_of{{}, name};
+        for (const RuleHoliday* r = h; r != same; ++r) day_of.rules.push_back(r->rule);
+        candidates.push_back(static_cast<std::uint32_t>(days.size()));
+        days.push_back(std::move(day_of));
+        return name;
+    };
+    const auto add = [&](Days day, std::uint32_t name) {
+        const Place at = place(d, day);
         (at.weekend_day ? weekend_list : weekday_list).push_back(at.weekend_day ? at.weekend : at.weekday);
         d.holiday_names[at.weekend_day].push_back(name);
-    });
+    };
+    // The years whose holidays are those of a memo (years of the same kind,
+    // periodic rules alone) take its days and their names, worked out once
+    // for it: a year then costs its days, not its holidays.
+    struct MemoDay {
+        Days day;  // from January 1
+        std::uint32_t name;
+    };
+    std::unordered_map<int, std::vector<MemoDay>> memo_days;
+    std::vector<RuleHoliday> holidays;
+    for (int year = cal.first_year; year <= cal.last_year; ++year) {
+        const Days jan1 = year_first_day(year);
+        const int memo = whole_year_memo(years, year);
+        if (memo >= 0) {
+            const auto tried = memo_days.try_emplace(memo);
+            std::vector<MemoDay>& kept = tried.first->second;
+            if (tried.second) {
+                const std::vector<RuleHoliday>& list = year_memo(years, memo, year).days;
+                for_each_day(list, [&](const RuleHoliday* h, const RuleHoliday* same) {
+                    kept.push_back({h->day, name_of(h, same)});
+                });
+            }
+            for (const MemoDay& m : kept) add(jan1 + m.day, m.name);
+            continue;
+        }
+        year_holidays(years, year, holidays);
+        for_each_day(holidays, [&](const RuleHoliday* h, const RuleHoliday* same) { add(h->day, name_of(h, same)); });
+    }
     const Place after_last = place(d, d.last_day + 1);
     d.weekdays = after_last.weekday;
     d.total = after_last.weekday - static_cast<std::uint32_t>(weekday_list.size());

@@ -19,93 +19,129 @@ struct YearMask {
     std::uint64_t bits[6];  // bit i of word j: day first + 64 * j + i; 6 * 64 >= 366
 };
 
-// Kinds of year: the weekday of January 1, and whether the year before, the
-// year and the year after are leap years.
-constexpr int MEMO_KINDS = 7 * 8;
+// A rule year's holidays of one kind (periodic: of a fixed date or an nth
+// weekday; or the others), given by the evaluator once and kept while the
+// years around it are asked for.
+const KeptRuleYear& kept_rule_year(YearCounts& y, int kind, int year) {
+    KeptRuleYear& k = y.kept[kind][static_cast<std::size_t>(year) % 8];
+    if (k.known && k.year == year) return k;
+    std::vector<RuleHoliday>& given = y.kept_scratch;
+    given.clear();
+    rule_year_holidays(*y.cal, year, given, &y.select[kind], &y.given);
+    // By the calendar year each is observed in (year - 1 .. year + 2, as
+    // far as a rule reaches), in their order within each.
+    const Days starts[3] = {year_first_day(year), year_first_day(year + 1), year_first_day(year + 2)};
+    const auto part_of = [&](Days day) { return static_cast<int>(std::upper_bound(starts, starts + 3, day) - starts); };
+    std::uint32_t count[4] = {};
+    for (const RuleHoliday& h : given) ++count[part_of(h.day)];
+    k.part[0] = 0;
+    for (int p = 0; p < 4; ++p) k.part[p + 1] = k.part[p] + count[p];
+    k.days.resize(given.size());
+    std::uint32_t at[4] = {k.part[0], k.part[1], k.part[2], k.part[3]};
+    for (const RuleHoliday& h : given) k.days[at[part_of(h.day)]++] = h;
+    k.year = year;
+    k.known = true;
+    return k;
+}
 
-// Appends the holidays that the rules of one kind (periodic: of a fixed date
-// or an nth weekday; or the others) observe on the days of `year` inside
-// the calendar, by the rule evaluator: the rules of the years before and
-// after only where they can reach.
+// Appends the holidays that the rules of one kind observe on the days of
+// `year` inside the calendar: those of the rule years from two before to
+// one after it, in that order, each only when its rules can reach `year`.
 void rule_holidays(YearCounts& y, int year, bool periodic, std::vector<RuleHoliday>& out) {
-    const Days first = std::max(year_first_day(year), y.first_day);
-    const Days last = std::min(year_first_day(year + 1) - 1, y.last_day);
     const int kind = periodic ? 0 : 1;
-    const std::size_t begin = out.size();
-    rule_year_holidays(*y.cal, year - 1, out, &y.select[1][kind]);
-    rule_year_holidays(*y.cal, year, out, &y.select[0][kind]);
-    rule_year_holidays(*y.cal, year + 1, out, &y.select[2][kind]);
-    out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end(),
-                             [&](const RuleHoliday& h) { return h.day < first || h.day > last; }),
-              out.end());
+    const bool* reaches = y.reaches[kind];
+    const bool from[4] = {reaches[2], reaches[1], true, reaches[0]};  // rule years year - 2 .. year + 1
+    for (int k = 0; k < 4; ++k) {
+        const int rule_year = year - 2 + k;
+        if (!from[k] || rule_year < y.cal->first_year || rule_year > y.cal->last_year) continue;
+        const KeptRuleYear& kept = kept_rule_year(y, kind, rule_year);
+        const int part = year - rule_year + 1;
+        out.insert(out.end(), kept.days.begin() + kept.part[part], kept.days.begin() + kept.part[part + 1]);
+    }
 }
 
 // Which memo of the periodic rules' holidays serves `year`, or -1 when
 // none can: the rules of a fixed date or an nth weekday give the same days,
 // counted from January 1, in every year with the same weekday of January 1
-// and the same leap years before, at and after it, as long as each rule is
-// in force in all three years or in none, and all three lie in the calendar.
+// and the same leap years around it, as long as each rule is in force in
+// all the rule years that reach it or in none, and all lie in the calendar;
+// and so do the substitute days they take from one another.
 int periodic_memo(YearCounts& y, int year) {
     const CalendarRules& cal = *y.cal;
-    if (!y.periodic_repeats || year - 1 < cal.first_year || year + 1 > cal.last_year || cal.rules.size() > 64)
-        return -1;
-    std::uint64_t in_force = 0;
-    for (std::size_t r = 0; r < cal.rules.size(); ++r) {
-        if (!y.select[0][0][r]) continue;
-        const HolidayRule& rule = cal.rules[r];
-        if (rule.from <= year - 1 && rule.to >= year + 1)
-            in_force |= 1ULL << r;
-        else if (!(rule.to < year - 1 || rule.from > year + 1))
-            return -1;  // comes into force or goes out of it around this year
-    }
-    std::size_t set = 0;
-    while (set < y.memo_rules.size() && y.memo_rules[set] != in_force) ++set;
-    if (set == y.memo_rules.size()) {
-        y.memo_rules.push_back(in_force);
-        y.memos.emplace_back(MEMO_KINDS);
-    }
-    const int kind = weekday_of_day(year_first_day(year)) * 8 + gregorian_leap(year - 1) * 4 +
-                     gregorian_leap(year) * 2 + gregorian_leap(year + 1);
-    return static_cast<int>(set) * MEMO_KINDS + kind;
+    const int first = year - y.memo_back, last = year + y.memo_ahead;
+    if (!y.periodic_repeats || first < cal.first_year || last > cal.last_year) return -1;
+    const auto stretch_of = [&](int from_year) {
+        return std::upper_bound(y.periodic_bounds.begin(), y.periodic_bounds.end(), from_year) -
+               y.periodic_bounds.begin();
+    };
+    const auto stretch = static_cast<std::size_t>(stretch_of(first));
+    if (static_cast<std::size_t>(stretch_of(last)) != stretch) return -1;  // a rule comes into force or goes out of it
+    if (stretch >= y.memos.size()) y.memos.resize(stretch + 1);
+    if (y.memos[stretch].empty()) y.memos[stretch].resize(static_cast<std::size_t>(y.memo_kinds));
+    int kind = weekday_of_day(year_first_day(year));
+    for (int around = first; around <= last; ++around) kind = kind * 2 + gregorian_leap(around);
+    return static_cast<int>(stretch) * y.memo_kinds + kind;
 }
 
 // Sorts holidays by day, then by rule, entries of the same day and rule
-// kept in their order: a handful of entries nearly in order by insertion;
-// a year of a calendar whose rules give thousands of days (runs of `days`,
-// many rules) by a stable sort, as insertion would take time quadratic in
-// them (minutes for a calendar text of 100 KB).
-void sort_holidays(std::vector<RuleHoliday>& out) {
+// kept in their order: a handful nearly in order by insertion; thousands
+// (a calendar of many rules) by their day, as counting sorts do, then
+// each day's by rule where they are not in order already: time linear in
+// them, as a year of a calendar of 20,000 rules needs.
+void sort_holidays(std::vector<RuleHoliday>& out, std::vector<RuleHoliday>& scratch) {
     const auto before = [](const RuleHoliday& a, const RuleHoliday& b) {
         return a.day < b.day || (a.day == b.day && a.rule < b.rule);
     };
-    if (out.size() > 64) {
+    if (out.size() <= 32) {
+        for (std::size_t i = 1; i < out.size(); ++i) {
+            const RuleHoliday h = out[i];
+            std::size_t j = i;
+            for (; j > 0 && before(h, out[j - 1]); --j) out[j] = out[j - 1];
+            out[j] = h;
+        }
+        return;
+    }
+    if (std::is_sorted(out.begin(), out.end(), before)) return;
+    Days lo = out.front().day, hi = lo;
+    for (const RuleHoliday& h : out) {
+        lo = std::min(lo, h.day);
+        hi = std::max(hi, h.day);
+    }
+    if (hi - lo >= 4096) {
         std::stable_sort(out.begin(), out.end(), before);
         return;
     }
-    for (std::size_t i = 1; i < out.size(); ++i) {
-        const RuleHoliday h = out[i];
-        std::size_t j = i;
-        for (; j > 0 && (out[j - 1].day > h.day || (out[j - 1].day == h.day && out[j - 1].rule > h.rule)); --j)
-            out[j] = out[j - 1];
-        out[j] = h;
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(hi - lo) + 2, 0);
+    for (const RuleHoliday& h : out) ++start[static_cast<std::size_t>(h.day - lo) + 1];
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    scratch.resize(out.size());
+    {
+        std::vector<std::uint32_t> at(start.begin(), start.end() - 1);
+        for (const RuleHoliday& h : out) scratch[at[static_cast<std::size_t>(h.day - lo)]++] = h;
     }
+    for (std::size_t d = 0; d + 1 < start.size(); ++d) {
+        const auto first = scratch.begin() + start[d], last = scratch.begin() + start[d + 1];
+        if (last - first > 1 && !std::is_sorted(first, last, before)) std::stable_sort(first, last, before);
+    }
+    out.swap(scratch);
 }
 
 // The memo `memo` (from periodic_memo for `year`), filled if it is new.
 YearMemo& memo_for(YearCounts& y, int memo, int year) {
-    YearMemo& m = y.memos[static_cast<std::size_t>(memo / MEMO_KINDS)][static_cast<std::size_t>(memo % MEMO_KINDS)];
+    YearMemo& m = y.memos[static_cast<std::size_t>(memo / y.memo_kinds)][static_cast<std::size_t>(memo % y.memo_kinds)];
     if (m.known) return m;
     const Days jan1 = year_first_day(year);
     std::vector<RuleHoliday>& list = y.memo_scratch;
     list.clear();
     rule_holidays(y, year, true, list);
-    sort_holidays(list);
+    sort_holidays(list, y.sort_scratch);
     m.count = weekdays_between(y.week, jan1, year_first_day(year + 1) - 1);
     Days previous = jan1 - 1;
     for (const RuleHoliday& h : list) {
+        const int off = h.day - jan1;
         if (h.day != previous && !is_weekend(y.week, h.day)) --m.count;
         previous = h.day;
-        m.days.push_back({h.day - jan1, h.rule, h.own - jan1});
+        m.days.push_back({off, h.rule, h.own - jan1});
     }
     m.known = true;
     return m;
@@ -124,15 +160,16 @@ int year_working_days(YearCounts& y, int year) {
         int count = m.count;
         if (y.any_other) {
             const Days jan1 = year_first_day(year);
+            std::uint64_t off[6] = {};  // bit i of word j: day 64 * j + i of the year holds a holiday
+            for (const RuleHoliday& p : m.days) off[p.day >> 6] |= 1ULL << (p.day & 63);
             y.scratch.clear();
             rule_holidays(y, year, false, y.scratch);
-            for (std::size_t i = 0; i < y.scratch.size(); ++i) {
-                const Days day = y.scratch[i].day;
-                if (is_weekend(y.week, day)) continue;
-                bool taken = false;
-                for (const RuleHoliday& p : m.days) taken |= p.day == day - jan1;
-                for (std::size_t j = 0; j < i; ++j) taken |= y.scratch[j].day == day;
-                count -= !taken;
+            for (const RuleHoliday& h : y.scratch) {
+                const int i = h.day - jan1;
+                const std::uint64_t bit = 1ULL << (i & 63);
+                if (is_weekend(y.week, h.day) || (off[i >> 6] & bit)) continue;
+                off[i >> 6] |= bit;
+                --count;
             }
         }
         return known = static_cast<std::int16_t>(count);
@@ -216,22 +253,44 @@ void year_counts_init(YearCounts& y, const CalendarRules& cal) {
     y.last_day = calendar_last_day(cal);
     y.week = week_shape(cal.weekend);
     const std::size_t n = cal.rules.size();
-    for (auto& by_kind : y.select)
-        for (auto& s : by_kind) s.assign(n, 0);
+    for (auto& s : y.select) s.assign(n, 0);
     // Rules that take days from one another are evaluated together: as one
-    // kind, without memos.
-    y.periodic_repeats = !calendar_couples_rules(cal) && cal.removals.empty();
+    // kind.  So are all with removals, whose days do not repeat.
+    const bool couples = calendar_couples_rules(cal);
+    const bool kinds_apart = !couples && cal.removals.empty();
+    bool all_periodic = true;
     for (std::size_t r = 0; r < n; ++r) {
         const HolidayRule& rule = cal.rules[r];
-        const int kind =
-            !y.periodic_repeats || rule.kind == RuleKind::FIXED_DATE || rule.kind == RuleKind::NTH_WEEKDAY ? 0 : 1;
+        const bool periodic = (rule.kind == RuleKind::FIXED_DATE || rule.kind == RuleKind::NTH_WEEKDAY) && !rule.extra;
+        all_periodic &= periodic;
+        const int kind = !kinds_apart || periodic ? 0 : 1;
         if (kind == 1) y.any_other = true;
-        y.select[0][kind][r] = 1;
-        y.select[1][kind][r] = rule_may_reach_year_after(rule);   // given for the year before
-        y.select[2][kind][r] = rule_may_reach_year_before(rule);  // given for the year after
+        y.select[kind][r] = 1;
+        y.reaches[kind][0] |= rule_may_reach_year_before(rule);
+        y.reaches[kind][1] |= rule_may_reach_year_after(rule);
+        y.reaches[kind][2] |= rule_may_reach_two_years_after(rule);
+        if (kind == 0) {
+            y.periodic_bounds.push_back(rule.from);
+            y.periodic_bounds.push_back(rule.to + 1);
+        }
     }
+    std::sort(y.periodic_bounds.begin(), y.periodic_bounds.end());
+    y.periodic_bounds.erase(std::unique(y.periodic_bounds.begin(), y.periodic_bounds.end()), y.periodic_bounds.end());
+    // The rule years a year's periodic holidays come from: two before it
+    // to one after, as the rules reach; with substitute days, each of those
+    // looks at the days of the rule years from two before it to one after.
+    const int before = y.reaches[0][2] ? 2 : y.reaches[0][1] ? 1 : 0;
+    const int after = y.reaches[0][0] ? 1 : 0;
+    y.memo_back = couples ? before + 2 : before;
+    y.memo_ahead = couples ? after + 1 : after;
+    y.memo_kinds = 7 << (y.memo_back + y.memo_ahead + 1);
+    y.periodic_repeats = kinds_apart || (couples && all_periodic && cal.removals.empty());
     y.year_count.assign(static_cast<std::size_t>(cal.last_year - cal.first_year + 1), -1);
 }
+
+int whole_year_memo(YearCounts& y, int year) { return y.any_other ? -1 : periodic_memo(y, year); }
+
+const YearMemo& year_memo(YearCounts& y, int memo, int year) { return memo_for(y, memo, year); }
 
 void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out) {
     out.clear();
@@ -241,9 +300,10 @@ void year_holidays(YearCounts& y, int year, std::vector<RuleHoliday>& out) {
     } else {
         const Days jan1 = year_first_day(year);
         for (const RuleHoliday& h : memo_for(y, memo, year).days) out.push_back({h.day + jan1, h.rule, h.own + jan1});
+        if (!y.any_other) return;  // in order already
     }
     if (y.any_other) rule_holidays(y, year, false, out);
-    sort_holidays(out);
+    sort_holidays(out, y.sort_scratch);
 }
 
 std::string joined_names(const CalendarRules& cal, const RuleHoliday* first, const RuleHoliday* end) {

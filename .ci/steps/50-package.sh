@@ -425,8 +425,11 @@ pg_answer=$(env -C "$pg_home" runuser -u postgres -- "$pg_bindir/psql" -X -q -At
   -c "DROP EXTENSION daycount" -c "CREATE EXTENSION daycount VERSION '0.9.0'" -c "ALTER EXTENSION daycount UPDATE" \
   -c "SELECT extversion FROM pg_extension WHERE extname = 'daycount'" 2>>"$log") ||
   fail "the installed extension does not count in SQL"
-[ "$pg_answer" = "$(printf '2027-12-27|7\n%s' "$version")" ] ||
-  fail "the installed extension answers '$pg_answer', not 2027-12-27|7 and version $version after the update"
+# The extension's version (postgres/CMakeLists.txt): the project's, or a later one.
+pg_version=$(sed -n "s/^default_version = '\(.*\)'$/\1/p" "$build/postgres/daycount.control")
+[ -n "$pg_version" ] || fail "$build/postgres/daycount.control names no default_version"
+[ "$pg_answer" = "$(printf '2027-12-27|7\n%s' "$pg_version")" ] ||
+  fail "the installed extension answers '$pg_answer', not 2027-12-27|7 and version $pg_version after the update"
 quietly "the cluster's stop" env -C "$pg_home" runuser -u postgres -- "$pg_bindir/pg_ctl" -D "$pg_cluster" -m fast stop
 pg_cluster=""
 rm -rf "$pg_home"

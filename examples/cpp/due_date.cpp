@@ -41,6 +41,14 @@ int main(int argc, char** argv) {
         std::printf("due 30 working days after 2027-01-01 .. 2027-12-01: %s .. %s\n", text(due.front()).c_str(),
                     text(due.back()).c_str());
 
+        // Working time: a help desk open 09:00-17:00 on the calendar's working
+        // days in Chicago, answering within 8 working hours.
+        const daycount::WorkingHours desk =
+            daycount::WorkingHours::of(cal, {.openings = "09:00-17:00", .zone = "America/Chicago"});
+        const sys_seconds ticket = desk.read_time_stamp("2027-01-15T15:00");
+        std::printf("8 working hours from 2027-01-15T15:00 in Chicago: %s\n",
+                    desk.time_stamp(desk.add(ticket, 8h)).c_str());
+
         const auto holidays = cal.holidays(2027, 2027);
         std::printf("holidays observed in 2027: %zu, the last %s %s\n", holidays.size(),
                     text(holidays.back().date).c_str(), holidays.back().name.c_str());

@@ -15,10 +15,15 @@
 //   const daycount::Calendar office = cal.with_weekend(daycount::parse_weekend("fri,sat"))
 //                                         .with_extra_days(daycount::read_extra_days("days-off.txt"));
 //
+//   // Working time: its opening hours, or hours given (hours.h).
+//   const daycount::WorkingHours desk = daycount::WorkingHours::of(cal, {.openings = "09:00-17:00",
+//                                                                        .zone = "America/Chicago"});
+//   desk.add(desk.read_time_stamp("2027-01-08T16:00"), 8h);          // 2027-01-11T16:00-06:00
+//
 // The headers: calendar.h (the Calendar and its counts), days_off.h (the
 // ad hoc weekend and extra days off), markets.h (conventions, periods,
-// schedules and joint calendars), error.h (what every call throws),
-// version.h and export.h.  Link with daycount::daycount (CMake:
+// schedules and joint calendars), hours.h (working time), error.h (what
+// every call throws), version.h and export.h.  Link with daycount::daycount (CMake:
 // find_package(daycount CONFIG)) or `pkg-config --cflags --libs daycount`.
 #pragma once
 
@@ -26,5 +31,6 @@
 #include "daycount/days_off.h"
 #include "daycount/error.h"
 #include "daycount/export.h"
+#include "daycount/hours.h"
 #include "daycount/markets.h"
 #include "daycount/version.h"

@@ -6,7 +6,6 @@
 #include <deque>
 #include <list>
 
-#include "daycount/version.h"
 #include "plain_cpp.h"
 
 namespace daycount::postgres {
@@ -24,9 +23,18 @@ using std::chrono::sys_days;
 // most recently used first, within CACHED_TEXTS and CACHED_TEXT_BYTES.
 // Each keeps its calendar_version() once it has been computed.
 
+// A calendar's working hours, by the openings and zone given ("" for the
+// calendar's own).
+struct HoursEntry {
+    std::string openings;
+    std::string zone;
+    WorkingHours hours;
+};
+
 struct Entry {
     Calendar calendar;
-    std::string version;  // "" until asked for
+    std::string version;           // "" until asked for
+    std::list<HoursEntry> hours;   // most recently used first, at most CACHED_HOURS
 };
 
 struct ShippedEntry : Entry {
@@ -42,6 +50,7 @@ struct Cache {
     std::list<TextEntry> texts;
     std::size_t text_bytes = 0;
     std::uint64_t generation = 1;
+    std::uint64_t hours_generation = 1;
 };
 
 Cache& cache() {
@@ -75,7 +84,7 @@ const ShippedEntry& shipped_entry(std::string_view name) {
     }();
     std::string key(name);
     for (char& ch : key) ch = lower(ch);
-    c.shipped.push_back(ShippedEntry{{std::move(cal), {}}, std::move(key)});
+    c.shipped.push_back(ShippedEntry{{std::move(cal), {}, {}}, std::move(key)});
     return c.shipped.back();
 }
 
@@ -101,11 +110,12 @@ const TextEntry& text_entry(std::string_view text) {
                     "calendar: its rules give up to " + std::to_string(most) +
                         " holidays a year; a calendar given as text gives at most " +
                         std::to_string(TEXT_HOLIDAYS_A_YEAR_MAX));
-    c.texts.push_front(TextEntry{{std::move(cal), {}}, std::string(text)});
+    c.texts.push_front(TextEntry{{std::move(cal), {}, {}}, std::string(text)});
     c.text_bytes += text.size();
     // The least recently used go, the new one stays whatever its size.
     while (c.texts.size() > 1 && (c.texts.size() > CACHED_TEXTS || c.text_bytes > CACHED_TEXT_BYTES)) {
         c.text_bytes -= c.texts.back().text.size();
+        if (!c.texts.back().hours.empty()) ++c.hours_generation;
         c.texts.pop_back();
         ++c.generation;
     }
@@ -157,7 +167,7 @@ std::string version_of(const Calendar& cal, InterruptCheck interrupted) {
         }
     }
     char text[64];
-    std::snprintf(text, sizeof text, "%s:%016llx", DAYCOUNT_VERSION_STRING, static_cast<unsigned long long>(d.hash));
+    std::snprintf(text, sizeof text, "%s:%016llx", DAYCOUNT_PG_VERSION_STRING, static_cast<unsigned long long>(d.hash));
     return text;
 }
 
@@ -175,6 +185,29 @@ std::string version_of(const Calendar& cal, InterruptCheck interrupted) {
 inline void check_finite(const Calendar& cal, std::string_view field, ServerDay day) {
     if (day == PLUS_INFINITY || day == MINUS_INFINITY) [[unlikely]]
         refuse_infinite(cal, field, day);
+}
+
+// The same for an instant, named as the library names the instants of its
+// working hours (T, T1, T2).
+[[noreturn]] void refuse_infinite_time(const Calendar& cal, std::string_view field, ServerTime t) {
+    refuse_infinite(cal, field, t == TIME_PLUS_INFINITY ? PLUS_INFINITY : MINUS_INFINITY);
+}
+
+// 2000-01-01 in seconds from 1970-01-01.
+constexpr std::int64_t SERVER_EPOCH_SECONDS = SERVER_EPOCH * 86400;
+
+// The second an instant lies in (the start of it: floor, also before 2000).
+std::chrono::sys_seconds to_sys_seconds(const WorkingHours& h, std::string_view field, ServerTime t) {
+    if (t == TIME_PLUS_INFINITY || t == TIME_MINUS_INFINITY) [[unlikely]]
+        refuse_infinite_time(h.calendar(), field, t);
+    const std::int64_t whole = t / MICROSECONDS - (t % MICROSECONDS < 0 ? 1 : 0);
+    return std::chrono::sys_seconds{std::chrono::seconds{whole + SERVER_EPOCH_SECONDS}};
+}
+
+// An answer of the library's, inside the calendar's years (1583-9999 at
+// most): it fits a TimestampTz.
+ServerTime to_server_time(std::chrono::sys_seconds t) {
+    return (t.time_since_epoch().count() - SERVER_EPOCH_SECONDS) * MICROSECONDS;
 }
 
 bool inside(const Calendar& cal, ServerDay day) {
@@ -211,6 +244,36 @@ CalendarRef calendar(std::string_view text) {
 }
 
 std::uint64_t cache_generation() { return cache().generation; }
+
+const WorkingHours& working_hours(const Calendar& cal, std::string_view openings, std::string_view zone) {
+    Entry& e = entry_of(&cal);
+    for (auto it = e.hours.begin(); it != e.hours.end(); ++it) {
+        if (it->openings != openings || it->zone != zone) continue;
+        if (it != e.hours.begin()) e.hours.splice(e.hours.begin(), e.hours, it);
+        return e.hours.front().hours;
+    }
+    HoursOptions options;
+    if (!openings.empty()) options.openings = std::string(openings);
+    if (!zone.empty()) options.zone = std::string(zone);
+    options.local_zone = false;
+    options.openings_name = "hours";
+    options.zone_name = "zone";
+    WorkingHours made = [&] {
+        try {
+            return WorkingHours::of(e.calendar, options);
+        } catch (const Error& error) {
+            throw Fault(SqlState::INVALID_PARAMETER_VALUE, error.message());
+        }
+    }();
+    e.hours.push_front(HoursEntry{std::string(openings), std::string(zone), std::move(made)});
+    if (e.hours.size() > CACHED_HOURS) {
+        e.hours.pop_back();
+        ++cache().hours_generation;
+    }
+    return e.hours.front().hours;
+}
+
+std::uint64_t hours_generation() { return cache().hours_generation; }
 
 std::string calendar_version(const CalendarRef& calendar, InterruptCheck interrupted) {
     Entry& e = entry_of(calendar.calendar);
@@ -317,6 +380,33 @@ std::vector<NamedDay> holidays(const Calendar& cal, std::int32_t first_year, std
     for (ListedHoliday& h : listed)
         out.push_back({to_server(h.date), std::move(h.name), h.actual ? to_server(*h.actual) : NO_DAY});
     return out;
+}
+
+// ---------------------------------------------------------------- working hours
+
+std::chrono::seconds working_duration(const ServerInterval& d) {
+    if (d.month != 0 || d.day != 0) [[unlikely]]
+        throw Fault(SqlState::INVALID_PARAMETER_VALUE,
+                    std::string("DURATION: an interval of ") + (d.month != 0 ? "months" : "days") +
+                        " has no fixed length of working time: give hours, minutes and seconds, such as "
+                        "interval '36 hours'");
+    return std::chrono::seconds{d.time / MICROSECONDS};
+}
+
+ServerTime add_working_time(const WorkingHours& h, ServerTime t, std::chrono::seconds d) {
+    const std::chrono::sys_seconds from = to_sys_seconds(h, "T", t);
+    return counted(OUTSIDE, [&] { return to_server_time(h.add(from, d)); });
+}
+
+std::int64_t working_time_between(const WorkingHours& h, ServerTime t1, ServerTime t2) {
+    const std::chrono::sys_seconds a = to_sys_seconds(h, "T1", t1);
+    const std::chrono::sys_seconds b = to_sys_seconds(h, "T2", t2);
+    return counted(OUTSIDE, [&] { return h.between(a, b).count() * MICROSECONDS; });
+}
+
+bool is_open(const WorkingHours& h, ServerTime t) {
+    const std::chrono::sys_seconds at = to_sys_seconds(h, "T", t);
+    return counted(OUTSIDE, [&] { return h.is_open(at); });
 }
 
 }  // namespace daycount::postgres

@@ -12,8 +12,13 @@
 //                                   that does not load ("calendar:LINE: ..."),
 //                                   a bad `land`, a span or years given in
 //                                   reverse
-//   22008 datetime_field_overflow   a date, year or result outside the
-//                                   calendar's years; infinity and -infinity
+//                                   a calendar without working hours (or
+//                                   without a zone for them) given none;
+//                                   hours or a zone that do not read; a
+//                                   duration of months or days
+//   22008 datetime_field_overflow   a date, year, instant or result outside
+//                                   the calendar's years; infinity and
+//                                   -infinity
 //
 // The calendars of one backend live in one cache (calendar() below): the
 // shipped ones by name, looked up once, and calendars given as text, parsed
@@ -27,6 +32,7 @@
 #include <vector>
 
 #include "daycount/calendar.h"
+#include "daycount/hours.h"
 
 namespace daycount::postgres {
 
@@ -163,5 +169,51 @@ struct NamedDay {
 std::vector<NamedDay> days_off(const Calendar& cal, ServerDay first, ServerDay last);
 // The holidays observed in first_year .. last_year, as daycalc holidays lists them.
 std::vector<NamedDay> holidays(const Calendar& cal, std::int32_t first_year, std::int32_t last_year);
+
+// ---------------------------------------------------------------- working hours
+
+// An instant as the server holds it (a TimestampTz): microseconds from
+// 2000-01-01 00:00 UTC, with the two values that stand for -infinity and
+// infinity.
+using ServerTime = std::int64_t;
+inline constexpr ServerTime TIME_MINUS_INFINITY = INT64_MIN;
+inline constexpr ServerTime TIME_PLUS_INFINITY = INT64_MAX;
+inline constexpr std::int64_t MICROSECONDS = 1'000'000;
+// A duration as the server holds it (an Interval): microseconds, days and
+// months, each counted apart.
+struct ServerInterval {
+    std::int64_t time;
+    std::int32_t day;
+    std::int32_t month;
+};
+
+// The working hours of `cal`, a calendar of the cache, kept beside it: its
+// own (its [hours], short days and zone) when `openings` and `zone` are
+// "", else with those given, as daycalc's --hours and --zone.  The local
+// zone never counts (an answer must not depend on the server's machine):
+// a calendar that names no zone needs one given.  Made once per calendar
+// and openings and zone, CACHED_HOURS of them a calendar, the least
+// recently used dropped first.  Throws Fault (22023) with the library's
+// message, the options named `hours` and `zone`.
+const WorkingHours& working_hours(const Calendar& cal, std::string_view openings, std::string_view zone);
+inline constexpr std::size_t CACHED_HOURS = 16;
+// Changes whenever a working hours of the cache is dropped (with its
+// calendar, or to make room for another of it).
+std::uint64_t hours_generation();
+
+// `d` as working time: whole seconds, a fraction dropped toward zero.
+// Throws Fault (22023) for one with months or days, which have no fixed
+// length (a day of a timestamptz's arithmetic is 23 to 25 hours, and a
+// day of working time could be read as a working day).
+std::chrono::seconds working_duration(const ServerInterval& d);
+
+// The counts of WorkingHours (hours.h) on the server's values.  An instant
+// counts from the start of its second; answers are whole seconds.
+// Throws Fault (22008) for an instant outside the calendar's years, given
+// or as the answer, and for infinity and -infinity.
+ServerTime add_working_time(const WorkingHours& h, ServerTime t, std::chrono::seconds d);
+// Microseconds (whole seconds of them).
+std::int64_t working_time_between(const WorkingHours& h, ServerTime t1, ServerTime t2);
+bool is_open(const WorkingHours& h, ServerTime t);
 
 }  // namespace daycount::postgres

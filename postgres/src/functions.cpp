@@ -38,6 +38,11 @@ struct CallSite {
     int key_length;
     int key_capacity;
     char* key;                           // the text it is found by
+    // Working hours: the calendar's, kept when the hours and zone arguments
+    // are Consts of the query too, while the cache keeps them.
+    bool hours_constant;
+    const daycount::WorkingHours* hours;  // null until found for `calendar`
+    std::uint64_t hours_generation;
 };
 
 bool argument_is_constant(const FmgrInfo* flinfo, int argno) {
@@ -70,6 +75,7 @@ CallSite* find_call_site(FunctionCallInfo fcinfo, int argno, CallSite* local, Ca
         if (flinfo != nullptr) {
             site = static_cast<CallSite*>(MemoryContextAllocZero(flinfo->fn_mcxt, sizeof(CallSite)));
             site->constant = argument_is_constant(flinfo, argno);
+            site->hours_constant = argument_is_constant(flinfo, argno + 1) && argument_is_constant(flinfo, argno + 2);
             flinfo->fn_extra = site;
         } else {
             *local = CallSite{};
@@ -83,6 +89,7 @@ CallSite* find_call_site(FunctionCallInfo fcinfo, int argno, CallSite* local, Ca
         std::memcmp(key.data(), site->key, key.size()) == 0)
         return site;
     site->calendar = nullptr;
+    site->hours = nullptr;
     if (site == local) {
         site->key = const_cast<char*>(key.data());
     } else {
@@ -105,6 +112,19 @@ const daycount::Calendar& calendar_of(CallSite* site) {
         site->generation = found.generation;
     }
     return *site->calendar;
+}
+
+// The working hours of the site's calendar with `openings` and `zone`
+// ("" for its own; C++).
+const daycount::WorkingHours& hours_of(CallSite* site, std::string_view openings, std::string_view zone) {
+    if (site->hours != nullptr && site->hours_generation == core::hours_generation()) [[likely]]
+        return *site->hours;
+    const daycount::WorkingHours& found = core::working_hours(calendar_of(site), openings, zone);
+    if (site->hours_constant) {
+        site->hours = &found;
+        site->hours_generation = core::hours_generation();
+    }
+    return found;
 }
 
 // ---------------------------------------------------------------- sets of rows
@@ -368,10 +388,43 @@ DAYCOUNT_FUNCTION(calendar_version) {
 
 // ---------------------------------------------------------------- working hours
 //
-// add_working_time(timestamptz, interval, calendar text),
-// working_time_between(timestamptz, timestamptz, calendar text) and
-// is_open(timestamptz, calendar text) come here when the library has
-// working hours: their counts in core.h beside the day counts (a calendar's
-// hours from the same cache), a DAYCOUNT_FUNCTION each here reading a
-// TimestampTz and an Interval, and their CREATE FUNCTION lines in the next
-// version's script and its update script (postgres/README.md).
+// add_working_time(t, duration, calendar, hours, zone),
+// working_time_between(t1, t2, calendar, hours, zone) and
+// is_open(t, calendar, hours, zone): the calendar from its call site, its
+// working hours kept beside it (core::working_hours), hours and zone '' for
+// the calendar's own.
+
+DAYCOUNT_FUNCTION(add_working_time) {
+    const TimestampTz t = PG_GETARG_TIMESTAMPTZ(0);
+    const Interval* duration = PG_GETARG_INTERVAL_P(1);
+    CallSite local;
+    CallSite* site = call_site(fcinfo, 2, &local);
+    const std::string_view openings = text_view(PG_GETARG_TEXT_PP(3));
+    const std::string_view zone = text_view(PG_GETARG_TEXT_PP(4));
+    const core::ServerInterval d{duration->time, duration->day, duration->month};
+    PG_RETURN_TIMESTAMPTZ(core::add_working_time(hours_of(site, openings, zone), t, core::working_duration(d)));
+}
+
+DAYCOUNT_FUNCTION(working_time_between) {
+    const TimestampTz t1 = PG_GETARG_TIMESTAMPTZ(0);
+    const TimestampTz t2 = PG_GETARG_TIMESTAMPTZ(1);
+    CallSite local;
+    CallSite* site = call_site(fcinfo, 2, &local);
+    const std::string_view openings = text_view(PG_GETARG_TEXT_PP(3));
+    const std::string_view zone = text_view(PG_GETARG_TEXT_PP(4));
+    const std::int64_t working = core::working_time_between(hours_of(site, openings, zone), t1, t2);
+    Interval* answer = static_cast<Interval*>(palloc(sizeof(Interval)));
+    answer->time = working;
+    answer->day = 0;
+    answer->month = 0;
+    PG_RETURN_INTERVAL_P(answer);
+}
+
+DAYCOUNT_FUNCTION(is_open) {
+    const TimestampTz t = PG_GETARG_TIMESTAMPTZ(0);
+    CallSite local;
+    CallSite* site = call_site(fcinfo, 1, &local);
+    const std::string_view openings = text_view(PG_GETARG_TEXT_PP(2));
+    const std::string_view zone = text_view(PG_GETARG_TEXT_PP(3));
+    PG_RETURN_BOOL(core::is_open(hours_of(site, openings, zone), t));
+}

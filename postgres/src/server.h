@@ -45,6 +45,7 @@ extern "C" {
 #include "utils/builtins.h"
 #include "utils/date.h"
 #include "utils/memutils.h"
+#include "utils/timestamp.h"
 }
 
 namespace daycount::postgres {
@@ -52,6 +53,9 @@ namespace daycount::postgres {
 static_assert(MINUS_INFINITY == DATEVAL_NOBEGIN && PLUS_INFINITY == DATEVAL_NOEND, "the server's infinite dates");
 static_assert(SERVER_EPOCH == POSTGRES_EPOCH_JDATE - UNIX_EPOCH_JDATE, "the server's dates count from 2000-01-01");
 static_assert(sizeof(ServerDay) == sizeof(DateADT));
+static_assert(TIME_MINUS_INFINITY == DT_NOBEGIN && TIME_PLUS_INFINITY == DT_NOEND, "the server's infinite instants");
+static_assert(MICROSECONDS == USECS_PER_SEC, "the server's instants count microseconds");
+static_assert(sizeof(ServerTime) == sizeof(TimestampTz));
 
 // What a C++ exception left behind: its SQLSTATE and a malloc'd copy of its
 // message (null when even that copy failed).

@@ -78,6 +78,11 @@ array(['2023-03-15', '2023-06-15', '2023-09-15', '2023-12-15',
        '2024-03-15', '2024-03-28'], dtype='datetime64[D]')
 >>> holidays(2026, cal="nyse+uk")[-1]
 (datetime.date(2026, 12, 28), 'Boxing Day (uk)')
+
+Working time, on the opening hours of a calendar's working days in its time
+zone: ``add_hours``, ``hours_between``, ``is_open``, ``next_open`` and
+``next_close`` on times and durations, and ``opening_schedule`` of a span of
+days (see their module, daycount._hours).
 """
 
 import collections as _collections
@@ -96,7 +101,8 @@ __version__ = _core.__version__
 DEFAULT_CALENDAR = _core.DEFAULT_CALENDAR
 
 __all__ = ["Calendar", "add", "between", "is_working_day", "holidays", "read_holidays", "adjust", "add_period",
-           "schedule", "Schedule", "joined", "CONVENTIONS", "DEFAULT_CALENDAR"]
+           "schedule", "Schedule", "joined", "CONVENTIONS", "DEFAULT_CALENDAR",
+           "add_hours", "hours_between", "is_open", "next_open", "next_close", "opening_schedule"]
 
 _EPOCH_ORDINAL = _datetime.date(1970, 1, 1).toordinal()
 _LANDS = {"any": 0, "after": 1, "before": 2}
@@ -902,3 +908,8 @@ def joined(*calendars):
     self._made = None
     self._core = _core.joined(cores)
     return self
+
+
+# ---------------------------------------------------------------- working time
+
+from ._hours import add_hours, hours_between, is_open, next_close, next_open, opening_schedule  # noqa: E402

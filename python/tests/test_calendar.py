@@ -160,3 +160,23 @@ def test_repr_is_python_that_makes_the_calendar_again(tmp_path, monkeypatch):
     for cal in cals:
         again = eval(repr(cal), {"daycount": daycount})
         assert again.toml() == cal.toml() and repr(again) == repr(cal)
+
+
+# Runs of days that reach two years past their rule's year: every day of
+# them is a day off, one date at a time and a whole array at once.
+HEAD = 'name = "far"\ndescription = "runs into the year after the next"\nweekend = []\n'
+CLOSED = HEAD + '[[holiday]]\nname = "Closed"\nmonth = 12\nday = 31\noffset = 1\ndays = 366\nfrom = 2025\nto = 2025\n'
+CLOSURE = HEAD + '[[holiday]]\nname = "Closure"\ndate = 2025-12-31\noffset = 180\ndays = 366\n'
+
+
+def test_runs_that_reach_two_years_on():
+    closed = daycount.Calendar.from_toml(CLOSED, "closed.toml")
+    assert not daycount.is_working_day("2027-01-01", cal=closed)
+    assert daycount.is_working_day("2027-01-02", cal=closed)
+    assert [str(d) for d, _ in closed.holidays(2027)] == ["2027-01-01"]
+    closure = daycount.Calendar.from_toml(CLOSURE, "closure.toml")
+    assert daycount.between("2026-06-01", "2027-06-30", cal=closure, inclusive=True) == 29
+    begins, ends = np.full(100, np.datetime64("2026-06-01")), np.full(100, np.datetime64("2027-06-30"))
+    assert (daycount.between(begins, ends, cal=closure, inclusive=True) == 29).all()
+    days = [d for d, _ in closure.holidays(2027)]
+    assert (len(days), str(days[0]), str(days[-1])) == (180, "2027-01-01", "2027-06-29")

@@ -1,5 +1,6 @@
 """Every fault: its exception type and numpy-style message, naming the
 function, the element and the value."""
+import os
 import re
 
 import numpy as np
@@ -123,3 +124,86 @@ def test_no_control_character_of_an_argument_reaches_a_message(tmp_path):
     with pytest.raises(ValueError) as caught:
         daycount.Calendar(str(tmp_path / f"nowhere{ESC}.toml"))
     assert str(caught.value) == f"cannot read '{tmp_path}/nowhere\\x1b]0;pwned\\x07.toml': No such file or directory"
+
+
+# A user's folder whose files send the search for a calendar round and
+# round (a base that does not exist, files that extend themselves by name,
+# in another letter case and by path, a ring of 200, joint calendars whose
+# parts lead back: by '+', by `extends` lists, beside a file of [[part]]
+# tables), read by a Python
+# program with a stack of 256 KiB: every name gives the message of the file
+# at fault, never a crash.
+PROBE = """
+import sys
+import daycount
+try:
+    daycount.Calendar(sys.argv[1])
+except ValueError as e:
+    sys.stderr.write(str(e) + "\\n")
+    sys.exit(2)
+"""
+
+
+def test_bases_that_loop_or_are_missing_on_a_small_stack(tmp_path):
+    import resource
+    import subprocess
+    import sys
+
+    folder = tmp_path / ".config" / "daycount" / "calendars"
+    folder.mkdir(parents=True)
+
+    def extending(name, base):
+        (folder / f"{name}.toml").write_text(f'name = "{name}"\ndescription = "on {base}"\nextends = "{base}"\n')
+
+    extending("typo", "su")
+    extending("on_typo", "typo")
+    extending("itself", "itself")
+    extending("upper", "UPPER")
+    extending("own_path", f"{folder}/own_path.toml")
+    for i in range(200):
+        extending(f"ring{i:03d}", f"ring{(i + 1) % 200:03d}")
+    extending("self_joint", "us+self_joint")
+
+    def listing(name, bases):
+        (folder / f"{name}.toml").write_text(f'name = "{name}"\ndescription = "on {name}"\nextends = {bases}\n')
+
+    listing("side_a", '["uk", "side_b"]')
+    listing("side_b", '["nyse", "SIDE_A"]')
+    (folder / "whole.toml").write_text('name = "whole"\ndescription = "two parts"\nweekend = []\n'
+                                       '[[part]]\nname = "a"\nweekend = ["Sat", "Sun"]\n'
+                                       '[[part]]\nname = "b"\nweekend = ["Fri"]\n')
+    listing("whole_loop", '["whole", "whole_loop"]')
+    f = f"{folder}/"
+    typo = f"{f}typo.toml:3: extends 'su': unknown calendar 'su' (known: fed, ca, none, itself, on_typo, own_path, "
+    loop = "calendars that extend one another in a loop: {0}{1}.toml extends {0}{1}.toml"
+    cases = [
+        ("typo", typo),
+        (f"{f}typo.toml", typo),
+        ("TYPO", typo),
+        ("on_typo", typo),
+        ("zz", "unknown calendar 'zz' (known: fed, ca, none, itself, on_typo, own_path, ring000, "),
+        ("itself", f"{f}itself.toml:3: extends 'itself': " + loop.format(f, "itself")),
+        ("upper", f"{f}upper.toml:3: extends 'UPPER': " + loop.format(f, "upper")),
+        ("own_path", f"{f}own_path.toml:3: extends '"),
+        ("ring000", f"{f}ring007.toml:3: extends 'ring008': more than 8 calendars extend one another: "),
+        ("self_joint", f"{f}self_joint.toml:3: extends 'us+self_joint': joint calendar 'us+self_joint': "
+         + loop.format(f, "self_joint")),
+        ("side_a", f"{f}side_b.toml:3: extends 'SIDE_A': calendars that extend one another in a loop: "
+         f"{f}side_a.toml extends {f}side_b.toml extends {f}side_a.toml"),
+        ("whole_loop", f"{f}whole_loop.toml:3: extends 'whole_loop': " + loop.format(f, "whole_loop")),
+        ("whole+typo", "joint calendar 'whole+typo': " + typo),
+        ("whole+ring005", "joint calendar 'whole+ring005': "
+         f"{f}ring012.toml:3: extends 'ring013': more than 8 calendars extend one another: "),
+    ]
+    env = dict(os.environ, HOME=str(tmp_path), XDG_CONFIG_HOME=str(tmp_path / ".config"))
+
+    def small_stack():
+        hard = resource.getrlimit(resource.RLIMIT_STACK)[1]
+        resource.setrlimit(resource.RLIMIT_STACK, (256 * 1024, hard))
+
+    for name, message in cases:
+        run = subprocess.run([sys.executable, "-c", PROBE, name], env=env, preexec_fn=small_stack,
+                             capture_output=True, text=True, timeout=120)
+        assert run.returncode == 2, (name, run.returncode, run.stderr)
+        assert run.stderr.startswith(message), (name, run.stderr)
+        assert run.stderr.count("\n") == 1, (name, run.stderr)

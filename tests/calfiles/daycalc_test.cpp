@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calendar_file.h"
+#include "looping_calendars.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -134,6 +135,86 @@ TEST_F(DaycalcCalendars, UserFolderAndPaths) {
     EXPECT_EQ(run.out, "2027-12-22\n") << run.err;
 }
 
+// Which calendar a name finds, as the listing shows it: a file of the
+// user's folder named as a shipped calendar takes its place, marked when
+// its days differ ("shadows"), not when it is a copy; the default (us, or
+// what DAYCALC_CAL names) is marked; the columns stay four.
+TEST_F(DaycalcCalendars, ListingShowsWhatIsInForceAndTheDefault) {
+    write(folder() + "/us.toml", "name = \"us\"\ndescription = \"my own us\"\nweekend = [\"Sat\", \"Sun\"]\n");
+    const ProgramRun copy = daycalc({"calendars", "--show", "uk"}, config_.path);
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    write(folder() + "/uk.toml", copy.out);
+    write(folder() + "/Target.toml",
+          "name = \"target\"\ndescription = \"on target\"\nextends = \"" + std::string(BUILD_CALENDARS_DIR) +
+              "/target.toml\"\n[[holiday]]\nname = \"Mine\"\nmonth = 3\nday = 3\n");
+    const std::string f = folder() + "/";
+    const std::string nyse = "nyse\t" + std::string(BUILD_CALENDARS_DIR) + "/nyse.toml";  // beside the program
+    const struct {
+        const char* daycalc_cal;  // nullptr: unset
+        std::vector<std::string> origins;
+    } cases[] = {
+        {nullptr,
+         {"fed\tbuilt in", "ca\tbuilt in", "none\tbuilt in", "Target\t" + f + "Target.toml (shadows the shipped target)",
+          "uk\t" + f + "uk.toml", "us\t" + f + "us.toml (default; shadows the shipped us)", nyse}},
+        {"FED", {"fed\tbuilt in (default)", "ca\tbuilt in", "none\tbuilt in",
+                 "Target\t" + f + "Target.toml (shadows the shipped target)", "uk\t" + f + "uk.toml",
+                 "us\t" + f + "us.toml (shadows the shipped us)", nyse}},
+        {"uk", {"fed\tbuilt in", "ca\tbuilt in", "none\tbuilt in",
+                "Target\t" + f + "Target.toml (shadows the shipped target)", "uk\t" + f + "uk.toml (default)",
+                "us\t" + f + "us.toml (shadows the shipped us)", nyse}},
+    };
+    for (const auto& c : cases) {
+        RunOptions options;
+        if (c.daycalc_cal) options.env.emplace_back("DAYCALC_CAL", c.daycalc_cal);
+        const ProgramRun run = daycalc({"calendars"}, config_.path, options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::vector<std::string> origins;
+        for (std::size_t at = 0; at < run.out.size(); at = run.out.find('\n', at) + 1) {
+            const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+            EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << line;
+            origins.push_back(line.substr(0, line.find('\t')) + line.substr(line.rfind('\t')));
+        }
+        EXPECT_EQ(origins, c.origins) << (c.daycalc_cal ? c.daycalc_cal : "DAYCALC_CAL unset");
+    }
+    // The shipped calendars themselves, found with no file of the folders.
+    std::filesystem::remove_all(folder());
+    ProgramRun run = daycalc({"calendars"}, config_.path);
+    EXPECT_NE(run.out.find("\tUS federal holidays as federal offices observe them, from 1971\t"), std::string::npos);
+    EXPECT_NE(run.out.find("/us.toml (default)\n"), std::string::npos) << run.out;
+    // A folder whose name holds a terminal's escape and a line feed: the
+    // origin shown as messages show file names, one line still.
+    const std::string odd = config_.file("odd\x1b[2J\nconfig");
+    std::filesystem::create_directories(odd + "/daycount/calendars");
+    write(odd + "/daycount/calendars/mine.toml", "name = \"mine\"\ndescription = \"d\"\nweekend = []\n");
+    run = daycalc({"calendars"}, odd);
+    EXPECT_NE(run.out.find("mine\t1583-9999\td\t'" + config_.path + "/odd\\x1b[2J\\nconfig/daycount/calendars/mine.toml'\n"),
+              std::string::npos)
+        << run.out;
+}
+
+// Runs of days that reach two years past their rule's year (December 31
+// + 1 for 366 days; a date + 180 for 366 days): every day of them is a day
+// off, asked one at a time and in a batch (the whole index).
+TEST_F(DaycalcCalendars, RunsThatReachTwoYearsOn) {
+    const std::string head = "name = \"far\"\ndescription = \"d\"\nweekend = []\n";
+    write(folder() + "/closed.toml", head + "[[holiday]]\nname = \"Closed\"\nmonth = 12\nday = 31\noffset = 1\n"
+                                            "days = 366\nfrom = 2025\nto = 2025\n");
+    write(folder() + "/closure.toml",
+          head + "[[holiday]]\nname = \"Closure\"\ndate = 2025-12-31\noffset = 180\ndays = 366\n");
+    ProgramRun run = daycalc({"check", "--cal", "closed", "2027-01-01"}, config_.path);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.out, "Closed\n");
+    run = daycalc({"holidays", "--cal", "closed", "--format", "csv", "2027"}, config_.path);
+    EXPECT_NE(run.out.find("2027-01-01,"), std::string::npos) << run.out;
+    run = daycalc({"between", "--inclusive", "--cal", "closure", "2026-06-01", "2027-06-30"}, config_.path);
+    EXPECT_EQ(run.out, "29\n") << run.err;
+    RunOptions batch;
+    batch.input = repeated("2026-06-01 2027-06-30\n", 200);
+    run = daycalc({"between", "--inclusive", "--cal", "closure", "-"}, config_.path, batch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, repeated("29\n", 200));
+}
+
 TEST_F(DaycalcCalendars, FaultsEndWithStatus2) {
     const std::string bad = folder() + "/bad.toml";
     write(bad,
@@ -245,6 +326,52 @@ TEST_F(DaycalcCalendars, OnlyRegularFilesAreRead) {
     const ProgramRun list = daycalc({"calendars"}, config_.path, bounded);
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out.find(folder()), std::string::npos) << list.out;
+}
+
+// A user's folder whose files send the search round and round, on a
+// stack of 256 KiB: every name, a path and DAYCALC_CAL answered with the
+// message of the file at fault and status 2 (a base that cannot be found
+// is that file's fault, and listing the folders for the message loads no
+// file); the listing gives the good ones and reports each broken one.
+TEST_F(DaycalcCalendars, BasesThatLoopOrAreMissingOnASmallStack) {
+    using namespace looping_calendars;
+    write_folder(folder());
+    RunOptions small;
+    small.stack_bytes = 256 * 1024;
+    small.alarm_seconds = 60;
+    for (const Case& c : cases(folder())) {
+        for (const bool from_env : {false, true}) {
+            RunOptions options = small;
+            if (from_env) options.env.emplace_back("DAYCALC_CAL", c.argument);
+            const std::vector<std::string> args =
+                from_env ? std::vector<std::string>{"check", "2026-03-03"}
+                         : std::vector<std::string>{"check", "--cal", c.argument, "2026-03-03"};
+            const ProgramRun run = daycalc(args, config_.path, options);
+            // A joint calendar's fault names the option it came by.
+            const bool joint = c.starts.rfind("joint calendar ", 0) == 0;
+            const std::string prefix = from_env ? "daycalc: DAYCALC_CAL: " : joint ? "daycalc: --cal: " : "daycalc: ";
+            EXPECT_EQ(run.signal, 0) << c.argument;
+            EXPECT_EQ(run.status, 2) << c.argument;
+            EXPECT_EQ(run.out, "") << c.argument;
+            EXPECT_EQ(run.err.rfind(prefix + c.starts, 0), 0u) << c.argument << ": " << run.err;
+            EXPECT_NE(run.err.find(c.holds), std::string::npos) << c.argument << ": " << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.argument;
+        }
+    }
+    ProgramRun run = daycalc({"check", "--cal", "good", "2026-03-03"}, config_.path, small);
+    EXPECT_EQ(run.status, 1) << run.err;  // a holiday
+    EXPECT_EQ(run.out, "Mine\n");
+
+    run = daycalc({"calendars"}, config_.path, small);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < run.out.size(); at = run.out.find('\n', at) + 1)
+        names.push_back(run.out.substr(at, run.out.find('\t', at) - at));
+    EXPECT_EQ(names, (std::vector<std::string>{"fed", "ca", "none", "good", "whole", "nyse", "target", "uk", "us"})) << run.out;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), BROKEN) << run.err;
+    EXPECT_NE(run.err.find("daycalc: " + folder() + "/typo.toml:3: extends 'su': unknown calendar 'su' (known: "),
+              std::string::npos);
 }
 
 // The iCalendar file of a calendar file: a holiday on the last day of the

@@ -284,7 +284,7 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          "t.toml:4: Error while parsing key-value pair: expected '=', saw '\u011a'"},
         // The head.
         {"unknown key", with_head("colour = \"red\"\n"),
-         "t.toml:4: unknown key 'colour' (keys: name, description, extends, weekend, first_year, last_year, part, holiday, remove)"},
+         "t.toml:4: unknown key 'colour' (keys: name, description, extends, weekend, first_year, last_year, zone, hours, part, holiday, remove)"},
         {"no name", "description = \"d\"\nweekend = []\n", "t.toml:1: no 'name' of the calendar"},
         {"no description", "name = \"t\"\nweekend = []\n", "t.toml:1: no 'description' of the calendar"},
         {"no weekend", "name = \"t\"\ndescription = \"d\"\n",
@@ -321,7 +321,7 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
         // A holiday.
         {"unknown holiday key", holiday("name = \"x\"\nmonth = 1\ndya = 1\n"),
          "t.toml:8: unknown key 'dya' in a holiday (keys: name, month, day, weekday, nth, easter, date, days, "
-         "offset, observe, from, to, extra, part)"},
+         "offset, observe, from, to, extra, part, hours)"},
         {"holiday without a name", holiday("month = 1\nday = 1\n"), "t.toml:5: a holiday without a 'name'"},
         {"holiday name too long", holiday("name = \"" + long_name + "\"\nmonth = 1\nday = 1\n"),
          "t.toml:6: 'name' is longer than 60 bytes"},
@@ -438,13 +438,13 @@ TEST(CalendarFileFaults, MessagesQuoteInputShortAndEscaped) {
     const Fault faults[] = {
         {"escape sequence in a key", with_head("\"\\u001b]0;pwned\\u0007\" = 1\n"),
          "t.toml:4: unknown key '\\x1b]0;pwned\\x07' (keys: name, description, extends, weekend, first_year, "
-         "last_year, part, holiday, remove)"},
+         "last_year, zone, hours, part, holiday, remove)"},
         {"bidirectional override in a holiday key", holiday("name = \"x\"\n\"\u202eyad\" = 1\n"),
          "t.toml:7: unknown key '\\xe2\\x80\\xaeyad' in a holiday (keys: name, month, day, weekday, nth, easter, "
-         "date, days, offset, observe, from, to, extra, part)"},
+         "date, days, offset, observe, from, to, extra, part, hours)"},
         {"long key", with_head(long_key + " = 1\n"),
          "t.toml:4: unknown key '" + long_key.substr(0, 60) +
-             "...' (keys: name, description, extends, weekend, first_year, last_year, part, holiday, remove)"},
+             "...' (keys: name, description, extends, weekend, first_year, last_year, zone, hours, part, holiday, remove)"},
         {"long weekday", "name = \"t\"\ndescription = \"d\"\nweekend = [\"" + long_key + "\"]\n",
          "t.toml:3: '" + long_key.substr(0, 60) + "...' is not a weekday (Sunday to Saturday, or Sun to Sat)"},
         {"control character in observe", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"\\t\"\n"),
@@ -484,7 +484,7 @@ TEST(CalendarFileFaults, DeepKeysAndValues) {
     // Eight parts and eight levels are read (and refused as an unknown key).
     const Loaded deepest = parse(with_head("[[" + parts(8) + "]]\n" + parts(8) + " = [[[[[[[1]]]]]]]\n"));
     EXPECT_EQ(deepest.error,
-              "t.toml:4: unknown key 'a' (keys: name, description, extends, weekend, first_year, last_year, part, holiday, remove)");
+              "t.toml:4: unknown key 'a' (keys: name, description, extends, weekend, first_year, last_year, zone, hours, part, holiday, remove)");
 }
 
 // The dots calendar_file_depth_fault counts: those of keys, not those in

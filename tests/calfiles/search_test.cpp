@@ -207,6 +207,8 @@ TEST_F(CalendarSearch, ListingInSearchOrder) {
     EXPECT_EQ(all[5].name, "us");
     EXPECT_EQ(all[5].description, "my us");
     EXPECT_EQ(all[5].origin, folders_.user + "/us.toml");
+    EXPECT_EQ(all[5].shadows, "us");  // the shipped us, whose name it takes
+    for (const std::size_t i : {0, 1, 2, 3, 6, 7, 8, 9}) EXPECT_EQ(all[i].shadows, "") << all[i].name;
     EXPECT_EQ(all[6].name, "b");
     EXPECT_EQ(all[6].description, "Bee calendar: from the installed folder");  // its own name leads
     EXPECT_EQ(all[6].origin, folders_.installed + "/b.toml");

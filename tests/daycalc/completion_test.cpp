@@ -106,6 +106,12 @@ TEST_P(DaycalcCompletion, CompletesWhatATabShouldGive) {
         {"daycalc add --cal ./our", "daycalc add --cal ./our\\ cals/"},
         {"daycalc add --cal ./our\\ cals/", "daycalc add --cal ./our\\ cals/office\\*.toml "},
         {"daycalc between --cal=./our\\ cals/o", "daycalc between --cal=./our\\ cals/office\\*.toml "},
+        // hours: its questions after its options' values, then its operands; zones by their names.
+        {"daycalc hou", "daycalc hours "},
+        {"daycalc hours --cal nyse next-", "next-close  next-open", true},
+        {"daycalc hours --cal nyse next-open n", "daycalc hours --cal nyse next-open now "},
+        {"daycalc hours between --se", "daycalc hours between --seconds "},
+        {"daycalc hours --zone Europe/Berl", "daycalc hours --zone Europe/Berlin"},
     };
     for (const Completion& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -538,14 +538,14 @@ TEST(Usage, CommandLineFaultsInDaycalcsWords) {
         std::vector<std::string> args;
         std::string err;  // all of standard error
     } cases[] = {
-        {{}, "a command is needed (commands: add, adjust, between, days, check, holidays, schedule, calendars) (see: daycalc --help)"},
+        {{}, "a command is needed (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) (see: daycalc --help)"},
         {{"ad", "2026-01-05", "1"},
-         "unknown command 'ad' (commands: add, adjust, between, days, check, holidays, schedule, calendars) (see: daycalc --help)"},
+         "unknown command 'ad' (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) (see: daycalc --help)"},
         {{"--cal", "us", "add", "2026-01-05", "1"},
-         "the command comes first, before '--cal' (commands: add, adjust, between, days, check, holidays, schedule, calendars) "
+         "the command comes first, before '--cal' (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) "
          "(see: daycalc --help)"},
         {{"--help-all"},
-         "the command comes first, before '--help-all' (commands: add, adjust, between, days, check, holidays, schedule, calendars) "
+         "the command comes first, before '--help-all' (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) "
          "(see: daycalc --help)"},
         {{"holidays", "--format", "csv", "2026", "2027", "json"},
          "unexpected argument 'json' (operands: YEAR [LAST_YEAR]) (see: daycalc holidays --help)"},

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -541,6 +543,201 @@ TEST(ObservedHolidays, OfASpanAreThoseOfItsYears) {
                 EXPECT_EQ(got[i].day, want[i].day);
                 EXPECT_EQ(got[i].rule, want[i].rule);
                 EXPECT_EQ(got[i].own, want[i].own);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- two years on
+
+// A run of days from late in a year can last into the year after the
+// next, and so can a substitute day that finds no free day for a year; no
+// day of a rule lies further back than the year before or further on.
+TEST(RuleReach, TwoYearsOnAndNoFurther) {
+    // December 31, 2025 + 1, a run of 366 days: 2026-01-01 .. 2027-01-01.
+    CalendarRules run;
+    HolidayRule closed = fixed_rule("Closed", 12, 31);
+    closed.offset = 1;
+    closed.days = 366;
+    closed.from = closed.to = 2025;
+    calendar_add_rule(run, closed);
+    EXPECT_TRUE(rule_may_reach_two_years_after(closed));
+    EXPECT_EQ(year_listing(run, 2027), std::vector<std::string>{"01-01 Closed"});
+    std::vector<ObservedHoliday> span;
+    observed_holidays_between(run, days_from_civil(2026, 12, 31), days_from_civil(2027, 1, 2), span);
+    ASSERT_EQ(span.size(), 2u);
+    EXPECT_EQ(span.back().day, days_from_civil(2027, 1, 1));
+    EXPECT_EQ(span.back().own, days_from_civil(2027, 1, 1));
+
+    // 2025-12-31 + 180, 366 days: 2026-06-29 .. 2027-06-29.
+    CalendarRules one;
+    HolidayRule date = fixed_rule("Closed", 12, 31);
+    date.kind = RuleKind::ONE_DAY;
+    date.year = date.from = date.to = 2025;
+    date.offset = 180;
+    date.days = 366;
+    calendar_add_rule(one, date);
+    std::vector<ObservedHoliday> year;
+    observed_holidays(one, 2027, year);
+    ASSERT_EQ(year.size(), 180u);
+    EXPECT_EQ(year.back().day, days_from_civil(2027, 6, 29));
+
+    // A substitute that finds every day of the next year taken: New Year's
+    // Eve 2022, a Saturday, to Monday, January 1, 2024.
+    CalendarRules full;
+    calendar_add_rule(full, fixed_rule("Eve", 12, 31, Observe::NEXT_FREE));
+    HolidayRule year_2023 = fixed_rule("Closed", 1, 1);
+    year_2023.days = 365;
+    year_2023.from = year_2023.to = 2023;
+    calendar_add_rule(full, year_2023);
+    EXPECT_TRUE(rule_may_reach_two_years_after(full.rules[0]));
+    EXPECT_EQ(year_listing(full, 2024), (std::vector<std::string>{"01-01 Eve", "01-02 Eve", "12-31 Eve"}));
+
+    // Rules that stay within the year after, and the farthest a rule can go:
+    // December 31 + 180, a run of 366 days, or a substitute 366 days on.
+    HolidayRule mid_december = fixed_rule("Mid-December", 12, 20, Observe::NEXT_FREE);
+    EXPECT_FALSE(rule_may_reach_two_years_after(mid_december));
+    HolidayRule late = fixed_rule("Late", 6, 30);
+    late.days = 366;
+    EXPECT_FALSE(rule_may_reach_two_years_after(late));
+    for (const int days : {1, 366}) {
+        HolidayRule farthest = fixed_rule("Far", 12, 31, days == 1 ? Observe::NEXT_FREE : Observe::NONE);
+        farthest.offset = RULE_MAX_OFFSET;
+        farthest.days = static_cast<std::int16_t>(days);
+        EXPECT_TRUE(rule_may_reach_two_years_after(farthest));
+        for (int year = 1996; year <= 2004; ++year) {
+            Days first = 0;
+            ASSERT_TRUE(rule_day(farthest, year, first));
+            const Days reach = first + (days - 1) + (days == 1 ? SUBSTITUTE_REACH : 0);
+            EXPECT_LT(civil_from_days(reach).year, year + 3) << year;
+        }
+    }
+    HolidayRule earliest = fixed_rule("Early", 1, 1, Observe::PREVIOUS);
+    earliest.offset = -RULE_MAX_OFFSET;
+    Days first = 0;
+    ASSERT_TRUE(rule_day(earliest, 2001, first));
+    EXPECT_EQ(civil_from_days(first - 6).year, 2000);
+}
+
+// ---------------------------------------------------------------- substitutes, the plain way
+
+// rule_year_holidays as the rule reads, the plain way: every day the rule
+// years around `year` give is taken (but what waits for a substitute, and
+// extra days), then each substitute of the year before and of the year,
+// in rule order, walks day by day to the first that is no weekend day and
+// not taken, within SUBSTITUTE_REACH, and takes it.
+std::vector<RuleHoliday> plain_rule_year(const CalendarRules& cal, int year) {
+    struct Given {
+        Days day;
+        int rule;
+        bool to_place;
+        Days own;
+    };
+    const auto give = [&](int y) {
+        std::vector<Given> out;
+        if (y < cal.first_year || y > cal.last_year) return out;
+        for (std::size_t r = 0; r < cal.rules.size(); ++r) {
+            const HolidayRule& rule = cal.rules[r];
+            Days first = 0;
+            if (!rule_day(rule, y, first)) continue;
+            for (Days d = first; d < first + rule.days; ++d) {
+                const bool weekend = (cal.weekend >> weekday_of_day(d)) & 1;
+                Observe way = weekend ? rule.observe : Observe::NONE;
+                if (way == Observe::BY_DAY) way = rule.by_weekday[static_cast<std::size_t>(weekday_of_day(d))];
+                if (way == Observe::NEXT_FREE)
+                    out.push_back({d, static_cast<int>(r), true, d});
+                else
+                    out.push_back({observed_day(d, way, cal.weekend), static_cast<int>(r), false, d});
+            }
+        }
+        return out;
+    };
+    std::vector<Given> before = give(year - 1), given = give(year);
+    std::set<Days> taken;
+    for (const std::vector<Given>& list : {give(year - 2), before, given, give(year + 1)})
+        for (const Given& g : list)
+            if (!g.to_place && !cal.rules[static_cast<std::size_t>(g.rule)].extra) taken.insert(g.day);
+    for (std::vector<Given>* list : {&before, &given})
+        for (Given& g : *list) {
+            if (!g.to_place) continue;
+            Days day = g.day + 1;
+            while (day <= g.day + SUBSTITUTE_REACH &&
+                   (((cal.weekend >> weekday_of_day(day)) & 1) || taken.count(day)))
+                ++day;
+            if (day > g.day + SUBSTITUTE_REACH) day = g.day;
+            g.day = day;
+            taken.insert(day);
+        }
+    std::vector<RuleHoliday> out;
+    if (year < cal.first_year || year > cal.last_year) return out;
+    for (const Given& g : given) {
+        bool gone = false;
+        for (const Removal& r : cal.removals)
+            gone |= !cal.rules[static_cast<std::size_t>(g.rule)].extra && r.day == g.day &&
+                    (r.name.empty() || r.name == cal.rules[static_cast<std::size_t>(g.rule)].name);
+        if (!gone) out.push_back({g.day, g.rule, g.own});
+    }
+    return out;
+}
+
+// Calendars of many substitute days at random (crowded years, short and
+// odd weekends, runs, removals, extra days): the evaluator places them as
+// the plain way does, with its memo of the rule years around or without,
+// over years asked one after another, backwards and at random.
+TEST(Substitutes, AsThePlainWayPlacesThem) {
+    std::mt19937 rng(20270104);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const Observe ways[] = {Observe::NONE, Observe::NEXT_FREE, Observe::NEXT_FREE, Observe::NEAREST,
+                            Observe::PREVIOUS, Observe::BY_DAY};
+    const WeekdayMask weekends[] = {SATURDAY_SUNDAY, FRIDAY_SATURDAY, SUNDAY_ONLY, WeekdayMask{0b0111111}};
+    for (int round = 0; round < 24; ++round) {
+        CalendarRules cal;
+        cal.weekend = weekends[round % 4];
+        cal.first_year = 1998;
+        cal.last_year = 2010;
+        const int rules = uniform(1, round < 12 ? 12 : 200);
+        for (int i = 0; i < rules; ++i) {
+            HolidayRule rule = fixed_rule(i % 3 == 0 ? "A" : i % 3 == 1 ? "B" : "C", uniform(1, 12), uniform(1, 28),
+                                          ways[uniform(0, 5)]);
+            if (rule.observe == Observe::BY_DAY)
+                for (Observe& way : rule.by_weekday) way = ways[uniform(0, 4)];
+            if (uniform(0, 5) == 0) rule.offset = static_cast<std::int16_t>(uniform(-RULE_MAX_OFFSET, RULE_MAX_OFFSET));
+            if (uniform(0, 9) == 0) {
+                rule.observe = Observe::NONE;
+                rule.days = static_cast<std::int16_t>(uniform(2, round % 5 == 0 ? 366 : 20));
+            }
+            if (uniform(0, 4) == 0) {
+                rule.from = static_cast<std::int16_t>(uniform(1998, 2010));
+                rule.to = static_cast<std::int16_t>(uniform(rule.from, 2010));
+            }
+            calendar_add_rule(cal, rule);
+        }
+        for (int i = uniform(0, 3); i > 0; --i)
+            calendar_add_extra_day(cal, days_from_civil(uniform(1998, 2010), uniform(1, 12), uniform(1, 28)), "X");
+        for (int i = uniform(0, 4); i > 0; --i)
+            cal.removals.push_back({days_from_civil(uniform(1998, 2010), uniform(1, 12), uniform(1, 28)),
+                                    i % 2 ? "" : "A"});
+        std::sort(cal.removals.begin(), cal.removals.end(),
+                  [](const Removal& a, const Removal& b) { return a.day < b.day; });
+        std::vector<int> order;
+        for (int y = 1997; y <= 2011; ++y) order.push_back(y);
+        for (int pass = 0; pass < 3; ++pass) {
+            if (pass == 1) std::reverse(order.begin(), order.end());
+            if (pass == 2) std::shuffle(order.begin(), order.end(), rng);
+            RuleYearMemo memo;
+            for (const int year : order) {
+                const std::vector<RuleHoliday> want = plain_rule_year(cal, year);
+                std::vector<RuleHoliday> alone, remembered;
+                rule_year_holidays(cal, year, alone);
+                rule_year_holidays(cal, year, remembered, nullptr, &memo);
+                for (const std::vector<RuleHoliday>* got : {&alone, &remembered}) {
+                    ASSERT_EQ(got->size(), want.size()) << "round " << round << " year " << year;
+                    for (std::size_t i = 0; i < want.size(); ++i) {
+                        ASSERT_EQ((*got)[i].day, want[i].day) << "round " << round << " year " << year << " #" << i;
+                        ASSERT_EQ((*got)[i].rule, want[i].rule) << "round " << round << " year " << year;
+                        ASSERT_EQ((*got)[i].own, want[i].own) << "round " << round << " year " << year;
+                    }
+                }
             }
         }
     }

@@ -24,6 +24,7 @@ set(EXPECTED_OUTPUT "calendar us (1971-9999), library @VERSION@
 2027-12-23 + 1 working day: 2027-12-27
 working days of February 2027: 19
 due 30 working days after 2027-01-01 .. 2027-12-01: 2027-02-16 .. 2028-01-14
+8 working hours from 2027-01-15T15:00 in Chicago: 2027-01-19T15:00-06:00
 holidays observed in 2027: 12, the last 2027-12-31 New Year's Day
 refused: DATE '1500-01-01': outside the years of calendar 'us' (1971-9999)
 ")
@@ -79,7 +80,9 @@ endfunction()
 # __gnu_cxx) and its placement forms of operator new and delete (global by
 # the standard, emitted where an unoptimised build does not inline them),
 # the inline code of the header-only TOML reader compiled into the calendar
-# file reader (toml), and what the compiler adds itself: the exception
+# file reader (toml) and of the headers of Abseil's time zone library
+# compiled into working time (absl: its archives' own names are Abseil's
+# files', not the library's), and what the compiler adds itself: the exception
 # personality's reference (DW.ref.__gxx_personality_v0) and
 # AddressSanitizer's indicator of each global variable (__odr_asan.NAME).
 # Read from the mangled names: after a special name's mark (vtable,
@@ -118,7 +121,7 @@ function(foreign_names library out)
     if(rest MATCHES "^([0-9]+)(.*)$")
       string(SUBSTRING "${CMAKE_MATCH_2}" 0 ${CMAKE_MATCH_1} scope)
     endif()
-    if(NOT scope MATCHES "^(daycount|__gnu_cxx|toml)$")
+    if(NOT scope MATCHES "^(daycount|__gnu_cxx|toml|absl)$")
       list(APPEND foreign ${symbol})
     endif()
   endforeach()

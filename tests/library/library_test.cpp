@@ -14,6 +14,8 @@
 #include "daycount/daycount.h"
 #include "dates.h"
 #include "span_kernel.h"
+#include "looping_calendars.h"
+#include "run_program.h"
 #include "state.h"
 #include "test_files.h"
 #include "workdays.h"
@@ -265,6 +267,29 @@ TEST(LibraryCalls, InclusiveCountAtTheEndsOfTheYears) {
     }
 }
 
+// Runs of days that reach two years past their rule's year: every day of
+// them is a day off, a date at a time (a year at a time) and in spans
+// (the whole index).
+TEST(LibraryCalls, RunsThatReachTwoYearsOn) {
+    const std::string head = "name = \"far\"\ndescription = \"d\"\nweekend = []\n";
+    const Calendar closed = Calendar::from_toml(
+        head + "[[holiday]]\nname = \"Closed\"\nmonth = 12\nday = 31\noffset = 1\ndays = 366\nfrom = 2025\nto = 2025\n");
+    const Calendar closure =
+        Calendar::from_toml(head + "[[holiday]]\nname = \"Closure\"\ndate = 2025-12-31\noffset = 180\ndays = 366\n");
+    EXPECT_FALSE(closed.is_working_day(day(2027, 1, 1)));
+    EXPECT_TRUE(closed.is_working_day(day(2027, 1, 2)));
+    const auto listed = closed.holidays(2027, 2027);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].date, day(2027, 1, 1));
+    EXPECT_EQ(closure.between_inclusive(day(2026, 6, 1), day(2027, 6, 30)), 29);
+    const std::vector<sys_days> begins(100, day(2026, 6, 1)), ends(100, day(2027, 6, 30));
+    std::vector<std::int64_t> counts(100);
+    closure.between_inclusive(begins, ends, counts);
+    EXPECT_EQ(counts, std::vector<std::int64_t>(100, 29));
+    EXPECT_TRUE(daycount::detail::state_of(closure).built.load());
+    EXPECT_EQ(closure.holidays(2027, 2027).size(), 180u);
+}
+
 // ---------------------------------------------------------------- faults
 
 TEST(LibraryFaults, MessagesAreDaycalcs) {
@@ -313,6 +338,31 @@ TEST(LibraryFaults, MessagesAreDaycalcs) {
         const std::string got = fault(c.call);
         EXPECT_EQ(got.substr(0, c.message.size()), c.message);
     }
+}
+
+// A user's folder whose files send the search round and round, read by a
+// program on the library with a stack of 256 KiB: every name answered with
+// the message of the file at fault, never a crash.
+TEST(LibraryFaults, BasesThatLoopOrAreMissingOnASmallStack) {
+    using namespace looping_calendars;
+    TempDir home("library-loops");
+    const std::string folder = home.file(".config/daycount/calendars");
+    std::filesystem::create_directories(folder);
+    write_folder(folder);
+    RunOptions options;
+    options.env = {{"HOME", home.path}, {"XDG_CONFIG_HOME", home.file(".config")}};
+    options.stack_bytes = 256 * 1024;
+    options.alarm_seconds = 60;
+    for (const Case& c : cases(folder)) {
+        const ProgramRun run = run_program({NAMED_PROBE, c.argument}, options);
+        EXPECT_EQ(run.signal, 0) << c.argument;
+        EXPECT_EQ(run.status, 2) << c.argument << ": " << run.out;
+        EXPECT_EQ(run.err.rfind(c.starts, 0), 0u) << c.argument << ": " << run.err;
+        EXPECT_NE(run.err.find(c.holds), std::string::npos) << c.argument << ": " << run.err;
+    }
+    const ProgramRun good = run_program({NAMED_PROBE, "good"}, options);
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.out, "good 1971-9999\n");
 }
 
 TEST(LibraryFaults, SpanFaultNamesTheElementAndKeepsTheAnswersBefore) {

@@ -146,11 +146,11 @@ calendar_file(loop_b.toml "name = \"loop_b\"\ndescription = \"a loop\"\nextends 
 calendar_file(itself.toml "name = \"itself\"\ndescription = \"itself by name\"\nextends = \"itself\"\n")
 calendar_file(own_path.toml
   "name = \"own_path\"\ndescription = \"itself by path\"\nextends = \"${folder}/own_path.toml\"\n")
-# A file that extends a calendar nobody has (`extends = "su"`, a typo) is
-# left out here: today the search for its base lists this folder again and
-# again until the stack runs out, and every program dies of it.  Add it
-# once a base that cannot be found is an error of that file alone:
-#   calendar_file(typo.toml "name = \"typo\"\ndescription = \"a typo\"\nextends = \"su\"\n")
+# A file that extends a calendar nobody has (`extends = "su"`, a typo),
+# one on top of it, and one that extends itself in another letter case.
+calendar_file(typo.toml "name = \"typo\"\ndescription = \"a typo\"\nextends = \"su\"\n")
+calendar_file(on_typo.toml "name = \"on_typo\"\ndescription = \"on a typo\"\nextends = \"typo\"\n")
+calendar_file(upper.toml "name = \"upper\"\ndescription = \"itself in capitals\"\nextends = \"UPPER\"\n")
 # Names that are no regular files: a FIFO (opening it would wait for a
 # writer), a folder, a link to nothing, a link to itself.
 execute_process(COMMAND mkfifo ${folder}/fifo.toml RESULT_VARIABLE status)

@@ -219,6 +219,71 @@ inline CalendarRules substitute_calendar() {
     return cal;
 }
 
+// Substitute days among rules of fixed dates and nth weekdays alone,
+// 1583-9999, whose years repeat by kind (the weekday of January 1 and the
+// leap years around): a Friday and Saturday weekend, a crowded end of the
+// year whose substitutes move into the next, one on December 31 + 180
+// that can reach two years on, rules in force for some years only, and
+// one by weekend day.
+inline CalendarRules periodic_substitute_calendar() {
+    return custom("periodic-substitutes", FRIDAY_SATURDAY, CIVIL_FIRST_YEAR, CIVIL_LAST_YEAR,
+                  {
+                      fixed("New Year", 1, 1, Observe::NEXT_FREE),
+                      nth("Spring", 3, 5, -1, Observe::NEXT_FREE),
+                      years(fixed("Founding", 9, 26, Observe::NEXT_FREE), 1900, 2100),
+                      observe_by_day(fixed("Harvest", 10, 3), Observe::NEXT_FREE, Observe::PREVIOUS),
+                      fixed("Christmas", 12, 25, Observe::NEXT_FREE),
+                      fixed("Boxing Day", 12, 26, Observe::NEXT_FREE),
+                      fixed("Eve", 12, 30, Observe::NEXT_FREE),
+                      fixed("Last", 12, 31, Observe::NEXT_FREE),
+                      years(run(fixed("Winter", 12, 27), 6), 1990, 2030),
+                      offset(fixed("Midyear", 12, 31, Observe::NEXT_FREE), 180),
+                      years(nth("Fourth Friday", 11, 5, 4), 2020, 2020),
+                  });
+}
+
+// Substitute days among rules whose days do not repeat by kind of year
+// (Easter, one day), without removals, 1900-2100: Good Friday on the
+// Friday and Saturday weekend always takes a substitute, and so may the
+// others.
+inline CalendarRules easter_substitute_calendar() {
+    HolidayRule jubilee = one_day("Jubilee", 2002, 6, 7);
+    jubilee.observe = Observe::NEXT_FREE;
+    return custom("easter-substitutes", FRIDAY_SATURDAY, 1900, 2100,
+                  {
+                      fixed("New Year", 1, 1, Observe::NEXT_FREE),
+                      easter("Good Friday", -2, Observe::NEXT_FREE),
+                      easter("Easter Sunday", 0, Observe::NEXT_FREE),
+                      jubilee,
+                      fixed("Christmas", 12, 25, Observe::NEXT_FREE),
+                      fixed("Boxing Day", 12, 26, Observe::NEXT_FREE),
+                  });
+}
+
+// Runs of days that reach two years on, 1980-2040: December 31 + 1 for 366
+// days in one year, a one-day rule of December 31 + 180 for 366 days, a
+// run of 200 days from late June in some years; a day two rule years share,
+// more holidays a year than a handful (each day's names in rule order), and
+// a removal, so that no year repeats another.
+inline CalendarRules far_run_calendar() {
+    static const std::deque<std::string> names = [] {
+        std::deque<std::string> n;
+        for (int i = 0; i < 40; ++i) n.push_back("Filler " + std::to_string(i));
+        return n;
+    }();
+    std::vector<HolidayRule> rules = {
+        offset(fixed("Next Year's Eve", 1, 1), -1),  // rule 0, observed on December 31 of the year before
+        years(run(offset(fixed("Closed", 12, 31), 1), 366), 2025, 2025),
+        run(offset(one_day("Closure", 2025, 12, 31), 180), 366),
+        years(run(fixed("Summer On", 6, 20), 200), 1990, 1992),
+        fixed("Old Year's Eve", 12, 31),
+    };
+    for (int i = 0; i < 40; ++i) rules.push_back(fixed(names[static_cast<std::size_t>(i)].c_str(), 1 + i % 12, 2 + i % 27));
+    CalendarRules cal = custom("far-runs", SATURDAY_SUNDAY, 1980, 2040, std::move(rules));
+    cal.removals = {{days_from_civil(2026, 12, 24), ""}};
+    return cal;
+}
+
 // A named calendar of the test tables.
 struct NamedCalendar {
     std::string name;
@@ -237,6 +302,9 @@ inline std::vector<NamedCalendar> all_calendars() {
         {"every_day", own(every_day_calendar())},
         {"crowded", own(crowded_calendar())},
         {"substitutes", own(substitute_calendar())},
+        {"periodic_substitutes", own(periodic_substitute_calendar())},
+        {"easter_substitutes", own(easter_substitute_calendar())},
+        {"far_runs", own(far_run_calendar())},
     };
 }
 

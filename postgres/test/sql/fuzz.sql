@@ -99,11 +99,13 @@ SELECT add_working_days('2027-01-04', 1, E'name = "x"\ndescription = "y"\nweeken
                         || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\n', 2001));
 
 -- A calendar_version() or a listing that goes through 2,000 holidays a
--- year over 1583-9999 stops at the statement's timeout, as the server stops
--- any statement; the session counts on.
+-- year on 336 days of each over 1583-9999 stops at the statement's
+-- timeout, as the server stops any statement; the session counts on.
 CREATE TABLE crowded (text text);
 INSERT INTO crowded SELECT E'name = "x"\ndescription = "y"\nweekend = []\n'
-                           || repeat(E'[[holiday]]\nname = "h"\nmonth = 1\nday = 1\n', 2000);
+                           || string_agg(format(E'[[holiday]]\nname = "h"\nmonth = %s\nday = %s\n',
+                                                1 + i % 12, 1 + i / 12 % 28), '')
+                    FROM generate_series(0, 1999) AS i;
 SET statement_timeout = '300ms';
 SELECT calendar_version(text) FROM crowded;
 SELECT count(*) FROM crowded, holidays(1583, 9999, text);

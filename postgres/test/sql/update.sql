@@ -24,6 +24,7 @@ SET enable_seqscan = off;
 SELECT count(*) AS by_index FROM invoices WHERE working_days_between(issued, due) = 30;
 RESET enable_seqscan;
 SELECT * FROM holidays(2027, 2027) LIMIT 2;
+SELECT add_working_time('2027-11-24 15:00-05', '2 hours', 'nyse') AT TIME ZONE 'America/New_York' AS working_hours_too;
 
 -- Every object of the extension, with its definition and its comment.
 CREATE VIEW daycount_objects AS
