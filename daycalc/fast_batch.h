@@ -308,8 +308,8 @@ template <Mode MODE>
         }
         case Mode::BETWEEN: {
             // Inclusive, the between from the inclusive count's start (stretch.h).
-            std::int64_t from = v.a;
-            if (f.inclusive) from = internal::inclusive_start(v.a, v.b);
+            Days from = v.a;
+            if (f.inclusive) from = static_cast<Days>(internal::inclusive_start(v.a, v.b));
             if (internal::dense_between(d, from, v.b, answer)) [[likely]]
                 return true;
             return f.whole.index && internal::indexed_between(f.whole, v.a, v.b, f.inclusive, answer);

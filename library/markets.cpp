@@ -424,10 +424,22 @@ bool parse_period(std::string_view text, Period& out, std::string& reason) {
 
 namespace {
 
-// `answer(market calendar)` on the tables once made, else on the count alone.
+// `answer(market calendar)` on the tables once made, else on the count
+// alone: once the index is built, over one market calendar of the state's
+// that only reads it; before, over one of its own under the lock.
 template <class Answer>
 auto on_market(const CalendarState& s, Answer answer) {
     if (markets::MarketCalendar* m = detail::market_tables_made(s)) return answer(*m);
+    if (s.built.load(std::memory_order_acquire)) {
+        void* made = s.market_count_made.load(std::memory_order_acquire);
+        if (made == nullptr) {  // (std::call_once costs more than the question, a question at a time)
+            std::lock_guard<std::mutex> guard(s.lock);
+            if (!s.market_count) s.market_count = std::make_shared<markets::MarketCalendar>(s.index);
+            made = s.market_count.get();
+            s.market_count_made.store(made, std::memory_order_release);
+        }
+        return answer(*static_cast<markets::MarketCalendar*>(made));
+    }
     return with_index(s, [&](WorkdayIndex& index) {
         markets::MarketCalendar m(index);
         return answer(m);

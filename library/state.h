@@ -59,6 +59,11 @@ struct CalendarState {
     mutable std::once_flag markets_once;
     mutable std::shared_ptr<void> markets;
     mutable std::atomic<bool> markets_made{false};  // set once `markets` is made
+    // A market calendar over `index` without the tables, for single
+    // questions once the index is built (then it only reads): made once,
+    // under `lock`, and read through `market_count_made` without it.
+    mutable std::shared_ptr<void> market_count;
+    mutable std::atomic<void*> market_count_made{nullptr};
 
     explicit CalendarState(CalendarRules cal, daycount::CalendarDefinition def);
     CalendarState(const CalendarState&) = delete;

@@ -64,10 +64,11 @@ struct DenseView {
 // The working days after `from` up to `to`, negative backwards, as
 // working_days_between counts them; false when either lies outside the
 // stretch.  An inclusive count is this from inclusive_start(from, to).
-[[gnu::always_inline]] inline bool dense_between(const DenseView& d, std::int64_t from, std::int64_t to,
-                                                 std::int64_t& out) {
-    const auto i = static_cast<std::uint64_t>(from - d.first_day);
-    const auto j = static_cast<std::uint64_t>(to - d.first_day);
+[[gnu::always_inline]] inline bool dense_between(const DenseView& d, Days from, Days to, std::int64_t& out) {
+    // (Days and the stretch's places in 32 bits: days of the years 1583-9999
+    // and one either side, whose differences fit.)
+    const auto i = static_cast<std::uint32_t>(from - d.first_day);
+    const auto j = static_cast<std::uint32_t>(to - d.first_day);
     if (i >= d.days || j >= d.days) return false;
     // The working days before each end's next day going forward, before
     // each end going back (as the index counts).
