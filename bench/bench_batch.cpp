@@ -63,14 +63,12 @@ enum Job : int { ADD, ADD_CALENDAR_DAYS, BETWEEN, CHECK, CSV_ADD };
 const char* const JOB_NAMES[] = {"add", "add_calendar_days", "between", "check", "csv_add"};
 
 struct Counting {
-    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
-    WorkdayIndex index{cal};
+    daycount::Calendar cal = daycount::Calendar::shipped("ca");
     Query query(Job job) {
         Query q;
         q.question = job == BETWEEN ? Question::BETWEEN : job == CHECK ? Question::CHECK : Question::ADD;
         q.calendar_days = job == ADD_CALENDAR_DAYS;
         q.calendar = &cal;
-        q.index = &index;
         return q;
     }
 };
@@ -111,7 +109,7 @@ Workload& workload(Job job) {
         w.text += '\n';
     }
     const Query q = counting().query(job);
-    workday_index_build(*q.index);
+    daycount::internal::build_index(*q.calendar);
     std::size_t pos = 0;
     std::string_view line;
     if (job == CSV_ADD) {
@@ -353,7 +351,7 @@ void whole_run(benchmark::State& state, Job job, bool general) {
     Counting c;  // the index of each run built in it, as a process builds it
     for (auto _ : state) {
         state.PauseTiming();
-        c.index = WorkdayIndex(c.cal);
+        c.cal = daycount::Calendar::shipped("ca");
         const Query q = c.query(job);
         lseek(in, 0, SEEK_SET);
         lseek(out, 0, SEEK_SET);
@@ -361,7 +359,7 @@ void whole_run(benchmark::State& state, Job job, bool general) {
         state.ResumeTiming();
         int status = 0;
         if (general) {
-            workday_index_build(*q.index);
+            daycount::internal::build_index(*q.calendar);
             std::string text(w.text.size(), '\0');
             benchmark::DoNotOptimize(pread(in, text.data(), text.size(), 0));
             std::size_t pos = 0;
@@ -392,11 +390,11 @@ void BM_build_stretch(benchmark::State& state, Job job) {
 }
 
 void BM_build_index(benchmark::State& state) {
-    Counting c;
+    const CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
     for (auto _ : state) {
-        c.index = WorkdayIndex(c.cal);
-        workday_index_build(c.index);
-        benchmark::DoNotOptimize(c.index.built.get());
+        WorkdayIndex index(cal);
+        workday_index_build(index);
+        benchmark::DoNotOptimize(index.built.get());
     }
 }
 

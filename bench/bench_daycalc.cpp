@@ -44,13 +44,11 @@ std::string make_lines(int count, int most) {
 
 void run_lines(benchmark::State& state, int most) {
     const std::string text = make_lines(static_cast<int>(state.range(0)), most);
-    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
-    WorkdayIndex index(cal);
-    workday_index_build(index);
+    const daycount::Calendar cal = daycount::Calendar::shipped("ca");
+    daycount::internal::build_index(cal);
     Query q;
     q.question = Question::ADD;
     q.calendar = &cal;
-    q.index = &index;
     std::string out, error;
     std::int64_t lines = 0;
     for (auto _ : state) {

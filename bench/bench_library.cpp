@@ -1,6 +1,7 @@
 // bench_library.cpp - the library's calls: the span forms over a million
 // dates beside the engine's own count on the same dates (the per-query
-// figures, after one build of the index), a single date at a time on a
+// figures, after one build of the index), the day-number forms over the
+// same dates as int64 columns, a single date at a time on a
 // built calendar, and what a one-shot program pays: making a calendar and
 // asking it one question.
 #include <benchmark/benchmark.h>
@@ -67,7 +68,7 @@ BENCHMARK(BM_SpanAdd)->Unit(benchmark::kMillisecond);
 void BM_EngineLoopAdd(benchmark::State& state) {
     Workload& w = workload();
     ca().add(w.starts, w.counts, w.days_out);  // built
-    WorkdayIndex& index = ca().state().index;
+    WorkdayIndex& index = daycount::detail::state_of(ca()).index;
     for (auto _ : state) {
         for (std::size_t i = 0; i < SIZE; ++i) {
             const DayResult r = add_working_days(index, static_cast<Days>(w.starts[i].time_since_epoch().count()),
@@ -83,7 +84,7 @@ BENCHMARK(BM_EngineLoopAdd)->Unit(benchmark::kMillisecond);
 void BM_EngineLoopBetween(benchmark::State& state) {
     Workload& w = workload();
     ca().add(w.starts, w.counts, w.days_out);  // built
-    WorkdayIndex& index = ca().state().index;
+    WorkdayIndex& index = daycount::detail::state_of(ca()).index;
     for (auto _ : state) {
         for (std::size_t i = 0; i < SIZE; ++i)
             w.counts_out[i] = working_days_between(index, static_cast<Days>(w.starts[i].time_since_epoch().count()),
@@ -122,6 +123,60 @@ void BM_SpanIsWorkingDay(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SIZE));
 }
 BENCHMARK(BM_SpanIsWorkingDay)->Unit(benchmark::kMillisecond);
+
+// The day-number forms over the same dates as int64 columns (the Python
+// module's calls): a column of counts, and one count broadcast (stride 0).
+struct Numbers {
+    std::vector<std::int64_t> starts, ends, out;
+    Numbers() {
+        const Workload& w = workload();
+        for (std::size_t i = 0; i < SIZE; ++i) {
+            starts.push_back(w.starts[i].time_since_epoch().count());
+            ends.push_back(w.ends[i].time_since_epoch().count());
+        }
+        out.resize(SIZE);
+    }
+};
+
+Numbers& numbers() {
+    static Numbers n;
+    return n;
+}
+
+void BM_DayNumbersAdd(benchmark::State& state) {
+    Numbers& d = numbers();
+    const Workload& w = workload();
+    for (auto _ : state)
+        if (ca().try_add(SIZE, {d.starts.data()}, {w.counts.data()}, {d.out.data()})) state.SkipWithError("a fault");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SIZE));
+}
+BENCHMARK(BM_DayNumbersAdd)->Unit(benchmark::kMillisecond);
+
+void BM_DayNumbersAddBroadcast(benchmark::State& state) {
+    Numbers& d = numbers();
+    const std::int64_t n = 250;
+    for (auto _ : state)
+        if (ca().try_add(SIZE, {d.starts.data()}, {&n, 0}, {d.out.data()})) state.SkipWithError("a fault");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SIZE));
+}
+BENCHMARK(BM_DayNumbersAddBroadcast)->Unit(benchmark::kMillisecond);
+
+void BM_DayNumbersBetween(benchmark::State& state) {
+    Numbers& d = numbers();
+    for (auto _ : state)
+        if (ca().try_between(SIZE, {d.starts.data()}, {d.ends.data()}, {d.out.data()})) state.SkipWithError("a fault");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SIZE));
+}
+BENCHMARK(BM_DayNumbersBetween)->Unit(benchmark::kMillisecond);
+
+void BM_DayNumbersIsWorkingDay(benchmark::State& state) {
+    Numbers& d = numbers();
+    std::unique_ptr<bool[]> flags(new bool[SIZE]);
+    for (auto _ : state)
+        if (ca().try_is_working_day(SIZE, {d.starts.data()}, {flags.get()})) state.SkipWithError("a fault");
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SIZE));
+}
+BENCHMARK(BM_DayNumbersIsWorkingDay)->Unit(benchmark::kMillisecond);
 
 // One date a call, on a calendar whose index is built: the call and its
 // checks around the same count.

@@ -19,20 +19,13 @@
 #include <string>
 
 #include "batch.h"
-#include "calendar_source.h"
-#include "dates.h"
 #include "lines.h"
-#include "market_calendar.h"
 #include "markets_commands.h"
 #include "output.h"
 #include "queries.h"
-#include "workdays.h"
 
-using namespace daycount::engine;
-using namespace daycount::workdays;
 using namespace daycount::calendars;
 using namespace daycount::daycalc;
-namespace markets = daycount::markets;
 
 namespace {
 
@@ -78,23 +71,16 @@ const std::string& input(Job job) {
     return t;
 }
 
-// One run's calendar, day count and market calendar, made in the run as a
-// process makes them.
+// One run's calendar (its day count and market tables made in the run, as
+// a process makes them).
 struct Run {
-    CalendarRules cal;
-    WorkdayIndex index;
-    markets::MarketCalendar market;
-    MarketQuery mq;
+    daycount::Calendar cal = daycount::Calendar::shipped("nyse");
+    MarketQuery mq{daycount::Convention::MODIFIED_FOLLOWING, true};
     Query q;
 
     explicit Run(Job job) {
-        if (!shipped_calendar("nyse", cal)) std::abort();
-        index = WorkdayIndex(cal);
-        market = markets::MarketCalendar(index);
-        mq = {&market, markets::Convention::MODIFIED_FOLLOWING, true};
         q.question = job == ADJUST ? Question::ADJUST : Question::ADD;
         q.calendar = &cal;
-        q.index = &index;
         q.market = &mq;
     }
     Run(const Run&) = delete;
@@ -118,7 +104,7 @@ const std::string& general_output(Job job) {
     std::string& o = outputs[job];
     if (!o.empty()) return o;
     Run r(job);
-    workday_index_build(r.index);
+    daycount::internal::build_index(r.cal);
     const std::string& text = input(job);
     std::size_t pos = 0;
     std::string_view line;
@@ -155,7 +141,7 @@ void whole_run(benchmark::State& state, Job job, bool general) {
         state.ResumeTiming();
         int status = 0;
         if (general) {
-            workday_index_build(r->index);
+            daycount::internal::build_index(r->cal);
             std::string bytes(text.size(), '\0');
             benchmark::DoNotOptimize(pread(in, bytes.data(), bytes.size(), 0));
             std::size_t pos = 0;

@@ -103,6 +103,7 @@ to_chars_result to_chars(char* first, char* last, Float value, chars_format form
 #pragma pop_macro("TOML_UNREACHABLE")
 #include <toml++/toml.h>
 
+#include "ascii.h"
 #include "joint_calendars.h"
 #include "message_text.h"
 
@@ -188,11 +189,6 @@ std::uint32_t calendar_file_depth_fault(std::string_view text) {
 
 namespace {
 
-constexpr const char* WEEKDAY_NAMES[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                          "Thursday", "Friday", "Saturday"};
-constexpr const char* MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
-
 // The words of `observe`, in Observe order (BY_DAY is a table, not a word).
 constexpr const char* OBSERVE_WORDS[5] = {"none", "nearest", "next", "previous", "next-free"};
 static_assert(static_cast<int>(Observe::NONE) == 0 && static_cast<int>(Observe::NEAREST) == 1 &&
@@ -208,15 +204,6 @@ constexpr const char* ROOT_KEYS =
 constexpr const char* HOURS_KEYS = "working, monday, tuesday, wednesday, thursday, friday, saturday, sunday";
 constexpr const char* REMOVE_KEYS = "date, name, part";
 constexpr const char* PART_KEYS = "name, weekend";
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 // 'text', for a message: cut short and with its control characters escaped.
 std::string quote(std::string_view text) { return quoted_input(text); }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <climits>
 
+#include "ascii.h"
 #include "calendar_file.h"
 #include "calendar_search.h"
 #include "joint_calendars.h"
@@ -32,12 +33,6 @@ std::vector<std::string> search_order(const CalendarFolders& folders) {
     return order;
 }
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The calendar names a folder holds (NAME.toml for a plain NAME; only
 // regular files or links to them when `regular_only`; only those that are
 // `matching` in any letter case when given), sorted; none for a folder
@@ -52,7 +47,7 @@ std::vector<std::string> names_in_folder(const std::string& folder, bool regular
         const std::string_view file = entry->d_name;
         if (file.size() <= FILE_SUFFIX.size() || !file.ends_with(FILE_SUFFIX)) continue;
         const std::string_view name = file.substr(0, file.size() - FILE_SUFFIX.size());
-        if (matching != nullptr && !same_ignoring_case(name, *matching)) continue;
+        if (matching != nullptr && !equal_ignoring_case(name, *matching)) continue;
         struct stat info;
         if (plain_calendar_name(name) &&
             (!regular_only || (stat((folder + "/" + std::string(file)).c_str(), &info) == 0 && S_ISREG(info.st_mode))))
@@ -109,7 +104,7 @@ std::vector<FoundName> found_names(const CalendarFolders& folders) {
     std::vector<FoundName> all;
     for (int i = 0; i < CALENDAR_COUNT; ++i) all.push_back({CALENDARS[i].name, ""});
     const auto listed = [&](std::string_view name) {
-        return std::any_of(all.begin(), all.end(), [&](const FoundName& f) { return same_ignoring_case(f.name, name); });
+        return std::any_of(all.begin(), all.end(), [&](const FoundName& f) { return equal_ignoring_case(f.name, name); });
     };
     for (const std::string& folder : search_order(folders))
         for (const std::string& name : names_in_folder(folder))
@@ -246,7 +241,7 @@ bool Search::find(const std::string& name, const std::string* from_file, Calenda
 
 bool shipped_calendar(std::string_view name, CalendarRules& out) {
     for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES) {
-        if (!same_ignoring_case(file.name, name)) continue;
+        if (!equal_ignoring_case(file.name, name)) continue;
         out = file.calendar();
         out.origin = "built in";
         return true;
@@ -353,7 +348,7 @@ std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
         }
         const KnownCalendarFile* shipped = nullptr;
         for (const KnownCalendarFile& file : SHIPPED_CALENDAR_FILES)
-            if (same_ignoring_case(file.name, found.name)) shipped = &file;
+            if (equal_ignoring_case(file.name, found.name)) shipped = &file;
         if (found.path.empty()) {  // a shipped calendar, compiled in
             const CalendarRules cal = shipped->calendar();
             all.push_back({found.name, cal.description, cal.first_year, cal.last_year, "built in", "", ""});
@@ -367,7 +362,7 @@ std::vector<CalendarListing> list_calendars_in(const CalendarFolders& folders) {
         if (file_in_folder(folder_of(found.path), found.name, path, error) && search.load(found.path, cal, error)) {
             // The file's own name for the calendar leads its description
             // when it is more than the name --cal takes.
-            const bool same = same_ignoring_case(cal.name, found.name);
+            const bool same = equal_ignoring_case(cal.name, found.name);
             // A file that takes a shipped calendar's name shadows it, unless
             // it is that calendar (the installed copy of its file).
             const bool shadows = shipped != nullptr && !same_calendar(cal, shipped->calendar());

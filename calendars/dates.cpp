@@ -1,6 +1,10 @@
 // dates.cpp - reading and writing dates and counts.
 #include "dates.h"
 
+#include <chrono>
+#include <cstdio>
+
+#include "ascii.h"
 #include "message_text.h"
 
 namespace daycount::calendars {
@@ -35,9 +39,6 @@ bool digits(std::string_view text, std::size_t& pos, int most, std::int64_t& val
     return pos > start;
 }
 
-const char* const MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
-
 // The reason a year, month and day read from text are no date of the range, or "".
 std::string date_reason(std::int64_t year, std::int64_t month, std::int64_t day) {
     if (year < CIVIL_FIRST_YEAR || year > CIVIL_LAST_YEAR)
@@ -58,10 +59,7 @@ bool relative_day(std::string_view text, int& offset) {
         int offset;
     } WORDS[] = {{"today", 0}, {"tomorrow", 1}, {"yesterday", -1}};
     for (const auto& w : WORDS) {
-        if (text.size() != w.word.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < text.size() && same; ++i) same = (text[i] | 0x20) == w.word[i];
-        if (same) {
+        if (equal_ignoring_case(text, w.word)) {
             offset = w.offset;
             return true;
         }
@@ -253,10 +251,19 @@ void format_date(Days d, char* out) {
     two_digits(day, out + 8);
 }
 
-std::string date_text(Days d) {
-    std::string s(DATE_TEXT_SIZE, ' ');
-    format_date(d, s.data());
-    return s;
+std::string date_text(std::int64_t d) {
+    if (d >= CIVIL_FIRST_DAY && d <= CIVIL_LAST_DAY) {
+        std::string s(DATE_TEXT_SIZE, ' ');
+        format_date(static_cast<Days>(d), s.data());
+        return s;
+    }
+    // year_month_day holds the years -32767 .. 32767.
+    constexpr std::int64_t REACH = 11'000'000;
+    if (d < -REACH || d > REACH) return "day " + std::to_string(d) + " from 1970-01-01";
+    const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{d}}};
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int{ymd.year()}, unsigned{ymd.month()}, unsigned{ymd.day()});
+    return text;
 }
 
 std::string field_error(std::string_view field, std::string_view value, std::string_view reason) {

@@ -51,7 +51,10 @@ constexpr std::int64_t COUNT_LIMIT = 999'999'999;
 
 // Writes day d as YYYY-MM-DD into out[0..9]; d must lie in [CIVIL_FIRST_DAY:CIVIL_LAST_DAY].
 void format_date(Days d, char* out);
-std::string date_text(Days d);
+// Day d as YYYY-MM-DD, any day: a year beyond four digits or before 1 as
+// it is (10000-01-01), and beyond the years -32767 .. 32767 "day D from
+// 1970-01-01" (for a message about a day outside every calendar).
+std::string date_text(std::int64_t d);
 
 // "FIELD 'VALUE': REASON", the message for a value that cannot be used, the
 // value quoted as quoted_input does (cut short, control characters escaped).

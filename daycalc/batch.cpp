@@ -6,29 +6,15 @@
 #include <cstring>
 #include <memory>
 
-#include "dates.h"
 #include "fast_batch.h"
 #include "input.h"
-#include "message_text.h"
 #include "output.h"
 
 namespace daycount::daycalc {
 
-using namespace calendars;
-
 namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
-
-// Whether two names are the same without regard to ASCII letter case.
-bool same_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
 
 std::string column_names(const std::vector<std::string_view>& header, const std::vector<std::size_t>& which) {
     std::string names;
@@ -47,7 +33,7 @@ int find_column(const std::vector<std::string_view>& header, const std::string& 
         if (header[i] == wanted) return static_cast<int>(i);
     std::vector<std::size_t> folded;
     for (std::size_t i = 0; i < header.size(); ++i)
-        if (same_folded(header[i], wanted)) folded.push_back(i);
+        if (equal_ignoring_case(header[i], wanted)) folded.push_back(i);
     if (folded.size() == 1) return static_cast<int>(folded[0]);
     if (folded.size() > 1) {
         error = field_error(option, wanted,
@@ -190,7 +176,7 @@ int run_batch(const Query& q, int in, std::optional<std::string_view> count) {
     std::string scratch, error;
     // The general way: the line answered by answer_line, over the whole index.
     const auto answer_one = [&](std::string_view line, bool too_long) {
-        workday_index_build(*q.index);
+        internal::build_index(*q.calendar);
         error.clear();
         scratch.clear();
         ++number;
@@ -284,7 +270,7 @@ int run_csv(const Query& q, const CsvColumns& columns, int in, std::string_view 
             answers_put(answers, scratch);
             return true;
         }
-        workday_index_build(*q.index);
+        internal::build_index(*q.calendar);
         result.clear();
         error.clear();
         if (!answer_row(q, columns, fast.fields, row, result, error)) {

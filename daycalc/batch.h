@@ -27,9 +27,6 @@
 
 namespace daycount::daycalc {
 
-using namespace engine;
-using namespace workdays;
-
 // Answers one batch line: its answer (or nothing) and a LF appended to
 // `out`; false with the message in `error` when it cannot be answered.
 // `count`, when given, is the N of add for every line (add - N): a line

@@ -12,9 +12,6 @@
 
 #include <algorithm>
 
-#include "dates.h"
-#include "message_text.h"
-
 namespace daycount::daycalc {
 
 using namespace calendars;
@@ -399,17 +396,18 @@ static_assert([] {
 
 const char* const COMMAND_LIST = "commands: add, adjust, between, days, check, holidays, schedule, calendars, hours";
 
-// The conventions and their rules, from markets/conventions.h's table, as
-// a help's lines.
+// The conventions and their rules (markets.h), as a help's lines.
 std::string convention_lines() {
     std::string lines;
-    for (const markets::ConventionInfo& c : markets::CONVENTIONS) {
-        std::string line = "  " + std::string(c.name);
+    const std::vector<std::string> names = convention_names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string line = "  " + names[i];
         // The rule after the name, wrapped at 88 columns under itself.
         std::size_t column = line.size() < 32 ? 32 : line.size() + 2;
         line.resize(column, ' ');
         std::size_t at = 0;
-        const std::string_view rule = c.rule;
+        const std::string rule_text = convention_rule(static_cast<Convention>(i));
+        const std::string_view rule = rule_text;
         while (at < rule.size()) {
             std::size_t end = std::min(rule.size(), at + (88 - column));
             if (end < rule.size()) end = rule.rfind(' ', end) == std::string_view::npos || rule.rfind(' ', end) <= at ? end : rule.rfind(' ', end);
@@ -523,20 +521,20 @@ std::string market_fault(const CommandOptions& o, const Settings& s, CommandLine
     const struct {
         const CLI::Option* option;
         const std::string* value;
-        std::optional<markets::Convention>* into;
+        std::optional<Convention>* into;
     } conventions[] = {{o.convention, &s.convention, &line.convention},
                        {o.end_convention, &s.end_convention, &line.end_convention}};
     for (const auto& c : conventions) {
         if (!given(c.option)) continue;
-        markets::Convention convention;
-        if (!markets::parse_convention(*c.value, convention, reason))
+        Convention convention;
+        if (!internal::parse_convention(*c.value, convention, reason))
             return field_error(c.option->get_name(), *c.value, reason);
         *c.into = convention;
     }
     if (given(o.convention) && given(o.land)) return "--convention and --land: give one of them";
     if (given(o.every)) {
-        markets::Period every;
-        if (!markets::parse_period(s.every, every, reason)) return field_error("--every", s.every, reason);
+        daycount::Period every;
+        if (!internal::parse_period(s.every, every, reason)) return field_error("--every", s.every, reason);
         if (every.count <= 0)
             return field_error("--every", s.every, "not a step forward: a schedule steps by a positive period (1w, 3m, 1y)");
         line.every = every;

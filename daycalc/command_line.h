@@ -19,16 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "conventions.h"
 #include "holiday_format.h"
-#include "periods.h"
 #include "spans.h"
-#include "workdays.h"
 
 namespace daycount::daycalc {
-
-using namespace engine;
-using namespace workdays;
 
 enum class Command : std::uint8_t { ADD, ADJUST, BETWEEN, DAYS, CHECK, HOLIDAYS, SCHEDULE, CALENDARS, HOURS };
 
@@ -59,14 +53,14 @@ struct CommandLine {
     std::string end_column;    // between
     std::optional<std::string> result_column;  // --result-column NAME: the result column's header ("result" when not given)
     std::optional<std::string> show;  // calendars --show NAME
-    // The market dates (markets/): add, adjust, schedule.
-    std::optional<markets::Convention> convention;      // --convention NAME
-    bool end_of_month = false;                          // add, schedule --end-of-month
-    std::optional<markets::Period> every;               // schedule --every PERIOD: a positive count
-    bool backward = false;                              // schedule --backward
-    std::optional<std::string> first;                   // schedule --first DATE
-    std::optional<std::string> next_to_last;            // schedule --next-to-last DATE
-    std::optional<markets::Convention> end_convention;  // schedule --end-convention NAME
+    // The market dates (daycount/markets.h): add, adjust, schedule.
+    std::optional<Convention> convention;        // --convention NAME
+    bool end_of_month = false;                   // add, schedule --end-of-month
+    std::optional<daycount::Period> every;       // schedule --every PERIOD: a positive count
+    bool backward = false;                       // schedule --backward
+    std::optional<std::string> first;            // schedule --first DATE
+    std::optional<std::string> next_to_last;     // schedule --next-to-last DATE
+    std::optional<Convention> end_convention;    // schedule --end-convention NAME
     // hours: the question (its word, QUESTION) before the operands a and b;
     // its own options.
     std::string question;

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dates.h"
 #include "lines.h"
 #include "market_batch.h"
 
 namespace daycount::daycalc {
 
 using namespace fast_detail;
+using internal::DENSE_MOST_DAYS;
 
 namespace {
 
@@ -140,15 +140,18 @@ FastBatch fast_batch(const Query& q, std::optional<std::string_view> count) {
     f.calendar_days = q.calendar_days;
     f.land = q.land;
     f.inclusive = q.inclusive;
-    f.first_day = calendar_first_day(*q.calendar);
-    f.last_day = calendar_last_day(*q.calendar);
-    f.index = q.index;
+    f.first_day = internal::first_day(*q.calendar);
+    f.last_day = internal::last_day(*q.calendar);
+    f.calendar = q.calendar;
     if (count) {
         std::int64_t n = 0;
         std::string reason;
         if (parse_count(*count, n, reason)) f.count = n;
     }
-    if (q.question == Question::CHECK) workday_index_build(*q.index);  // weekends: a holiday on one?
+    if (q.question == Question::CHECK) {
+        internal::build_index(*q.calendar);  // weekends: a holiday on one?
+        if (!internal::weekend_said_plainly(*q.calendar)) f.kinds_written = static_cast<std::uint8_t>(DayKind::WEEKEND);
+    }
     market_fast_setup(f, q, count);
     return f;
 }
@@ -181,7 +184,7 @@ void fast_choose_stretch(FastBatch& f, std::string_view text, bool csv) {
     }
     // Without a stretch, the counts of the fast path are the whole index's.
     const auto whole_index = [&] {
-        if (!(f.question == Question::ADD && f.calendar_days && f.land == Land::ANY)) workday_index_build(*f.index);
+        if (!(f.question == Question::ADD && f.calendar_days && f.land == Land::ANY)) internal::build_index(*f.calendar);
     };
     if (dates.empty()) return whole_index();
     // The span of DENSE_MOST_DAYS that holds most of them (a few dates far
@@ -219,14 +222,16 @@ void fast_choose_stretch(FastBatch& f, std::string_view text, bool csv) {
     const auto days = static_cast<std::size_t>(last - first + 1);
     f.before.resize(days + 1);
     f.nth.resize(days);
-    const std::uint32_t working = workday_dense_build(*f.index, first, last, f.before.data(), f.nth.data());
+    const std::uint32_t working = internal::dense_build(*f.calendar, first, last, f.before.data(), f.nth.data());
     f.dense = {first, static_cast<std::uint32_t>(last - first + 1), working, f.before.data(), f.nth.data()};
     if (f.question == Question::CHECK) {  // the kind of each day, the days off from the whole index
         f.day_kind.resize(days);
-        for (std::size_t i = 0; i < days; ++i)
-            f.day_kind[i] = f.before[i + 1] != f.before[i]
-                                ? static_cast<std::uint8_t>(DayKind::WORKING)
-                                : static_cast<std::uint8_t>(check_day(*f.index, first + static_cast<Days>(i)).kind);
+        const internal::IndexedCount whole = internal::indexed_count(*f.calendar);
+        for (std::size_t i = 0; i < days; ++i) {
+            DayKind kind = DayKind::WORKING;
+            if (f.before[i + 1] == f.before[i]) internal::indexed_day_kind(whole, first + static_cast<Days>(i), kind);
+            f.day_kind[i] = static_cast<std::uint8_t>(kind);
+        }
     }
 }
 

@@ -7,9 +7,12 @@
 // by its line end; a CSV row without quotes of at most FAST_ROW_MOST bytes
 // whose date fields are YYYY-MM-DD and whose count is a plain number, with
 // no blanks.  The stretch: the days around the dates of the input's first
-// lines, at most DENSE_MOST_DAYS of them (workdays.h), so that a count is a
-// table read or two; outside it, the whole index once it is built (by the
-// first line that needs it, or at once for an input without a stretch).  A
+// lines, at most DENSE_MOST_DAYS of them, so that a count is a table read
+// or two; outside it, the whole index once it is built (by the first line
+// that needs it, or at once for an input without a stretch).  Both are the
+// library's count, through its door daycount_internal.h: the dense tables
+// (internal::dense_build, read as workdays/stretch.h reads them) and the
+// whole index (internal::indexed_add and the others, inline).  A
 // line or row of the common shape whose answer these give is answered here,
 // with exactly the bytes that answer_line and a CSV run's general path
 // write for it; every other line (another shape, a fault, a result outside
@@ -30,15 +33,12 @@
 #endif
 
 #include "batch.h"
-#include "dates.h"
 #include "queries.h"
-#include "workdays.h"
 
 namespace daycount::daycalc {
 
-using namespace engine;
-using namespace workdays;
-using namespace calendars;
+using internal::DayKind;
+using internal::DenseView;
 
 // The bytes that must be readable from a line's or row's start for the
 // fast path to look at it (it reads no further); nearer the end of the
@@ -56,43 +56,6 @@ constexpr std::size_t FAST_ANSWER_MOST = 32;
 // Lines of the input's start that choose the stretch.
 constexpr int FAST_SAMPLE_LINES = 4096;
 
-// The dense count of a stretch (workday_dense_build's tables): the working
-// days before each day and the day of each working day by its ordinal.
-struct DenseView {
-    Days first_day = 0;                     // the stretch
-    std::uint32_t days = 0;                 // its days; 0: no stretch, every query answers false
-    std::uint32_t working = 0;              // its working days
-    const std::uint16_t* before = nullptr;  // before[i]: working days among days first_day .. first_day + i - 1
-    const std::uint16_t* nth = nullptr;     // nth[k]: the day (less first_day) of working day k
-};
-
-// n working days from start (n != 0) on the dense count; false when start
-// or the result lies outside its stretch.
-[[gnu::always_inline]] inline bool dense_add_working(const DenseView& d, Days start, std::int64_t n, Days& out) {
-    const auto i = static_cast<std::uint32_t>(start - d.first_day);
-    if (i >= d.days) return false;
-    // The ordinal of the result: the working days up to the start, plus n,
-    // less one going forward and less the start itself going back.  No
-    // branch on the sign: in a batch it is as good as random.
-    const std::uint32_t forward = n > 0;
-    const std::int64_t k = std::int64_t{d.before[i + forward]} + n - forward;
-    if (static_cast<std::uint64_t>(k) >= d.working) return false;
-    out = d.first_day + d.nth[k];
-    return true;
-}
-
-// The landing of a calendar-day count on `day` (Land AFTER or BEFORE) on the
-// dense count; false when the day or the landing lies outside its stretch.
-[[gnu::always_inline]] inline bool dense_land(const DenseView& d, Days day, Land land, Days& out) {
-    const auto i = static_cast<std::uint32_t>(day - d.first_day);
-    if (i >= d.days) return false;
-    // The first working day on or after the day, or the last on or before it.
-    const std::int64_t k = land == Land::AFTER ? std::int64_t{d.before[i]} : std::int64_t{d.before[i + 1]} - 1;
-    if (static_cast<std::uint64_t>(k) >= d.working) return false;
-    out = d.first_day + d.nth[k];
-    return true;
-}
-
 struct MarketBatch;  // market_batch.h
 
 struct FastBatch {
@@ -102,7 +65,7 @@ struct FastBatch {
     Land land = Land::ANY;
     std::optional<std::int64_t> count;  // add - N, add --csv --count N: the N of every line
     Days first_day = 0, last_day = 0;   // the calendar's
-    WorkdayIndex* index = nullptr;
+    const Calendar* calendar = nullptr;
     // CSV: the delimiter and the operands' fields.
     char delimiter = ',';
     CsvFields fields;
@@ -124,8 +87,12 @@ struct FastBatch {
     // month as two characters (the low 16).
     std::vector<std::uint64_t> month_text;
     std::vector<std::uint32_t> day_text;
-    // check: the DayKind of each day of the stretch.
+    // check: the DayKind of each day of the stretch, and the kinds below
+    // which the fast path writes the answer: WEEKEND (a working day only)
+    // when a weekend day has a name of its own (a joint calendar's "weekend
+    // (uk)"), else HOLIDAY; a holiday's names are the general way's.
     std::vector<std::uint8_t> day_kind;
+    std::uint8_t kinds_written = static_cast<std::uint8_t>(DayKind::HOLIDAY);
     // adjust, and add with conventions or periods: their loops (market_batch.h).
     std::shared_ptr<const MarketBatch> market;
 };
@@ -187,7 +154,7 @@ struct View {
     bool fixed_count;
     std::int64_t count;
     Days first_day, last_day;
-    WorkdayIndex* index;
+    internal::IndexedCount whole;  // null until the whole index is built
     char delimiter;
     CsvFields fields;
     Days stretch_first;
@@ -200,7 +167,7 @@ struct View {
     const std::uint64_t* month_text;
     const std::uint32_t* day_text;
     const std::uint8_t* day_kind;
-    bool indexed;  // the whole index is built: it answers what the stretch does not
+    std::uint8_t kinds_written;
 };
 
 // The record of `f`, for one call of a loop.
@@ -213,7 +180,7 @@ inline View view_of(const FastBatch& f) {
             f.count.value_or(0),
             f.first_day,
             f.last_day,
-            f.index,
+            internal::indexed_count(*f.calendar),
             f.delimiter,
             f.fields,
             f.stretch_first,
@@ -226,7 +193,7 @@ inline View view_of(const FastBatch& f) {
             f.month_text.data(),
             f.day_text.data(),
             f.day_kind.data(),
-            workday_index_built(*f.index)};
+            f.kinds_written};
 }
 
 // Whether c separates two fields of a batch line in the common shape.
@@ -322,11 +289,8 @@ template <Mode MODE>
             if (v.n == 0) {
                 if (v.a < f.first_day || v.a > f.last_day) return false;
                 r = v.a;
-            } else if (!dense_add_working(d, v.a, v.n, r)) {
-                if (!f.indexed) return false;
-                const DayResult x = add_working_days(*f.index, v.a, v.n);
-                if (x.status != CountStatus::OK) return false;
-                r = x.day;
+            } else if (!internal::dense_add_working(d, v.a, v.n, r)) {
+                if (!f.whole.index || !internal::indexed_add(f.whole, v.a, v.n, r)) return false;
             }
             answer = r;
             return true;
@@ -336,46 +300,30 @@ template <Mode MODE>
             const std::int64_t t = v.a + v.n;  // |n| < 10^9: no overflow
             if (t < f.first_day || t > f.last_day) return false;
             r = static_cast<Days>(t);
-            if (MODE == Mode::LANDING && !dense_land(d, r, f.land, r)) {
-                if (!f.indexed) return false;
-                const DayResult x = add_calendar_days(*f.index, v.a, v.n, f.land);
-                if (x.status != CountStatus::OK) return false;
-                r = x.day;
+            if (MODE == Mode::LANDING && !internal::dense_land(d, r, f.land == Land::AFTER, r)) {
+                if (!f.whole.index || !internal::indexed_add_calendar_days(f.whole, v.a, v.n, f.land, r)) return false;
             }
             answer = r;
             return true;
         }
         case Mode::BETWEEN: {
-            const auto i = static_cast<std::uint32_t>(v.a - d.first_day);
-            const auto j = static_cast<std::uint32_t>(v.b - d.first_day);
-            if (i < d.days && j < d.days) [[likely]] {
-                // As index_between: the working days before each end's next
-                // day going forward, before each end going back.
-                const std::uint32_t after = v.b > v.a;
-                answer = std::int64_t{d.before[j + after]} - d.before[i + after];
-                // Inclusive, DATE1 counts too when it is a working day: to the
-                // count when it is the earlier date, against it when the later.
-                if (f.inclusive) answer += (d.before[i + 1] - d.before[i]) * (2 * (v.b >= v.a) - 1);
+            // Inclusive, the between from the inclusive count's start (stretch.h).
+            Days from = v.a;
+            if (f.inclusive) from = static_cast<Days>(internal::inclusive_start(v.a, v.b));
+            if (internal::dense_between(d, from, v.b, answer)) [[likely]]
                 return true;
-            }
-            if (!f.indexed) return false;
-            const CountResult x = working_days_between(*f.index, v.a, v.b);
-            if (x.status != CountStatus::OK) return false;
-            answer = x.count;
-            if (f.inclusive && check_day(*f.index, v.a).kind == DayKind::WORKING) answer += v.b >= v.a ? 1 : -1;
-            return true;
+            return f.whole.index && internal::indexed_between(f.whole, v.a, v.b, f.inclusive, answer);
         }
         case Mode::CHECK: {
             const auto i = static_cast<std::uint32_t>(v.a - d.first_day);
             if (i < d.days) [[likely]] {
                 answer = f.day_kind[i];
             } else {
-                if (!f.indexed) return false;
-                const DayCheck x = check_day(*f.index, v.a);
-                if (x.status != CountStatus::OK) return false;
-                answer = static_cast<int>(x.kind);
+                DayKind kind;
+                if (!f.whole.index || !internal::indexed_day_kind(f.whole, v.a, kind)) return false;
+                answer = static_cast<int>(kind);
             }
-            return answer != static_cast<int>(DayKind::HOLIDAY);  // a holiday: its names, the general way
+            return answer < f.kinds_written;  // a holiday (or a weekend day of some parts): its names, the general way
         }
     }
     return false;

@@ -5,16 +5,17 @@
 #include <charconv>
 #include <cstdio>
 
-#include "dates.h"
 #include "lines.h"
 
 namespace daycount::daycalc {
 
-using namespace calendars;
-
 namespace {
 
-const char* const WEEKDAY_NAMES[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+// The day a holiday is observed on, and the day its rule gives.
+Days observed_day(const ListedHoliday& h) { return static_cast<Days>(h.date.time_since_epoch().count()); }
+Days own_day(const ListedHoliday& h) {
+    return h.actual ? static_cast<Days>(h.actual->time_since_epoch().count()) : observed_day(h);
+}
 
 std::string_view weekday_short(Days d) { return std::string_view(WEEKDAY_NAMES[weekday_of_day(d)], 3); }
 
@@ -27,15 +28,15 @@ std::string ics_date(Days d) {
 }
 
 // "falls on Sunday, 2027-07-04": the own day of a holiday observed on another.
-std::string falls_on(const LabelledHoliday& h) {
-    return std::string("falls on ") + WEEKDAY_NAMES[weekday_of_day(h.own)] + ", " + date_text(h.own);
+std::string falls_on(const ListedHoliday& h) {
+    return std::string("falls on ") + WEEKDAY_NAMES[weekday_of_day(own_day(h))] + ", " + date_text(own_day(h));
 }
 
 // Whether list[i] is a holiday of the same name on the same day as one
 // before it (two rules that give one day): one event stands for both,
 // whose UID would be the same.  The list is ordered by day.
-bool same_event_before(const std::vector<LabelledHoliday>& list, std::size_t i) {
-    for (std::size_t j = i; j > 0 && list[j - 1].day == list[i].day; --j)
+bool same_event_before(const std::vector<ListedHoliday>& list, std::size_t i) {
+    for (std::size_t j = i; j > 0 && list[j - 1].date == list[i].date; --j)
         if (list[j - 1].name == list[i].name) return true;
     return false;
 }
@@ -51,30 +52,28 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = 146959810393466560
 
 }  // namespace
 
-std::string_view weekday_name(int w) { return WEEKDAY_NAMES[w]; }
-
 void format_text(const HolidayList& list, std::string& out) {
-    for (const LabelledHoliday& h : list.holidays) {
-        out += date_text(h.day);
+    for (const ListedHoliday& h : list.holidays) {
+        out += date_text(observed_day(h));
         out += "  ";
-        out += weekday_short(h.day);
+        out += weekday_short(observed_day(h));
         out += "  ";
         out += h.name;
-        if (h.own != h.day) out += "  (observed; " + falls_on(h) + ")";
+        if (h.actual) out += "  (observed; " + falls_on(h) + ")";
         out += '\n';
     }
 }
 
 void format_csv(const HolidayList& list, std::string& out) {
     out += "date,weekday,name,actual\r\n";
-    for (const LabelledHoliday& h : list.holidays) {
-        out += date_text(h.day);
+    for (const ListedHoliday& h : list.holidays) {
+        out += date_text(observed_day(h));
         out += ',';
-        out += WEEKDAY_NAMES[weekday_of_day(h.day)];
+        out += WEEKDAY_NAMES[weekday_of_day(observed_day(h))];
         out += ',';
         csv_append_text(out, h.name);
         out += ',';
-        if (h.own != h.day) out += date_text(h.own);
+        if (h.actual) out += date_text(own_day(h));
         out += "\r\n";
     }
 }
@@ -105,16 +104,16 @@ void json_append_string(std::string& out, std::string_view value) {
 void format_json(const HolidayList& list, std::string& out) {
     out += '[';
     bool first = true;
-    for (const LabelledHoliday& h : list.holidays) {
+    for (const ListedHoliday& h : list.holidays) {
         out += first ? "\n  " : ",\n  ";
         first = false;
         out += "{\"date\":\"";
-        out += date_text(h.day);
+        out += date_text(observed_day(h));
         out += "\",\"weekday\":\"";
-        out += WEEKDAY_NAMES[weekday_of_day(h.day)];
+        out += WEEKDAY_NAMES[weekday_of_day(observed_day(h))];
         out += "\",\"name\":";
         json_append_string(out, h.name);
-        out += h.own != h.day ? ",\"actual\":\"" + date_text(h.own) + "\"}" : std::string(",\"actual\":null}");
+        out += h.actual ? ",\"actual\":\"" + date_text(own_day(h)) + "\"}" : std::string(",\"actual\":null}");
     }
     out += first ? "]\n" : "\n]\n";
 }
@@ -190,9 +189,9 @@ void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out) {
     ics_append_text(line, "Holidays (" + list.calendar + ")");
     ics_append_line(out, line);
     for (std::size_t i = 0; i < list.holidays.size(); ++i) {
-        const LabelledHoliday& h = list.holidays[i];
+        const ListedHoliday& h = list.holidays[i];
         if (same_event_before(list.holidays, i)) continue;
-        const std::string date = ics_date(h.day);
+        const std::string date = ics_date(observed_day(h));
         std::uint64_t digest = fnv1a(list.calendar);
         digest = fnv1a(std::string_view("\0", 1), digest);
         digest = fnv1a(date, digest);
@@ -208,11 +207,11 @@ void format_ics(const HolidayList& list, std::int64_t stamp, std::string& out) {
         // The end is the next day; an event of the last day, 9999-12-31,
         // has none (a DATE start alone makes an event of one day, RFC 5545
         // 3.6.1), for the day after it has no year of four digits.
-        if (h.day < CIVIL_LAST_DAY) ics_append_line(out, "DTEND;VALUE=DATE:" + ics_date(h.day + 1));
+        if (observed_day(h) < CIVIL_LAST_DAY) ics_append_line(out, "DTEND;VALUE=DATE:" + ics_date(observed_day(h) + 1));
         line = "SUMMARY:";
         ics_append_text(line, h.name);
         ics_append_line(out, line);
-        if (h.own != h.day) {
+        if (h.actual) {
             line = "DESCRIPTION:";
             ics_append_text(line, "Observed; " + falls_on(h));
             ics_append_line(out, line);

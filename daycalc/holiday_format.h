@@ -13,18 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "builtin_calendars.h"
-#include "joint_calendars.h"
+#include "daycount_internal.h"
 
 namespace daycount::daycalc {
 
-using namespace engine;
+using namespace calendars;
 
 enum class HolidayFormat : std::uint8_t { TEXT, CSV, JSON, ICS };
 
 struct HolidayList {
     std::string calendar;  // its name, for the iCalendar UIDs and the calendar's name
-    std::vector<LabelledHoliday> holidays;  // by observed day (in a joint calendar, named with its parts)
+    std::vector<ListedHoliday> holidays;  // by observed day (Calendar::holiday_listing)
 };
 
 // Each format marks a holiday observed on another day than its own (the
@@ -55,9 +54,6 @@ constexpr std::int64_t ICS_STAMP_LAST = 253402300799;
 // else `now`, kept inside that range.  False with a message for a value
 // that is none.
 bool ics_stamp(const char* fixed, std::int64_t now, std::int64_t& out, std::string& error);
-
-// The English name of weekday w [0:6], 0 = Sunday: "Sunday".
-std::string_view weekday_name(int w);
 
 // `value` as a JSON string, quotes included.
 void json_append_string(std::string& out, std::string_view value);

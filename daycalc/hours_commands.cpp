@@ -17,22 +17,15 @@
 #endif
 
 #include "batch.h"
-#include "dates.h"
 #include "daycount/hours.h"
-#include "hours_state.h"
-#include "hours_text.h"
 #include "input.h"
-#include "message_text.h"
 #include "output.h"
 #include "program.h"
 #include "queries.h"
-#include "state.h"
-#include "zone_table.h"
 
 namespace daycount::daycalc {
 
 using namespace calendars;
-using daycount::detail::HoursState;
 using hours::HoursStatus;
 using std::chrono::seconds;
 
@@ -65,14 +58,15 @@ constexpr const char* QUESTION_LIST = "questions: add, between, check, next-open
 // What one set of operands is answered with.
 struct HoursQuery {
     const QuestionWord* question = nullptr;
-    const HoursState* state = nullptr;  // counted on directly: no other thread holds it
+    const WorkingHours* hours = nullptr;
+    internal::HoursCount count;         // its index and zone, counted on directly: no other thread holds them
     bool seconds = false;               // between: whole seconds
     hours::ZoneTable* table = nullptr;  // many answers: the zone's offsets (none: the zone itself)
     std::string (*outside_note)(int year) = nullptr;
     std::optional<std::int64_t>* now = nullptr;  // `now`, read at its first use in a run
 };
 
-hours::HoursIndex& index_of(const HoursQuery& q) { return q.state->index; }
+hours::HoursIndex& index_of(const HoursQuery& q) { return *q.count.index; }
 hours::Instant instant(std::int64_t t) { return hours::Instant{seconds{t}}; }
 
 // The year of the zone's calendar an instant lies in (for the note of the
@@ -80,12 +74,12 @@ hours::Instant instant(std::int64_t t) { return hours::Instant{seconds{t}}; }
 int year_of(const HoursQuery& q, std::int64_t t) {
     constexpr std::int64_t REACH = 300'000'000'000;  // some 9,500 years either way
     if (t < -REACH || t > REACH) return static_cast<int>(1970 + t / 31'556'952);
-    return engine::civil_from_days(hours::civil_day(q.state->zone, instant(t))).year;
+    return engine::civil_from_days(hours::civil_day(*q.count.zone, instant(t))).year;
 }
 
 // "outside the years of calendar 'NAME' (FIRST-LAST)", and the note.
 std::string outside(const HoursQuery& q, std::int64_t t) {
-    std::string reason = outside_calendar(q.state->calendar);
+    std::string reason = internal::outside_years(q.hours->calendar());
     if (q.outside_note) reason += q.outside_note(year_of(q, t));
     return reason;
 }
@@ -116,7 +110,7 @@ bool parse_instant(const HoursQuery& q, std::string_view field, std::string_view
         if (hours::unique_instant(*q.table, c, out)) return true;
     }
     hours::Instant found;
-    if (!hours::instant_of(q.state->zone, stamp.civil, found, reason)) {
+    if (!hours::instant_of(*q.count.zone, stamp.civil, found, reason)) {
         error = field_error(field, text, reason);
         return false;
     }
@@ -139,7 +133,7 @@ bool read_instant(const HoursQuery& q, std::string_view field, std::string_view 
 void append_instant(const HoursQuery& q, std::int64_t t, std::string& out) {
     if (q.table != nullptr && (t < q.table->lo || t >= q.table->hi)) hours::extend(*q.table, t, t + 1);
     const std::int64_t offset =
-        q.table != nullptr ? hours::offset_at(*q.table, t) : q.state->zone.at(instant(t)).offset.count();
+        q.table != nullptr ? hours::offset_at(*q.table, t) : q.count.zone->at(instant(t)).offset.count();
     char text[hours::TIME_STAMP_MOST_CHARS];
     out.append(text, hours::time_stamp_chars(instant(t), seconds{offset}, text));
 }
@@ -181,7 +175,7 @@ bool answer(const HoursQuery& q, std::string_view a, std::string_view b, std::st
             const hours::InstantResult r = hours::add_working_time(index, instant(t), d);
             if (r.status != HoursStatus::OK) {
                 const std::int64_t beyond = d.count() < 0 ? index.first_instant - 1 : index.end_instant;
-                error = with_note(q, daycount::detail::hours_result_outside_message(*q.state, t, d.count()), beyond);
+                error = with_note(q, internal::hours_result_outside_message(*q.hours, t, d.count()), beyond);
                 return false;
             }
             append_instant(q, r.at.time_since_epoch().count(), out);
@@ -207,7 +201,7 @@ bool answer(const HoursQuery& q, std::string_view a, std::string_view b, std::st
             const hours::InstantResult r =
                 close ? hours::next_close(index, instant(t)) : hours::next_open(index, instant(t));
             if (r.status != HoursStatus::OK) {
-                error = with_note(q, daycount::detail::next_outside_message(*q.state, t, close), index.end_instant);
+                error = with_note(q, internal::next_outside_message(*q.hours, t, close), index.end_instant);
                 return false;
             }
             append_instant(q, r.at.time_since_epoch().count(), out);
@@ -701,10 +695,8 @@ int run_csv_file(const CommandLine& line, const HoursQuery& q, int in) {
 
 // What makes a working day closed all day, and a day off one.
 std::string closed_reason(const daycount::Calendar& cal, engine::Days day) {
-    const workdays::DayCheck check = workdays::check_day(cal.state().index, day);
-    return check.kind == workdays::DayKind::WEEKEND   ? "weekend"
-           : check.kind == workdays::DayKind::HOLIDAY ? check.holidays
-                                                      : "no openings";
+    const std::optional<std::string> off = cal.day_off(std::chrono::sys_days{std::chrono::days{day}});
+    return off ? *off : "no openings";
 }
 
 void append_date(std::string& out, engine::Days d) {
@@ -772,8 +764,7 @@ void schedule_line(const HoursQuery& q, const daycount::Calendar& cal, const hou
 
 int run_list(const CommandLine& line, const HoursQuery& q, const daycount::Calendar& cal) {
     Query days;
-    days.calendar = &cal.state().calendar;
-    days.index = &cal.state().index;
+    days.calendar = &cal;
     days.today = local_today;
     days.outside_note = q.outside_note;
     engine::Days from = 0, to = 0;
@@ -822,12 +813,12 @@ int run_hours(const CommandLine& line, const daycount::Calendar& cal, std::strin
     if (line.seconds && word->question != HoursQuestion::BETWEEN) return usage_error("--seconds goes with between");
 
     // The hours and their zone (the library's checks and messages).
-    std::shared_ptr<const HoursState> state;
+    std::optional<WorkingHours> working;
     try {
         daycount::HoursOptions options;
         options.openings = line.hours;
         options.zone = line.zone;
-        state = daycount::detail::hours_state(cal.state(), options);
+        working = WorkingHours::of(cal, options);
     } catch (const daycount::Error& e) {
         say_error(e.message());
         return 2;
@@ -835,14 +826,15 @@ int run_hours(const CommandLine& line, const daycount::Calendar& cal, std::strin
     std::optional<std::int64_t> now;
     HoursQuery q;
     q.question = word;
-    q.state = state.get();
+    q.hours = &*working;
+    q.count = internal::hours_count(*working);
     q.seconds = line.seconds;
     q.outside_note = outside_note;
     q.now = &now;
 
     const bool has_a = line.operands >= 1, has_b = line.operands >= 2;
     // Many answers (a batch, a CSV file, a schedule): the zone's offsets from a table.
-    hours::ZoneTable table(state->zone);
+    hours::ZoneTable table(*q.count.zone);
     if (list) {
         if (line.csv || (has_a && line.a == "-")) return usage_error(std::string("list takes FROM TO, not ") +
                                                                      (line.csv ? "--csv" : "-"));

@@ -6,22 +6,16 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "calendar_file.h"
-#include "dates.h"
-#include "message_text.h"
-#include "daycount/calendar.h"
-#include "daycount/error.h"
 #include "output.h"
 #include "queries.h"
-#include "state.h"
 
 namespace daycount::daycalc {
 
-using namespace workdays;
-
-bool holiday_years(const CalendarRules& cal, std::string_view year, std::optional<std::string_view> last_year,
+bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                    int& first, int& last, std::string& error, std::string (*outside_note)(int year)) {
-    const auto outside = [&](int y) { return outside_calendar(cal) + (outside_note ? outside_note(y) : ""); };
+    const auto outside = [&](std::string_view field, std::string_view text, int y) {
+        return internal::outside_message(cal, field, text) + (outside_note ? outside_note(y) : "");
+    };
     std::string reason;
     if (!parse_year(year, first, reason)) {
         error = field_error("YEAR", year, reason);
@@ -34,25 +28,25 @@ bool holiday_years(const CalendarRules& cal, std::string_view year, std::optiona
     }
     const std::string_view last_text = last_year.value_or("");
     if (last < first) {
-        error = field_error("LAST_YEAR", last_text, "before YEAR " + std::to_string(first));
+        error = internal::before_message("LAST_YEAR", last_text, "YEAR", std::to_string(first));
         return false;
     }
-    if (first < cal.first_year) {
-        error = field_error("YEAR", year, outside(first));
+    if (first < cal.first_year()) {
+        error = outside("YEAR", year, first);
         return false;
     }
-    if (last > cal.last_year) {
-        error = field_error("LAST_YEAR", last_text, outside(last));
+    if (last > cal.last_year()) {
+        error = outside("LAST_YEAR", last_text, last);
         return false;
     }
     return true;
 }
 
-void list_holidays(const CalendarRules& cal, int first, int last, HolidayFormat format, std::int64_t stamp,
+void list_holidays(const Calendar& cal, int first, int last, HolidayFormat format, std::int64_t stamp,
                    std::string& out) {
     HolidayList list;
-    list.calendar = cal.name;
-    for (int y = first; y <= last; ++y) labelled_holidays(cal, y, list.holidays);
+    list.calendar = cal.name();
+    list.holidays = cal.holiday_listing(first, last);
     switch (format) {
         case HolidayFormat::TEXT: format_text(list, out); break;
         case HolidayFormat::CSV: format_csv(list, out); break;
@@ -61,17 +55,12 @@ void list_holidays(const CalendarRules& cal, int first, int last, HolidayFormat 
     }
 }
 
-void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::string_view default_name,
+void list_calendar_lines(const std::vector<internal::ListedCalendar>& calendars, std::string_view default_name,
                          std::string& out) {
-    const auto same = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
-    };
-    for (const CalendarListing& c : calendars) {
+    for (const internal::ListedCalendar& c : calendars) {
         if (!c.error.empty()) continue;
         std::string marks;
-        if (same(c.name, default_name)) marks = "default";
+        if (equal_ignoring_case(c.name, default_name)) marks = "default";
         if (!c.shadows.empty()) marks += (marks.empty() ? "" : "; ") + std::string("shadows the shipped ") + c.shadows;
         out += c.name + '\t' + std::to_string(c.first_year) + '-' + std::to_string(c.last_year) + '\t' +
                c.description + '\t' + (c.origin == "built in" ? c.origin : shown_file_name(c.origin)) +
@@ -79,17 +68,16 @@ void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::str
     }
 }
 
-std::string shown_calendar_comment(std::string_view argument, const CalendarRules& cal) {
+std::string shown_calendar_comment(std::string_view argument, const Calendar& cal) {
     std::string comment = "Written by `daycalc calendars --show " + std::string(argument) + "`.\n";
-    CalendarId id;
-    if (calendar_by_name(argument, id))
-        comment += "The rules of daycalc's built-in calendar " + cal.name + ":\n\n" + CALENDARS[static_cast<int>(id)].notes;
+    if (const char* notes = internal::builtin_calendar_notes(argument))
+        comment += "The rules of daycalc's built-in calendar " + cal.name() + ":\n\n" + notes;
     else
-        comment += "The rules of the calendar file " + cal.origin + ".";
+        comment += "The rules of the calendar file " + cal.origin() + ".";
     return comment;
 }
 
-int run_holidays(const CalendarRules& cal, std::string_view year, std::optional<std::string_view> last_year,
+int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                  HolidayFormat format, std::string (*outside_note)(int year)) {
     int first = 0, last = 0;
     std::string error;
@@ -109,7 +97,7 @@ int run_holidays(const CalendarRules& cal, std::string_view year, std::optional<
 }
 
 int run_calendars() {
-    const std::vector<CalendarListing> calendars = list_calendars();
+    const std::vector<internal::ListedCalendar> calendars = internal::list_calendars();
     const char* env = std::getenv("DAYCALC_CAL");
     std::string text;
     list_calendar_lines(calendars, env && *env ? env : daycount::DEFAULT_CALENDAR, text);
@@ -117,7 +105,7 @@ int run_calendars() {
     // The files that do not load, each with its message, after the list.
     bool broken = false;
     out_flush();
-    for (const CalendarListing& c : calendars) {
+    for (const internal::ListedCalendar& c : calendars) {
         if (c.error.empty()) continue;
         say_error(c.error);
         broken = true;
@@ -133,10 +121,7 @@ int run_show_calendar(const std::string& name) {
         say_error(e.message());
         return 2;
     }
-    const CalendarRules& cal = found->state().calendar;
-    std::string text;
-    write_calendar_file(cal, shown_calendar_comment(name, cal), text);
-    out_put(text);
+    out_put(internal::calendar_file_text(*found, shown_calendar_comment(name, *found)));
     return out_finish(0);
 }
 

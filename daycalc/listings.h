@@ -14,24 +14,19 @@
 #include <string_view>
 #include <vector>
 
-#include "calendar_source.h"
-#include "builtin_calendars.h"
 #include "holiday_format.h"
 
 namespace daycount::daycalc {
 
-using namespace engine;
-using namespace calendars;
-
 // The years YEAR to LAST_YEAR (YEAR alone when it is not given) as the
 // calendar covers them, or false with a message naming the operand (and
 // what `outside_note` adds for a year outside, as Query::outside_note).
-bool holiday_years(const CalendarRules& cal, std::string_view year, std::optional<std::string_view> last_year,
+bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                    int& first, int& last, std::string& error, std::string (*outside_note)(int year) = nullptr);
 
 // The holidays observed in the years first to last, in `format`; `stamp`
 // is the iCalendar DTSTAMP (seconds since 1970).
-void list_holidays(const CalendarRules& cal, int first, int last, HolidayFormat format, std::int64_t stamp,
+void list_holidays(const Calendar& cal, int first, int last, HolidayFormat format, std::int64_t stamp,
                    std::string& out);
 
 // One line of NAME, FIRST-LAST, DESCRIPTION and ORIGIN, tab-separated, per
@@ -41,16 +36,16 @@ void list_holidays(const CalendarRules& cal, int first, int last, HolidayFormat 
 // by marks in parentheses: "default" for the calendar called
 // `default_name` (in any letter case), "shadows the shipped NAME" for a
 // file that takes a shipped calendar's name: "built in (default)".
-void list_calendar_lines(const std::vector<CalendarListing>& calendars, std::string_view default_name,
+void list_calendar_lines(const std::vector<internal::ListedCalendar>& calendars, std::string_view default_name,
                          std::string& out);
 
 // The opening comment of `daycalc calendars --show ARGUMENT` for `cal`,
 // found as that argument names it: the command, and where the rules come
 // from (a built-in calendar's notes, or the calendar file).
-std::string shown_calendar_comment(std::string_view argument, const CalendarRules& cal);
+std::string shown_calendar_comment(std::string_view argument, const Calendar& cal);
 
 // `daycalc holidays`, with the calendar found.
-int run_holidays(const CalendarRules& cal, std::string_view year, std::optional<std::string_view> last_year,
+int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
                  HolidayFormat format, std::string (*outside_note)(int year) = nullptr);
 
 // `daycalc calendars`: the calendars that load on standard output, the one

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "span_kernels.h"
-
 namespace daycount::daycalc {
 
 using namespace fast_detail;
@@ -21,16 +19,16 @@ struct MarketValues {
     Days day = 0;
     std::int64_t n = 0;
     bool period = false;
-    markets::TimeUnit unit = markets::TimeUnit::DAYS;
+    TimeUnit unit = TimeUnit::DAYS;
 };
 
 // A unit letter at q (then past it): d, w, m or y in either case.
-[[gnu::always_inline]] inline bool unit_at(const char*& q, markets::TimeUnit& unit) {
+[[gnu::always_inline]] inline bool unit_at(const char*& q, TimeUnit& unit) {
     switch (*q) {
-        case 'd': case 'D': unit = markets::TimeUnit::DAYS; break;
-        case 'w': case 'W': unit = markets::TimeUnit::WEEKS; break;
-        case 'm': case 'M': unit = markets::TimeUnit::MONTHS; break;
-        case 'y': case 'Y': unit = markets::TimeUnit::YEARS; break;
+        case 'd': case 'D': unit = TimeUnit::DAYS; break;
+        case 'w': case 'W': unit = TimeUnit::WEEKS; break;
+        case 'm': case 'M': unit = TimeUnit::MONTHS; break;
+        case 'y': case 'Y': unit = TimeUnit::YEARS; break;
         default: return false;
     }
     ++q;
@@ -54,16 +52,22 @@ struct MarketValues {
 template <Kind KIND>
 [[gnu::always_inline]] inline bool market_answer_of(const View& f, const MarketBatch& m, const MarketValues& v,
                                                     Days& answer) {
-    markets::MarketCalendar& cal = *m.cal;
-    workdays::DayResult r;
     if constexpr (KIND == Kind::ADJUST) {
-        r = markets::adjust(cal, v.day, m.convention);
+        if (m.moves == nullptr) {  // unadjusted: the date itself
+            if (v.day < f.first_day || v.day > f.last_day) return false;
+            answer = v.day;
+            return true;
+        }
+        if (internal::table_adjust(m.tables, m.moves, v.day, answer)) [[likely]]
+            return true;
+        return v.day >= f.first_day && v.day <= f.last_day &&
+               internal::market_adjust(*m.cal, v.day, m.convention, answer);
     } else {
-        markets::Period p{static_cast<std::int32_t>(v.n), v.unit};
+        daycount::Period p{static_cast<std::int32_t>(v.n), v.unit};
         if (!v.period) {
             if (f.calendar_days) {
                 if (!m.convention_given) return false;  // a landing rule: the general path's
-                p.unit = markets::TimeUnit::DAYS;
+                p.unit = TimeUnit::DAYS;
             } else if (v.n != 0) {
                 // Working days, as the plain fast path counts them.
                 std::int64_t day = 0;
@@ -79,28 +83,26 @@ template <Kind KIND>
         // From the tables, inline, where they answer.
         bool found = false;
         switch (p.unit) {
-            case markets::TimeUnit::DAYS:
-                found = markets::table_add<markets::TimeUnit::DAYS>(m.tables, m.moves, v.day, p.count, false, answer);
+            case TimeUnit::DAYS:
+                found = internal::table_add<TimeUnit::DAYS>(m.tables, m.moves, v.day, p.count, false, answer);
                 break;
-            case markets::TimeUnit::WEEKS:
-                found = markets::table_add<markets::TimeUnit::WEEKS>(m.tables, m.moves, v.day, p.count, false, answer);
+            case TimeUnit::WEEKS:
+                found = internal::table_add<TimeUnit::WEEKS>(m.tables, m.moves, v.day, p.count, false, answer);
                 break;
-            case markets::TimeUnit::MONTHS:
-                found = markets::table_add<markets::TimeUnit::MONTHS>(m.tables, m.moves, v.day, p.count, m.end_of_month,
-                                                                      answer);
+            case TimeUnit::MONTHS:
+                found = internal::table_add<TimeUnit::MONTHS>(m.tables, m.moves, v.day, p.count, m.end_of_month,
+                                                              answer);
                 break;
-            case markets::TimeUnit::YEARS:
-                found = markets::table_add<markets::TimeUnit::YEARS>(m.tables, m.moves, v.day, p.count, m.end_of_month,
-                                                                     answer);
+            case TimeUnit::YEARS:
+                found = internal::table_add<TimeUnit::YEARS>(m.tables, m.moves, v.day, p.count, m.end_of_month,
+                                                             answer);
                 break;
         }
         if (found) [[likely]]
             return true;
-        r = markets::add_period(cal, v.day, p, m.convention, m.end_of_month);
+        return v.day >= f.first_day && v.day <= f.last_day &&
+               internal::market_add_period(*m.cal, v.day, p, m.convention, m.end_of_month, answer);
     }
-    if (r.status != CountStatus::OK) return false;
-    answer = r.day;
-    return true;
 }
 
 template <Kind KIND, bool FIXED>
@@ -226,19 +228,18 @@ void market_fast_setup(FastBatch& f, const Query& q, std::optional<std::string_v
                         (q.question == Question::ADD && (q.market->convention || fixed_period));
     if (!wanted) return;
     auto m = std::make_shared<MarketBatch>();
-    m->cal = q.market->cal;
-    m->convention = q.market->convention.value_or(markets::DEFAULT_CONVENTION);
+    m->cal = q.calendar;
+    m->convention = q.market->convention.value_or(internal::DEFAULT_CONVENTION);
     m->convention_given = q.market->convention.has_value();
     m->end_of_month = q.market->end_of_month;
     if (fixed_period) {
-        markets::Period period;
+        daycount::Period period;
         std::string reason;
-        if (!markets::parse_period(*count, period, reason)) return;  // the general path tells why
+        if (!internal::parse_period(*count, period, reason)) return;  // the general path tells why
         m->fixed = period;
     }
-    markets::market_calendar_build(*m->cal);  // the whole index too
-    m->tables = markets::market_tables(*m->cal);
-    if (m->convention != markets::Convention::UNADJUSTED) m->moves = m->tables.moves[static_cast<int>(m->convention)];
+    m->tables = internal::market_tables(*q.calendar);  // the whole index too
+    m->moves = internal::market_moves(m->tables, m->convention);
     f.market = std::move(m);
 }
 

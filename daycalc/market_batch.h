@@ -1,8 +1,9 @@
 // market_batch.h - the fast path of batches and CSV runs (fast_batch.h)
 // for the market dates: adjust's dates, and add's lines and rows with a
-// period (2023-01-31 3m) or with --convention, answered from the market
-// calendar's tables (markets/market_calendar.h) with the bytes the general
-// path writes for them; every other line is left to the general path.
+// period (2023-01-31 3m) or with --convention, answered from the
+// calendar's market tables (internal::market_tables, daycount_internal.h)
+// with the bytes the general path writes for them; every other line is
+// left to the general path.
 //
 // The fast path of a run takes these loops (FastBatch::market) for adjust,
 // and for add with --convention or with a period for every line (add - 3m,
@@ -18,20 +19,18 @@
 #include <string_view>
 
 #include "fast_batch.h"
-#include "market_calendar.h"
 #include "markets_commands.h"
-#include "periods.h"
 
 namespace daycount::daycalc {
 
 struct MarketBatch {
-    markets::MarketCalendar* cal = nullptr;  // its tables built
-    markets::MarketTables tables;            // cal's, for the loops
-    const std::int8_t* moves = nullptr;      // the convention's moves (null: unadjusted)
-    markets::Convention convention = markets::DEFAULT_CONVENTION;
+    const Calendar* cal = nullptr;       // its market tables built
+    internal::MarketTables tables;       // cal's, for the loops
+    const std::int8_t* moves = nullptr;  // the convention's moves (null: unadjusted)
+    Convention convention = internal::DEFAULT_CONVENTION;
     bool convention_given = false;
     bool end_of_month = false;
-    std::optional<markets::Period> fixed;  // add - 3m, --count 3m: the period of every line
+    std::optional<daycount::Period> fixed;  // add - 3m, --count 3m: the period of every line
 };
 
 // Sets up f.market for query q when its loops answer the run (adjust; add

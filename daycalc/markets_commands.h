@@ -1,5 +1,6 @@
-// markets_commands.h - daycalc's market dates (markets/ over the calendar's
-// day count): add with a period (3m) or a convention, adjust, and schedule.
+// markets_commands.h - daycalc's market dates (the library's, markets.h,
+// through daycount_internal.h): add with a period (3m) or a convention,
+// adjust, and schedule.
 //
 // add and adjust answer through the one question path of queries.h (a
 // single answer, batch lines, CSV rows): Query::market, when set, takes the
@@ -15,24 +16,19 @@
 #include <vector>
 
 #include "command_line.h"
-#include "conventions.h"
 #include "holiday_format.h"
-#include "market_calendar.h"
-#include "periods.h"
 #include "queries.h"
-#include "schedule.h"
 
 namespace daycount::daycalc {
 
 // What add and adjust answer market dates with.
 struct MarketQuery {
-    markets::MarketCalendar* cal = nullptr;         // over the query's day count
-    std::optional<markets::Convention> convention;  // --convention
-    bool end_of_month = false;                      // --end-of-month
+    std::optional<Convention> convention;  // --convention
+    bool end_of_month = false;             // --end-of-month
 };
 
 // Whether an N of add is meant as a period: a count and a letter (3m,
-// -2w; 3x, whose unit parse_period refuses).
+// -2w; 3x, whose unit internal::parse_period refuses).
 bool period_operand(std::string_view n);
 
 // Whether `text` is an N of add (a count of working days or calendar days,
@@ -51,7 +47,7 @@ bool market_answer(const Query& q, std::string_view a, std::string_view b, std::
 // A schedule's dates as `daycalc schedule` writes them: TEXT one date a
 // line; CSV "date,unadjusted" rows; JSON one object a line with "date",
 // "unadjusted" and "period" ("start", "regular" or "stub").
-void format_schedule(const std::vector<markets::ScheduleDate>& dates, HolidayFormat format, std::string& out);
+void format_schedule(const std::vector<ScheduleDate>& dates, HolidayFormat format, std::string& out);
 
 // `daycalc schedule FROM TO --every PERIOD ...` on the query's calendar,
 // both operands and --every given; the exit status: 0, or 2 for operands

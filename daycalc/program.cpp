@@ -13,25 +13,15 @@
 #include <vector>
 
 #include "batch.h"
-#include "calendar_source.h"
 #include "command_line.h"
-#include "dates.h"
 #include "hours_commands.h"
-#include "daycount/calendar.h"
-#include "daycount/days_off.h"
-#include "daycount/error.h"
 #include "listings.h"
 #include "markets_commands.h"
-#include "message_text.h"
 #include "output.h"
 #include "queries.h"
 #include "spans.h"
-#include "state.h"
 
 namespace daycount::daycalc {
-
-using namespace workdays;
-using namespace calendars;
 
 namespace {
 
@@ -40,21 +30,18 @@ namespace {
 Days local_today_cache = 0;
 
 // The calendars that load, read for the first message that names them.
-std::vector<CalendarListing> calendars_cache;
+std::vector<internal::ListedCalendar> calendars_cache;
 bool calendars_read = false;
-
-// The calendar counted with when neither --cal nor DAYCALC_CAL names one.
-const char* const DEFAULT_CALENDAR = "us";
 
 // What a message of a day outside the default calendar adds: that it is
 // the default, and the calendars that cover the day's year.
 std::string default_calendar_note(int year) {
     if (!calendars_read) {
-        calendars_cache = list_calendars();
+        calendars_cache = internal::list_calendars();
         calendars_read = true;
     }
     std::string names;
-    for (const CalendarListing& c : calendars_cache)
+    for (const internal::ListedCalendar& c : calendars_cache)
         if (c.error.empty() && c.first_year <= year && year <= c.last_year) names += (names.empty() ? "" : ", ") + c.name;
     std::string note = ", the default calendar";
     if (!names.empty()) note += "; " + names + " cover " + std::to_string(year) + " (choose one with --cal)";
@@ -79,7 +66,7 @@ bool apply_days_off(const CommandLine& line, daycount::Calendar& cal, bool chose
             for (const daycount::ExtraDay& extra : extra_days) {
                 if (inside_years(cal, extra)) continue;
                 const Days day = static_cast<Days>(extra.date.time_since_epoch().count());
-                say_error(file + ": " + field_error("extra day off", date_text(day), outside_calendar(cal.state().calendar)) +
+                say_error(file + ": " + internal::outside_message(cal, "extra day off", date_text(day)) +
                           (chosen ? "" : default_calendar_note(civil_from_days(day).year)));
                 return false;
             }
@@ -95,7 +82,8 @@ bool apply_days_off(const CommandLine& line, daycount::Calendar& cal, bool chose
 // The calendar --cal names, else DAYCALC_CAL, else the default, with the
 // days off of --weekend and --holidays; `chosen` tells whether one was named.
 std::optional<daycount::Calendar> load_calendar(const CommandLine& line, bool& chosen) {
-    std::string name = DEFAULT_CALENDAR;
+    // The library's default when neither --cal nor DAYCALC_CAL names one.
+    std::string name(DEFAULT_CALENDAR);
     std::string from;
     chosen = true;
     if (line.cal) {
@@ -166,13 +154,9 @@ int run_question(const CommandLine& line, Question question, int in) {
     bool chosen = false;
     const std::optional<daycount::Calendar> cal = load_calendar(line, chosen);
     if (!cal) return 2;
-    // The engine's calendar and day count behind the library's calendar
-    // (library/state.h): no other thread holds this calendar, so the count
-    // runs without the lock that would share it.
     Query q;
     q.question = question;
-    q.calendar = &cal->state().calendar;
-    q.index = &cal->state().index;
+    q.calendar = &*cal;
     q.calendar_days = line.calendar_days;
     q.land = line.land;
     q.inclusive = line.inclusive;
@@ -180,9 +164,8 @@ int run_question(const CommandLine& line, Question question, int in) {
     if (!chosen) q.outside_note = default_calendar_note;
     const bool has_a = line.operands >= 1, has_b = line.operands >= 2;
     const Command c = line.command;
-    // Periods and conventions (add, adjust), over the same day count.
-    markets::MarketCalendar market(*q.index);
-    const MarketQuery market_query{&market, line.convention, line.end_of_month};
+    // Periods and conventions (add, adjust), on the same calendar.
+    const MarketQuery market_query{line.convention, line.end_of_month};
     if (c == Command::ADD || c == Command::ADJUST) q.market = &market_query;
     if (c == Command::SCHEDULE) {
         if (has_a && line.a == "-") return usage_error("schedule takes FROM TO, not -", c);
@@ -260,7 +243,7 @@ int run_daycalc(int argc, const char* const* argv, int in) {
             bool chosen = false;
             const std::optional<daycount::Calendar> cal = load_calendar(line, chosen);
             if (!cal) return 2;
-            return run_holidays(cal->state().calendar, line.a,
+            return run_holidays(*cal, line.a,
                                 line.operands >= 2 ? std::optional<std::string_view>(line.b) : std::nullopt,
                                 line.format.value_or(HolidayFormat::TEXT), chosen ? nullptr : default_calendar_note);
         }

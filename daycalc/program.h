@@ -17,11 +17,11 @@
 // first use (program_reset forgets both).
 #pragma once
 
-#include "civil.h"
+#include "daycount_internal.h"
 
 namespace daycount::daycalc {
 
-using namespace engine;
+using engine::Days;
 
 // The whole program: parses argv and runs the command; the exit status.
 // Reads standard input from fd `in`.

@@ -1,13 +1,9 @@
 // queries.cpp - add, between and check answered.
 #include "queries.h"
 
-#include "dates.h"
-#include "joint_calendars.h"
 #include "markets_commands.h"
 
 namespace daycount::daycalc {
-
-using namespace calendars;
 
 namespace {
 
@@ -20,8 +16,8 @@ bool read_date(const Query& q, std::string_view field, std::string_view text, Da
 }
 
 bool inside(const Query& q, std::string_view field, std::string_view text, Days d, std::string& error) {
-    if (d >= calendar_first_day(*q.calendar) && d <= calendar_last_day(*q.calendar)) return true;
-    error = field_error(field, text, outside_calendar(q, civil_from_days(d).year));
+    if (d >= internal::first_day(*q.calendar) && d <= internal::last_day(*q.calendar)) return true;
+    error = internal::outside_message(*q.calendar, field, text) + outside_note(q, civil_from_days(d).year);
     return false;
 }
 
@@ -44,18 +40,11 @@ void append_date(std::string& out, Days d) {
     format_date(d, out.data() + at);
 }
 
+std::chrono::sys_days day_of(Days d) { return std::chrono::sys_days{std::chrono::days{d}}; }
+
 }  // namespace
 
-std::string outside_calendar(const CalendarRules& cal) {
-    return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
-           std::to_string(cal.last_year) + ")";
-}
-
-std::string outside_calendar(const Query& q, int year) {
-    std::string reason = outside_calendar(*q.calendar);
-    if (q.outside_note) reason += q.outside_note(year);
-    return reason;
-}
+std::string outside_note(const Query& q, int year) { return q.outside_note ? q.outside_note(year) : std::string(); }
 
 bool read_day(const Query& q, std::string_view field, std::string_view text, Days& out, std::string& error) {
     return read_date(q, field, text, out, error) && inside(q, field, text, out, error);
@@ -75,7 +64,7 @@ int operand_count(Question question) { return question == Question::CHECK || que
 
 bool answer(const Query& q, std::string_view a, std::string_view b, std::string& out, std::string& error,
             bool& day_off) {
-    const CalendarRules& cal = *q.calendar;
+    const Calendar& cal = *q.calendar;
     day_off = false;
     if (q.market != nullptr && market_question(q, b)) return market_answer(q, a, b, out, error);
     switch (q.question) {
@@ -89,41 +78,38 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
                 return false;
             }
             if (!inside(q, "DATE", a, start, error)) return false;
-            const DayResult r = q.calendar_days ? add_calendar_days(*q.index, start, n, q.land)
-                                                : add_working_days(*q.index, start, n);
-            if (r.status != CountStatus::OK) {
-                // Before the calendar's years or after them: a calendar-day
-                // count may land out of them from a day inside.
+            const DayNumber from = start;
+            DayNumber to = 0;
+            const SpanFault fault = q.calendar_days ? cal.try_add_calendar_days(1, {&from, 0}, {&n, 0}, q.land, {&to, 0})
+                                                    : cal.try_add(1, {&from, 0}, {&n, 0}, {&to, 0});
+            if (fault) {
+                // The result lies before the calendar's years or after them:
+                // a calendar-day count may land out of them from a day inside.
                 const std::int64_t end = std::int64_t{start} + n;
-                const bool before = q.calendar_days ? end < calendar_first_day(cal) ||
-                                                          (end <= calendar_last_day(cal) && q.land == Land::BEFORE)
-                                                    : n < 0;
-                error = "the result of " + date_text(start) + " " + std::to_string(n) + " lies " +
-                        outside_calendar(q, before ? cal.first_year - 1 : cal.last_year + 1);
+                const Days first = internal::first_day(cal), last = internal::last_day(cal);
+                const bool before = q.calendar_days ? end < first || (end <= last && q.land == Land::BEFORE) : n < 0;
+                error = fault.message + outside_note(q, before ? cal.first_year() - 1 : cal.last_year() + 1);
                 return false;
             }
-            append_date(out, r.day);
+            append_date(out, static_cast<Days>(to));
             return true;
         }
         // Both dates are checked inside the calendar first, for a message
         // naming the one outside: the count then has nothing to refuse.
-        // Inclusive, DATE1 counts too: to the count when it is the earlier
-        // date, against it when it is the later one.
         case Question::BETWEEN: {
             Days from, to;
             if (!read_date(q, "DATE1", a, from, error) || !read_date(q, "DATE2", b, to, error)) return false;
             if (!inside(q, "DATE1", a, from, error) || !inside(q, "DATE2", b, to, error)) return false;
-            std::int64_t count = working_days_between(*q.index, from, to).count;
-            if (q.inclusive && check_day(*q.index, from).kind == DayKind::WORKING) count += to >= from ? 1 : -1;
-            append_count(out, count);
+            append_count(out, q.inclusive ? cal.between_inclusive(day_of(from), day_of(to))
+                                          : cal.between(day_of(from), day_of(to)));
             return true;
         }
         case Question::CHECK: {
             Days d;
             if (!read_date(q, "DATE", a, d, error) || !inside(q, "DATE", a, d, error)) return false;
-            const DayCheck r = check_day(*q.index, d);
-            day_off = r.kind != DayKind::WORKING;
-            out += r.kind == DayKind::WORKING ? "working day" : r.kind == DayKind::WEEKEND ? weekend_name(cal, d) : r.holidays;
+            const std::optional<std::string> off = cal.day_off(day_of(d));
+            day_off = off.has_value();
+            out += off ? std::string_view(*off) : std::string_view("working day");
             return true;
         }
         case Question::ADJUST: break;  // market_answer's

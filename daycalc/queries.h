@@ -2,6 +2,10 @@
 // calendar) days from a date, the working days between two dates, and what
 // kind of day a date is, from operands as text to the answer as text.
 //
+// The counts are the library's (daycount::Calendar); the operands' text and
+// the day arithmetic are the calendar layer's, through the library's door
+// daycount_internal.h, the one way daycalc reaches below the library.
+//
 // Owns no state, and does no I/O: the day that `today` names comes from
 // the query's `today` function, asked only when an operand is `today`,
 // `tomorrow` or `yesterday`.
@@ -11,15 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include "builtin_calendars.h"
-#include "workdays.h"
+#include "daycount_internal.h"
 
 namespace daycount::daycalc {
 
-using namespace engine;
-using namespace workdays;
-// The count's landing rule, not the library's daycount::Land of the same name.
-using workdays::Land;
+// The operands' text and the day arithmetic (dates.h, civil.h).
+using namespace calendars;
 
 enum class Question : std::uint8_t { ADD, BETWEEN, CHECK, ADJUST };
 
@@ -31,9 +32,10 @@ struct Query {
     bool calendar_days = false;  // add: count calendar days
     Land land = Land::ANY;       // add --calendar-days: where a day off lands
     bool inclusive = false;      // between: count DATE1 too
-    const CalendarRules* calendar = nullptr;
-    WorkdayIndex* index = nullptr;  // of *calendar
-    Days (*today)() = nullptr;      // the day `today` names; needed once an operand is `today` (or a day from it)
+    // The calendar counted with.  Held by one thread: its counts run
+    // without the lock once its whole index is built (a batch builds it).
+    const Calendar* calendar = nullptr;
+    Days (*today)() = nullptr;  // the day `today` names; needed once an operand is `today` (or a day from it)
     // What a message of a day outside the calendar adds for a day of year
     // `year` ("" for nothing), or none: for the calendar used by default.
     std::string (*outside_note)(int year) = nullptr;
@@ -49,12 +51,9 @@ const char* operand_names(Question question);
 // How many operands it takes [1:2].
 int operand_count(Question question);
 
-// "outside the years of calendar 'NAME' (FIRST-LAST)", the reason for a
-// date or a year that the calendar does not cover.
-std::string outside_calendar(const CalendarRules& cal);
-
-// The same for a day of year `year`, with what q.outside_note adds.
-std::string outside_calendar(const Query& q, int year);
+// What q.outside_note adds to a message of a day of year `year` outside
+// the calendar ("" for nothing).
+std::string outside_note(const Query& q, int year);
 
 // The day the operand `text` names, inside the calendar: false with the
 // message "FIELD 'TEXT': reason" in `error`.

@@ -1,74 +1,35 @@
-// spans.cpp - the periods of a span of days, and its days, listed.
+// spans.cpp - the periods of a span of days, and its days, listed: the
+// library's days of each month as bits (internal::month_days) and its days
+// off (Calendar::days_off), counted and written out a piece at a time.
 #include "spans.h"
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
-#include "dates.h"
 #include "lines.h"
 #include "output.h"
-#include "year_count.h"
 
 namespace daycount::daycalc {
 
-using namespace calendars;
-
-using workdays::detail::joined_names;
+using calendars::detail::two_digits;
 
 namespace {
 
 // Bytes of output gathered before they are written.
 constexpr std::size_t SPAN_BLOCK = 1 << 18;
 
-bool weekend_day(const CalendarRules& cal, int weekday) { return (cal.weekend >> weekday) & 1; }
+using internal::MonthDays;
 
-// The holidays of first..last, into listing.holidays (cleared first).
-void holidays_of(WorkdayIndex& index, Days first, Days last, SpanListing& listing) {
-    listing.holidays.clear();
-    const int last_year = civil_from_days(last).year;
-    for (int year = civil_from_days(first).year; year <= last_year; ++year) {
-        workday_year_holidays(index, year, listing.year);
-        auto from = listing.year.begin(), to = listing.year.end();  // ordered by day: cut to first..last
-        while (from != to && from->day < first) ++from;
-        while (to != from && (to - 1)->day > last) --to;
-        listing.holidays.insert(listing.holidays.end(), from, to);
-    }
-}
+std::chrono::sys_days day_of(Days d) { return std::chrono::sys_days{std::chrono::days{d}}; }
+Days day_number(std::chrono::sys_days d) { return static_cast<Days>(d.time_since_epoch().count()); }
 
 void append_number(std::string& out, std::int64_t n) {
     char digits[24];
     out.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
 }
-
-// "00" to "99", two characters each.
-constexpr char TWO_DIGITS[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
-    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
-
-// Writes `value` [0:99] as two digits at `to`.
-void two_digits(char* to, int value) { std::memcpy(to, TWO_DIGITS + 2 * value, 2); }
-
-// How many days of a calendar's week are no weekend day, and of the r
-// days [0:6] from weekday w: the weekdays of a span by arithmetic.
-struct WeekdayCounts {
-    int per_week = 0;
-    std::int8_t from[7][7] = {};  // from[w][r]
-
-    explicit WeekdayCounts(WeekdayMask weekend) {
-        for (int w = 0; w < 7; ++w) {
-            per_week += !((weekend >> w) & 1);
-            for (int r = 1; r < 7; ++r) from[w][r] = static_cast<std::int8_t>(from[w][r - 1] + !((weekend >> ((w + r - 1) % 7)) & 1));
-        }
-    }
-
-    // The days of first..last (first <= last) that are no weekend day.
-    std::int64_t between(Days first, Days last) const {
-        const std::int64_t days = std::int64_t{last} - first + 1;
-        return days / 7 * per_week + from[weekday_of_day(first)][days % 7];
-    }
-};
 
 // The Monday that begins week 1 of ISO year `year`: that of the week of January 4.
 Days week_one_monday(int year) {
@@ -142,17 +103,17 @@ struct PeriodWalk {
 
     // "2027-02", "2027-W07", "2027", written at `text` (room for 8).
     std::string_view label(char* text) const {
-        two_digits(text, year / 100);  // [1582:9999]
-        two_digits(text + 2, year % 100);
+        two_digits(static_cast<std::uint32_t>(year / 100), text);  // [1582:9999]
+        two_digits(static_cast<std::uint32_t>(year % 100), text + 2);
         std::size_t size = 4;
         if (period == Period::MONTH) {
             text[4] = '-';
-            two_digits(text + 5, month);
+            two_digits(static_cast<std::uint32_t>(month), text + 5);
             size = 7;
         } else if (period == Period::WEEK) {
             text[4] = '-';
             text[5] = 'W';
-            two_digits(text + 6, week);
+            two_digits(static_cast<std::uint32_t>(week), text + 6);
             size = 8;
         }
         return {text, size};
@@ -234,7 +195,7 @@ void day_line(const DayList& list, const char* date, int weekday, std::string_vi
         case HolidayFormat::CSV:
             put({date, DATE_TEXT_SIZE});
             put(",");
-            put(weekday_name(weekday));
+            put(WEEKDAY_NAMES[weekday]);
             if (!period.empty()) {
                 put(",");
                 put(period);
@@ -250,7 +211,7 @@ void day_line(const DayList& list, const char* date, int weekday, std::string_vi
             put("\"date\":\"");
             put({date, DATE_TEXT_SIZE});
             put("\",\"weekday\":\"");
-            put(weekday_name(weekday));
+            put(WEEKDAY_NAMES[weekday]);
             put("\"");
             if (!period.empty()) {
                 put(",\"period\":\"");
@@ -276,124 +237,97 @@ void day_line(const DayList& list, const char* date, int weekday, std::string_vi
     flush();
 }
 
-// The days of a month's part in a piece of a listing, as bits from its
-// first day: all of them, the working ones, those with a holiday.
-struct MonthDays {
-    std::uint64_t all = 0, working = 0, holiday = 0;
-};
-
-// Which days of a run from a day of each weekday are no weekend day:
-// for_weekday[w], bit i set when the day i days after one of weekday w is none.
-struct WorkingRuns {
-    std::uint64_t for_weekday[7] = {};
-
-    explicit WorkingRuns(WeekdayMask weekend) {
-        for (int w = 0; w < 7; ++w)
-            for (int i = 0; i < 63; ++i)
-                if (!((weekend >> ((w + i) % 7)) & 1)) for_weekday[w] |= std::uint64_t{1} << i;
-    }
-
-    // The days of m.start..m.end (at most 63 of them); the holidays from
-    // holidays[h] on, which it passes.
-    MonthDays month(const PeriodWalk& m, const std::vector<RuleHoliday>& holidays, std::size_t& h) const {
-        MonthDays days;
-        days.all = (std::uint64_t{2} << (m.end - m.start)) - 1;
-        for (; h < holidays.size() && holidays[h].day <= m.end; ++h)
-            days.holiday |= std::uint64_t{1} << (holidays[h].day - m.start);
-        days.working = for_weekday[weekday_of_day(m.start)] & days.all & ~days.holiday;
-        return days;
-    }
-};
-
-// "YYYY-MM-" of a month, at `to`.
-void month_prefix(char* to, const PeriodWalk& m) {
-    two_digits(to, m.year / 100);  // [1583:9999]
-    two_digits(to + 2, m.year % 100);
-    to[4] = '-';
-    two_digits(to + 5, m.month);
-    to[7] = '-';
+// The days of a month's part that lie in first..last, as its bits.
+std::uint64_t bits_within(const MonthDays& m, Days first, Days last) {
+    const Days lo = std::max(first, m.first), hi = std::min<Days>(last, m.first + 63);
+    if (hi < lo) return 0;
+    const std::uint64_t upto = hi - m.first == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << (hi - m.first)) - 1;
+    return m.all & upto & ~((std::uint64_t{1} << (lo - m.first)) - 1);
 }
 
-// The working days of first..last, `holidays` theirs, as "YYYY-MM-DD" lines:
-// the most lines a listing has, written a month at a time straight into
-// room made for a line a day.
-void working_days_text(const CalendarRules& cal, Days first, Days last, const std::vector<RuleHoliday>& holidays,
-                       std::string& out) {
+// The months' parts that hold days of the periods of a span, walked along
+// with them: `at` the first that may hold the period's days.
+struct MonthCursor {
+    const std::vector<MonthDays>& months;
+    std::size_t at = 0;
+
+    // Calls day_bits(m, bits) for each month part m with days of
+    // first..last, in order, the bits those days' (of m.all), and moves on
+    // past the months that end in the period.
+    template <class Bits>
+    void each(Days first, Days last, Bits&& day_bits) {
+        for (std::size_t i = at; i < months.size() && months[i].first <= last; ++i) {
+            const MonthDays& m = months[i];
+            day_bits(m, bits_within(m, first, last));
+            if (m.first + 63 - std::countl_zero(m.all) <= last) at = i + 1;
+        }
+    }
+};
+
+// "YYYY-MM-" of a month part's days, at `to` (room for 10), and the day
+// of the month of its first day.
+int month_prefix(char* to, const MonthDays& m) {
+    format_date(m.first, to);
+    return civil_from_days(m.first).day;
+}
+
+// The working days of the months' parts as "YYYY-MM-DD" lines: the most
+// lines a listing has, written a month at a time straight into room made
+// for a line a day.
+void working_days_text(const std::vector<MonthDays>& months, std::string& out) {
     constexpr std::size_t LINE = DATE_TEXT_SIZE + 1;
-    const WorkingRuns runs(cal.weekend);
+    std::size_t lines = 0;
+    for (const MonthDays& m : months) lines += static_cast<std::size_t>(internal::bit_count(m.working));
     const std::size_t start = out.size();
-    out.resize(start + static_cast<std::size_t>(last - first + 1) * LINE);
+    out.resize(start + lines * LINE);
     char* at = out.data() + start;
-    std::size_t h = 0;
-    PeriodWalk month(Period::MONTH, first, last);
-    do {
-        char prefix[8];
-        month_prefix(prefix, month);
-        for (std::uint64_t bits = runs.month(month, holidays, h).working; bits != 0; bits &= bits - 1) {
+    for (const MonthDays& m : months) {
+        char prefix[DATE_TEXT_SIZE];
+        const int day = month_prefix(prefix, m);
+        for (std::uint64_t bits = m.working; bits != 0; bits &= bits - 1) {
             std::memcpy(at, prefix, 8);
-            two_digits(at + 8, month.day + std::countr_zero(bits));
+            two_digits(static_cast<std::uint32_t>(day + std::countr_zero(bits)), at + 8);
             at[DATE_TEXT_SIZE] = '\n';
             at += LINE;
         }
-    } while (month.next());
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    }
 }
 
-// The working days, or the days off, of first..last in any format.
-void listed_days(const CalendarRules& cal, Days first, Days last, const DayList& list, SpanListing& listing,
-                 std::string& out) {
-    const WorkingRuns runs(cal.weekend);
-    const std::vector<RuleHoliday>& holidays = listing.holidays;
-    std::size_t h = 0;
-    PeriodWalk month(Period::MONTH, first, last);
-    do {
-        std::size_t named = h;  // the holidays of the month, as its days off are named
-        const MonthDays days = runs.month(month, holidays, h);
+// The working days of the months' parts in CSV or JSON.
+void working_days_listed(const std::vector<MonthDays>& months, const DayList& list, SpanListing& listing,
+                         std::string& out) {
+    for (const MonthDays& m : months) {
         char date[DATE_TEXT_SIZE];
-        month_prefix(date, month);
-        const int first_weekday = weekday_of_day(month.start);
-        const std::uint64_t listed = list.pick == DayPick::WORKING ? days.working : days.all & ~days.working;
-        for (std::uint64_t bits = listed; bits != 0; bits &= bits - 1) {
+        const int day = month_prefix(date, m);
+        const int weekday = weekday_of_day(m.first);
+        for (std::uint64_t bits = m.working; bits != 0; bits &= bits - 1) {
             const int i = std::countr_zero(bits);
-            two_digits(date + 8, month.day + i);
-            const int weekday = (first_weekday + i) % 7;
-            if (list.pick == DayPick::WORKING || !((days.holiday >> i) & 1)) {
-                day_line(list, date, weekday, "", weekend_name(cal, month.start + i), listing, out);
-                continue;
-            }
-            const Days d = month.start + i;
-            while (holidays[named].day < d) ++named;
-            std::size_t end = named;
-            while (end < holidays.size() && holidays[end].day == d) ++end;
-            day_line(list, date, weekday, "", joined_names(cal, holidays.data() + named, holidays.data() + end),
-                     listing, out);
-            named = end;
+            two_digits(static_cast<std::uint32_t>(day + i), date + 8);
+            day_line(list, date, (weekday + i) % 7, "", "weekend", listing, out);
         }
-    } while (month.next());
+    }
 }
 
-// Whether day d holds a holiday of `holidays` (ordered by day).
-bool has_holiday(const std::vector<RuleHoliday>& holidays, Days d) {
-    const auto at = std::lower_bound(holidays.begin(), holidays.end(), d,
-                                     [](const RuleHoliday& h, Days day) { return h.day < day; });
-    return at != holidays.end() && at->day == d;
-}
-
-// The first or the last working day of each period of first..last: looked
-// for from the period's first day on, or from its last day back.
-void period_days(const CalendarRules& cal, Days first, Days last, const DayList& list, SpanListing& listing,
-                 std::string& out) {
+// The first or the last working day of each period of first..last (none
+// for a period without one).
+void period_days(const std::vector<MonthDays>& months, Days first, Days last, const DayList& list,
+                 SpanListing& listing, std::string& out) {
     const bool forward = list.pick == DayPick::FIRST;
+    MonthCursor cursor{months};
     PeriodWalk period(list.per, first, last);
     do {
-        for (Days d = forward ? period.start : period.end; d >= period.start && d <= period.end; d += forward ? 1 : -1) {
-            const int weekday = weekday_of_day(d);
-            if (weekend_day(cal, weekday) || has_holiday(listing.holidays, d)) continue;
-            char date[DATE_TEXT_SIZE], label[8];
-            format_date(d, date);
-            day_line(list, date, weekday, period.label(label), "", listing, out);
-            break;
-        }
+        bool found = false;
+        Days day = 0;
+        cursor.each(period.start, period.end, [&](const MonthDays& m, std::uint64_t bits) {
+            const std::uint64_t working = bits & m.working;
+            if (working == 0 || (found && forward)) return;
+            day = m.first + (forward ? std::countr_zero(working) : 63 - std::countl_zero(working));
+            found = true;
+        });
+        if (!found) continue;
+        char date[DATE_TEXT_SIZE], label[8];
+        format_date(day, date);
+        day_line(list, date, weekday_of_day(day), period.label(label), "", listing, out);
     } while (period.next());
 }
 
@@ -407,7 +341,7 @@ bool span_days(const Query& q, const char* names[2], std::string_view from_text,
         return false;
     }
     if (to < from) {
-        say_error(field_error(names[1], to_text, std::string("before ") + names[0] + " " + date_text(from)));
+        say_error(internal::before_message(names[1], to_text, names[0], date_text(from)));
         return false;
     }
     return true;
@@ -480,21 +414,22 @@ void span_listing_end(HolidayFormat format, const SpanListing& listing, std::str
     if (format == HolidayFormat::JSON) out += listing.any ? "\n]\n" : "]\n";
 }
 
-void per_period_lines(WorkdayIndex& index, Days first, Days last, Period period, HolidayFormat format,
+void per_period_lines(const Calendar& cal, Days first, Days last, Period period, HolidayFormat format,
                       SpanListing& listing, std::string& out) {
-    const CalendarRules& cal = *index.calendar;
-    holidays_of(index, first, last, listing);
-    const std::vector<RuleHoliday>& holidays = listing.holidays;
-    std::size_t h = 0;
-    const WeekdayCounts weekdays(cal.weekend);
+    internal::month_days(cal, first, last, listing.months);
     PeriodWalk walk(period, first, last);
+    if (period == Period::MONTH) {  // the months' parts are the periods, one for one
+        std::size_t i = 0;
+        do {
+            per_period_line(walk, internal::bit_count(listing.months[i++].working), format, listing, out);
+        } while (walk.next());
+        return;
+    }
+    MonthCursor cursor{listing.months};
     do {
-        // The period's weekdays less its weekdays with a holiday.
-        std::int64_t count = weekdays.between(walk.start, walk.end);
-        for (; h < holidays.size() && holidays[h].day <= walk.end; ++h) {
-            const Days d = holidays[h].day;
-            if ((h == 0 || holidays[h - 1].day != d) && !weekend_day(cal, weekday_of_day(d))) --count;
-        }
+        std::int64_t count = 0;
+        cursor.each(walk.start, walk.end,
+                    [&](const MonthDays& m, std::uint64_t bits) { count += internal::bit_count(bits & m.working); });
         per_period_line(walk, count, format, listing, out);
     } while (walk.next());
 }
@@ -507,16 +442,24 @@ void days_begin(const DayList& list, std::string& out) {
                                                                        : "date,weekday\r\n";
 }
 
-void days_lines(WorkdayIndex& index, Days first, Days last, const DayList& list, SpanListing& listing,
+void days_lines(const Calendar& cal, Days first, Days last, const DayList& list, SpanListing& listing,
                 std::string& out) {
-    const CalendarRules& cal = *index.calendar;
-    holidays_of(index, first, last, listing);
+    if (list.pick == DayPick::OFF) {
+        for (const Holiday& off : cal.days_off(day_of(first), day_of(last))) {
+            char date[DATE_TEXT_SIZE];
+            const Days d = day_number(off.date);
+            format_date(d, date);
+            day_line(list, date, weekday_of_day(d), "", off.name, listing, out);
+        }
+        return;
+    }
+    internal::month_days(cal, first, last, listing.months);
     if (list.pick == DayPick::FIRST || list.pick == DayPick::LAST)
-        period_days(cal, first, last, list, listing, out);
-    else if (list.pick == DayPick::WORKING && list.format == HolidayFormat::TEXT)
-        working_days_text(cal, first, last, listing.holidays, out);
+        period_days(listing.months, first, last, list, listing, out);
+    else if (list.format == HolidayFormat::TEXT)
+        working_days_text(listing.months, out);
     else
-        listed_days(cal, first, last, list, listing, out);
+        working_days_listed(listing.months, list, listing, out);
 }
 
 int run_per_period(const Query& q, std::string_view from_text, std::string_view to_text, Period period,
@@ -527,7 +470,7 @@ int run_per_period(const Query& q, std::string_view from_text, std::string_view 
     SpanListing listing;
     per_period_begin(format, out_state.buffer);
     return stream_span(period, from, to, format, listing, [&](Days first, Days last, std::string& out) {
-        per_period_lines(*q.index, first, last, period, format, listing, out);
+        per_period_lines(*q.calendar, first, last, period, format, listing, out);
     });
 }
 
@@ -540,7 +483,7 @@ int run_days(const Query& q, std::string_view from_text, std::string_view to_tex
     const bool per = list.pick == DayPick::FIRST || list.pick == DayPick::LAST;
     return stream_span(per ? list.per : Period::YEAR, from, to, list.format, listing,
                        [&](Days first, Days last, std::string& out) {
-                           days_lines(*q.index, first, last, list, listing, out);
+                           days_lines(*q.calendar, first, last, list, listing, out);
                        });
 }
 

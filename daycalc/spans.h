@@ -6,7 +6,10 @@
 // A period is cut to the span: the first and the last may be partial.  The
 // listings are built a piece at a time (spans_chunk_last gives the pieces,
 // each of whole periods), so that a listing of the 3 million days of
-// 1583-9999 streams out without being held whole.
+// 1583-9999 streams out without being held whole.  The days are the
+// library's: the working days of each month of a piece as bits
+// (internal::month_days), counted and listed here, and the days off with
+// what makes them so (Calendar::days_off).
 //
 // Owns no state.  The builders append to a string; the run_ functions read
 // FROM and TO, write to the program's output (output.h) and answer the exit
@@ -22,9 +25,6 @@
 #include "queries.h"
 
 namespace daycount::daycalc {
-
-using namespace engine;
-using namespace workdays;
 
 enum class Period : std::uint8_t { MONTH, WEEK, YEAR };
 
@@ -56,11 +56,10 @@ struct DayList {
 };
 
 // A listing being built: whether an item was written (the JSON array's
-// separators), and the holidays of the piece at hand (and of one of its years).
+// separators), and the days of the piece at hand, a month at a time.
 struct SpanListing {
     bool any = false;
-    std::vector<RuleHoliday> holidays;
-    std::vector<RuleHoliday> year;
+    std::vector<internal::MonthDays> months;
 };
 
 // The last day of the piece of a listing that starts at `first`, for a
@@ -73,7 +72,7 @@ Days spans_chunk_last(Period period, Days first, Days last);
 // the part of the period inside the span, in JSON one object a line; the
 // end (the JSON array's closing).
 void per_period_begin(HolidayFormat format, std::string& out);
-void per_period_lines(WorkdayIndex& index, Days first, Days last, Period period, HolidayFormat format,
+void per_period_lines(const Calendar& cal, Days first, Days last, Period period, HolidayFormat format,
                       SpanListing& listing, std::string& out);
 void span_listing_end(HolidayFormat format, const SpanListing& listing, std::string& out);
 
@@ -83,7 +82,7 @@ void span_listing_end(HolidayFormat format, const SpanListing& listing, std::str
 // "2027-01-02 weekend"; in CSV and JSON with the weekday, the period of a
 // first or last working day, and what makes a day off); the end as above.
 void days_begin(const DayList& list, std::string& out);
-void days_lines(WorkdayIndex& index, Days first, Days last, const DayList& list, SpanListing& listing,
+void days_lines(const Calendar& cal, Days first, Days last, const DayList& list, SpanListing& listing,
                 std::string& out);
 
 // `between --per PERIOD FROM TO`: FROM on or before TO.

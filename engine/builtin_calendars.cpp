@@ -1,6 +1,8 @@
 // builtin_calendars.cpp - the built-in calendars as calendar values.
 #include "builtin_calendars.h"
 
+#include "ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -28,11 +30,7 @@ const CalendarRules& builtin_calendar(CalendarId id) {
 
 bool calendar_by_name(std::string_view name, CalendarId& id) {
     for (const BuiltinCalendar& table : CALENDARS) {
-        const std::string_view known = table.name;
-        if (known.size() == name.size() &&
-            std::equal(known.begin(), known.end(), name.begin(), [](char a, char b) {
-                return a == std::tolower(static_cast<unsigned char>(b));
-            })) {
+        if (equal_ignoring_case(table.name, name)) {
             id = table.id;
             return true;
         }

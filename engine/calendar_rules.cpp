@@ -61,6 +61,11 @@ void calendar_add_extra_day(CalendarRules& cal, Days day, std::string_view name)
     calendar_add_rule(cal, rule);
 }
 
+std::string outside_years(const CalendarRules& cal) {
+    return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
+           std::to_string(cal.last_year) + ")";
+}
+
 bool same_calendar(const CalendarRules& a, const CalendarRules& b) {
     return a.name == b.name && a.description == b.description && a.weekend == b.weekend &&
            a.first_year == b.first_year && a.last_year == b.last_year && a.rules == b.rules &&

@@ -221,6 +221,11 @@ void calendar_set_weekend(CalendarRules& cal, WeekdayMask weekend);
 inline Days calendar_first_day(const CalendarRules& cal) { return days_from_civil(cal.first_year, 1, 1); }
 inline Days calendar_last_day(const CalendarRules& cal) { return days_from_civil(cal.last_year, 12, 31); }
 
+// "outside the years of calendar 'NAME' (FIRST-LAST)": why a date or a year
+// is refused, in every message of a count that says so (the library's,
+// library/messages.cpp, and the market dates').
+std::string outside_years(const CalendarRules& cal);
+
 // ---------------------------------------------------------------- the evaluator
 
 // The day the rule gives in rule year `year` before it is observed (offset

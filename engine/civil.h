@@ -26,6 +26,13 @@ struct CivilDate {
     std::int8_t day;    // [1:31]
 };
 
+// The English names of the weekdays, 0 = Sunday (weekday_of_day), and of
+// the months, 0 = January: the ones every listing and message uses.
+inline constexpr const char* WEEKDAY_NAMES[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                 "Thursday", "Friday", "Saturday"};
+inline constexpr const char* MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                                "July",    "August",   "September", "October", "November", "December"};
+
 // Weekday of day d, 0 = Sunday .. 6 = Saturday.  1970-01-01 was a Thursday.
 constexpr int weekday_of_day(std::int64_t d) {
     const auto w = static_cast<int>((d + 4) % 7);
@@ -35,9 +42,9 @@ constexpr int weekday_of_day(std::int64_t d) {
 constexpr bool gregorian_leap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 // Days in `month` [1:12] of `year`.
+inline constexpr std::int8_t MONTH_LENGTHS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr int days_in_month(int year, int month) {
-    constexpr std::int8_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && gregorian_leap(year) ? 29 : lengths[month - 1];
+    return month == 2 && gregorian_leap(year) ? 29 : MONTH_LENGTHS[month - 1];
 }
 
 // Whether year-month-day is a real date of daycalc's range.

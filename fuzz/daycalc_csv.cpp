@@ -20,14 +20,11 @@
 #include <vector>
 
 #include "batch.h"
-#include "builtin_calendars.h"
 #include "fast_batch.h"
 #include "fuzz_data.h"
 #include "input.h"
 #include "lines.h"
 
-using namespace daycount::engine;
-using namespace daycount::workdays;
 using namespace daycount::calendars;
 using namespace daycount::daycalc;
 
@@ -88,8 +85,7 @@ std::vector<Row> rows_read(int fd, std::size_t block, char delimiter) {
 // The fast path of each question over rows whose second field is the date
 // and third the count or the end, its stretch around 2020-2030; made once.
 struct FastPaths {
-    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
-    WorkdayIndex index{cal};
+    daycount::Calendar cal = daycount::Calendar::shipped("ca");
     struct Path {
         Query query;
         CsvColumns columns;
@@ -97,12 +93,11 @@ struct FastPaths {
     };
     std::vector<Path> paths;
     FastPaths() {
-        workday_index_build(index);
+        daycount::internal::build_index(cal);
         for (const Question question : {Question::ADD, Question::BETWEEN, Question::CHECK}) {
             Query q;
             q.question = question;
             q.calendar = &cal;
-            q.index = &index;
             q.today = [] { return Days{20000}; };
             CsvColumns columns;
             columns.date = "2";

@@ -23,14 +23,11 @@
 #include <vector>
 
 #include "batch.h"
-#include "builtin_calendars.h"
 #include "fast_batch.h"
 #include "fuzz_data.h"
 #include "input.h"
 #include "lines.h"
 
-using namespace daycount::engine;
-using namespace daycount::workdays;
 using namespace daycount::calendars;
 using namespace daycount::daycalc;
 
@@ -75,8 +72,7 @@ void check_reader(int fd, std::string_view text, std::size_t block, std::size_t 
 // The fast path of each kind of batch, its stretch around 2020-2030
 // (1936-2114), beside the general way; made once.
 struct FastPaths {
-    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
-    WorkdayIndex index{cal};
+    daycount::Calendar cal = daycount::Calendar::shipped("ca");
     struct Path {
         Query query;
         std::optional<std::string_view> count;
@@ -84,8 +80,8 @@ struct FastPaths {
     };
     std::vector<Path> paths;
     FastPaths() {
-        workday_index_build(index);
-        const auto add = [&](Question question, bool calendar_days, Land land, std::optional<std::string_view> count,
+        daycount::internal::build_index(cal);
+        const auto add = [&](Question question, bool calendar_days, daycount::Land land, std::optional<std::string_view> count,
                              bool inclusive = false) {
             Query q;
             q.question = question;
@@ -93,19 +89,18 @@ struct FastPaths {
             q.land = land;
             q.inclusive = inclusive;
             q.calendar = &cal;
-            q.index = &index;
             q.today = [] { return Days{20000}; };
             Path path{q, count, fast_batch(q, count)};
             fast_choose_stretch(path.fast, "2020-01-01 1\n2030-12-31 2020-01-01\n", false);
             paths.push_back(std::move(path));
         };
-        add(Question::ADD, false, Land::ANY, std::nullopt);
-        add(Question::ADD, false, Land::ANY, "-7");
-        add(Question::ADD, true, Land::ANY, std::nullopt);
-        add(Question::ADD, true, Land::AFTER, std::nullopt);
-        add(Question::BETWEEN, false, Land::ANY, std::nullopt);
-        add(Question::BETWEEN, false, Land::ANY, std::nullopt, true);
-        add(Question::CHECK, false, Land::ANY, std::nullopt);
+        add(Question::ADD, false, daycount::Land::ANY, std::nullopt);
+        add(Question::ADD, false, daycount::Land::ANY, "-7");
+        add(Question::ADD, true, daycount::Land::ANY, std::nullopt);
+        add(Question::ADD, true, daycount::Land::AFTER, std::nullopt);
+        add(Question::BETWEEN, false, daycount::Land::ANY, std::nullopt);
+        add(Question::BETWEEN, false, daycount::Land::ANY, std::nullopt, true);
+        add(Question::CHECK, false, daycount::Land::ANY, std::nullopt);
     }
 };
 

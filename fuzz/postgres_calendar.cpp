@@ -106,7 +106,9 @@ void check_calendar(const daycount::Calendar& cal, const core::CalendarRef& ref)
     // Working hours: the calendar's own, or given ones, are made or refused
     // (22023); on them an instant is open or not, and working time added
     // is the time between the instants, or a Fault of 22008.
-    for (const auto& [openings, zone] : {std::pair<const char*, const char*>{"", ""}, {"09:00-17:00", "UTC"}}) {
+    for (const auto& given : {std::pair<const char*, const char*>{"", ""}, {"09:00-17:00", "UTC"}}) {
+        const char* const openings = given.first;  // (clang 14 captures no structured binding)
+        const char* const zone = given.second;
         const daycount::WorkingHours* h = nullptr;
         if (!answers("working_hours", [&] { h = &core::working_hours(cal, openings, zone); }, INVALID, INVALID))
             continue;

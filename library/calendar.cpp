@@ -1,16 +1,21 @@
 // calendar.cpp - daycount::Calendar: its counts over the engine's day count
-// (workdays.h), one date at a time and a span at a time.
+// (workdays.h), one date at a time, a span at a time and over strided day
+// numbers, each count's checks written once as the element of the span
+// kernel (span_kernel.h).
 #include "daycount/calendar.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <bit>
 #include <map>
 
 #include "calendar_file.h"
 #include "dates.h"
 #include "joint_calendars.h"
 #include "daycount/version.h"
-#include "state.h"
+#include "daycount_internal.h"
+#include "months.h"
+#include "span_kernel.h"
+#include "year_count.h"
 
 static_assert(DAYCOUNT_ABI_VERSION == 2, "the inline namespace of the public headers is v2: rename it with the ABI");
 
@@ -19,33 +24,33 @@ inline namespace v2 {
 
 using std::chrono::sys_days;
 using detail::CalendarState;
-using detail::inclusive_count;
+using detail::ElementFault;
 using detail::inside;
+using detail::run_one;
+using detail::run_span;
 using detail::with_index;
 // The engine's terms of a count.
-using calendars::field_error;
+using calendars::date_text;
 using calendars::write_calendar_file;
 using engine::CalendarRules;
+using engine::civil_from_days;
+using engine::days_from_civil;
+using engine::days_in_month;
 using engine::Days;
 using engine::HolidayRule;
 using engine::LabelledHoliday;
 using engine::labelled_holidays;
+using engine::RuleHoliday;
 using engine::RuleKind;
+using engine::weekday_of_day;
 using engine::weekend_name;
-using workdays::add_working_days;
-using workdays::check_day;
-using workdays::CountStatus;
-using workdays::DayCheck;
-using workdays::DayKind;
-using workdays::DayResult;
 using workdays::workday_index_build;
 using workdays::WorkdayIndex;
-using workdays::working_days_between;
 
 namespace {
 
 std::int64_t day_number(sys_days d) { return d.time_since_epoch().count(); }
-sys_days day_of(Days d) { return sys_days{std::chrono::days{d}}; }
+sys_days day_of(std::int64_t d) { return sys_days{std::chrono::days{d}}; }
 
 workdays::Land engine_land(Land land) {
     switch (land) {
@@ -61,6 +66,18 @@ void check_sizes(std::size_t out, std::initializer_list<std::size_t> inputs) {
         if (size != out)
             throw Error("the spans differ in length: " + std::to_string(size) + " inputs for " + std::to_string(out) +
                         " results");
+}
+
+// The single forms: the element's answer, or its fault thrown.
+template <class Element>
+void answer_one(const CalendarState& s, Element&& element) {
+    ElementFault fault;
+    if (!run_one(s, fault, element)) throw Error(detail::fault_message(s.calendar, fault));
+}
+
+// The throwing span forms: the kernel's fault thrown at its element.
+void thrown(SpanFault fault) {
+    if (fault) throw Error(fault.message, fault.index);
 }
 
 }  // namespace
@@ -85,30 +102,7 @@ daycount::Calendar calendar_from_state(std::shared_ptr<const CalendarState> stat
     return daycount::Calendar(std::move(state));
 }
 
-std::string date_text(std::int64_t day) {
-    // year_month_day holds the years -32767 .. 32767.
-    constexpr std::int64_t REACH = 11'000'000;
-    if (day < -REACH || day > REACH) return "day " + std::to_string(day) + " from 1970-01-01";
-    const std::chrono::year_month_day ymd{sys_days{std::chrono::days{day}}};
-    char text[24];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int{ymd.year()}, unsigned{ymd.month()}, unsigned{ymd.day()});
-    return text;
-}
-
-namespace {
-std::string outside_calendar(const CalendarRules& cal) {
-    return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
-           std::to_string(cal.last_year) + ")";
-}
-}  // namespace
-
-std::string outside_message(const CalendarRules& cal, std::string_view field, std::int64_t day) {
-    return field_error(field, date_text(day), outside_calendar(cal));
-}
-
-std::string result_outside_message(const CalendarRules& cal, std::int64_t start, std::int64_t n) {
-    return "the result of " + date_text(start) + " " + std::to_string(n) + " lies " + outside_calendar(cal);
-}
+const CalendarState& state_of(const daycount::Calendar& cal) noexcept { return *cal.state_; }
 
 }  // namespace detail
 
@@ -151,55 +145,67 @@ std::int64_t Calendar::holidays_a_year_at_most() const {
 // ---------------------------------------------------------------- one date
 
 sys_days Calendar::add(sys_days start, std::int64_t n) const {
-    const CalendarState& s = *state_;
-    const std::int64_t d = day_number(start);
-    if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, "DATE", d));
-    const DayResult r = with_index(s, [&](WorkdayIndex& index) { return add_working_days(index, Days(d), n); });
-    if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n));
-    return day_of(r.day);
+    std::int64_t r = 0;
+    answer_one(*state_, [&](WorkdayIndex& index, ElementFault& f) {
+        return detail::count_add<false>(index, day_number(start), n, r, f);
+    });
+    return day_of(r);
 }
 
 sys_days Calendar::add_calendar_days(sys_days start, std::int64_t n, Land land) const {
-    const CalendarState& s = *state_;
-    const std::int64_t d = day_number(start);
-    if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, "DATE", d));
-    const DayResult r = with_index(
-        s, [&](WorkdayIndex& index) { return workdays::add_calendar_days(index, Days(d), n, engine_land(land)); });
-    if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n));
-    return day_of(r.day);
+    std::int64_t r = 0;
+    answer_one(*state_, [&](WorkdayIndex& index, ElementFault& f) {
+        return detail::count_add_calendar_days<false>(index, day_number(start), n, engine_land(land), r, f);
+    });
+    return day_of(r);
 }
 
 std::int64_t Calendar::between(sys_days from, sys_days to) const {
-    const CalendarState& s = *state_;
-    const std::int64_t a = day_number(from), b = day_number(to);
-    if (!inside(s.index, a)) throw Error(detail::outside_message(s.calendar, "DATE1", a));
-    if (!inside(s.index, b)) throw Error(detail::outside_message(s.calendar, "DATE2", b));
-    return with_index(s, [&](WorkdayIndex& index) { return working_days_between(index, Days(a), Days(b)).count; });
+    std::int64_t r = 0;
+    answer_one(*state_, [&](WorkdayIndex& index, ElementFault& f) {
+        return detail::count_between<false, false>(index, day_number(from), day_number(to), r, f);
+    });
+    return r;
 }
 
 std::int64_t Calendar::between_inclusive(sys_days from, sys_days to) const {
-    const CalendarState& s = *state_;
-    const std::int64_t a = day_number(from), b = day_number(to);
-    if (!inside(s.index, a)) throw Error(detail::outside_message(s.calendar, "DATE1", a));
-    if (!inside(s.index, b)) throw Error(detail::outside_message(s.calendar, "DATE2", b));
-    return with_index(s, [&](WorkdayIndex& index) { return inclusive_count(index, Days(a), Days(b)); });
+    std::int64_t r = 0;
+    answer_one(*state_, [&](WorkdayIndex& index, ElementFault& f) {
+        return detail::count_between<false, true>(index, day_number(from), day_number(to), r, f);
+    });
+    return r;
 }
 
 bool Calendar::is_working_day(sys_days day) const {
+    bool r = false;
+    answer_one(*state_, [&](WorkdayIndex& index, ElementFault& f) {
+        return detail::count_is_working_day<false>(index, day_number(day), r, f);
+    });
+    return r;
+}
+
+std::optional<std::string> Calendar::day_off(sys_days day) const {
     const CalendarState& s = *state_;
     const std::int64_t d = day_number(day);
     if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, "DATE", d));
-    return with_index(s, [&](WorkdayIndex& index) { return check_day(index, Days(d)).kind == DayKind::WORKING; });
+    workdays::DayCheck check =
+        with_index(s, [&](WorkdayIndex& index) { return workdays::check_day(index, static_cast<Days>(d)); });
+    switch (check.kind) {
+        case workdays::DayKind::WORKING: break;
+        case workdays::DayKind::WEEKEND: return weekend_name(s.calendar, static_cast<Days>(d));
+        case workdays::DayKind::HOLIDAY: return std::move(check.holidays);
+    }
+    return std::nullopt;
 }
 
 std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_year) const {
     const CalendarRules& cal = state_->calendar;
     if (last_year < first_year)
-        throw Error(field_error("LAST_YEAR", std::to_string(last_year), "before YEAR " + std::to_string(first_year)));
+        throw Error(internal::before_message("LAST_YEAR", std::to_string(last_year), "YEAR", std::to_string(first_year)));
     if (first_year < cal.first_year || last_year > cal.last_year) {
         const bool early = first_year < cal.first_year;
-        throw Error(field_error(early ? "YEAR" : "LAST_YEAR", std::to_string(early ? first_year : last_year),
-                                detail::outside_calendar(cal)));
+        throw Error(calendars::field_error(early ? "YEAR" : "LAST_YEAR", std::to_string(early ? first_year : last_year),
+                                           engine::outside_years(cal)));
     }
     std::vector<LabelledHoliday> observed;
     for (int y = first_year; y <= last_year; ++y) labelled_holidays(cal, y, observed);
@@ -221,121 +227,162 @@ std::vector<Holiday> Calendar::holidays(int first_year, int last_year) const {
 
 namespace {
 
-// Runs day(index, d, check) for every day d of from..to, both inside the
-// calendar's years, from first.
-template <class Day>
-void for_each_day(const CalendarState& s, sys_days from, sys_days to, Day&& day) {
+// The span from..to, both inside the calendar's years, from first.
+void check_span(const CalendarState& s, sys_days from, sys_days to) {
     const std::int64_t a = day_number(from), b = day_number(to);
     if (!inside(s.index, a)) throw Error(detail::outside_message(s.calendar, "FROM", a));
     if (!inside(s.index, b)) throw Error(detail::outside_message(s.calendar, "TO", b));
-    if (b < a) throw Error(field_error("TO", detail::date_text(b), "before FROM " + detail::date_text(a)));
-    with_index(
-        s,
-        [&](WorkdayIndex& index) {
-            for (std::int64_t d = a; d <= b; ++d) {
-                DayCheck check = check_day(index, static_cast<Days>(d));
-                day(check, d);
-            }
-            return 0;
-        },
-        static_cast<std::size_t>(b - a + 1));
+    if (b < a) throw Error(internal::before_message("TO", date_text(b), "FROM", date_text(a)));
 }
 
 }  // namespace
 
 std::vector<sys_days> Calendar::working_days(sys_days from, sys_days to) const {
+    const CalendarState& s = *state_;
+    check_span(s, from, to);
     std::vector<sys_days> out;
-    for_each_day(*state_, from, to, [&](DayCheck& check, std::int64_t d) {
-        if (check.kind == DayKind::WORKING) out.push_back(day_of(static_cast<Days>(d)));
+    detail::with_years(s, [&](WorkdayIndex& index) {
+        detail::for_each_month(index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
+                       [&](Days first, std::uint64_t, std::uint64_t working, const RuleHoliday*, const RuleHoliday*) {
+                           for (; working != 0; working &= working - 1)
+                               out.push_back(day_of(first + std::countr_zero(working)));
+                       });
+        return 0;
     });
     return out;
 }
 
 std::vector<Holiday> Calendar::days_off(sys_days from, sys_days to) const {
+    const CalendarState& s = *state_;
+    check_span(s, from, to);
     std::vector<Holiday> out;
-    for_each_day(*state_, from, to, [&](DayCheck& check, std::int64_t d) {
-        if (check.kind == DayKind::WORKING) return;
-        out.push_back({day_of(static_cast<Days>(d)),
-                       check.kind == DayKind::HOLIDAY ? std::move(check.holidays)
-                                                      : weekend_name(state_->calendar, static_cast<Days>(d))});
+    detail::with_years(s, [&](WorkdayIndex& index) {
+        detail::for_each_month(index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
+                       [&](Days first, std::uint64_t all, std::uint64_t working, const RuleHoliday* h,
+                           const RuleHoliday* end) {
+                           for (std::uint64_t off = all & ~working; off != 0; off &= off - 1) {
+                               const Days d = first + std::countr_zero(off);
+                               while (h != end && h->day < d) ++h;
+                               const RuleHoliday* same = h;
+                               while (same != end && same->day == d) ++same;
+                               out.push_back({day_of(d), h == same ? weekend_name(s.calendar, d)
+                                                                   : workdays::detail::joined_names(s.calendar, h, same)});
+                               h = same;
+                           }
+                       });
+        return 0;
     });
     return out;
 }
 
 // ---------------------------------------------------------------- many dates
 
-namespace {
-
-// Runs answer(index, i) for every i < size on the calendar's count.
-template <class Answer>
-void for_each_date(const CalendarState& s, std::size_t size, Answer&& answer) {
-    with_index(
-        s,
-        [&](WorkdayIndex& index) {
-            for (std::size_t i = 0; i < size; ++i) answer(index, i);
-            return 0;
-        },
-        size);
-}
-
-// A date of a span inside the calendar's years, else the fault at its place.
-Days checked(const CalendarState& s, std::string_view field, sys_days date, std::size_t i) {
-    const std::int64_t d = day_number(date);
-    if (!inside(s.index, d)) throw Error(detail::outside_message(s.calendar, field, d), i);
-    return static_cast<Days>(d);
-}
-
-}  // namespace
-
 void Calendar::add(std::span<const sys_days> starts, std::span<const std::int64_t> n, std::span<sys_days> out) const {
     check_sizes(out.size(), {starts.size(), n.size()});
-    const CalendarState& s = *state_;
-    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
-        const Days d = checked(s, "DATE", starts[i], i);
-        const DayResult r = add_working_days(index, d, n[i]);
-        if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n[i]), i);
-        out[i] = day_of(r.day);
-    });
+    thrown(run_span(*state_, out.size(), [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        std::int64_t r;
+        if (!detail::count_add<false>(index, day_number(starts[i]), n[i], r, f)) return false;
+        out[i] = day_of(r);
+        return true;
+    }));
 }
 
 void Calendar::add_calendar_days(std::span<const sys_days> starts, std::span<const std::int64_t> n, Land land,
                                  std::span<sys_days> out) const {
     check_sizes(out.size(), {starts.size(), n.size()});
-    const CalendarState& s = *state_;
     const workdays::Land to = engine_land(land);
-    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
-        const Days d = checked(s, "DATE", starts[i], i);
-        const DayResult r = workdays::add_calendar_days(index, d, n[i], to);
-        if (r.status != CountStatus::OK) throw Error(detail::result_outside_message(s.calendar, d, n[i]), i);
-        out[i] = day_of(r.day);
-    });
+    thrown(run_span(*state_, out.size(), [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        std::int64_t r;
+        if (!detail::count_add_calendar_days<false>(index, day_number(starts[i]), n[i], to, r, f)) return false;
+        out[i] = day_of(r);
+        return true;
+    }));
 }
 
 void Calendar::between(std::span<const sys_days> from, std::span<const sys_days> to,
                        std::span<std::int64_t> out) const {
     check_sizes(out.size(), {from.size(), to.size()});
-    const CalendarState& s = *state_;
-    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
-        const Days a = checked(s, "DATE1", from[i], i), b = checked(s, "DATE2", to[i], i);
-        out[i] = working_days_between(index, a, b).count;
-    });
+    thrown(run_span(*state_, out.size(), [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        return detail::count_between<false, false>(index, day_number(from[i]), day_number(to[i]), out[i], f);
+    }));
 }
 
 void Calendar::between_inclusive(std::span<const sys_days> from, std::span<const sys_days> to,
                                  std::span<std::int64_t> out) const {
     check_sizes(out.size(), {from.size(), to.size()});
-    const CalendarState& s = *state_;
-    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
-        const Days a = checked(s, "DATE1", from[i], i), b = checked(s, "DATE2", to[i], i);
-        out[i] = inclusive_count(index, a, b);
-    });
+    thrown(run_span(*state_, out.size(), [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        return detail::count_between<false, true>(index, day_number(from[i]), day_number(to[i]), out[i], f);
+    }));
 }
 
 void Calendar::is_working_day(std::span<const sys_days> days, std::span<bool> out) const {
     check_sizes(out.size(), {days.size()});
-    const CalendarState& s = *state_;
-    for_each_date(s, out.size(), [&](WorkdayIndex& index, std::size_t i) {
-        out[i] = check_day(index, checked(s, "DATE", days[i], i)).kind == DayKind::WORKING;
+    thrown(run_span(*state_, out.size(), [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        return detail::count_is_working_day<false>(index, day_number(days[i]), out[i], f);
+    }));
+}
+
+// ---------------------------------------------------------------- many day numbers
+
+SpanFault Calendar::try_add(std::size_t size, Strided<const DayNumber> starts, Strided<const std::int64_t> n,
+                            Strided<DayNumber> out) const {
+    return run_span(*state_, size, [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        const DayNumber d = starts[i];
+        const std::int64_t k = n[i];
+        if (d == MISSING_DAY) [[unlikely]] {
+            out[i] = MISSING_DAY;
+            return true;
+        }
+        std::int64_t r;
+        if (!detail::count_add<true>(index, d, k, r, f)) return false;
+        out[i] = r;
+        return true;
+    });
+}
+
+SpanFault Calendar::try_add_calendar_days(std::size_t size, Strided<const DayNumber> starts,
+                                          Strided<const std::int64_t> n, Land land, Strided<DayNumber> out) const {
+    const workdays::Land to = engine_land(land);
+    return run_span(*state_, size, [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        const DayNumber d = starts[i];
+        const std::int64_t k = n[i];
+        if (d == MISSING_DAY) [[unlikely]] {
+            out[i] = MISSING_DAY;
+            return true;
+        }
+        std::int64_t r;
+        if (!detail::count_add_calendar_days<true>(index, d, k, to, r, f)) return false;
+        out[i] = r;
+        return true;
+    });
+}
+
+SpanFault Calendar::try_between(std::size_t size, Strided<const DayNumber> from, Strided<const DayNumber> to,
+                                Strided<std::int64_t> out) const {
+    return run_span(*state_, size, [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        std::int64_t r;
+        if (!detail::count_between<true, false>(index, from[i], to[i], r, f)) return false;
+        out[i] = r;
+        return true;
+    });
+}
+
+SpanFault Calendar::try_between_inclusive(std::size_t size, Strided<const DayNumber> from,
+                                          Strided<const DayNumber> to, Strided<std::int64_t> out) const {
+    return run_span(*state_, size, [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        std::int64_t r;
+        if (!detail::count_between<true, true>(index, from[i], to[i], r, f)) return false;
+        out[i] = r;
+        return true;
+    });
+}
+
+SpanFault Calendar::try_is_working_day(std::size_t size, Strided<const DayNumber> days, Strided<bool> out) const {
+    return run_span(*state_, size, [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
+        bool r;
+        if (!detail::count_is_working_day<true>(index, days[i], r, f)) return false;
+        out[i] = r;
+        return true;
     });
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "ascii.h"
 #include "calendar_file.h"
 #include "dates.h"
 #include "daycount/error.h"
@@ -24,6 +25,7 @@ using calendars::shown_file_name;
 using calendars::parse_date;
 using calendars::weekday_by_name;
 using engine::Days;
+using engine::equal_ignoring_case;
 
 namespace {
 
@@ -36,12 +38,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-bool lower_equal(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == y;
-           });
 }
 
 // Whether `text` is seven digits 0 and 1: numpy's weekmask.
@@ -105,7 +101,7 @@ bool has_control(std::string_view name) {
 Weekend parse_weekend(std::string_view text, std::string_view field) {
     const auto fail = [&](const std::string& reason) { throw Error(field_error(field, text, reason)); };
     std::uint8_t days = 0;
-    if (text.size() >= INTL_PREFIX.size() && lower_equal(text.substr(0, INTL_PREFIX.size()), INTL_PREFIX)) {
+    if (text.size() >= INTL_PREFIX.size() && equal_ignoring_case(text.substr(0, INTL_PREFIX.size()), INTL_PREFIX)) {
         const std::string_view code = text.substr(INTL_PREFIX.size());
         if (code.empty()) fail("no code; " + std::string(INTL_FORMS));
         if (!intl_weekend(code, days)) fail("'" + std::string(code) + "' is no weekend code; " + std::string(INTL_FORMS));
@@ -113,7 +109,7 @@ Weekend parse_weekend(std::string_view text, std::string_view field) {
         // Monday first: digit i is weekday (i + 1) % 7.
         for (int i = 0; i < 7; ++i)
             if (text[i] == '0') days |= static_cast<std::uint8_t>(1u << ((i + 1) % 7));
-    } else if (lower_equal(trim(text), "none")) {
+    } else if (equal_ignoring_case(trim(text), "none")) {
         days = 0;
     } else {
         if (trim(text).empty()) fail("empty; a weekend is " + std::string(WEEKEND_FORMS));

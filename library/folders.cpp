@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "dates.h"
 #include "daycount/calendar.h"
 #include "message_text.h"
 #include "state.h"
@@ -21,6 +22,7 @@ inline namespace v2 {
 
 // The calendar layer's finder and the engine's calendar value.
 using calendars::calendar_from_text;
+using calendars::date_text;
 using calendars::control_character;
 using calendars::utf8_sequence;
 using calendars::shipped_calendar_names;

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "calendar_hours.h"
+#include "daycount_internal.h"
 #include "dates.h"
 #include "hours_state.h"
 #include "hours_text.h"
@@ -40,11 +41,6 @@ void check_sizes(std::size_t out, std::initializer_list<std::size_t> inputs) {
         if (size != out)
             throw Error("the spans differ in length: " + std::to_string(size) + " inputs for " + std::to_string(out) +
                         " results");
-}
-
-std::string outside_years(const CalendarRules& cal) {
-    return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
-           std::to_string(cal.last_year) + ")";
 }
 
 bool inside(const HoursState& s, std::int64_t t) { return hours::detail::inside(s.index, t); }
@@ -194,6 +190,8 @@ HoursState::HoursState(const engine::CalendarRules& cal, hours::OpeningHours hou
     : calendar(cal), opening_hours(std::move(hours_)), zone(std::move(zone_)), days(cal),
       index(opening_hours, zone, days) {}
 
+const HoursState& hours_state_of(const WorkingHours& h) noexcept { return *h.state_; }
+
 std::shared_ptr<const HoursState> hours_state(const CalendarState& cal, const HoursOptions& options) {
     const CalendarRules& rules = cal.calendar;
     const bool own = !options.openings && (options.zone ? !rules.hours.zone.empty() && *options.zone == rules.hours.zone
@@ -213,7 +211,7 @@ std::string instant_text(const HoursState& s, std::int64_t t) {
 }
 
 std::string hours_outside_message(const HoursState& s, std::string_view field, std::string_view text) {
-    return field_error(field, text, outside_years(s.calendar));
+    return field_error(field, text, engine::outside_years(s.calendar));
 }
 
 std::string hours_result_outside_message(const HoursState& s, std::int64_t t, std::int64_t d) {
@@ -221,12 +219,12 @@ std::string hours_result_outside_message(const HoursState& s, std::int64_t t, st
                                    ? std::to_string(d) + "s"
                                    : hours::duration_text(seconds{d < 0 ? -d : d});
     return "the result of " + instant_text(s, t) + (d < 0 ? " - " : " + ") + amount + " lies " +
-           outside_years(s.calendar);
+           engine::outside_years(s.calendar);
 }
 
 std::string next_outside_message(const HoursState& s, std::int64_t t, bool close) {
     return std::string("the next ") + (close ? "close" : "opening") + " after " + instant_text(s, t) + " lies " +
-           outside_years(s.calendar);
+           engine::outside_years(s.calendar);
 }
 
 }  // namespace detail
@@ -237,7 +235,7 @@ WorkingHours::WorkingHours(Calendar cal, std::shared_ptr<const HoursState> state
     : calendar_(std::move(cal)), state_(std::move(state)) {}
 
 WorkingHours WorkingHours::of(const Calendar& cal, const HoursOptions& options) {
-    return WorkingHours(cal, detail::hours_state(cal.state(), options));
+    return WorkingHours(cal, detail::hours_state(detail::state_of(cal), options));
 }
 
 const Calendar& WorkingHours::calendar() const { return calendar_; }
@@ -320,10 +318,10 @@ std::vector<DayHours> WorkingHours::schedule(sys_days from, sys_days to) const {
     const auto b = static_cast<engine::Days>(to.time_since_epoch().count());
     const std::int64_t a64 = from.time_since_epoch().count(), b64 = to.time_since_epoch().count();
     if (a64 < s.index.first_day || a64 > s.index.last_day)
-        throw Error(field_error("FROM", detail::date_text(a64), outside_years(s.calendar)));
+        throw Error(field_error("FROM", calendars::date_text(a64), engine::outside_years(s.calendar)));
     if (b64 < s.index.first_day || b64 > s.index.last_day)
-        throw Error(field_error("TO", detail::date_text(b64), outside_years(s.calendar)));
-    if (b < a) throw Error(field_error("TO", detail::date_text(b), "before FROM " + detail::date_text(a)));
+        throw Error(field_error("TO", calendars::date_text(b64), engine::outside_years(s.calendar)));
+    if (b < a) throw Error(internal::before_message("TO", calendars::date_text(b), "FROM", calendars::date_text(a)));
     std::vector<hours::DaySchedule> days;
     {
         std::unique_lock<std::shared_mutex> alone(s.lock);
@@ -514,5 +512,23 @@ seconds read_duration(std::string_view text, std::string_view field) {
 
 std::string duration_text(seconds d) { return hours::duration_text(d); }
 
+// ---------------------------------------------------------------- for daycalc (daycount_internal.h)
+
+namespace internal {
+
+HoursCount hours_count(const WorkingHours& h) {
+    const HoursState& s = detail::hours_state_of(h);
+    return {&s.index, &s.zone};
+}
+
+std::string hours_result_outside_message(const WorkingHours& h, std::int64_t t, std::int64_t d) {
+    return detail::hours_result_outside_message(detail::hours_state_of(h), t, d);
+}
+
+std::string next_outside_message(const WorkingHours& h, std::int64_t t, bool close) {
+    return detail::next_outside_message(detail::hours_state_of(h), t, close);
+}
+
+}  // namespace internal
 }  // namespace v2
 }  // namespace daycount

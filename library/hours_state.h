@@ -21,7 +21,10 @@
 #include "working_time.h"
 #include "workdays.h"
 
-namespace daycount::detail {
+// (In the public headers' namespace, spelt out as state.h's.)
+namespace daycount {
+inline namespace v2 {
+namespace detail {
 
 struct HoursState {
     const engine::CalendarRules& calendar;  // the calendar's (it outlives the state: WorkingHours holds both)
@@ -56,4 +59,6 @@ std::string hours_result_outside_message(const HoursState& s, std::int64_t t, st
 // "the next opening (close) after T lies outside the years of calendar ..."
 std::string next_outside_message(const HoursState& s, std::int64_t t, bool close);
 
-}  // namespace daycount::detail
+}  // namespace detail
+}  // namespace v2
+}  // namespace daycount

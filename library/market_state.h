@@ -1,7 +1,8 @@
 // market_state.h - what stands behind the market dates of a calendar
 // (daycount/markets.h): the market calendar (markets/market_calendar.h)
-// over the calendar's day count, with its tables, and the messages of its
-// faults, for the library, daycalc and the Python module.
+// over the calendar's day count, with its tables, and the words of its
+// faults (messages.cpp, with every count's).  The library's own header:
+// its clients reach these through markets.h and daycount_internal.h.
 //
 // The tables are made once per calendar state, by the first call that
 // asks for them (the whole index is built first), and are only read
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "conventions.h"
+#include "daycount_internal.h"
 #include "market_calendar.h"
 #include "periods.h"
 #include "schedule.h"
@@ -26,21 +28,18 @@ namespace detail {
 // made on first use.
 markets::MarketCalendar& market_tables(const CalendarState& state);
 
+// The same once it is made, else null (a single question then answers
+// from the count, without making it).
+markets::MarketCalendar* market_tables_made(const CalendarState& state);
+
 // "the result of DATE (CONVENTION) lies outside the years of calendar
 // 'NAME' (FIRST-LAST)": an adjusted date outside the years.
 std::string adjust_outside_message(const CalendarRules& cal, std::int64_t day, markets::Convention convention);
 // "the result of DATE PERIOD lies outside ...".
 std::string period_outside_message(const CalendarRules& cal, std::int64_t day, markets::Period period);
 
-// The names a schedule's fields go by in messages: FROM and TO as the
-// operands, the rest as options (daycalc: "--first") or as the fields of
-// the library's request ("first").
-struct ScheduleFieldNames {
-    std::string_view from = "FROM", to = "TO", every = "every", first = "first", next_to_last = "next_to_last";
-};
-
 // "FIELD 'VALUE': reason" for a schedule's fault.
-std::string schedule_fault_message(const markets::ScheduleFault& fault, const ScheduleFieldNames& names);
+std::string schedule_fault_message(const markets::ScheduleFault& fault, const internal::ScheduleFieldNames& names);
 
 }  // namespace detail
 }  // namespace v2

@@ -7,9 +7,11 @@
 #include <array>
 #include <type_traits>
 
+#include "daycount_internal.h"
 #include "dates.h"
 #include "joint_calendars.h"
 #include "market_state.h"
+#include "span_kernel.h"
 #include "span_kernels.h"
 
 namespace daycount {
@@ -23,36 +25,14 @@ markets::MarketCalendar& market_tables(const CalendarState& s) {
         auto cal = std::make_shared<markets::MarketCalendar>(s.index);
         markets::market_calendar_build(*cal);
         s.markets = std::move(cal);
+        s.markets_made.store(true, std::memory_order_release);
     });
     return *static_cast<markets::MarketCalendar*>(s.markets.get());
 }
 
-namespace {
-std::string outside_years(const CalendarRules& cal) {
-    return "outside the years of calendar '" + cal.name + "' (" + std::to_string(cal.first_year) + "-" +
-           std::to_string(cal.last_year) + ")";
-}
-}  // namespace
-
-std::string adjust_outside_message(const CalendarRules& cal, std::int64_t day, markets::Convention convention) {
-    return "the result of " + date_text(day) + " (" + std::string(markets::convention_name(convention)) + ") lies " +
-           outside_years(cal);
-}
-
-std::string period_outside_message(const CalendarRules& cal, std::int64_t day, markets::Period period) {
-    return "the result of " + date_text(day) + " " + markets::period_text(period) + " lies " + outside_years(cal);
-}
-
-std::string schedule_fault_message(const markets::ScheduleFault& fault, const ScheduleFieldNames& names) {
-    std::string_view field;
-    switch (fault.field) {
-        case markets::ScheduleField::FROM: field = names.from; break;
-        case markets::ScheduleField::TO: field = names.to; break;
-        case markets::ScheduleField::EVERY: field = names.every; break;
-        case markets::ScheduleField::FIRST: field = names.first; break;
-        case markets::ScheduleField::NEXT_TO_LAST: field = names.next_to_last; break;
-    }
-    return calendars::field_error(field, fault.value, fault.reason);
+markets::MarketCalendar* market_tables_made(const CalendarState& s) {
+    if (!s.markets_made.load(std::memory_order_acquire)) return nullptr;
+    return static_cast<markets::MarketCalendar*>(s.markets.get());
 }
 
 }  // namespace detail
@@ -137,6 +117,10 @@ Convention convention_named(std::string_view name, std::string_view field) {
 
 std::string convention_name(Convention convention) { return std::string(markets::convention_name(ours(convention))); }
 
+std::string convention_rule(Convention convention) {
+    return std::string(markets::CONVENTIONS[static_cast<int>(ours(convention))].rule);
+}
+
 std::vector<std::string> convention_names() {
     std::vector<std::string> names;
     for (const markets::ConventionInfo& c : markets::CONVENTIONS) names.emplace_back(c.name);
@@ -155,7 +139,7 @@ std::string period_text(Period period) { return markets::period_text(ours(period
 // ---------------------------------------------------------------- one date
 
 sys_days adjust(const Calendar& cal, sys_days day, Convention convention) {
-    const CalendarState& s = cal.state();
+    const CalendarState& s = detail::state_of(cal);
     const Days d = checked(s, "DATE", day);
     const DayResult r = one_date(s, [&](markets::MarketCalendar& m) { return markets::adjust(m, d, ours(convention)); });
     if (r.status != CountStatus::OK) throw Error(detail::adjust_outside_message(s.calendar, d, ours(convention)));
@@ -163,7 +147,7 @@ sys_days adjust(const Calendar& cal, sys_days day, Convention convention) {
 }
 
 sys_days add_period(const Calendar& cal, sys_days day, Period period, Convention convention, bool end_of_month) {
-    const CalendarState& s = cal.state();
+    const CalendarState& s = detail::state_of(cal);
     const Days d = checked(s, "DATE", day);
     const DayResult r = one_date(
         s, [&](markets::MarketCalendar& m) { return markets::add_period(m, d, ours(period), ours(convention), end_of_month); });
@@ -172,7 +156,7 @@ sys_days add_period(const Calendar& cal, sys_days day, Period period, Convention
 }
 
 bool is_end_of_month(const Calendar& cal, sys_days day) {
-    const CalendarState& s = cal.state();
+    const CalendarState& s = detail::state_of(cal);
     const Days d = checked(s, "DATE", day);
     bool end = false;
     one_date(s, [&](markets::MarketCalendar& m) {
@@ -183,11 +167,11 @@ bool is_end_of_month(const Calendar& cal, sys_days day) {
 }
 
 sys_days last_working_day_of_month(const Calendar& cal, sys_days day) {
-    const CalendarState& s = cal.state();
+    const CalendarState& s = detail::state_of(cal);
     const Days d = checked(s, "DATE", day);
     const DayResult r = one_date(s, [&](markets::MarketCalendar& m) { return markets::last_working_day_of_month(m, d); });
     if (r.status != CountStatus::OK)
-        throw Error("DATE '" + detail::date_text(d) + "': no working day of calendar '" + s.calendar.name +
+        throw Error("DATE '" + calendars::date_text(d) + "': no working day of calendar '" + s.calendar.name +
                     "' on or before the end of its month");
     return day_of(r.day);
 }
@@ -215,7 +199,7 @@ markets::SpanResult with_gathers(markets::MarketCalendar& m, markets::Convention
 }
 
 void adjust(const Calendar& cal, std::span<const sys_days> days, Convention convention, std::span<sys_days> out) {
-    const CalendarState& s = cal.state();
+    const CalendarState& s = detail::state_of(cal);
     const markets::Convention c = ours(convention);
     over_span(
         s, days, out,
@@ -231,7 +215,7 @@ void adjust(const Calendar& cal, std::span<const sys_days> days, Convention conv
 
 void add_period(const Calendar& cal, std::span<const sys_days> days, Period period, Convention convention,
                 bool end_of_month, std::span<sys_days> out) {
-    const CalendarState& s = cal.state();
+    const CalendarState& s = detail::state_of(cal);
     const markets::Period p = ours(period);
     const markets::Convention c = ours(convention);
     over_span(
@@ -253,7 +237,7 @@ void add_period(const Calendar& cal, std::span<const sys_days> days, Period peri
 void add_period(const Calendar& cal, std::span<const sys_days> days, std::span<const std::int32_t> counts,
                 TimeUnit unit, Convention convention, bool end_of_month, std::span<sys_days> out) {
     check_sizes(out.size(), {days.size(), counts.size()});
-    const CalendarState& s = cal.state();
+    const CalendarState& s = detail::state_of(cal);
     const auto u = static_cast<markets::TimeUnit>(unit);
     const std::int32_t* n = counts.data();
     over_span(
@@ -267,39 +251,253 @@ void add_period(const Calendar& cal, std::span<const sys_days> days, std::span<c
 
 // ---------------------------------------------------------------- schedules
 
-std::vector<ScheduleDate> schedule(const Calendar& cal, const ScheduleRequest& request) {
-    const CalendarState& s = cal.state();
-    const auto field_day = [&](std::string_view field, sys_days d) { return checked(s, field, d); };
+namespace {
+
+// The layer's request of a public one, its dates as `day(field, date)`
+// gives them.
+template <class Day>
+markets::ScheduleRequest layer_request(const ScheduleRequest& request, Day day) {
     markets::ScheduleRequest rq;
-    rq.from = field_day("FROM", request.from);
-    rq.to = field_day("TO", request.to);
+    rq.from = day("FROM", request.from);
+    rq.to = day("TO", request.to);
     rq.every = ours(request.every);
     rq.direction = static_cast<markets::Direction>(request.direction);
-    if (request.first) rq.first = field_day("first", *request.first);
-    if (request.next_to_last) rq.next_to_last = field_day("next_to_last", *request.next_to_last);
+    if (request.first) rq.first = day("first", *request.first);
+    if (request.next_to_last) rq.next_to_last = day("next_to_last", *request.next_to_last);
     rq.convention = ours(request.convention);
     if (request.end_convention) rq.end_convention = ours(*request.end_convention);
     rq.end_of_month = request.end_of_month;
-    const markets::ScheduleResult r = markets::make_schedule(detail::market_tables(s), rq);
-    if (r.status != markets::ScheduleStatus::OK) throw Error(detail::schedule_fault_message(r.fault, {}));
+    return rq;
+}
+
+std::vector<ScheduleDate> public_dates(const std::vector<markets::ScheduleDate>& dates) {
     std::vector<ScheduleDate> out;
-    out.reserve(r.dates.size());
-    for (const markets::ScheduleDate& d : r.dates)
+    out.reserve(dates.size());
+    for (const markets::ScheduleDate& d : dates)
         out.push_back({day_of(d.date), day_of(d.unadjusted), static_cast<PeriodKind>(d.kind)});
     return out;
 }
+
+}  // namespace
+
+std::vector<ScheduleDate> schedule(const Calendar& cal, const ScheduleRequest& request) {
+    const CalendarState& s = detail::state_of(cal);
+    const markets::ScheduleRequest rq =
+        layer_request(request, [&](std::string_view field, sys_days d) { return checked(s, field, d); });
+    const markets::ScheduleResult r = markets::make_schedule(detail::market_tables(s), rq);
+    if (r.status != markets::ScheduleStatus::OK) throw Error(detail::schedule_fault_message(r.fault, {}));
+    return public_dates(r.dates);
+}
+
+// ---------------------------------------------------------------- day numbers
+
+namespace {
+
+using detail::ElementFault;
+
+std::string adjust_words(const CalendarRules& cal, const ElementFault& f) {
+    return detail::adjust_outside_message(cal, f.day, static_cast<markets::Convention>(f.n));
+}
+
+template <markets::TimeUnit UNIT>
+std::string period_words(const CalendarRules& cal, const ElementFault& f) {
+    return detail::period_outside_message(cal, f.day, {static_cast<std::int32_t>(f.n), UNIT});
+}
+constexpr std::string (*PERIOD_WORDS[])(const CalendarRules&, const ElementFault&) = {
+    period_words<markets::TimeUnit::DAYS>, period_words<markets::TimeUnit::WEEKS>,
+    period_words<markets::TimeUnit::MONTHS>, period_words<markets::TimeUnit::YEARS>};
+static_assert(std::size(PERIOD_WORDS) == static_cast<std::size_t>(TimeUnit::YEARS) + 1);
+
+std::string unit_words(const CalendarRules&, const ElementFault& f) {
+    return "UNIT " + std::to_string(f.n) + ": no such unit of time (0 days, 1 weeks, 2 months, 3 years)";
+}
+
+// Runs element(cal, i, fault) for i = 0 .. size - 1 on the state's market
+// calendar with its tables, up to the first that returns false: that
+// element's place and message (span_kernel.h's run_span, for the market
+// dates).
+template <class Element>
+SpanFault run_market_span(const CalendarState& s, std::size_t size, Element&& element) {
+    if (size == 0) return {};
+    markets::MarketCalendar& cal = detail::market_tables(s);
+    ElementFault fault;  // set by the element that fails
+    for (std::size_t i = 0; i < size; ++i)
+        if (!element(cal, i, fault)) [[unlikely]]
+            return {i, detail::fault_message(s.calendar, fault)};
+    return {};
+}
+
+}  // namespace
+
+SpanFault try_adjust(const Calendar& cal, std::size_t size, Strided<const DayNumber> days, Convention convention,
+                     Strided<DayNumber> out) {
+    const CalendarState& s = detail::state_of(cal);
+    const markets::Convention c = ours(convention);
+    return run_market_span(s, size, [&](markets::MarketCalendar& m, std::size_t i, ElementFault& f) {
+        const DayNumber d = days[i];
+        if (d == MISSING_DAY) {
+            out[i] = MISSING_DAY;
+            return true;
+        }
+        if (!markets::market_inside_wide(m, d)) [[unlikely]]
+            return f.outside("DATE", d);
+        const DayResult r = markets::adjust(m, static_cast<Days>(d), c);
+        if (r.status != CountStatus::OK) [[unlikely]]
+            return f.other(adjust_words, "DATE", d, static_cast<int>(c));
+        out[i] = r.day;
+        return true;
+    });
+}
+
+SpanFault try_add_period(const Calendar& cal, std::size_t size, Strided<const DayNumber> days,
+                         Strided<const std::int64_t> counts, Strided<const TimeUnit> units, Convention convention,
+                         bool end_of_month, Strided<DayNumber> out) {
+    const CalendarState& s = detail::state_of(cal);
+    const markets::Convention c = ours(convention);
+    const auto period_of = [](std::int64_t count, std::uint8_t unit) {
+        return markets::Period{static_cast<std::int32_t>(std::clamp<std::int64_t>(count, -markets::PERIOD_COUNT_LIMIT,
+                                                                                  markets::PERIOD_COUNT_LIMIT)),
+                               static_cast<markets::TimeUnit>(unit)};
+    };
+    // One period for all (a broadcast count and unit): read once.
+    if (size > 0 && counts.stride == 0 && units.stride == 0 &&
+        static_cast<std::uint8_t>(units[0]) <= static_cast<std::uint8_t>(TimeUnit::YEARS)) {
+        const auto unit = static_cast<std::uint8_t>(units[0]);
+        const markets::Period p = period_of(counts[0], unit);
+        return run_market_span(s, size, [&](markets::MarketCalendar& m, std::size_t i, ElementFault& f) {
+            const DayNumber d = days[i];
+            if (d == MISSING_DAY) {
+                out[i] = MISSING_DAY;
+                return true;
+            }
+            if (!markets::market_inside_wide(m, d)) [[unlikely]]
+                return f.outside("DATE", d);
+            const DayResult r = markets::add_period(m, static_cast<Days>(d), p, c, end_of_month);
+            if (r.status != CountStatus::OK) [[unlikely]]
+                return f.other(PERIOD_WORDS[unit], "DATE", d, p.count);
+            out[i] = r.day;
+            return true;
+        });
+    }
+    return run_market_span(s, size, [&](markets::MarketCalendar& m, std::size_t i, ElementFault& f) {
+        const DayNumber d = days[i];
+        if (d == MISSING_DAY) {
+            out[i] = MISSING_DAY;
+            return true;
+        }
+        if (!markets::market_inside_wide(m, d)) [[unlikely]]
+            return f.outside("DATE", d);
+        const auto unit = static_cast<std::uint8_t>(units[i]);
+        if (unit > static_cast<std::uint8_t>(TimeUnit::YEARS)) [[unlikely]]
+            return f.other(unit_words, "UNIT", d, unit);
+        const markets::Period p = period_of(counts[i], unit);
+        const DayResult r = markets::add_period(m, static_cast<Days>(d), p, c, end_of_month);
+        if (r.status != CountStatus::OK) [[unlikely]]
+            return f.other(PERIOD_WORDS[unit], "DATE", d, p.count);
+        out[i] = r.day;
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------- for daycalc (daycount_internal.h)
+
+namespace internal {
+
+using detail::state_of;
+
+static_assert(PERIOD_COUNT_LIMIT == markets::PERIOD_COUNT_LIMIT);
+static_assert(static_cast<int>(DEFAULT_CONVENTION) == static_cast<int>(markets::DEFAULT_CONVENTION));
+
+bool parse_convention(std::string_view text, Convention& out, std::string& reason) {
+    markets::Convention c;
+    if (!markets::parse_convention(text, c, reason)) return false;
+    out = static_cast<Convention>(c);
+    return true;
+}
+
+bool parse_period(std::string_view text, Period& out, std::string& reason) {
+    markets::Period p;
+    if (!markets::parse_period(text, p, reason)) return false;
+    out = {p.count, static_cast<TimeUnit>(p.unit)};
+    return true;
+}
+
+namespace {
+
+// `answer(market calendar)` on the tables once made, else on the count
+// alone: once the index is built, over one market calendar of the state's
+// that only reads it; before, over one of its own under the lock.
+template <class Answer>
+auto on_market(const CalendarState& s, Answer answer) {
+    if (markets::MarketCalendar* m = detail::market_tables_made(s)) return answer(*m);
+    if (s.built.load(std::memory_order_acquire)) {
+        void* made = s.market_count_made.load(std::memory_order_acquire);
+        if (made == nullptr) {  // (std::call_once costs more than the question, a question at a time)
+            std::lock_guard<std::mutex> guard(s.lock);
+            if (!s.market_count) s.market_count = std::make_shared<markets::MarketCalendar>(s.index);
+            made = s.market_count.get();
+            s.market_count_made.store(made, std::memory_order_release);
+        }
+        return answer(*static_cast<markets::MarketCalendar*>(made));
+    }
+    return with_index(s, [&](WorkdayIndex& index) {
+        markets::MarketCalendar m(index);
+        return answer(m);
+    });
+}
+
+bool answered(const DayResult& r, Days& out) {
+    if (r.status != CountStatus::OK) return false;
+    out = r.day;
+    return true;
+}
+
+}  // namespace
+
+bool market_adjust(const Calendar& cal, Days day, Convention convention, Days& out) {
+    return answered(
+        on_market(state_of(cal), [&](markets::MarketCalendar& m) { return markets::adjust(m, day, ours(convention)); }),
+        out);
+}
+
+bool market_add_period(const Calendar& cal, Days day, Period period, Convention convention, bool end_of_month,
+                       Days& out) {
+    return answered(on_market(state_of(cal),
+                              [&](markets::MarketCalendar& m) {
+                                  return markets::add_period(m, day, ours(period), ours(convention), end_of_month);
+                              }),
+                    out);
+}
+
+bool market_schedule(const Calendar& cal, const ScheduleRequest& request, const ScheduleFieldNames& names,
+                     std::vector<ScheduleDate>& out, std::string& error) {
+    const markets::ScheduleRequest rq =
+        layer_request(request, [](std::string_view, sys_days d) { return static_cast<Days>(day_number(d)); });
+    const markets::ScheduleResult r =
+        on_market(state_of(cal), [&](markets::MarketCalendar& m) { return markets::make_schedule(m, rq); });
+    if (r.status != markets::ScheduleStatus::OK) {
+        error = detail::schedule_fault_message(r.fault, names);
+        return false;
+    }
+    out = public_dates(r.dates);
+    return true;
+}
+
+MarketTables market_tables(const Calendar& cal) { return markets::market_tables(detail::market_tables(state_of(cal))); }
+
+}  // namespace internal
 
 // ---------------------------------------------------------------- joint calendars
 
 Calendar joined(std::span<const Calendar> calendars) {
     std::vector<const CalendarRules*> parts;
-    for (const Calendar& c : calendars) parts.push_back(&c.state().calendar);
+    for (const Calendar& c : calendars) parts.push_back(&detail::state_of(c).calendar);
     CalendarRules joint;
     std::string error;
     if (!engine::join_calendars(parts, joint, error)) throw Error(error);
     // A calendar left alone is that calendar.
     for (const Calendar& c : calendars)
-        if (engine::same_calendar(c.state().calendar, joint)) return c;
+        if (engine::same_calendar(detail::state_of(c).calendar, joint)) return c;
     // A source that finds it again: the calendars' own, when each is a
     // plain named one.
     CalendarDefinition definition;

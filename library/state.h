@@ -1,5 +1,8 @@
 // state.h - what stands behind a daycount::Calendar: the engine's calendar
 // value, its day count, and the lock that makes the count safe to share.
+// The library's own header: no installed header includes it, and no
+// client (daycalc, the Python module) either; they use the public headers
+// and daycount_internal.h.
 //
 // The count (WorkdayIndex, workdays.h) answers a query a year at a time
 // until its whole index is built, and those answers change its state; once
@@ -7,8 +10,9 @@
 // `built` turns true (under the lock, after the index is complete) when
 // the index has been built, by build_whole_index or by the count itself
 // after enough queries, and from then on every query reads the index
-// without the lock.  A calendar that no other thread can reach (daycalc's)
-// may be counted on `index` directly, without the lock.
+// without the lock.  What reads the years' holidays or builds a dense
+// stretch (year_count.h) changes the count's memos even once the index is
+// built: it always runs under the lock (with_years).
 #pragma once
 
 #include <atomic>
@@ -54,6 +58,12 @@ struct CalendarState {
     // once by the first call that wants them, then only read.
     mutable std::once_flag markets_once;
     mutable std::shared_ptr<void> markets;
+    mutable std::atomic<bool> markets_made{false};  // set once `markets` is made
+    // A market calendar over `index` without the tables, for single
+    // questions once the index is built (then it only reads): made once,
+    // under `lock`, and read through `market_count_made` without it.
+    mutable std::shared_ptr<void> market_count;
+    mutable std::atomic<void*> market_count_made{nullptr};
 
     explicit CalendarState(CalendarRules cal, daycount::CalendarDefinition def);
     CalendarState(const CalendarState&) = delete;
@@ -85,34 +95,38 @@ decltype(auto) with_index(const CalendarState& state, Query&& query, std::size_t
     return query(state.index);
 }
 
+// Runs `query(index)` under the lock, built or not: for what reads the
+// years' holidays of the count (workday_year_holidays) or builds a dense
+// stretch from them.
+template <class Query>
+decltype(auto) with_years(const CalendarState& state, Query&& query) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    return query(state.index);
+}
+
 // Whether a day number lies in the index's years (then it fits Days).
 inline bool inside(const WorkdayIndex& index, std::int64_t day) {
     return static_cast<std::uint64_t>(day - index.first_day) <=
            static_cast<std::uint64_t>(static_cast<std::int64_t>(index.last_day) - index.first_day);
 }
 
-// The working days from `from` to `to` with both ends counted, negative
-// backwards (Calendar::between_inclusive): the days after the day before
-// `from` (backwards: after the day after it), so one count answers unless
-// that day lies outside the years.
-inline std::int64_t inclusive_count(WorkdayIndex& index, Days from, Days to) {
-    const std::int64_t shifted = to >= from ? std::int64_t{from} - 1 : std::int64_t{from} + 1;
-    using workdays::check_day, workdays::working_days_between;
-    if (inside(index, shifted)) return working_days_between(index, static_cast<Days>(shifted), to).count;
-    const std::int64_t working = check_day(index, from).kind == workdays::DayKind::WORKING;
-    return working_days_between(index, from, to).count + (to >= from ? working : -working);
-}
-
 // ---------------------------------------------------------------- messages
 //
-// daycalc's messages for the faults of a count, with the dates written as
-// YYYY-MM-DD (a year beyond four digits or before 1 as it is).
+// The texts of the faults of a count, written once (messages.cpp) for the
+// library's errors, daycalc and the Python module alike
+// (daycount_internal.h gives them to the clients, over a Calendar).  The
+// dates are YYYY-MM-DD (date_text: a year beyond four digits or before 1
+// as it is).
 
-std::string date_text(std::int64_t day);
+// (The reason itself, "outside the years of calendar 'NAME'
+// (FIRST-LAST)", is engine::outside_years, calendar_rules.h.)
 // "FIELD 'DATE': outside the years of calendar 'NAME' (FIRST-LAST)"
 std::string outside_message(const CalendarRules& cal, std::string_view field, std::int64_t day);
 // "the result of DATE N lies outside the years of calendar 'NAME' (FIRST-LAST)"
 std::string result_outside_message(const CalendarRules& cal, std::int64_t start, std::int64_t n);
+// The same with WHAT for N: every count's answer beyond the years ("3m",
+// "(following)": the market dates', market_state.h).
+std::string result_outside(const CalendarRules& cal, std::int64_t start, std::string_view what);
 
 // ---------------------------------------------------------------- finding calendars
 

@@ -1,11 +1,13 @@
 // conventions.cpp - the conventions by name.
 #include "conventions.h"
 
+#include "ascii.h"
+
 namespace daycount::markets {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using engine::ascii_lower;
 
 // Whether `text` spells `name`: letters in any case, and each '-' of the
 // name written '-', '_' or left out.
@@ -16,7 +18,7 @@ bool spells(std::string_view text, std::string_view name) {
             if (t < text.size() && (text[t] == '-' || text[t] == '_')) ++t;
             continue;
         }
-        if (t == text.size() || lower(text[t]) != n) return false;
+        if (t == text.size() || ascii_lower(text[t]) != n) return false;
         ++t;
     }
     return t == text.size();

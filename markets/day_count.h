@@ -47,6 +47,8 @@ inline Days count_last_day(const DayCount& count) { return count.last_day; }
 inline int count_first_year(const DayCount& count) { return count.calendar->first_year; }
 inline int count_last_year(const DayCount& count) { return count.calendar->last_year; }
 inline const std::string& count_calendar_name(const DayCount& count) { return count.calendar->name; }
+// "outside the years of calendar 'NAME' (FIRST-LAST)", as every message of a count says it.
+inline std::string count_outside_years(const DayCount& count) { return engine::outside_years(*count.calendar); }
 
 // Builds the count's whole index (once): every query after it only reads.
 inline void count_build(DayCount& count) { workdays::workday_index_build(count); }

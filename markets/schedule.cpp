@@ -16,10 +16,7 @@ std::string date_text(Days day) {
     return text;
 }
 
-std::string outside_text(const MarketCalendar& cal) {
-    return "outside the years of calendar '" + count_calendar_name(*cal.count) + "' (" +
-           std::to_string(count_first_year(*cal.count)) + "-" + std::to_string(count_last_year(*cal.count)) + ")";
-}
+std::string outside_text(const MarketCalendar& cal) { return count_outside_years(*cal.count); }
 
 // The last day of `day`'s month, from the window's tables when they hold it.
 [[gnu::always_inline]] inline Days month_end(const MarketTables& t, Days day) {

@@ -1,30 +1,29 @@
 // _daycount.cpp - the C++ half of the Python module daycount: the calendar
-// and the loops over day numbers.
+// and the counts over numpy's buffers.
 //
 // The Python half (daycount/__init__.py) turns what the caller passes into
-// C-contiguous int64 day numbers (numpy's datetime64[D] viewed as int64: days
-// since 1970-01-01, as the engine counts them), broadcasts them, and makes
-// the result array; the loops here run over those buffers without the GIL
-// and answer None, or (flat index, message) for the first element that
-// cannot be answered.  An input of one element stands for every element
-// (a broadcast scalar).
+// int64 day numbers (numpy's datetime64[D] viewed as int64: days since
+// 1970-01-01, as the library counts them), broadcasts them, and makes the
+// result array; the counts here are the library's day-number forms
+// (Calendar::try_add and the others, calendar.h) over those buffers as
+// strided columns, run without the GIL, and answer None, or (flat index,
+// message) for the first element that cannot be answered.  An input of one
+// element stands for every element (a broadcast scalar, stride 0), and a
+// row of any stride is read where it lies.  NaT is the library's
+// MISSING_DAY: add passes it through, the others refuse it.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "dates.h"
 #include "daycount/daycount.h"
-#include "market_state.h"
-#include "message_text.h"
-#include "state.h"
+#include "daycount_internal.h"
 
 #ifndef DAYCOUNT_CALENDARS_FROM_MODULE
 #error "the build names the installed calendar folder relative to the module's folder"
@@ -34,25 +33,12 @@ namespace py = pybind11;
 
 namespace daycount::python {
 
-using calendars::CalendarFolders;
-using detail::CalendarState;
-using detail::inside;
-using engine::Days;
-using workdays::CountStatus;
-using workdays::DayKind;
-using workdays::DayResult;
-using workdays::WorkdayIndex;
-
 namespace {
 
-// numpy's NaT in an int64 view of datetime64.
-constexpr std::int64_t NAT = std::numeric_limits<std::int64_t>::min();
-
-using Days64 = py::array_t<std::int64_t, py::array::c_style>;
-using Flags = py::array_t<bool, py::array::c_style>;
+using Days64 = py::array_t<std::int64_t>;
+using Days64Out = py::array_t<std::int64_t, py::array::c_style>;
+using FlagsOut = py::array_t<bool, py::array::c_style>;
 using Fault = std::optional<std::pair<std::size_t, std::string>>;
-
-CalendarFolders module_folders() { return daycount::detail::calendar_folders_from(DAYCOUNT_CALENDARS_FROM_MODULE); }
 
 std::vector<std::pair<std::int64_t, std::string>> day_list(const std::vector<daycount::ExtraDay>& days) {
     std::vector<std::pair<std::int64_t, std::string>> out;
@@ -61,7 +47,8 @@ std::vector<std::pair<std::int64_t, std::string>> day_list(const std::vector<day
 }
 
 // The calendar from its definition: its source (a name or a path), its
-// weekend as text (None: the source's), and extra days as (day number, name).
+// weekend as text (None: the source's), and extra days as (day number,
+// name), found from the module's folder.
 daycount::Calendar make_calendar(const std::string& source, const std::optional<std::string>& weekend,
                                  const std::vector<std::pair<std::int64_t, std::string>>& extra_days) {
     daycount::CalendarDefinition def;
@@ -69,234 +56,132 @@ daycount::Calendar make_calendar(const std::string& source, const std::optional<
     if (weekend) def.weekend = daycount::parse_weekend(*weekend, "weekend");
     for (const auto& [day, name] : extra_days)
         def.extra_days.push_back({std::chrono::sys_days{std::chrono::days{day}}, name});
-    return daycount::detail::define_in(module_folders(), def);
+    return internal::define_from(DAYCOUNT_CALENDARS_FROM_MODULE, def);
 }
 
-// A checked input: `size` elements, one standing for all.
-struct Input {
-    const std::int64_t* data;
-    std::size_t step;  // 0 for a broadcast element, 1 otherwise
-};
-
-Input input(const Days64& a, std::size_t size, const char* what) {
+// An input of `size` elements as a column: one element stands for all
+// (stride 0); a row is read with its own stride.
+Strided<const std::int64_t> column(const Days64& a, std::size_t size, const char* what) {
     const auto n = static_cast<std::size_t>(a.size());
     if (n != 1 && n != size)
         throw std::invalid_argument(std::string("daycount: ") + what + " holds " + std::to_string(n) +
                                     " elements for " + std::to_string(size) + " results");
-    return {a.data(), n == 1 ? std::size_t{0} : std::size_t{1}};
+    if (n == 1) return {a.data(), 0};
+    if (a.ndim() != 1 || a.strides(0) % static_cast<py::ssize_t>(sizeof(std::int64_t)) != 0)
+        throw std::invalid_argument(std::string("daycount: ") + what + " must be one row of whole int64 elements");
+    return {a.data(), static_cast<std::ptrdiff_t>(a.strides(0) / static_cast<py::ssize_t>(sizeof(std::int64_t)))};
 }
 
-// Runs `answer(index, i)` for every element without the GIL, stopping at
-// the first fault it reports.
-template <class Answer>
-Fault run(const CalendarState& s, std::size_t size, Answer&& answer) {
-    Fault fault;
+// Runs a count of the library without the GIL; its fault, if any.
+template <class Count>
+Fault run(Count&& count) {
+    SpanFault fault;
     {
         py::gil_scoped_release unlocked;
-        daycount::detail::with_index(
-            s,
-            [&](WorkdayIndex& index) {
-                for (std::size_t i = 0; i < size && !fault; ++i) answer(index, i, fault);
-                return 0;
-            },
-            size);
+        fault = count();
     }
-    return fault;
-}
-
-std::string outside(const CalendarState& s, const char* field, std::int64_t day) {
-    return day == NAT ? std::string(field) + " is NaT (not a time)"
-                      : detail::outside_message(s.calendar, field, day);
+    if (!fault) return std::nullopt;
+    return std::make_pair(fault.index, std::move(fault.message));
 }
 
 // land: 0 any, 1 after, 2 before; calendar_days false: working days.
-Fault add(const daycount::Calendar& cal, const Days64& dates, const Days64& counts, Days64 out,
-          bool calendar_days, int land) {
-    const CalendarState& s = cal.state();
+Fault add(const daycount::Calendar& cal, const Days64& dates, const Days64& counts, Days64Out out, bool calendar_days,
+          int land) {
     const auto size = static_cast<std::size_t>(out.size());
-    const Input d = input(dates, size, "dates"), n = input(counts, size, "counts");
-    std::int64_t* result = out.mutable_data();
-    using workdays::Land;
+    const auto d = column(dates, size, "dates"), n = column(counts, size, "counts");
+    const Strided<DayNumber> result{out.mutable_data()};
     const Land to = land == 1 ? Land::AFTER : land == 2 ? Land::BEFORE : Land::ANY;
-    return run(s, size, [&](WorkdayIndex& index, std::size_t i, Fault& fault) {
-        const std::int64_t start = d.data[i * d.step], k = n.data[i * n.step];
-        if (start == NAT) {
-            result[i] = NAT;
-            return;
-        }
-        if (!inside(index, start)) {
-            fault.emplace(i, outside(s, "DATE", start));
-            return;
-        }
-        const DayResult r = calendar_days ? workdays::add_calendar_days(index, static_cast<Days>(start), k, to)
-                                          : workdays::add_working_days(index, static_cast<Days>(start), k);
-        if (r.status != CountStatus::OK) {
-            fault.emplace(i, detail::result_outside_message(s.calendar, start, k));
-            return;
-        }
-        result[i] = r.day;
+    return run([&] {
+        return calendar_days ? cal.try_add_calendar_days(size, d, n, to, result) : cal.try_add(size, d, n, result);
     });
 }
 
-Fault between(const daycount::Calendar& cal, const Days64& from, const Days64& to, Days64 out, bool inclusive) {
-    const CalendarState& s = cal.state();
+Fault between(const daycount::Calendar& cal, const Days64& from, const Days64& to, Days64Out out, bool inclusive) {
     const auto size = static_cast<std::size_t>(out.size());
-    const Input a = input(from, size, "begin dates"), b = input(to, size, "end dates");
-    std::int64_t* result = out.mutable_data();
-    return run(s, size, [&](WorkdayIndex& index, std::size_t i, Fault& fault) {
-        const std::int64_t x = a.data[i * a.step], y = b.data[i * b.step];
-        if (!inside(index, x)) {
-            fault.emplace(i, outside(s, "DATE1", x));
-            return;
-        }
-        if (!inside(index, y)) {
-            fault.emplace(i, outside(s, "DATE2", y));
-            return;
-        }
-        const Days f = static_cast<Days>(x), t = static_cast<Days>(y);
-        result[i] = inclusive ? detail::inclusive_count(index, f, t) : workdays::working_days_between(index, f, t).count;
+    const auto a = column(from, size, "begin dates"), b = column(to, size, "end dates");
+    const Strided<std::int64_t> result{out.mutable_data()};
+    return run([&] {
+        return inclusive ? cal.try_between_inclusive(size, a, b, result) : cal.try_between(size, a, b, result);
     });
 }
 
-Fault is_working_day(const daycount::Calendar& cal, const Days64& dates, Flags out) {
-    const CalendarState& s = cal.state();
+Fault is_working_day(const daycount::Calendar& cal, const Days64& dates, FlagsOut out) {
     const auto size = static_cast<std::size_t>(out.size());
-    const Input d = input(dates, size, "dates");
-    bool* result = out.mutable_data();
-    return run(s, size, [&](WorkdayIndex& index, std::size_t i, Fault& fault) {
-        const std::int64_t day = d.data[i * d.step];
-        if (!inside(index, day)) {
-            fault.emplace(i, outside(s, "DATE", day));
-            return;
-        }
-        result[i] = workdays::check_day(index, static_cast<Days>(day)).kind == DayKind::WORKING;
-    });
+    const auto d = column(dates, size, "dates");
+    const Strided<bool> result{out.mutable_data()};
+    return run([&] { return cal.try_is_working_day(size, d, result); });
 }
 
 // ---------------------------------------------------------------- market dates
 //
-// Conventions, periods and schedules (daycount/markets.h) over the
-// calendar's market tables (library/market_state.h), made by the first of
-// these calls on a calendar; NaT gives NaT.
+// Conventions, periods and schedules (daycount/markets.h): the span forms
+// over day numbers (try_adjust, try_add_period) and schedule(), on the
+// calendar's market tables, made by the first of these calls on a
+// calendar; NaT gives NaT.
 
-using Counts = py::array_t<std::int64_t, py::array::c_style>;
 using Units = py::array_t<std::uint8_t, py::array::c_style>;
 
-markets::Convention convention_of(const std::string& name, const char* field) {
-    markets::Convention c;
-    std::string reason;
-    if (!markets::parse_convention(name, c, reason)) throw daycount::Error(calendars::field_error(field, name, reason));
-    return c;
-}
-
-// Runs `answer(cal, i)` for every element without the GIL on the
-// calendar's market tables, stopping at the first fault it reports.
-template <class Answer>
-Fault run_market(const CalendarState& s, std::size_t size, Answer&& answer) {
-    Fault fault;
-    py::gil_scoped_release unlocked;
-    markets::MarketCalendar& cal = detail::market_tables(s);
-    for (std::size_t i = 0; i < size && !fault; ++i) answer(cal, i, fault);
-    return fault;
-}
-
-Fault adjust(const daycount::Calendar& calendar, const Days64& dates, Days64 out, const std::string& convention) {
-    const CalendarState& s = calendar.state();
-    const markets::Convention c = convention_of(convention, "convention");
+Fault adjust(const daycount::Calendar& cal, const Days64& dates, Days64Out out, const std::string& convention) {
+    const Convention c = convention_named(convention, "convention");
     const auto size = static_cast<std::size_t>(out.size());
-    const Input d = input(dates, size, "dates");
-    std::int64_t* result = out.mutable_data();
-    return run_market(s, size, [&](markets::MarketCalendar& cal, std::size_t i, Fault& fault) {
-        const std::int64_t day = d.data[i * d.step];
-        if (day == NAT) {
-            result[i] = NAT;
-            return;
-        }
-        if (!inside(s.index, day)) {
-            fault.emplace(i, outside(s, "DATE", day));
-            return;
-        }
-        const DayResult r = markets::adjust(cal, static_cast<Days>(day), c);
-        if (r.status != CountStatus::OK) {
-            fault.emplace(i, detail::adjust_outside_message(s.calendar, day, c));
-            return;
-        }
-        result[i] = r.day;
-    });
+    const auto d = column(dates, size, "dates");
+    const Strided<DayNumber> result{out.mutable_data()};
+    return run([&] { return try_adjust(cal, size, d, c, result); });
 }
 
 // counts and units broadcast with the dates: a period each (units as
-// markets::TimeUnit).
-Fault add_period(const daycount::Calendar& calendar, const Days64& dates, const Counts& counts, const Units& units,
-                 Days64 out, const std::string& convention, bool end_of_month) {
-    const CalendarState& s = calendar.state();
-    const markets::Convention c = convention_of(convention, "convention");
+// TimeUnit's values).
+Fault add_period(const daycount::Calendar& cal, const Days64& dates, const Days64& counts, const Units& units,
+                 Days64Out out, const std::string& convention, bool end_of_month) {
+    const Convention c = convention_named(convention, "convention");
     const auto size = static_cast<std::size_t>(out.size());
-    const Input d = input(dates, size, "dates"), n = input(counts, size, "periods");
+    const auto d = column(dates, size, "dates"), n = column(counts, size, "periods");
     const auto u_size = static_cast<std::size_t>(units.size());
     if (u_size != 1 && u_size != size) throw std::invalid_argument("daycount: the units differ from the periods");
-    const std::uint8_t* u = units.data();
-    const std::size_t u_step = u_size == 1 ? 0 : 1;
-    std::int64_t* result = out.mutable_data();
-    return run_market(s, size, [&](markets::MarketCalendar& cal, std::size_t i, Fault& fault) {
-        const std::int64_t day = d.data[i * d.step], k = n.data[i * n.step];
-        if (day == NAT) {
-            result[i] = NAT;
-            return;
-        }
-        if (!inside(s.index, day)) {
-            fault.emplace(i, outside(s, "DATE", day));
-            return;
-        }
-        const auto unit = static_cast<markets::TimeUnit>(u[i * u_step]);
-        const markets::Period p{static_cast<std::int32_t>(std::clamp<std::int64_t>(k, -markets::PERIOD_COUNT_LIMIT,
-                                                                                     markets::PERIOD_COUNT_LIMIT)),
-                                unit};
-        const DayResult r = markets::add_period(cal, static_cast<Days>(day), p, c, end_of_month);
-        if (r.status != CountStatus::OK) {
-            fault.emplace(i, detail::period_outside_message(s.calendar, day, p));
-            return;
-        }
-        result[i] = r.day;
-    });
+    // TimeUnit is a byte: the units' bytes are its values.
+    static_assert(sizeof(TimeUnit) == sizeof(std::uint8_t));
+    const Strided<const TimeUnit> u{reinterpret_cast<const TimeUnit*>(units.data()), u_size == 1 ? 0 : 1};
+    const Strided<DayNumber> result{out.mutable_data()};
+    return run([&] { return try_add_period(cal, size, d, n, u, c, end_of_month, result); });
 }
 
 // The schedule's dates, unadjusted dates and kinds (0 start, 1 regular,
-// 2 stub) as lists; ValueError naming the field at fault.
-py::tuple schedule(const daycount::Calendar& calendar, std::int64_t from, std::int64_t to, const std::string& every,
+// 2 stub) as lists; ValueError naming the field at fault: a date outside
+// the years first, then the period and the conventions.
+py::tuple schedule(const daycount::Calendar& cal, std::int64_t from, std::int64_t to, const std::string& every,
                    bool backward, std::optional<std::int64_t> first, std::optional<std::int64_t> next_to_last,
                    const std::string& convention, const std::optional<std::string>& end_convention, bool end_of_month) {
-    const CalendarState& s = calendar.state();
     const struct {
         const char* field;
         std::optional<std::int64_t> day;
     } given[] = {{"FROM", from}, {"TO", to}, {"first", first}, {"next_to_last", next_to_last}};
-    for (const auto& g : given)
-        if (g.day && !inside(s.index, *g.day)) throw daycount::Error(outside(s, g.field, *g.day));
-    markets::ScheduleRequest rq;
-    rq.from = static_cast<Days>(from);
-    rq.to = static_cast<Days>(to);
-    std::string reason;
-    if (!markets::parse_period(every, rq.every, reason))
-        throw daycount::Error(calendars::field_error("every", every, reason));
-    rq.direction = backward ? markets::Direction::BACKWARD : markets::Direction::FORWARD;
-    if (first) rq.first = static_cast<Days>(*first);
-    if (next_to_last) rq.next_to_last = static_cast<Days>(*next_to_last);
-    rq.convention = convention_of(convention, "convention");
-    if (end_convention) rq.end_convention = convention_of(*end_convention, "end_convention");
+    for (const auto& g : given) {
+        if (!g.day) continue;
+        if (*g.day == MISSING_DAY) throw daycount::Error(internal::missing_message(g.field));
+        if (*g.day < internal::first_day(cal) || *g.day > internal::last_day(cal))
+            throw daycount::Error(internal::outside_message(cal, g.field, calendars::date_text(*g.day)));
+    }
+    const auto day = [](std::int64_t d) { return std::chrono::sys_days{std::chrono::days{d}}; };
+    ScheduleRequest rq;
+    rq.from = day(from);
+    rq.to = day(to);
+    rq.every = period_named(every, "every");
+    rq.direction = backward ? Direction::BACKWARD : Direction::FORWARD;
+    if (first) rq.first = day(*first);
+    if (next_to_last) rq.next_to_last = day(*next_to_last);
+    rq.convention = convention_named(convention, "convention");
+    if (end_convention) rq.end_convention = convention_named(*end_convention, "end_convention");
     rq.end_of_month = end_of_month;
-    markets::ScheduleResult r;
+    std::vector<ScheduleDate> made;
     {
         py::gil_scoped_release unlocked;
-        r = markets::make_schedule(detail::market_tables(s), rq);
+        made = daycount::schedule(cal, rq);
     }
-    if (r.status != markets::ScheduleStatus::OK)
-        throw daycount::Error(detail::schedule_fault_message(r.fault, {}));
     std::vector<std::int64_t> dates, unadjusted;
     std::vector<int> kinds;
-    for (const markets::ScheduleDate& d : r.dates) {
-        dates.push_back(d.date);
-        unadjusted.push_back(d.unadjusted);
+    for (const ScheduleDate& d : made) {
+        dates.push_back(d.date.time_since_epoch().count());
+        unadjusted.push_back(d.unadjusted.time_since_epoch().count());
         kinds.push_back(static_cast<int>(d.kind));
     }
     return py::make_tuple(dates, unadjusted, kinds);
@@ -304,9 +189,7 @@ py::tuple schedule(const daycount::Calendar& calendar, std::int64_t from, std::i
 
 // A period's text as (count, unit); ValueError "period 'TEXT': reason".
 std::pair<std::int64_t, int> parse_period(const std::string& text) {
-    markets::Period p;
-    std::string reason;
-    if (!markets::parse_period(text, p, reason)) throw daycount::Error(calendars::field_error("period", text, reason));
+    const Period p = period_named(text, "period");
     return {p.count, static_cast<int>(p.unit)};
 }
 
@@ -367,6 +250,23 @@ PYBIND11_MODULE(_daycount, m) {
     m.def(
         "quoted_input", [](const std::string& text) { return daycount::calendars::quoted_input(text); }, py::arg("text"),
         "Text in single quotes for a message, short and with its control characters escaped, as the library's.");
+    // The library's words for years that cannot be listed, for those the
+    // module refuses itself (beyond what a C++ int holds).
+    m.def(
+        "outside_message",
+        [](const daycount::Calendar& c, const std::string& field, const std::string& value) {
+            return daycount::internal::outside_message(c, field, value);
+        },
+        py::arg("cal"), py::arg("field"), py::arg("value"),
+        "\"FIELD 'VALUE': outside the years of calendar 'NAME' (FIRST-LAST)\", as the library says it.");
+    m.def(
+        "before_message",
+        [](const std::string& field, const std::string& value, const std::string& other_field,
+           const std::string& other_value) {
+            return daycount::internal::before_message(field, value, other_field, other_value);
+        },
+        py::arg("field"), py::arg("value"), py::arg("other_field"), py::arg("other_value"),
+        "\"FIELD 'VALUE': before OTHER OTHER_VALUE\", as the library says it.");
     m.def(
         "read_extra_days", [](const std::string& path) { return day_list(daycount::read_extra_days(path)); },
         py::arg("path"));
@@ -382,14 +282,13 @@ PYBIND11_MODULE(_daycount, m) {
     m.def("parse_period", &parse_period, py::arg("text"));
     m.def(
         "convention_name",
-        [](const std::string& text) {
-            return std::string(daycount::markets::convention_name(convention_of(text, "convention")));
-        },
+        [](const std::string& text) { return daycount::convention_name(daycount::convention_named(text, "convention")); },
         py::arg("text"));
     m.def("conventions", [] {
         std::vector<std::pair<std::string, std::string>> out;
-        for (const daycount::markets::ConventionInfo& c : daycount::markets::CONVENTIONS)
-            out.emplace_back(c.name, c.rule);
+        const std::vector<std::string> names = daycount::convention_names();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            out.emplace_back(names[i], daycount::convention_rule(static_cast<daycount::Convention>(i)));
         return out;
     });
     m.def(

@@ -15,8 +15,18 @@ namespace detail {
 
 // Set bits of x.  Without the processor's popcount instruction in the
 // target (x86-64 before -mpopcnt), std::popcount calls a library routine
-// that costs more than this whole sum.
-[[gnu::always_inline]] inline int bit_count(std::uint64_t x) { return __builtin_popcountll(x); }
+// that costs more than this whole sum: the bits counted in pairs, nibbles
+// and bytes, and the bytes summed by one multiplication.
+[[gnu::always_inline]] inline int bit_count(std::uint64_t x) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+    return __builtin_popcountll(x);
+#else
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
 
 // Position [0:7] of the r-th set bit in a byte, 0-based; 8 when none.
 constexpr std::array<std::array<std::uint8_t, 8>, 256> make_byte_select() {

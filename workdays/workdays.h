@@ -30,6 +30,7 @@
 
 #include "calendar_rules.h"
 #include "holiday_index.h"
+#include "stretch.h"
 
 namespace daycount::workdays {
 
@@ -136,6 +137,21 @@ inline DayCheck check_day(WorkdayIndex& index, Days day) {
     return check_other(index, day);
 }
 
+// The working days from `from` to `to` with both ends counted (a
+// spreadsheet's NETWORKDAYS); negative when to < from: minus those from
+// `to` to `from`.  1 for from == to on a working day, else 0.  The between
+// from inclusive_start, or at the calendar's first day (its last, going
+// back), where that day lies outside, the between from `from` and `from`
+// itself.
+inline CountResult working_days_inclusive(WorkdayIndex& index, Days from, Days to) {
+    const std::int64_t start = inclusive_start(from, to);
+    if (start >= index.first_day && start <= index.last_day) [[likely]]
+        return working_days_between(index, static_cast<Days>(start), to);
+    CountResult r = working_days_between(index, from, to);
+    if (r.status == CountStatus::OK && check_day(index, from).kind == DayKind::WORKING) r.count += to >= from ? 1 : -1;
+    return r;
+}
+
 // The holidays observed on the days of `year` (none for a year outside the
 // calendar's), ordered by day, then by rule: the ones every count counts
 // with, the days of the rules that repeat by kind of year kept from year
@@ -149,8 +165,8 @@ void workday_year_holidays(WorkdayIndex& index, int year, std::vector<RuleHolida
 // at most DENSE_MOST_DAYS), into the caller's tables `before` (days + 1
 // entries: before[i], the working days among first .. first + i - 1) and
 // `nth` (days entries: nth[k], the day of working day k less first): every
-// count inside that stretch is then two table reads, for counts asked very
-// often over a few decades.  Returns the stretch's working days.
+// count inside that stretch is then two table reads (stretch.h), for counts
+// asked very often over a few decades.  Returns the stretch's working days.
 using detail::DENSE_MOST_DAYS;
 std::uint32_t workday_dense_build(WorkdayIndex& index, Days first, Days last, std::uint16_t* before,
                                   std::uint16_t* nth);

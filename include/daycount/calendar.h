@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "daycount/day_numbers.h"
 #include "daycount/days_off.h"
 #include "daycount/error.h"
 #include "daycount/export.h"
@@ -93,6 +94,7 @@ class Calendar;
 namespace detail {
 struct CalendarState;
 Calendar calendar_from_state(std::shared_ptr<const CalendarState> state);
+const CalendarState& state_of(const Calendar& cal) noexcept;
 }  // namespace detail
 
 class DAYCOUNT_API Calendar {
@@ -196,6 +198,11 @@ public:
 
     // Whether `day` is a working day.  Throws Error outside the years.
     bool is_working_day(std::chrono::sys_days day) const;
+    // What makes `day` a day off, as days_off names it: the names of the
+    // holidays observed on it (joined by "; " when several are), else
+    // "weekend"; nothing for a working day (daycalc check).  Throws Error
+    // outside the years.
+    std::optional<std::string> day_off(std::chrono::sys_days day) const;
 
     // The holidays observed on the days of the years first_year ..
     // last_year, by day, then in the order of the calendar's rules (two
@@ -237,14 +244,45 @@ public:
                            std::span<std::int64_t> out) const;
     void is_working_day(std::span<const std::chrono::sys_days> days, std::span<bool> out) const;
 
-    // ------------------------------------------------------------ inside
+    // ------------------------------------------------------------ many day numbers, without a throw
+    //
+    // The same counts over `size` elements of strided columns of day
+    // numbers (day_numbers.h: a stride of 0 broadcasts one element), for
+    // callers that hold numpy's arrays or their own.  They throw nothing
+    // for a faulty element (only std::bad_alloc, as any call that builds the
+    // index may): the answer is the first faulty element's index and the
+    // message Error would carry, the elements before it answered and the
+    // rest of `out` left as it was; a SpanFault that is false when every
+    // element is answered.  Each element's inputs are read before its
+    // answer is written, so `out` may be the very column of an input.
+    // add and add_calendar_days give MISSING_DAY for a start that is
+    // MISSING_DAY; the others refuse it ("DATE1 is NaT (not a time)").  The
+    // index is built as by the span forms above when `size` is large enough
+    // to pay for it (64 elements), else the elements are answered a year at
+    // a time, as single queries.
+    //
+    //   const std::int64_t start[3] = {20810, 20811, daycount::MISSING_DAY}, n = 1;  // 2026-12-23, 24, NaT
+    //   std::int64_t due[3];
+    //   us.try_add(3, {start}, {&n, 0}, {due});  // no fault; due: 20811, 20815 (2026-12-24, 28), MISSING_DAY
+    //   std::int64_t count[3];
+    //   daycount::SpanFault f = us.try_between(3, {start}, {due}, {count});
+    //   // f.index 2, f.message "DATE1 is NaT (not a time)"; count[0] 1, count[1] 1
 
-    // The state behind the calendar (library/state.h), for daycalc and
-    // the library's own Python module.
-    const detail::CalendarState& state() const { return *state_; }
+    SpanFault try_add(std::size_t size, Strided<const DayNumber> starts, Strided<const std::int64_t> n,
+                      Strided<DayNumber> out) const;
+    SpanFault try_add_calendar_days(std::size_t size, Strided<const DayNumber> starts, Strided<const std::int64_t> n,
+                                    Land land, Strided<DayNumber> out) const;
+    SpanFault try_between(std::size_t size, Strided<const DayNumber> from, Strided<const DayNumber> to,
+                          Strided<std::int64_t> out) const;
+    SpanFault try_between_inclusive(std::size_t size, Strided<const DayNumber> from, Strided<const DayNumber> to,
+                                    Strided<std::int64_t> out) const;
+    SpanFault try_is_working_day(std::size_t size, Strided<const DayNumber> days, Strided<bool> out) const;
 
 private:
+    // The library's own code reaches the state through these two
+    // (library/state.h), which no installed header defines.
     friend Calendar detail::calendar_from_state(std::shared_ptr<const detail::CalendarState> state);
+    friend const detail::CalendarState& detail::state_of(const Calendar& cal) noexcept;
     explicit Calendar(std::shared_ptr<const detail::CalendarState> state);
     std::shared_ptr<const detail::CalendarState> state_;
 };

@@ -94,9 +94,13 @@ struct HoursOptions {
     std::string zone_name = "--zone";
 };
 
+class WorkingHours;
+
 namespace detail {
 struct HoursState;
-}
+// The state behind a WorkingHours (library/hours_state.h): the library's own.
+const HoursState& hours_state_of(const WorkingHours& h) noexcept;
+}  // namespace detail
 
 class DAYCOUNT_API WorkingHours {
 public:
@@ -169,13 +173,9 @@ public:
     // offset then, 2027-01-08T17:00-05:00 (seconds shown when not 0).
     std::string time_stamp(std::chrono::sys_seconds t) const;
 
-    // ------------------------------------------------------------ inside
-
-    // The state behind it (library/hours_state.h), for daycalc and the
-    // library's own Python module.
-    const detail::HoursState& state() const { return *state_; }
-
 private:
+    friend const detail::HoursState& detail::hours_state_of(const WorkingHours& h) noexcept;
+
     WorkingHours(Calendar cal, std::shared_ptr<const detail::HoursState> state);
     Calendar calendar_;
     std::shared_ptr<const detail::HoursState> state_;

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "daycount/calendar.h"
+#include "daycount/day_numbers.h"
 #include "daycount/error.h"
 #include "daycount/export.h"
 
@@ -74,6 +75,9 @@ DAYCOUNT_API Convention convention_named(std::string_view name, std::string_view
 DAYCOUNT_API std::string convention_name(Convention convention);
 // Every convention's name, in the order above.
 DAYCOUNT_API std::vector<std::string> convention_names();
+// Its rule in one sentence, as the help texts give it: "The first working
+// day on or after the date."
+DAYCOUNT_API std::string convention_rule(Convention convention);
 
 // ---------------------------------------------------------------- periods
 
@@ -129,6 +133,26 @@ DAYCOUNT_API void add_period(const Calendar& cal, std::span<const std::chrono::s
 DAYCOUNT_API void add_period(const Calendar& cal, std::span<const std::chrono::sys_days> days,
                              std::span<const std::int32_t> counts, TimeUnit unit, Convention convention,
                              bool end_of_month, std::span<std::chrono::sys_days> out);
+
+// The same over day numbers (day_numbers.h), without a throw: strided
+// columns (a stride of 0 broadcasts one element), MISSING_DAY in gives
+// MISSING_DAY out, and the first faulty element's index and message (the
+// words the throwing forms use) come back as a SpanFault, the elements
+// before it answered.  A count beyond the years in days (more than
+// 999,999,999) counts as 999,999,999; a unit that is no TimeUnit is a
+// fault of its element.
+//
+//   const daycount::DayNumber days[] = {19388, daycount::MISSING_DAY};  // 2023-01-31, NaT
+//   const std::int64_t one = 1;
+//   const daycount::TimeUnit month = daycount::TimeUnit::MONTHS;
+//   daycount::DayNumber out[2];
+//   try_add_period(nyse, 2, {days}, {&one, 0}, {&month, 0}, daycount::Convention::FOLLOWING, false, {out});
+//       // no fault; out: 19416 (2023-02-28), MISSING_DAY
+DAYCOUNT_API SpanFault try_adjust(const Calendar& cal, std::size_t size, Strided<const DayNumber> days,
+                                  Convention convention, Strided<DayNumber> out);
+DAYCOUNT_API SpanFault try_add_period(const Calendar& cal, std::size_t size, Strided<const DayNumber> days,
+                                      Strided<const std::int64_t> counts, Strided<const TimeUnit> units,
+                                      Convention convention, bool end_of_month, Strided<DayNumber> out);
 
 // ---------------------------------------------------------------- schedules
 

@@ -265,12 +265,11 @@ def _holiday_list(core, first_year, last_year, function):
     last = first if last_year is None else _year(last_year, "last_year", function)
     reach = 2 ** 31
     if not (-reach <= first < reach and -reach <= last < reach):
-        # Beyond what the library takes: its own messages, here.
+        # Beyond what the library takes: its messages for them, made here.
         if last < first:
-            raise ValueError(f"LAST_YEAR '{last}': before YEAR {first}")
+            raise ValueError(_core.before_message("LAST_YEAR", str(last), "YEAR", str(first)))
         early = first < core.first_year
-        raise ValueError(f"{'YEAR' if early else 'LAST_YEAR'} '{first if early else last}': outside the years of "
-                         f"calendar '{core.name}' ({core.first_year}-{core.last_year})")
+        raise ValueError(_core.outside_message(core, "YEAR" if early else "LAST_YEAR", str(first if early else last)))
     return [(_date_of(day), name) for day, name in core.holidays(first, last)]
 
 
@@ -386,10 +385,14 @@ def _counts(x, function):
 
 
 def _flat(a, shape):
-    """a as one C-contiguous int64 row: one element when it broadcasts as a scalar."""
+    """a as one int64 row of `shape`'s elements, in order: one element when
+    it broadcasts as a scalar; a row of one dimension where it lies (the
+    counts read it with its stride), any other a C-contiguous copy."""
     a = a.view(_np.int64) if a.dtype.kind == "M" else a
     if a.size == 1:
         return _np.ascontiguousarray(a.reshape(1))
+    if len(shape) == 1 and a.ndim == 1 and a.strides[0] % a.itemsize == 0:
+        return a
     return _np.ascontiguousarray(_np.broadcast_to(a, shape)).reshape(-1)
 
 
@@ -401,7 +404,8 @@ def _apart(flat, written, out):
     nor does anything when no out= was given (the answers' array is new)."""
     if out is None or not _np.may_share_memory(flat, written):
         return flat
-    if flat.ctypes.data == written.ctypes.data and flat.nbytes == written.nbytes and flat.itemsize == written.itemsize:
+    if (flat.ctypes.data == written.ctypes.data and flat.nbytes == written.nbytes and flat.itemsize == written.itemsize
+            and flat.strides == written.strides):
         return flat
     return flat.copy()
 

@@ -183,6 +183,28 @@ def test_out_over_an_input_reads_the_input_as_it_was(us):
     np.testing.assert_array_equal(days, daycount.add(start, 1, cal=us))
 
 
+@pytest.mark.parametrize("step", [2, -1, -3])
+def test_rows_of_any_stride_are_read_where_they_lie(us, step):
+    # A row of one dimension goes to the library with its own stride (no
+    # copy): the answers are those of the same dates in a row of their own.
+    days = np.arange("2027-11-01", "2028-02-01", dtype="datetime64[D]")
+    counts = np.arange(-46, 46)
+    dates, n = days[::step], counts[::step]
+    np.testing.assert_array_equal(daycount.add(dates, n, cal=us), daycount.add(dates.copy(), n.copy(), cal=us))
+    np.testing.assert_array_equal(daycount.add(dates, n, cal=us, calendar_days=True, land="before"),
+                                  daycount.add(dates.copy(), n.copy(), cal=us, calendar_days=True, land="before"))
+    ends = dates[::-1]
+    np.testing.assert_array_equal(daycount.between(dates, ends, cal=us, inclusive=True),
+                                  daycount.between(dates.copy(), ends.copy(), cal=us, inclusive=True))
+    np.testing.assert_array_equal(daycount.is_working_day(dates, cal=us), daycount.is_working_day(dates.copy(), cal=us))
+    # out= over the memory such a row reads, from its start: it is read as it was.
+    memory = days.copy()
+    row = memory[::2]
+    expected = daycount.add(row.copy(), 5, cal=us)
+    daycount.add(row, 5, cal=us, out=memory[:row.size])
+    np.testing.assert_array_equal(memory[:row.size], expected)
+
+
 def test_the_default_calendar_is_us():
     assert daycount.DEFAULT_CALENDAR == "us"
     assert daycount.add("2027-12-23", 1) == np.datetime64("2027-12-27")

@@ -8,17 +8,18 @@
 #include <vector>
 
 #include "batch.h"
+#include "calendar_rules.h"
 #include "command_line.h"
-#include "dates.h"
 #include "input.h"
 #include "listings.h"
 #include "queries.h"
 #include "spans.h"
 
 using namespace daycount::engine;
-using namespace daycount::workdays;
 using namespace daycount::calendars;
 using namespace daycount::daycalc;
+using daycount::Calendar;
+using daycount::Land;
 
 namespace {
 
@@ -183,13 +184,11 @@ Days a_friday() {  // 2026-01-02
 }
 
 struct Fixture {
-    CalendarRules cal = builtin_calendar(CalendarId::FEDERAL);
-    WorkdayIndex index{cal};
+    Calendar cal = Calendar::shipped("fed");
     Query query(Question question) {
         Query q;
         q.question = question;
         q.calendar = &cal;
-        q.index = &index;
         q.today = a_friday;
         return q;
     }
@@ -348,10 +347,8 @@ TEST(CsvRows, EachRowItsAnswerOrItsFault) {
 // ------------------------------------------------------------ listings
 
 TEST(HolidayYears, InsideTheCalendarsYears) {
-    CalendarRules cal;
-    cal.name = "short";
-    cal.first_year = 1971;
-    cal.last_year = 2040;
+    const Calendar cal = Calendar::from_toml(
+        "name = \"short\"\ndescription = \"a few years\"\nweekend = [\"sat\", \"sun\"]\nfirst_year = 1971\nlast_year = 2040\n");
     struct Case {
         const char* year;
         std::optional<std::string_view> last_year;
@@ -451,25 +448,24 @@ TEST(Periods, MonthsAndYears) {
 // A listing built in pieces is the listing built whole: the pieces end
 // where periods end, so no period is cut in two.
 TEST(Periods, ListingsInPiecesAreListingsWhole) {
-    const CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
-    WorkdayIndex index(cal);
+    const Calendar cal = Calendar::shipped("ca");
     const Days from = days_from_civil(1999, 12, 30), to = days_from_civil(2051, 1, 2);
     for (const Period period : {Period::MONTH, Period::WEEK, Period::YEAR}) {
         for (const DayPick pick : {DayPick::WORKING, DayPick::OFF, DayPick::FIRST, DayPick::LAST}) {
             const DayList list{pick, period, HolidayFormat::JSON};
             std::string whole, pieces;
             SpanListing one, many;
-            days_lines(index, from, to, list, one, whole);
+            days_lines(cal, from, to, list, one, whole);
             std::string counts_whole, counts_pieces;
             SpanListing c1, c2;
-            per_period_lines(index, from, to, period, HolidayFormat::CSV, c1, counts_whole);
+            per_period_lines(cal, from, to, period, HolidayFormat::CSV, c1, counts_whole);
             const Period chunks = pick == DayPick::FIRST || pick == DayPick::LAST ? period : Period::YEAR;
             for (Days first = from; first <= to;) {
                 const Days last = spans_chunk_last(chunks, first, to);
                 ASSERT_LT(last - first, 17 * 366);
-                days_lines(index, first, last, list, many, pieces);
+                days_lines(cal, first, last, list, many, pieces);
                 const Days counts_last = spans_chunk_last(period, first, to);
-                if (chunks == period) per_period_lines(index, first, counts_last, period, HolidayFormat::CSV, c2, counts_pieces);
+                if (chunks == period) per_period_lines(cal, first, counts_last, period, HolidayFormat::CSV, c2, counts_pieces);
                 first = last + 1;
             }
             EXPECT_EQ(pieces, whole) << static_cast<int>(period) << " " << static_cast<int>(pick);

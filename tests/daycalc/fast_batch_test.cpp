@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "batch.h"
-#include "builtin_calendars.h"
-#include "dates.h"
 #include "fast_batch.h"
 #include "input.h"
 #include "lines.h"
@@ -22,24 +20,22 @@
 #include "output.h"
 #include "output_capture.h"
 
-using namespace daycount::engine;
-using namespace daycount::workdays;
 using namespace daycount::calendars;
 using namespace daycount::daycalc;
+using daycount::Land;
 
 namespace {
 
-// The California calendar and its index, and queries that count with them.
+// The California calendar (its own, its index built or not), and queries
+// that count with it.
 struct Counting {
-    CalendarRules cal = builtin_calendar(CalendarId::CALIFORNIA);
-    WorkdayIndex index{cal};
+    daycount::Calendar cal = daycount::Calendar::shipped("ca");
     Query query(Question question, bool calendar_days = false, Land land = Land::ANY) {
         Query q;
         q.question = question;
         q.calendar_days = calendar_days;
         q.land = land;
         q.calendar = &cal;
-        q.index = &index;
         return q;
     }
 };
@@ -76,7 +72,7 @@ std::string general_answer(const Query& q, const std::string& line, std::optiona
     std::string_view text;
     next_line(line, pos, text);
     std::string out, error;
-    workday_index_build(*q.index);
+    daycount::internal::build_index(*q.calendar);
     answer_line(q, text, out, error, count);
     return out;
 }
@@ -193,7 +189,7 @@ TEST(FastLines, AnswerAsTheGeneralWayOrLeaveTheLine) {
         SCOPED_TRACE(quoted_input(c.line));
         for (const bool built : {false, true}) {
             Counting t;  // its index built or not
-            if (built) workday_index_build(t.index);
+            if (built) daycount::internal::build_index(t.cal);
             FastBatch fast = fast_batch(query(t, c.kind), c.count);
             fast_choose_stretch(fast, SAMPLE, false);
             ASSERT_EQ(fast.stretch_first, first);
@@ -210,7 +206,7 @@ TEST(FastLines, AnswerAsTheGeneralWayOrLeaveTheLine) {
 }
 
 // The stretch holds the dates of the first lines and as many days around
-// them as fit DENSE_MOST_DAYS and the calendar's years, from the first of a
+// them as fit daycount::internal::DENSE_MOST_DAYS and the calendar's years, from the first of a
 // month; there is none for dates too far apart, or without dates.
 TEST(FastLines, TheStretchAroundTheFirstDates) {
     Counting s;
@@ -239,8 +235,8 @@ TEST(FastLines, TheStretchAroundTheFirstDates) {
         EXPECT_GE(first, CIVIL_FIRST_DAY);
         EXPECT_LE(last, CIVIL_LAST_DAY);
         EXPECT_EQ(civil_from_days(first).day, 1);
-        EXPECT_LE(fast.dense.days, DENSE_MOST_DAYS);
-        EXPECT_GE(fast.dense.days, DENSE_MOST_DAYS - 31);
+        EXPECT_LE(fast.dense.days, daycount::internal::DENSE_MOST_DAYS);
+        EXPECT_GE(fast.dense.days, daycount::internal::DENSE_MOST_DAYS - 31);
         EXPECT_EQ(fast.stretch_first, first);
         EXPECT_EQ(fast.stretch_days, fast.dense.days);
     }
@@ -281,7 +277,7 @@ Ran run_fast(const Query& q, const std::string& input, std::optional<std::string
 
 // The same batch the general way: each line by answer_line.
 Ran run_general(const Query& q, const std::string& input, std::optional<std::string_view> count) {
-    workday_index_build(*q.index);
+    daycount::internal::build_index(*q.calendar);
     Ran r{"", "", 0};
     std::size_t pos = input.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     std::string_view line;
@@ -442,7 +438,7 @@ TEST(FastRows, WholeRunsAsTheGeneralWay) {
             EXPECT_GT(fast_share(q, count, input, &columns), 0.5);
             const Ran fast = run_fast(q, input, std::nullopt, &columns);
             // The general way.
-            workday_index_build(s.index);
+            daycount::internal::build_index(s.cal);
             Ran general{"", "", 0};
             CsvReader reader = csv_reader(input, delimiter);
             CsvRecord record;

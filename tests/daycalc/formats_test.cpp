@@ -16,6 +16,12 @@ using namespace daycount::daycalc;
 
 namespace {
 
+// A holiday of a listing, observed on `day`, its rule's own day `own`.
+daycount::ListedHoliday listed(Days day, const char* name, Days own) {
+    const auto date = [](Days d) { return std::chrono::sys_days{std::chrono::days{d}}; };
+    return {date(day), name, own != day ? std::optional<std::chrono::sys_days>(date(own)) : std::nullopt};
+}
+
 constexpr Days TODAY = 20000;  // 2024-10-04, what `today` names in these tests
 
 TEST(ParseDate, AcceptedForms) {
@@ -471,7 +477,7 @@ TEST(Csv, TextThatASpreadsheetWouldRunIsWrittenAsText) {
     }
     HolidayList list;
     list.calendar = "t";
-    list.holidays.push_back({days_from_civil(2026, 1, 1), "=cmd|' /C calc'!A0", 0, days_from_civil(2026, 1, 1)});
+    list.holidays.push_back(listed(days_from_civil(2026, 1, 1), "=cmd|' /C calc'!A0", days_from_civil(2026, 1, 1)));
     std::string csv;
     format_csv(list, csv);
     EXPECT_EQ(csv, "date,weekday,name,actual\r\n2026-01-01,Thursday,'=cmd|' /C calc'!A0,\r\n");
@@ -480,9 +486,9 @@ TEST(Csv, TextThatASpreadsheetWouldRunIsWrittenAsText) {
 HolidayList two_holidays() {
     HolidayList list;
     list.calendar = "fed";
-    list.holidays.push_back({days_from_civil(2026, 1, 1), "New Years", 0, days_from_civil(2026, 1, 1)});
+    list.holidays.push_back(listed(days_from_civil(2026, 1, 1), "New Years", days_from_civil(2026, 1, 1)));
     // Observed on the Friday before its own day.
-    list.holidays.push_back({days_from_civil(2026, 12, 25), "Say \"Hi\", \\ ; you", 1, days_from_civil(2026, 12, 26)});
+    list.holidays.push_back(listed(days_from_civil(2026, 12, 25), "Say \"Hi\", \\ ; you", days_from_civil(2026, 12, 26)));
     return list;
 }
 
@@ -544,10 +550,10 @@ TEST(HolidayFormats, IcsEventsOfTheLastDayAndOfTwoRulesOnOneDay) {
     list.calendar = "t";
     const Days last = days_from_civil(9999, 12, 31);
     list.holidays = {
-        {last - 1, "Eve", 0, last - 1},
-        {last, "Founders", 0, last},  // given by two rules: rules 1 and 3
-        {last, "Other", 2, last},
-        {last, "Founders", 3, last},
+        listed(last - 1, "Eve", last - 1),
+        listed(last, "Founders", last),  // given by two rules: rules 1 and 3
+        listed(last, "Other", last),
+        listed(last, "Founders", last),
     };
     std::string ics;
     format_ics(list, ICS_STAMP_LAST, ics);

@@ -374,6 +374,34 @@ TEST(Markets, AJointCalendarShownIsAFileThatLoadsTheSameDays) {
     EXPECT_EQ(r.out, "2026-07-01 Picnic (office)\n2026-07-03 Independence Day (nyse)\n");
 }
 
+// A weekend day that is not every part's is named with the parts that
+// have it, by every way daycalc answers it: one check, a batch long
+// enough for the fast path, a CSV run, a listing.
+TEST(Markets, AWeekendDayOfSomePartsIsNamedByEveryPath) {
+    TempDir dir("daycalc-joint-weekend");
+    ASSERT_FALSE(dir.path.empty());
+    std::ofstream(dir.path + "/gulf.toml") << "name = \"gulf\"\ndescription = \"d\"\nweekend = [\"Fri\", \"Sat\"]\n";
+    const std::string cal = "nyse+" + dir.path + "/gulf.toml";
+    // 2021-01-07 Thursday, 08 Friday (gulf's weekend), 09 Saturday (both), 10 Sunday (nyse's).
+    const std::vector<std::pair<std::string, std::string>> days = {
+        {"2021-01-07", "working day"}, {"2021-01-08", "weekend (gulf)"}, {"2021-01-09", "weekend"},
+        {"2021-01-10", "weekend (nyse)"}};
+    std::string lines, answers, rows = "date\n", answered_rows = "date,result\n";
+    for (int i = 0; i < 5000; ++i) {
+        const auto& [day, answer] = days[static_cast<std::size_t>(i) % days.size()];
+        lines += day + "\n";
+        answers += answer + "\n";
+        rows += day + "\n";
+        answered_rows += day + "," + answer + "\n";
+    }
+    for (const auto& [day, answer] : days) EXPECT_EQ(daycalc({"check", "--cal", cal, day}).out, answer + "\n") << day;
+    // (Compared whole, but not printed whole: 5,000 lines.)
+    EXPECT_TRUE(daycalc({"check", "--cal", cal, "-"}, with_input(lines)).out == answers);
+    EXPECT_TRUE(daycalc({"check", "--cal", cal, "--csv", "--date-column", "date"}, with_input(rows)).out == answered_rows);
+    EXPECT_EQ(daycalc({"days", "--off", "--cal", cal, "2021-01-07", "2021-01-10"}).out,
+              "2021-01-08 weekend (gulf)\n2021-01-09 weekend\n2021-01-10 weekend (nyse)\n");
+}
+
 // ---------------------------------------------------------------- bad input
 
 TEST(Markets, BadInputNamesItsOption) {

@@ -98,11 +98,26 @@ TEST(ReportWritten, IsUnchanged) {
 
 // ---------------------------------------------------------------- memory
 
+// The least address-space limit (to 25 KB) under which the program at
+// `path` loads: where exec stops failing (status 127).  It moves with the
+// compiler and its flags (some 3.1 MB with g++, 4.2 MB with clang).
+rlim_t load_edge(const std::string& path) {
+    RunOptions options;
+    options.new_session = true;
+    rlim_t fails = 1'000'000, loads = 64'000'000;
+    while (loads - fails > 25'000) {
+        options.address_space = fails + (loads - fails) / 2;
+        (run_program({path, "FED"}, options).status == 127 ? fails : loads) = options.address_space;
+    }
+    return loads;
+}
+
 // Under a tight address-space limit each program either cannot load at all,
 // runs, or ends with a message and status 1: never a signal (the C++
 // run-time, short of memory, cannot even throw and aborts).  The limits
 // walk across the edges where loading, the screen-save buffer and the first
-// frames stop fitting.
+// frames stop fitting: from 200 KB below the edge of loading to 400 KB
+// above it.
 TEST(ShortOfMemory, EndsWithAMessage) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs far more address space than the limits here";
@@ -110,7 +125,8 @@ TEST(ShortOfMemory, EndsWithAMessage) {
     for (const char* path : {DAYCOUNT_PATH, DAYCOUNT_PLAIN_PATH}) {
         const std::string program = std::string(path).substr(std::string(path).rfind('/') + 1);
         bool limited = false, loaded = false;  // the walk crossed an edge: some runs short, some not
-        for (rlim_t limit = 2'900'000; limit <= 3'500'000; limit += 50'000) {
+        const rlim_t edge = load_edge(path);
+        for (rlim_t limit = edge - 200'000; limit <= edge + 400'000; limit += 50'000) {
             const ProgramRun o = run_on_terminal({path, "FED"}, limit);
             SCOPED_TRACE(program + " under " + std::to_string(limit) + " bytes: " + o.err);
             EXPECT_EQ(o.signal, 0) << (o.killed ? "still running long after the Esc keys" : "");

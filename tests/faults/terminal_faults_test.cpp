@@ -149,8 +149,8 @@ TEST_P(TerminalFault, ResizedWhileRunning) {
     const std::string first = p.screen();
     for (const auto& [columns, rows] : {std::pair{"120", "40"}, {"50", "12"}, {"80", "25"}}) {
         p.tmux({"resize-window", "-t", p.target(), "-x", columns, "-y", rows});
-        ASSERT_TRUE(pane::eventually([&] { return p.pane_format("#{pane_width}x#{pane_height}") ==
-                                                  std::string(columns) + "x" + rows; }));
+        const std::string size = std::string(columns) + "x" + rows;  // (clang 14 captures no structured binding)
+        ASSERT_TRUE(pane::eventually([&] { return p.pane_format("#{pane_width}x#{pane_height}") == size; }));
         ASSERT_TRUE(p.settled());
         ASSERT_FALSE(pane::process_gone(p.pid)) << "ended by a resize to " << columns << "x" << rows;
     }

@@ -98,7 +98,10 @@ function(foreign_names library out)
     endif()
     set(symbol ${CMAKE_MATCH_1})
     if(NOT symbol MATCHES "^_Z(.*)$")
-      if(NOT symbol MATCHES "^(DW\\.ref\\.__gxx_personality_v0|__odr_asan\\..*)$")
+      # The compilers' own: the personality's reference, the address
+      # sanitizer's marks, and the helper clang makes for a noexcept
+      # function whose callee may throw.
+      if(NOT symbol MATCHES "^(DW\\.ref\\.__gxx_personality_v0|__odr_asan\\..*|__clang_call_terminate)$")
         list(APPEND foreign ${symbol})
       endif()
       continue()

@@ -169,7 +169,7 @@ hours = ["09:30-13:00"]
     EXPECT_EQ(WorkingHours::of(none, no_local).zone(), "UTC");
 
     // The same hours of a calendar are one state: its copies share an index.
-    EXPECT_EQ(&WorkingHours::of(nyse).state(), &own.state());
+    EXPECT_EQ(&daycount::detail::hours_state_of(WorkingHours::of(nyse)), &daycount::detail::hours_state_of(own));
 }
 
 // The faults of the questions, each naming the operand or the element.

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "daycount/daycount.h"
+#include "dates.h"
+#include "span_kernel.h"
 #include "looping_calendars.h"
 #include "run_program.h"
 #include "state.h"
@@ -25,6 +27,7 @@ using daycount::Calendar;
 using daycount::Error;
 using daycount::Land;
 // The engine's stepping reference, the answers are held against.
+using daycount::detail::state_of;
 using daycount::engine::CalendarRules;
 using daycount::engine::Days;
 using daycount::workdays::add_calendar_days_by_steps;
@@ -204,7 +207,7 @@ TEST(LibraryCalls, HolidaysAYearAtMost) {
 TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
     for (const Calendar& cal : compared_calendars()) {
         SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));
-        const CalendarRules& engine = cal.state().calendar;
+        const CalendarRules& engine = daycount::detail::state_of(cal).calendar;
         const Sample s = sample_for(cal, 300);
         const std::size_t n = s.starts.size();
         std::vector<sys_days> added(n), landed(n);
@@ -218,8 +221,8 @@ TEST(LibraryCalls, SpansAndSingleQueriesGiveTheReferenceAnswers) {
         // Single queries on a fresh calendar: the year-at-a-time answers.
         const Calendar fresh = Calendar::define(cal.definition());
         for (std::size_t i = 0; i < n; ++i) {
-            SCOPED_TRACE(daycount::detail::date_text(days_of(s.starts[i])) + " n " + std::to_string(s.counts[i]) +
-                         " to " + daycount::detail::date_text(days_of(s.ends[i])));
+            SCOPED_TRACE(daycount::calendars::date_text(days_of(s.starts[i])) + " n " + std::to_string(s.counts[i]) +
+                         " to " + daycount::calendars::date_text(days_of(s.ends[i])));
             const Days a = days_of(s.starts[i]), b = days_of(s.ends[i]);
             const DayResult by_steps = add_working_days_by_steps(engine, a, s.counts[i]);
             ASSERT_EQ(by_steps.status, CountStatus::OK);
@@ -283,7 +286,7 @@ TEST(LibraryCalls, RunsThatReachTwoYearsOn) {
     std::vector<std::int64_t> counts(100);
     closure.between_inclusive(begins, ends, counts);
     EXPECT_EQ(counts, std::vector<std::int64_t>(100, 29));
-    EXPECT_TRUE(closure.state().built.load());
+    EXPECT_TRUE(daycount::detail::state_of(closure).built.load());
     EXPECT_EQ(closure.holidays(2027, 2027).size(), 180u);
 }
 
@@ -379,6 +382,211 @@ TEST(LibraryFaults, SpanFaultNamesTheElementAndKeepsTheAnswersBefore) {
         }
         EXPECT_EQ(out[2], day(2027, 12, 27));
         EXPECT_EQ(out[3], day(2000, 1, 1));
+    }
+}
+
+// ---------------------------------------------------------------- many day numbers
+
+using daycount::MISSING_DAY;
+using daycount::SpanFault;
+using daycount::Strided;
+
+std::int64_t number(int y, unsigned m, unsigned d) { return day(y, m, d).time_since_epoch().count(); }
+
+// The day-number forms give the span forms' answers over strided columns:
+// starts every other element (stride 2), ends read backwards (stride -1),
+// a count or a day broadcast (stride 0).
+TEST(LibraryDayNumbers, StridedColumnsGiveTheSpanFormsAnswers) {
+    for (const Calendar& cal : compared_calendars()) {
+        SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));
+        const Sample s = sample_for(cal, 300);
+        const std::size_t n = s.starts.size();
+        std::vector<sys_days> added(n), landed(n);
+        std::vector<std::int64_t> counted(n), inclusive(n);
+        std::unique_ptr<bool[]> working(new bool[n]);
+        cal.add(s.starts, s.counts, added);
+        cal.add_calendar_days(s.starts, s.counts, Land::AFTER, landed);
+        cal.between(s.starts, s.ends, counted);
+        cal.between_inclusive(s.starts, s.ends, inclusive);
+        cal.is_working_day(s.starts, std::span<bool>(working.get(), n));
+
+        std::vector<std::int64_t> every_other(2 * n, number(2000, 1, 1)), backwards(n), out(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            every_other[2 * i] = s.starts[i].time_since_epoch().count();
+            backwards[n - 1 - i] = s.ends[i].time_since_epoch().count();
+        }
+        const Strided<const std::int64_t> starts{every_other.data(), 2}, ends{backwards.data() + n - 1, -1},
+            counts{s.counts.data()};
+        const auto expect_days = [&](const std::vector<sys_days>& want) {
+            for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(from_days(out[i]), want[i]) << i;
+        };
+        EXPECT_FALSE(cal.try_add(n, starts, counts, {out.data()}));
+        expect_days(added);
+        EXPECT_FALSE(cal.try_add_calendar_days(n, starts, counts, Land::AFTER, {out.data()}));
+        expect_days(landed);
+        EXPECT_FALSE(cal.try_between(n, starts, ends, {out.data()}));
+        EXPECT_EQ(out, counted);
+        EXPECT_FALSE(cal.try_between_inclusive(n, starts, ends, {out.data()}));
+        EXPECT_EQ(out, inclusive);
+        std::unique_ptr<bool[]> flags(new bool[n]);
+        EXPECT_FALSE(cal.try_is_working_day(n, starts, {flags.get()}));
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(flags[i], working[i]) << i;
+        // One day for every end, one count for every start (from the third:
+        // the first two are the ends of the years).
+        const std::int64_t end = number(2030, 6, 28), ten = 10;
+        EXPECT_FALSE(cal.try_between(n, starts, {&end, 0}, {out.data()}));
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(out[i], cal.between(s.starts[i], from_days(end))) << i;
+        EXPECT_FALSE(cal.try_add(n - 2, {every_other.data() + 4, 2}, {&ten, 0}, {out.data()}));
+        for (std::size_t i = 2; i < n; ++i) ASSERT_EQ(from_days(out[i - 2]), cal.add(s.starts[i], 10)) << i;
+    }
+}
+
+// NaT (MISSING_DAY) passes through add and add_calendar_days; the other
+// counts answer it as the fault of its element.
+TEST(LibraryDayNumbers, MissingDaysPassThroughAddOnly) {
+    const Calendar us = Calendar::from_file(US);
+    const std::int64_t starts[] = {number(2027, 12, 23), MISSING_DAY, number(2027, 12, 24)}, one = 1;
+    std::int64_t out[3] = {7, 7, 7};
+    EXPECT_FALSE(us.try_add(3, {starts}, {&one, 0}, {out}));
+    EXPECT_EQ(out[0], number(2027, 12, 27));
+    EXPECT_EQ(out[1], MISSING_DAY);
+    EXPECT_EQ(out[2], number(2027, 12, 27));
+    EXPECT_FALSE(us.try_add_calendar_days(3, {starts}, {&one, 0}, Land::AFTER, {out}));
+    EXPECT_EQ(out[0], number(2027, 12, 27));  // the 24th is observed Christmas
+    EXPECT_EQ(out[1], MISSING_DAY);
+    const std::int64_t end = number(2027, 12, 31), missing = MISSING_DAY;
+    struct Case {
+        const char* what;
+        std::function<SpanFault(std::int64_t*)> call;
+        std::size_t index;
+        const char* message;
+    } cases[] = {
+        {"between from NaT", [&](std::int64_t* o) { return us.try_between(3, {starts}, {&end, 0}, {o}); }, 1,
+         "DATE1 is NaT (not a time)"},
+        {"inclusive to NaT",
+         [&](std::int64_t* o) { return us.try_between_inclusive(3, {&end, 0}, {&missing, 0}, {o}); }, 0,
+         "DATE2 is NaT (not a time)"},
+        {"is_working_day",
+         [&](std::int64_t* o) {
+             bool flags[3] = {false, false, false};
+             const SpanFault f = us.try_is_working_day(3, {starts}, {flags});
+             o[0] = flags[0];
+             return f;
+         },
+         1, "DATE is NaT (not a time)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::int64_t answers[3] = {-5, -5, -5};
+        const SpanFault f = c.call(answers);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f.index, c.index);
+        EXPECT_EQ(f.message, c.message);
+        if (c.index == 1) { EXPECT_NE(answers[0], -5); }
+        EXPECT_EQ(answers[c.index == 1 ? 1 : 0], -5);
+    }
+}
+
+// A fault is answered, not thrown: the first faulty element's place and
+// the message the throwing forms' Error carries; the elements before it
+// answered, it and those after it left as they were.
+TEST(LibraryDayNumbers, FaultsAreAnsweredNotThrown) {
+    const Calendar us = Calendar::from_file(US);
+    for (std::size_t size : {std::size_t{5}, std::size_t{200}}) {  // answered as single queries, and built
+        SCOPED_TRACE(size);
+        for (const auto& [start, n] : {std::pair{number(1960, 5, 1), std::int64_t{1}},
+                                       std::pair{number(9999, 12, 30), std::int64_t{5}}}) {
+            std::vector<std::int64_t> starts(size, number(2027, 12, 23)), counts(size, 1), out(size, 0);
+            starts[3] = start;
+            counts[3] = n;
+            const SpanFault f = us.try_add(size, {starts.data()}, {counts.data()}, {out.data()});
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f.index, 3u);
+            std::vector<sys_days> span_starts(size), span_out(size);
+            for (std::size_t i = 0; i < size; ++i) span_starts[i] = from_days(starts[i]);
+            EXPECT_EQ("at index 3: " + f.message, fault([&] { us.add(span_starts, counts, span_out); }));
+            EXPECT_EQ(out[2], number(2027, 12, 27));
+            EXPECT_EQ(out[3], 0);
+            EXPECT_EQ(out[4], 0);
+        }
+    }
+    const SpanFault none = us.try_add(0, {nullptr}, {nullptr}, {nullptr});
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.index, Error::NO_INDEX);
+}
+
+// The answers may go to the very column of an input: each element's
+// inputs are read before its answer is written.
+TEST(LibraryDayNumbers, AnswersMayOverwriteTheirInput) {
+    const Calendar us = Calendar::from_file(US);
+    std::vector<std::int64_t> days, want;
+    for (std::int64_t d = number(2027, 12, 1); d <= number(2028, 1, 31); ++d) {
+        days.push_back(d);
+        want.push_back(us.add(from_days(d), 3).time_since_epoch().count());
+    }
+    const std::int64_t three = 3;
+    EXPECT_FALSE(us.try_add(days.size(), {days.data()}, {&three, 0}, {days.data()}));
+    EXPECT_EQ(days, want);
+}
+
+// The kernel runs a count of another kind as it runs the library's own:
+// its element's fault in its own words, at its place, from the fault's
+// fields, the elements before it answered (span_kernel.h).
+TEST(LibraryDayNumbers, TheKernelRunsACountOfItsOwn) {
+    const Calendar us = Calendar::from_file(US);
+    const auto words = [](const CalendarRules& cal, const daycount::detail::ElementFault& f) {
+        return std::string(f.field) + " " + std::to_string(f.day) + " x" + std::to_string(f.n) + " in " + cal.name;
+    };
+    std::vector<std::int64_t> seen;
+    for (const std::size_t size : {std::size_t{4}, std::size_t{100}}) {  // a year at a time, and built
+        seen.clear();
+        const SpanFault f = daycount::detail::run_span(
+            state_of(us), size,
+            [&](daycount::workdays::WorkdayIndex& index, std::size_t i, daycount::detail::ElementFault& fault) {
+                if (i == 2) return fault.other(words, "WEEK", 7, 3);
+                seen.push_back(index.first_day);
+                return true;
+            });
+        EXPECT_EQ(f.index, 2u);
+        EXPECT_EQ(f.message, "WEEK 7 x3 in us");
+        EXPECT_EQ(seen.size(), 2u);
+    }
+}
+
+// The listed days are the day-by-day answers: working_days and days_off
+// (made a month at a time from the years' holidays) against is_working_day
+// and day_off, on calendars with substitute days, an ad hoc weekend and
+// extra days, and at both ends of the years.
+TEST(LibraryCalls, ListedDaysAreTheDayByDayAnswers) {
+    std::vector<Calendar> calendars = compared_calendars();
+    calendars.push_back(Calendar::named("uk"));
+    for (const Calendar& cal : calendars) {
+        SCOPED_TRACE(cal.name() + " weekend " + daycount::weekmask(cal.weekend()));
+        const std::pair<sys_days, sys_days> spans[] = {
+            {day(2019, 12, 20), day(2031, 1, 10)},
+            {sys_days{year{cal.first_year()} / 1 / 1}, sys_days{year{cal.first_year() + 1} / 3 / 1}},
+            {sys_days{year{cal.last_year()} / 11 / 30}, sys_days{year{cal.last_year()} / 12 / 31}},
+        };
+        for (const auto& [from, to] : spans) {
+            const std::vector<sys_days> working = cal.working_days(from, to);
+            const std::vector<daycount::Holiday> off = cal.days_off(from, to);
+            auto w = working.begin();
+            auto o = off.begin();
+            for (sys_days d = from; d <= to; d += std::chrono::days{1}) {
+                const std::optional<std::string> why = cal.day_off(d);
+                ASSERT_EQ(why.has_value(), !cal.is_working_day(d)) << days_of(d);
+                if (!why) {
+                    ASSERT_TRUE(w != working.end() && *w == d) << days_of(d);
+                    ++w;
+                } else {
+                    ASSERT_TRUE(o != off.end()) << days_of(d);
+                    ASSERT_EQ(*o, (daycount::Holiday{d, *why}));
+                    ++o;
+                }
+            }
+            EXPECT_TRUE(w == working.end());
+            EXPECT_TRUE(o == off.end());
+        }
     }
 }
 
@@ -580,7 +788,7 @@ TEST(LibraryExtraDays, NamesAreACalendarFilesNames) {
 // Every field of the engine's two calendars (but the origin, and the
 // `federal` mark that files do not carry) and every holiday of their years.
 void expect_same_calendar(const Calendar& got, const Calendar& want) {
-    CalendarRules a = got.state().calendar, b = want.state().calendar;
+    CalendarRules a = state_of(got).calendar, b = state_of(want).calendar;
     for (daycount::engine::HolidayRule& rule : b.rules) rule.federal = false;
     EXPECT_TRUE(daycount::engine::same_calendar(a, b)) << got.toml();
     EXPECT_EQ(got.holiday_listing(got.first_year(), got.last_year()),
@@ -667,7 +875,7 @@ TEST(LibraryDefinitions, DefineGivesTheSameCalendarBack) {
     EXPECT_EQ(def.weekend->days, 0b0000001);
     ASSERT_EQ(def.extra_days.size(), 1u);
     const Calendar again = Calendar::define(def);
-    EXPECT_TRUE(same_calendar(again.state().calendar, office.state().calendar));
+    EXPECT_TRUE(daycount::engine::same_calendar(state_of(again).calendar, state_of(office).calendar));
     EXPECT_EQ(again.definition(), def);
 }
 
@@ -731,12 +939,12 @@ TEST(LibraryDefinitions, APathsFileExtendsACalendarOfTheUsersFolder) {
 TEST(LibraryThreads, OneQueryDoesNotBuildTheIndex) {
     const Calendar fed = Calendar::named("fed");
     EXPECT_EQ(fed.add(day(2027, 12, 23), 1), day(2027, 12, 24));
-    EXPECT_FALSE(fed.state().built.load());
-    EXPECT_FALSE(workday_index_built(fed.state().index));
+    EXPECT_FALSE(state_of(fed).built.load());
+    EXPECT_FALSE(daycount::workdays::workday_index_built(state_of(fed).index));
     std::vector<sys_days> starts(200, day(2027, 12, 23)), out(200);
     std::vector<std::int64_t> n(200, 1);
     fed.add(starts, n, out);
-    EXPECT_TRUE(fed.state().built.load());
+    EXPECT_TRUE(state_of(fed).built.load());
 }
 
 // Threads that share a fresh calendar, some asking single questions (the

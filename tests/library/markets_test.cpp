@@ -126,6 +126,72 @@ TEST(LibraryMarkets, SpansStopAtTheFirstFault) {
               "the spans differ in length: 3000 inputs for 3 results");
 }
 
+// The day-number forms: strided columns (stride 0 broadcasts), NaT passed
+// through, and the first faulty element's place and the throwing forms'
+// message, those before it answered and the rest left as they were.
+TEST(LibraryMarkets, DayNumberFormsAnswerAsTheSpansAndSayTheFirstFault) {
+    using daycount::DayNumber;
+    using daycount::MISSING_DAY;
+    const Calendar nyse = Calendar::named("nyse");
+    const auto number = [](sys_days d) { return DayNumber{d.time_since_epoch().count()}; };
+    // Every other element of a column of pairs: 2023-06-10 (Saturday), NaT, 2023-01-31.
+    const DayNumber pairs[] = {number(2023y / 6 / 10), -1, MISSING_DAY, -1, number(2023y / 1 / 31), -1};
+    const daycount::Strided<const DayNumber> days{pairs, 2};
+    DayNumber out[3] = {0, 0, 0};
+    EXPECT_FALSE(try_adjust(nyse, 3, days, Convention::NEAREST, {out}));
+    EXPECT_EQ(out[0], number(2023y / 6 / 9));
+    EXPECT_EQ(out[1], MISSING_DAY);
+    EXPECT_EQ(out[2], number(2023y / 1 / 31));
+    // One count and one unit for all, as add_period's span form.
+    const std::int64_t one = 1;
+    const TimeUnit month = TimeUnit::MONTHS;
+    EXPECT_FALSE(try_add_period(nyse, 3, days, {&one, 0}, {&month, 0}, Convention::FOLLOWING, true, {out}));
+    EXPECT_EQ(out[0], number(2023y / 7 / 10));
+    EXPECT_EQ(out[1], MISSING_DAY);
+    EXPECT_EQ(out[2], number(2023y / 2 / 28));
+    // A count and a unit each; a count beyond the years counts as the most there is.
+    const struct {
+        std::int64_t count;
+        TimeUnit unit;
+        DayNumber day;          // the element
+        std::size_t index;      // the fault's place, NO_INDEX for none
+        const char* message;    // the fault's words
+    } cases[] = {
+        {2, TimeUnit::WEEKS, number(2023y / 6 / 10), Error::NO_INDEX, ""},
+        {-3, TimeUnit::YEARS, number(1991y / 6 / 10), 1,
+         "the result of 1991-06-10 -3y lies outside the years of calendar 'nyse' (1990-9999)"},
+        {std::int64_t{1} << 40, TimeUnit::DAYS, number(2023y / 6 / 10), 1,
+         "the result of 2023-06-10 999999999d lies outside the years of calendar 'nyse' (1990-9999)"},
+        {1, TimeUnit::DAYS, number(1989y / 12 / 31), 1,
+         "DATE '1989-12-31': outside the years of calendar 'nyse' (1990-9999)"},
+        {1, static_cast<TimeUnit>(7), number(2023y / 6 / 10), 1,
+         "UNIT 7: no such unit of time (0 days, 1 weeks, 2 months, 3 years)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const DayNumber in[] = {number(2023y / 6 / 10), c.day, number(2023y / 6 / 10)};
+        const std::int64_t counts[] = {1, c.count, 1};
+        const TimeUnit units[] = {TimeUnit::DAYS, c.unit, TimeUnit::DAYS};
+        DayNumber got[] = {0, 0, 0};
+        const daycount::SpanFault f =
+            try_add_period(nyse, 3, {in}, {counts}, {units}, Convention::FOLLOWING, false, {got});
+        EXPECT_EQ(f.index, c.index);
+        EXPECT_EQ(f.message, c.message);
+        EXPECT_EQ(got[0], number(2023y / 6 / 12));  // before the fault: answered
+        if (f) {
+            EXPECT_EQ(got[2], 0);  // after it: left as it was
+        }
+    }
+    // adjust's fault, as the span form throws it: New Year's Day 1990 has
+    // no working day before it in nyse's years.
+    const DayNumber early[] = {number(2023y / 6 / 10), number(1990y / 1 / 1)};
+    const daycount::SpanFault f = try_adjust(nyse, 2, {early}, Convention::PRECEDING, {out});
+    EXPECT_EQ(f.index, 1u);
+    EXPECT_EQ(f.message, "the result of 1990-01-01 (preceding) lies outside the years of calendar 'nyse' (1990-9999)");
+    EXPECT_EQ(f.message, fault([&] { adjust(nyse, sys_days{1990y / 1 / 1}, Convention::PRECEDING); }).message());
+    EXPECT_EQ(daycount::convention_rule(Convention::FOLLOWING), "The first working day on or after the date.");
+}
+
 TEST(LibraryMarkets, SchedulesAndTheirRefusals) {
     const Calendar nyse = Calendar::named("nyse");
     daycount::ScheduleRequest rq{.from = 2023y / 3 / 15, .to = 2024y / 3 / 31, .every = {3, TimeUnit::MONTHS},
@@ -170,6 +236,14 @@ TEST(LibraryMarkets, JointCalendarsByNameAndJoined) {
     const Calendar mixed = joined(nyse, office);
     EXPECT_EQ(mixed.definition().source, "");
     EXPECT_FALSE(mixed.is_working_day(2026y / 1 / 2));  // a Friday
+    // A weekend day of one part is named with it, by every listing.
+    EXPECT_EQ(mixed.day_off(2026y / 1 / 9), "weekend (uk)");  // a Friday
+    EXPECT_EQ(mixed.day_off(2026y / 1 / 10), "weekend");      // every part's
+    EXPECT_EQ(mixed.day_off(2026y / 1 / 11), "weekend (nyse)");
+    const std::vector<daycount::Holiday> off = mixed.days_off(2026y / 1 / 9, 2026y / 1 / 11);
+    ASSERT_EQ(off.size(), 3u);
+    EXPECT_EQ(off[0].name, "weekend (uk)");
+    EXPECT_EQ(off[2].name, "weekend (nyse)");
     EXPECT_EQ(Calendar::from_toml(mixed.toml()).toml(), mixed.toml());
     // The listings name each holiday with its calendars.
     EXPECT_EQ(both.holiday_listing(2026, 2026).back().name, "Boxing Day (uk)");
