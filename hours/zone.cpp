@@ -277,4 +277,13 @@ Instant opening_instant(const Zone& zone, CivilTime c) {
     return found.kind == CivilKind::SKIPPED ? found.trans : found.pre;
 }
 
+std::vector<std::string_view> carried_zone_names() {
+    std::vector<std::string_view> names;
+#ifdef DAYCOUNT_BUILT_IN_ZONES
+    names.reserve(BUILT_IN_ZONE_COUNT);
+    for (std::size_t i = 0; i < BUILT_IN_ZONE_COUNT; ++i) names.push_back(BUILT_IN_ZONES[i].name);
+#endif
+    return names;
+}
+
 }  // namespace daycount::hours

@@ -54,6 +54,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace daycount::hours {
 
@@ -151,5 +152,9 @@ bool instant_of(const Zone& zone, CivilTime c, Instant& out, std::string& reason
 // does so: its first occurrence, or, in a gap, the transition.  Never
 // decreasing: a later civil time never gives an earlier instant.
 Instant opening_instant(const Zone& zone, CivilTime c);
+
+// The names of the zones the build carries inside it, in order (the
+// WebAssembly module's); none where zones come from the system's files.
+std::vector<std::string_view> carried_zone_names();
 
 }  // namespace daycount::hours

@@ -35,7 +35,7 @@
 
 #include "daycount/daycount.h"
 #ifdef DAYCOUNT_JS_HOURS
-#include "zone_builtin.h"
+#include "daycount_internal.h"
 #endif
 
 namespace daycount::js {
@@ -604,8 +604,8 @@ EMSCRIPTEN_BINDINGS(daycount) {
     function("_next_close_array", &next_close_array);
     function("_zones", +[] {
         val names = val::array();
-        for (std::size_t i = 0; i < daycount::hours::BUILT_IN_ZONE_COUNT; ++i)
-            names.call<void>("push", std::string(daycount::hours::BUILT_IN_ZONES[i].name));
+        for (const std::string_view name : daycount::internal::carried_zone_names())
+            names.call<void>("push", std::string(name));
         return names;
     });
 #endif

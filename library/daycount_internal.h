@@ -307,6 +307,10 @@ HoursCount hours_count(const WorkingHours& h);
 // next opening (close) after T lies outside ...": WorkingHours' words.
 std::string hours_result_outside_message(const WorkingHours& h, std::int64_t t, std::int64_t d);
 std::string next_outside_message(const WorkingHours& h, std::int64_t t, bool close);
+
+// The zones the build carries inside it (the WebAssembly module's), in
+// order; none where they come from the system's zoneinfo.
+inline std::vector<std::string_view> carried_zone_names() { return hours::carried_zone_names(); }
 #endif
 
 }  // namespace internal
