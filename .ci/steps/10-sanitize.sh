@@ -16,7 +16,11 @@ rm -rf "$reports"
 mkdir -p "$reports"
 
 status=0
-cmake --workflow --preset asan || status=$?
+# As many tests at once as there are cores: the sanitized reference
+# comparisons take minutes each, and on a machine of two cores eight at
+# once would bring the longest near its timeout.
+jobs="$(nproc 2> /dev/null || echo 2)"
+cmake --preset asan > /dev/null && cmake --build --preset asan && ctest --preset asan -j "$jobs" || status=$?
 
 shopt -s nullglob
 found=("$reports"/*)
