@@ -157,20 +157,21 @@ BENCHMARK(BM_CountsOn)->Arg(0)->Arg(1);
 // observed as `observe` says ("" for where it falls), in the shortest form
 // a file can give them (an array of inline tables); and how many rules.
 std::string largest_file_text(const std::string& observe, std::size_t& rules) {
-    std::string text = "name = \"largest\"\ndescription = \"the most rules a file holds\"\n"
-                       "weekend = [\"Saturday\", \"Sunday\"]\nholiday = [\n";
+    std::string text =
+        "name = \"largest\"\ndescription = \"the most rules a file holds\"\n"
+        "weekend = [\"Saturday\", \"Sunday\"]\nholiday = [\n";
     const std::string way = observe.empty() ? "" : ",observe=\"" + observe + "\"";
     rules = 0;
     for (;; ++rules) {
         // Month and day: 12 months x 28 days, in an order that spreads them.
         const std::size_t m = 1 + rules % 12, d = 1 + (rules * 11 / 12) % 28;
         std::string name;
-        for (std::size_t n = rules; ; n /= 36) {
+        for (std::size_t n = rules;; n /= 36) {
             name += "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
             if (n < 36) break;
         }
-        const std::string rule = "{name=\"" + name + "\",month=" + std::to_string(m) + ",day=" + std::to_string(d) +
-                                 way + "},\n";
+        const std::string rule =
+            "{name=\"" + name + "\",month=" + std::to_string(m) + ",day=" + std::to_string(d) + way + "},\n";
         if (text.size() + rule.size() + 2 > CALENDAR_FILE_MAX) break;
         text += rule;
     }

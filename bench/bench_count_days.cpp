@@ -51,8 +51,7 @@ void BM_count_days_by_steps_worst(benchmark::State& state, int year, int month, 
 }
 BENCHMARK_CAPTURE(BM_count_days_by_steps_worst, ca_plus999_from_2033_12_30, 2033, 12, 30)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_count_days_by_steps_worst, ca_plus999_from_1990_01_01, 1990, 1, 1)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_count_days_by_steps_worst, ca_plus999_from_1990_01_01, 1990, 1, 1)->Unit(benchmark::kMicrosecond);
 
 // One query per iteration, walking the list round; the calendar of each
 // query is put in force first, as two stores.  The time per iteration is
@@ -76,9 +75,7 @@ BENCHMARK(BM_count_days_mixed)->MinTime(1.0);
 
 // The stepping rule takes tens of microseconds a query: in its run time it
 // gets through the first ten thousand or so queries of the same list.
-void BM_count_days_by_steps_mixed(benchmark::State& state) {
-    run_queries<count_days_by_steps>(state, workload());
-}
+void BM_count_days_by_steps_mixed(benchmark::State& state) { run_queries<count_days_by_steps>(state, workload()); }
 BENCHMARK(BM_count_days_by_steps_mixed)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 void BM_count_days_working_days_only(benchmark::State& state) {
@@ -98,7 +95,10 @@ void BM_count_index_build(benchmark::State& state) {
         benchmark::DoNotOptimize(count_days(start, 1, CF_PLUS));
     }
 }
-BENCHMARK(BM_count_index_build)->Arg(int(CalendarId::NONE))->Arg(int(CalendarId::FEDERAL))->Arg(int(CalendarId::CALIFORNIA))
+BENCHMARK(BM_count_index_build)
+    ->Arg(int(CalendarId::NONE))
+    ->Arg(int(CalendarId::FEDERAL))
+    ->Arg(int(CalendarId::CALIFORNIA))
     ->Unit(benchmark::kMicrosecond);
 
 void BM_count_index_build_all(benchmark::State& state) {

@@ -30,11 +30,10 @@ constexpr std::size_t QUERIES = 10'000'000;
 constexpr std::uint64_t SEED = 20270108;
 
 Days day_of(int y, int m, int d) {
-    return static_cast<Days>(
-        std::chrono::sys_days{std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} /
-                              static_cast<unsigned>(d)}
-            .time_since_epoch()
-            .count());
+    return static_cast<Days>(std::chrono::sys_days{std::chrono::year{y} / std::chrono::month{static_cast<unsigned>(m)} /
+                                                   static_cast<unsigned>(d)}
+                                 .time_since_epoch()
+                                 .count());
 }
 
 DayOpenings openings(const char* text) {
@@ -76,8 +75,10 @@ const std::vector<std::unique_ptr<Counted>>& calendars() {
         std::vector<std::unique_ptr<Counted>> made;
         OpeningHours session = same_every_day(openings("09:30-16:00"));
         for (int y = 1850; y <= 2250; ++y)
-            for (const Days d : {day_of(y, 7, 3), day_of(y, 12, 24)}) set_short_day(session, d, openings("09:30-13:00"));
-        made.push_back(make("session", daycount::engine::builtin_calendar(daycount::engine::CalendarId::FEDERAL), std::move(session), "America/New_York"));
+            for (const Days d : {day_of(y, 7, 3), day_of(y, 12, 24)})
+                set_short_day(session, d, openings("09:30-13:00"));
+        made.push_back(make("session", daycount::engine::builtin_calendar(daycount::engine::CalendarId::FEDERAL),
+                            std::move(session), "America/New_York"));
 
         OpeningHours desk;
         for (int w = 1; w <= 5; ++w) desk.weekdays[static_cast<std::size_t>(w)] = openings("08:00-12:00,13:00-18:00");
@@ -88,7 +89,8 @@ const std::vector<std::unique_ptr<Counted>>& calendars() {
 
         DayRules fed_always = daycount::engine::builtin_calendar(daycount::engine::CalendarId::FEDERAL);
         fed_always.weekend = 0;
-        made.push_back(make("all_day", std::move(fed_always), same_every_day(openings("00:00-24:00")), "Europe/Berlin"));
+        made.push_back(
+            make("all_day", std::move(fed_always), same_every_day(openings("00:00-24:00")), "Europe/Berlin"));
         return made;
     }();
     return all;
@@ -201,14 +203,15 @@ void BM_hours_add(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["ns_per_query"] = benchmark::Counter(static_cast<double>(state.iterations() * QUERIES),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["index_KB"] = static_cast<double>(index_coverage(index).bytes) / 1024;
     state.SetLabel(std::string(NAMES[cal]) + " up to " + std::to_string(most) + "h");
     if (r.answered != QUERIES) return state.SkipWithError("a query found no answer");
     // Every answer checked.
     const Reference& ref = reference(cal);
     for (std::size_t i = 0; i < QUERIES; ++i) {
-        const Instant want = d[i] == seconds{0} ? t[i] : ref.reached(ref.position(t[i]) + d[i].count(), d[i] < seconds{0});
+        const Instant want =
+            d[i] == seconds{0} ? t[i] : ref.reached(ref.position(t[i]) + d[i].count(), d[i] < seconds{0});
         if (out[i] != want || !ref.covers(want)) {
             std::fprintf(stderr, "%s: add(%s, %s) = %s, the reference %s\n", NAMES[cal],
                          time_stamp_text(t[i], c.zone).c_str(), duration_text(d[i]).c_str(),
@@ -234,7 +237,7 @@ void BM_hours_between(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["ns_per_query"] = benchmark::Counter(static_cast<double>(state.iterations() * QUERIES),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["index_KB"] = static_cast<double>(index_coverage(index).bytes) / 1024;
     state.SetLabel(std::string(NAMES[cal]) + " up to " + std::to_string(most) + "h");
     if (r.answered != QUERIES) return state.SkipWithError("a query found no answer");
@@ -280,9 +283,7 @@ void BM_hours_one_question(benchmark::State& state) {
     }
     state.SetLabel(std::string(NAMES[state.range(0)]) + " " + std::to_string(state.range(1)) + "h");
 }
-BENCHMARK(BM_hours_one_question)
-    ->ArgsProduct({{0, 1, 2}, {8, 2000, -2000, 200000}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_hours_one_question)->ArgsProduct({{0, 1, 2}, {8, 2000, -2000, 200000}})->Unit(benchmark::kMicrosecond);
 
 // The stepping reference, one question at a time.
 void BM_hours_by_steps(benchmark::State& state) {

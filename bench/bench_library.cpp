@@ -71,8 +71,8 @@ void BM_EngineLoopAdd(benchmark::State& state) {
     WorkdayIndex& index = daycount::detail::state_of(ca()).index;
     for (auto _ : state) {
         for (std::size_t i = 0; i < SIZE; ++i) {
-            const DayResult r = add_working_days(index, static_cast<Days>(w.starts[i].time_since_epoch().count()),
-                                                 w.counts[i]);
+            const DayResult r =
+                add_working_days(index, static_cast<Days>(w.starts[i].time_since_epoch().count()), w.counts[i]);
             w.days_out[i] = sys_days{days{r.day}};
         }
         benchmark::ClobberMemory();

@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
     using namespace markets_bench;
     for (const ConventionInfo& c : CONVENTIONS)
         benchmark::RegisterBenchmark(
-            (std::string("markets/adjust/") + CONVENTION_SHORT[static_cast<int>(c.convention)]).c_str(),
-            BM_AdjustSpan, c.convention);
+            (std::string("markets/adjust/") + CONVENTION_SHORT[static_cast<int>(c.convention)]).c_str(), BM_AdjustSpan,
+            c.convention);
     for (const Convention c : {Convention::FOLLOWING, Convention::MODIFIED_FOLLOWING})
         benchmark::RegisterBenchmark(
             (std::string("markets/adjust_one/") + CONVENTION_SHORT[static_cast<int>(c)]).c_str(), BM_AdjustOne, c);
@@ -224,8 +224,8 @@ int main(int argc, char** argv) {
     for (const ScheduleCase& c : schedule_cases()) {
         benchmark::RegisterBenchmark((std::string("markets/schedule_40y_3m/") + c.name).c_str(), BM_Schedule, &c)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("markets/schedule_40y_3m_fresh/") + c.name).c_str(),
-                                     BM_ScheduleFresh, &c)
+        benchmark::RegisterBenchmark((std::string("markets/schedule_40y_3m_fresh/") + c.name).c_str(), BM_ScheduleFresh,
+                                     &c)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("markets/build_tables", BM_BuildTables)->Unit(benchmark::kMillisecond);
@@ -235,7 +235,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("library/adjust_nyse+uk/" + name).c_str(), BM_LibraryAdjustSpan, "nyse+uk", c);
     }
     for (const PeriodCase& p : PERIOD_CASES)
-        benchmark::RegisterBenchmark((std::string("library/add_period/") + p.name).c_str(), BM_LibraryAddPeriodSpan, &p);
+        benchmark::RegisterBenchmark((std::string("library/add_period/") + p.name).c_str(), BM_LibraryAddPeriodSpan,
+                                     &p);
 #ifdef DAYCOUNT_BENCH_QUANTLIB
     register_quantlib();
 #endif

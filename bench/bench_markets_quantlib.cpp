@@ -29,13 +29,13 @@ Days our_day(const ql::Date& d) { return static_cast<Days>(d.serialNumber() - SE
 
 ql::BusinessDayConvention ql_convention(Convention c) {
     switch (c) {
-    case Convention::FOLLOWING: return ql::Following;
-    case Convention::MODIFIED_FOLLOWING: return ql::ModifiedFollowing;
-    case Convention::PRECEDING: return ql::Preceding;
-    case Convention::MODIFIED_PRECEDING: return ql::ModifiedPreceding;
-    case Convention::NEAREST: return ql::Nearest;
-    case Convention::UNADJUSTED: return ql::Unadjusted;
-    case Convention::HALF_MONTH_MODIFIED_FOLLOWING: return ql::HalfMonthModifiedFollowing;
+        case Convention::FOLLOWING: return ql::Following;
+        case Convention::MODIFIED_FOLLOWING: return ql::ModifiedFollowing;
+        case Convention::PRECEDING: return ql::Preceding;
+        case Convention::MODIFIED_PRECEDING: return ql::ModifiedPreceding;
+        case Convention::NEAREST: return ql::Nearest;
+        case Convention::UNADJUSTED: return ql::Unadjusted;
+        case Convention::HALF_MONTH_MODIFIED_FOLLOWING: return ql::HalfMonthModifiedFollowing;
     }
     return ql::Unadjusted;
 }
@@ -122,11 +122,11 @@ void BM_QlAdvance(benchmark::State& state, const PeriodCase* p) {
 }
 
 ql::Schedule ql_schedule(const ScheduleRequest& rq) {
-    return ql::Schedule(ql_date(rq.from), ql_date(rq.to), ql_period(rq.every), ql_nyse(),
-                        ql_convention(rq.convention), ql_convention(rq.end_convention.value_or(rq.convention)),
-                        rq.direction == Direction::BACKWARD ? ql::DateGeneration::Backward
-                                                            : ql::DateGeneration::Forward,
-                        rq.end_of_month);
+    return ql::Schedule(
+        ql_date(rq.from), ql_date(rq.to), ql_period(rq.every), ql_nyse(), ql_convention(rq.convention),
+        ql_convention(rq.end_convention.value_or(rq.convention)),
+        rq.direction == Direction::BACKWARD ? ql::DateGeneration::Backward : ql::DateGeneration::Forward,
+        rq.end_of_month);
 }
 
 void BM_QlSchedule(benchmark::State& state, const ScheduleCase* c) {
@@ -155,8 +155,8 @@ void BM_QlSchedule(benchmark::State& state, const ScheduleCase* c) {
 void register_quantlib() {
     for (const ConventionInfo& c : CONVENTIONS)
         benchmark::RegisterBenchmark(
-            (std::string("quantlib/adjust/") + CONVENTION_SHORT[static_cast<int>(c.convention)]).c_str(),
-            BM_QlAdjust, c.convention)
+            (std::string("quantlib/adjust/") + CONVENTION_SHORT[static_cast<int>(c.convention)]).c_str(), BM_QlAdjust,
+            c.convention)
             ->Unit(benchmark::kMillisecond);
     for (const PeriodCase& p : PERIOD_CASES)
         benchmark::RegisterBenchmark((std::string("quantlib/add_period/") + p.name).c_str(), BM_QlAdvance, &p)

@@ -81,10 +81,11 @@ void BM_daycalc_add_extending(benchmark::State& state) {
     const char* made = mkdtemp(folder);
     const std::string file = std::string(made ? made : "/tmp") + "/office.toml";
     if (FILE* f = std::fopen(file.c_str(), "w")) {
-        std::fputs("name = \"office\"\ndescription = \"uk and a shutdown\"\nextends = \"uk\"\n"
-                   "[[holiday]]\nname = \"Shutdown\"\nmonth = 12\nday = 27\ndays = 5\n"
-                   "[[remove]]\ndate = 2026-12-31\n",
-                   f);
+        std::fputs(
+            "name = \"office\"\ndescription = \"uk and a shutdown\"\nextends = \"uk\"\n"
+            "[[holiday]]\nname = \"Shutdown\"\nmonth = 12\nday = 27\ndays = 5\n"
+            "[[remove]]\ndate = 2026-12-31\n",
+            f);
         std::fclose(f);
     }
     run_to_exit(state, DAYCALC_PROGRAM, {"add", "--cal", file, "2026-01-05", "10"});
@@ -113,8 +114,9 @@ std::vector<std::string> with_program(const std::vector<std::string>& args) {
 // the load of a shared machine weighs on both alike: the counter `ratio`
 // is daycalc's median time over true's (the goal: at most 1.3).
 void BM_daycalc_start_ratio(benchmark::State& state) {
-    const std::vector<std::string> args = state.range(0) == 0 ? std::vector<std::string>{"add", "2026-01-05", "10"}
-                                                              : std::vector<std::string>{"add", "--cal", "ca", "2026-01-05", "10"};
+    const std::vector<std::string> args = state.range(0) == 0
+                                              ? std::vector<std::string>{"add", "2026-01-05", "10"}
+                                              : std::vector<std::string>{"add", "--cal", "ca", "2026-01-05", "10"};
     std::vector<double> daycalc, truth;
     for (auto _ : state) {
         for (int which = 0; which < 2; ++which) {
@@ -123,7 +125,8 @@ void BM_daycalc_start_ratio(benchmark::State& state) {
                 state.SkipWithError("the program failed");
                 return;
             }
-            const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
             (which == 0 ? truth : daycalc).push_back(us);
         }
     }

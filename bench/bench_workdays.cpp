@@ -157,8 +157,8 @@ void BM_workdays_mixed_in_runs(benchmark::State& state) {
 }
 BENCHMARK(BM_workdays_mixed_in_runs)->MinTime(1.0);
 
-const char* const MODE_NAMES[MODES] = {"working", "calendar_any", "calendar_after", "calendar_before",
-                                       "between", "check"};
+const char* const MODE_NAMES[MODES] = {"working",         "calendar_any", "calendar_after",
+                                       "calendar_before", "between",      "check"};
 const char* const CALENDAR_NAMES[CALENDARS] = {"fed", "ca", "none", "file_like"};
 
 // One mode, every calendar.
@@ -237,12 +237,11 @@ void BM_workdays_by_steps_mixed(benchmark::State& state) {
                 break;
             case CHECK: benchmark::DoNotOptimize(check_day_by_steps(cal, q.start).kind); break;
             default:
-                benchmark::DoNotOptimize(
-                    add_calendar_days_by_steps(cal, q.start, q.n,
-                                               q.mode == CAL_ANY ? Land::ANY
-                                               : q.mode == CAL_AFTER ? Land::AFTER
-                                                                     : Land::BEFORE)
-                        .day);
+                benchmark::DoNotOptimize(add_calendar_days_by_steps(cal, q.start, q.n,
+                                                                    q.mode == CAL_ANY     ? Land::ANY
+                                                                    : q.mode == CAL_AFTER ? Land::AFTER
+                                                                                          : Land::BEFORE)
+                                             .day);
         }
         if (++i == queries.size()) i = 0;
     }

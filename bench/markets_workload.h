@@ -15,8 +15,9 @@ namespace markets_bench {
 using namespace daycount::markets;
 
 // The conventions in benchmark names, in the order of CONVENTIONS.
-inline const char* const CONVENTION_SHORT[] = {"following", "modified_following", "preceding", "modified_preceding",
-                                               "nearest", "unadjusted", "half_month_modified_following"};
+inline const char* const CONVENTION_SHORT[] = {
+    "following",  "modified_following",           "preceding", "modified_preceding", "nearest",
+    "unadjusted", "half_month_modified_following"};
 
 // How many dates a span call takes.
 constexpr std::size_t SPAN = 1 << 16;

@@ -10,9 +10,9 @@ using namespace daycount::calc;
 namespace daycount::bench {
 
 CalTime midnight(int year, int month, int day) {
-    return date_to_caltime(DateRec{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day),
-                                   static_cast<std::int8_t>(month)},
-                           ClockRec{});
+    return date_to_caltime(
+        DateRec{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day), static_cast<std::int8_t>(month)},
+        ClockRec{});
 }
 
 std::vector<Query> mixed_workload(std::size_t n, std::uint64_t seed) {

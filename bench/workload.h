@@ -14,9 +14,9 @@ using namespace engine;
 using namespace calc;
 
 struct Query {
-    CalTime start;          // a midnight of 1973-01-01 .. 2034-12-31
-    std::int16_t count;     // 0 .. 999
-    CountFlags flags;       // 0 .. 15
+    CalTime start;       // a midnight of 1973-01-01 .. 2034-12-31
+    std::int16_t count;  // 0 .. 999
+    CountFlags flags;    // 0 .. 15
     CalendarId calendar;
 };
 

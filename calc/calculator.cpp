@@ -65,9 +65,9 @@ constexpr const char* ENTER_DATE = row_text("Enter starting date        ");
 constexpr const char* SIGN_PROMPT = "Plus (+) or Minus (-)";  // 21: the last 6 columns keep their blanks
 constexpr const char* COUNT_PROMPT = "Number of days to count";
 constexpr const char* CALCULATING = "-- CALCULATING --";
-constexpr const char* RESULT_FORMAT = "%s %s %d %d";  // weekday, month, day, year
-constexpr const char* INVALID_DATE = "INVALID DATE           ";          // columns 2-24
-constexpr const char* INVALID_OPERATION = "INVALID OPERATION       ";     // columns 2-25
+constexpr const char* RESULT_FORMAT = "%s %s %d %d";                   // weekday, month, day, year
+constexpr const char* INVALID_DATE = "INVALID DATE           ";        // columns 2-24
+constexpr const char* INVALID_OPERATION = "INVALID OPERATION       ";  // columns 2-25
 constexpr const char* EXIT_PROMPT[2] = {
     row_text("Press ESC to Exit          "),
     row_text("Any other key to start over"),
@@ -98,8 +98,8 @@ constexpr int MONTH_COLUMN = 2;  // [2:3]
 constexpr int DAY_COLUMN = 5;    // [5:6]
 constexpr int YEAR_COLUMN = 8;   // [8:11]
 constexpr int SIGN_COLUMN = 13;
-constexpr int COUNT_COLUMN = 15;  // [15:17]
-constexpr int MESSAGE_ROW = 4;   // prompts, messages and the result
+constexpr int COUNT_COLUMN = 15;              // [15:17]
+constexpr int MESSAGE_ROW = 4;                // prompts, messages and the result
 constexpr int EXIT_PROMPT_ROW = MESSAGE_ROW;  // and the row under it
 
 // The three questions, a row each, and where the cursor waits for the
@@ -398,8 +398,7 @@ int run_calculator(int argc, char** argv, bool framed) {
     clear_time();
 
     CountFlags flags = 0;  // never cleared: each pass writes the bits it reads
-    while (run_pass(calendar.label, flags) != KEY_ESC) {
-    }
+    while (run_pass(calendar.label, flags) != KEY_ESC) {}
 
     if (framed) {
         con_normal_attr();
@@ -423,7 +422,8 @@ int calculator_program(int argc, char** argv, bool framed, const char* program) 
     }
     if (!con_terminal_can_draw()) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "%s: the terminal type (TERM=%s) cannot place the cursor; set TERM to the terminal's type\n",
+        std::fprintf(stderr,
+                     "%s: the terminal type (TERM=%s) cannot place the cursor; set TERM to the terminal's type\n",
                      program, term ? term : "");
         return CALC_CANNOT_START;
     }
@@ -432,8 +432,8 @@ int calculator_program(int argc, char** argv, bool framed, const char* program) 
     int columns = 0;
     int rows = 0;
     if (!con_terminal_size(columns, rows) || columns < need_columns || rows < need_rows) {
-        std::fprintf(stderr, "%s: the terminal is %dx%d; it needs at least %d columns and %d rows\n", program,
-                     columns, rows, need_columns, need_rows);
+        std::fprintf(stderr, "%s: the terminal is %dx%d; it needs at least %d columns and %d rows\n", program, columns,
+                     rows, need_columns, need_rows);
         return CALC_CANNOT_START;
     }
     if (framed && !calculator_reserve_screen()) {

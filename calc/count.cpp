@@ -98,8 +98,6 @@ DenseTables dense_tables[CALENDAR_COUNT];
 std::uint32_t dense_days[CALENDAR_COUNT];
 std::uint32_t dense_working[CALENDAR_COUNT];
 
-
-
 [[gnu::noinline, gnu::cold]] CountCalendar& make_count(CalendarId id) {
     auto made = std::make_unique<CountCalendar>();
     made->calendar = count_calendar(id);
@@ -141,9 +139,7 @@ void count_reset() {
     for (std::size_t c = 0; c < CALENDAR_COUNT; ++c) dense_days[c] = dense_working[c] = 0;
 }
 
-CalendarId calendar_in_force() {
-    return holidays_in_force == 0 ? CalendarId::NONE : active_holidays->calendar;
-}
+CalendarId calendar_in_force() { return holidays_in_force == 0 ? CalendarId::NONE : active_holidays->calendar; }
 
 namespace {
 

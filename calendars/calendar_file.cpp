@@ -63,10 +63,13 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
 // The shortest text that reads back as `value` (as std::to_chars writes),
 // in hexadecimal without "0x" for chars_format::hex, or with `precision`
 // significant digits when one is given.
+// (clang-format 14 runs a requires clause into the declaration.)
+// clang-format off
 template <class Float>
     requires std::is_floating_point_v<Float>
 to_chars_result to_chars(char* first, char* last, Float value, chars_format format = chars_format::general,
                          int precision = -1) {
+    // clang-format on
     char text[64];
     int length = 0;
     if (format == chars_format::hex) {
@@ -158,9 +161,7 @@ std::uint32_t calendar_file_depth_fault(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         switch (text[pos]) {
-            case '\n':
-                ++line;
-                [[fallthrough]];
+            case '\n': ++line; [[fallthrough]];
             case '=':
             case ',':
             case '[':
@@ -174,9 +175,7 @@ std::uint32_t calendar_file_depth_fault(std::string_view text) {
                 while (pos < text.size() && text[pos] != '\n') ++pos;
                 break;
             case '"':
-            case '\'':
-                pos = past_string(text, pos, line);
-                break;
+            case '\'': pos = past_string(text, pos, line); break;
             case '.':
                 if (++dots >= CALENDAR_KEY_PARTS_MAX) return line;
                 ++pos;
@@ -326,7 +325,8 @@ struct Reader {
                 if (!word) return wrong_type(way, key.str(), "a way to observe (none, previous, next or next-free)");
                 int found = -1;
                 for (const Observe w : {Observe::NONE, Observe::PREVIOUS, Observe::NEXT, Observe::NEXT_FREE})
-                    if (equal_ignoring_case(word->get(), OBSERVE_WORDS[static_cast<int>(w)])) found = static_cast<int>(w);
+                    if (equal_ignoring_case(word->get(), OBSERVE_WORDS[static_cast<int>(w)]))
+                        found = static_cast<int>(w);
                 if (found < 0)
                     return fail(way, quote(word->get()) + " is not a way to observe a " + WEEKDAY_NAMES[day] +
                                          " (none, previous, next or next-free)");
@@ -413,11 +413,11 @@ struct Reader {
             slot = std::move(o);
         }
         bool opens = false;
-        for (int w = 0; w < 7; ++w)
-            opens |= !(cal.weekend >> w & 1) && !weekday_openings(h, w).empty();
+        for (int w = 0; w < 7; ++w) opens |= !(cal.weekend >> w & 1) && !weekday_openings(h, w).empty();
         if (!opens)
-            return fail(node, "[hours] opens on no working day: give 'working' or a working day's openings, "
-                              "such as working = [\"09:00-17:00\"]");
+            return fail(node,
+                        "[hours] opens on no working day: give 'working' or a working day's openings, "
+                        "such as working = [\"09:00-17:00\"]");
         return true;
     }
 
@@ -498,14 +498,14 @@ struct HolidayRead {
     const CalendarRules& cal;  // the calendar the rule joins: its years bound the rule's
     const toml::table& table;
     HolidayRule rule;
-    std::string name;                      // read first: every later message names the holiday
-    std::string quoted;                    // "the holiday 'NAME'"
-    const HolidayKey* kind_key = nullptr;  // the row of the key that names the rule's kind of date
+    std::string name;                                          // read first: every later message names the holiday
+    std::string quoted;                                        // "the holiday 'NAME'"
+    const HolidayKey* kind_key = nullptr;                      // the row of the key that names the rule's kind of date
     std::array<const toml::node*, HOLIDAY_KEYS_MOST> found{};  // the table's values, by row
-    std::uint32_t found_rows = 0;                                // bit i: found[i] is set
-    std::string part;                   // `part`: the name of the joint calendar's part it belongs to
+    std::uint32_t found_rows = 0;                              // bit i: found[i] is set
+    std::string part;  // `part`: the name of the joint calendar's part it belongs to
     const toml::node* part_node = nullptr;
-    std::optional<DayOpenings> hours;                            // `hours`: a short day's openings
+    std::optional<DayOpenings> hours;  // `hours`: a short day's openings
 
     // The value of `key` in the table, or null.
     const toml::node* node(std::string_view key) const;
@@ -527,8 +527,7 @@ struct HolidayKey {
     std::string_view after = {};
     bool (*read)(HolidayRead& h, std::string_view key, const toml::node& node) = nullptr;
     bool (*absent)(HolidayRead& h) = nullptr;
-    void (*write)(std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) =
-        nullptr;
+    void (*write)(std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) = nullptr;
 };
 
 constexpr const char* OFFSET_RANGE = "is beyond 180 days either way";
@@ -551,201 +550,216 @@ bool integer_into(HolidayRead& h, const toml::node& node, std::string_view key, 
 constexpr HolidayKey HOLIDAY_KEY_TABLE[] = {
     {.key = "name",
      .kinds = ANY_KIND,
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         return h.in.text(node, key, CALENDAR_NAME_MAX, h.name);
-     },
+     .read = [](HolidayRead& h, std::string_view key,
+                const toml::node& node) { return h.in.text(node, key, CALENDAR_NAME_MAX, h.name); },
      .absent = [](HolidayRead& h) { return h.in.fail(h.table.source().begin.line, "a holiday without a 'name'"); },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         append_key(out, key, rule.name);
-     }},
+     .write = [](std::string& out, std::string_view key, const CalendarRules&,
+                 const HolidayRule& rule) { append_key(out, key, rule.name); }},
     {.key = "month",
      .kinds = FIXED | NTH,
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         return integer_into(h, node, key, 1, 12, "is not a month (1 to 12)", h.rule.month);
-     },
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             return integer_into(h, node, key, 1, 12, "is not a month (1 to 12)", h.rule.month);
+         },
      .absent = [](HolidayRead& h) { return h.in.fail(*h.node(h.kind_key->key), h.quoted + " has no 'month'"); },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         append_key(out, key, rule.month);
-     }},
+     .write = [](std::string& out, std::string_view key, const CalendarRules&,
+                 const HolidayRule& rule) { append_key(out, key, rule.month); }},
     {.key = "day",
      .kinds = FIXED,
      .names_kind = true,
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         // February 29 gives no holiday in a common year.
-         if (!integer_into(h, node, key, 1, 31, "is not a day of a month (1 to 31)", h.rule.day)) return false;
-         return h.rule.day <= days_in_month(2000, h.rule.month) ||  // 2000: a leap year
-                h.in.fail(node, std::string(MONTH_NAMES[h.rule.month - 1]) + " has no day " +
-                                    std::to_string(h.rule.day));
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         append_key(out, key, rule.day);
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             // February 29 gives no holiday in a common year.
+             if (!integer_into(h, node, key, 1, 31, "is not a day of a month (1 to 31)", h.rule.day)) return false;
+             return h.rule.day <= days_in_month(2000, h.rule.month) ||  // 2000: a leap year
+                    h.in.fail(node,
+                              std::string(MONTH_NAMES[h.rule.month - 1]) + " has no day " + std::to_string(h.rule.day));
+         },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&,
+                 const HolidayRule& rule) { append_key(out, key, rule.day); }},
     {.key = "weekday",
      .kinds = NTH,
      .names_kind = true,
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         if (!h.node("nth")) return h.in.fail(node, h.quoted + " has a 'weekday' but no 'nth'");
-         int value = 0;
-         if (!h.in.weekday(node, key, value)) return false;
-         h.rule.weekday = static_cast<std::int8_t>(value);
-         return true;
-     },
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             if (!h.node("nth")) return h.in.fail(node, h.quoted + " has a 'weekday' but no 'nth'");
+             int value = 0;
+             if (!h.in.weekday(node, key, value)) return false;
+             h.rule.weekday = static_cast<std::int8_t>(value);
+             return true;
+         },
      .absent = [](HolidayRead& h) { return h.in.fail(*h.node("nth"), h.quoted + " has an 'nth' but no 'weekday'"); },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         append_key(out, key, std::string_view(WEEKDAY_NAMES[rule.weekday]));
-     }},
+     .write = [](std::string& out, std::string_view key, const CalendarRules&,
+                 const HolidayRule& rule) { append_key(out, key, std::string_view(WEEKDAY_NAMES[rule.weekday])); }},
     {.key = "nth",
      .kinds = NTH,
      .names_kind = true,
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         if (!integer_into(h, node, key, -1, 5, "is not 1 to 5, or -1 for the last", h.rule.nth)) return false;
-         return h.rule.nth != 0 || h.in.fail(node, "nth 0 is not 1 to 5, or -1 for the last");
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         append_key(out, key, rule.nth);
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             if (!integer_into(h, node, key, -1, 5, "is not 1 to 5, or -1 for the last", h.rule.nth)) return false;
+             return h.rule.nth != 0 || h.in.fail(node, "nth 0 is not 1 to 5, or -1 for the last");
+         },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&,
+                 const HolidayRule& rule) { append_key(out, key, rule.nth); }},
     {.key = "easter",
      .kinds = EASTER,
      .names_kind = true,
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         return integer_into(h, node, key, -RULE_MAX_OFFSET, RULE_MAX_OFFSET, OFFSET_RANGE, h.rule.offset);
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         append_key(out, key, rule.offset);
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             return integer_into(h, node, key, -RULE_MAX_OFFSET, RULE_MAX_OFFSET, OFFSET_RANGE, h.rule.offset);
+         },
+     .write = [](std::string& out, std::string_view key, const CalendarRules&,
+                 const HolidayRule& rule) { append_key(out, key, rule.offset); }},
     {.key = "date",
      .kinds = ONE_DAY,
      .names_kind = true,
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         const auto* date = node.as_date();
-         if (!date) return h.in.wrong_type(node, key, "a date (like 2025-01-09)");
-         const toml::date d = date->get();
-         char shown[16];  // YYYY-MM-DD
-         std::snprintf(shown, sizeof shown, "%04u-%02u-%02u", unsigned{d.year}, unsigned{d.month}, unsigned{d.day});
-         if (d.year < RULE_FIRST_YEAR || d.year > RULE_LAST_YEAR)
-             return h.in.fail(node, std::string("date ") + shown + " is outside the years 1583 to 9999");
-         if (!civil_date_valid(d.year, d.month, d.day))
-             return h.in.fail(node, std::string("date ") + shown + " is no real date");
-         if (d.year < h.cal.first_year || d.year > h.cal.last_year)
-             return h.in.fail(node, std::string("date ") + shown + " is outside the calendar's years " +
-                                        std::to_string(h.cal.first_year) + " to " + std::to_string(h.cal.last_year));
-         h.rule.year = static_cast<std::int16_t>(d.year);
-         h.rule.month = static_cast<std::int8_t>(d.month);
-         h.rule.day = static_cast<std::int8_t>(d.day);
-         h.rule.from = h.rule.to = h.rule.year;
-         return true;
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         char date[24];  // YYYY-MM-DD, a TOML local date
-         std::snprintf(date, sizeof date, "%04d-%02d-%02d", rule.year, rule.month, rule.day);
-         out += key;
-         out += " = ";
-         out += date;
-         out += '\n';
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             const auto* date = node.as_date();
+             if (!date) return h.in.wrong_type(node, key, "a date (like 2025-01-09)");
+             const toml::date d = date->get();
+             char shown[16];  // YYYY-MM-DD
+             std::snprintf(shown, sizeof shown, "%04u-%02u-%02u", unsigned{d.year}, unsigned{d.month}, unsigned{d.day});
+             if (d.year < RULE_FIRST_YEAR || d.year > RULE_LAST_YEAR)
+                 return h.in.fail(node, std::string("date ") + shown + " is outside the years 1583 to 9999");
+             if (!civil_date_valid(d.year, d.month, d.day))
+                 return h.in.fail(node, std::string("date ") + shown + " is no real date");
+             if (d.year < h.cal.first_year || d.year > h.cal.last_year)
+                 return h.in.fail(node, std::string("date ") + shown + " is outside the calendar's years " +
+                                            std::to_string(h.cal.first_year) + " to " +
+                                            std::to_string(h.cal.last_year));
+             h.rule.year = static_cast<std::int16_t>(d.year);
+             h.rule.month = static_cast<std::int8_t>(d.month);
+             h.rule.day = static_cast<std::int8_t>(d.day);
+             h.rule.from = h.rule.to = h.rule.year;
+             return true;
+         },
+     .write =
+         [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+             char date[24];  // YYYY-MM-DD, a TOML local date
+             std::snprintf(date, sizeof date, "%04d-%02d-%02d", rule.year, rule.month, rule.day);
+             out += key;
+             out += " = ";
+             out += date;
+             out += '\n';
+         }},
     {.key = "days",
      .kinds = FIXED | ONE_DAY,
      .refusal = " (a run of days starts on a date: month and day, or date)",
      .after = "observe",  // a run is observed where it falls
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         if (!integer_into(h, node, key, 1, RULE_MAX_DAYS, "is not 1 to 366", h.rule.days)) return false;
-         if (h.rule.days > 1 && h.rule.observe != Observe::NONE)
-             return h.in.fail(*h.node("observe"), h.quoted + " has a run of " + std::to_string(h.rule.days) +
-                                                      " days: it is observed where it falls (observe = \"none\")");
-         return true;
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         if (rule.days != 1) append_key(out, key, rule.days);
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             if (!integer_into(h, node, key, 1, RULE_MAX_DAYS, "is not 1 to 366", h.rule.days)) return false;
+             if (h.rule.days > 1 && h.rule.observe != Observe::NONE)
+                 return h.in.fail(*h.node("observe"), h.quoted + " has a run of " + std::to_string(h.rule.days) +
+                                                          " days: it is observed where it falls (observe = \"none\")");
+             return true;
+         },
+     .write =
+         [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+             if (rule.days != 1) append_key(out, key, rule.days);
+         }},
     {.key = "offset",
      .kinds = FIXED | NTH | ONE_DAY,
      .refusal = " (easter gives the days from Easter)",
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         return integer_into(h, node, key, -RULE_MAX_OFFSET, RULE_MAX_OFFSET, OFFSET_RANGE, h.rule.offset);
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         if (rule.offset != 0) append_key(out, key, rule.offset);
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             return integer_into(h, node, key, -RULE_MAX_OFFSET, RULE_MAX_OFFSET, OFFSET_RANGE, h.rule.offset);
+         },
+     .write =
+         [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+             if (rule.offset != 0) append_key(out, key, rule.offset);
+         }},
     {.key = "observe",
      .kinds = ANY_KIND,
      .read = [](HolidayRead& h, std::string_view, const toml::node& node) { return h.in.observe(node, h.rule); },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         if (rule.observe == Observe::BY_DAY) {
-             // Every day of the week whose way is not none, Monday first.
-             out += key;
-             out += " = {";
-             bool first = true;
-             for (int i = 1; i <= 7; ++i) {
-                 const int w = i % 7;
-                 const Observe way = rule.by_weekday[static_cast<std::size_t>(w)];
-                 if (way == Observe::NONE) continue;
-                 out += first ? " " : ", ";
-                 out += WEEKDAY_NAMES[w];
-                 out += " = ";
-                 append_string(out, OBSERVE_WORDS[static_cast<int>(way)]);
-                 first = false;
+     .write =
+         [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+             if (rule.observe == Observe::BY_DAY) {
+                 // Every day of the week whose way is not none, Monday first.
+                 out += key;
+                 out += " = {";
+                 bool first = true;
+                 for (int i = 1; i <= 7; ++i) {
+                     const int w = i % 7;
+                     const Observe way = rule.by_weekday[static_cast<std::size_t>(w)];
+                     if (way == Observe::NONE) continue;
+                     out += first ? " " : ", ";
+                     out += WEEKDAY_NAMES[w];
+                     out += " = ";
+                     append_string(out, OBSERVE_WORDS[static_cast<int>(way)]);
+                     first = false;
+                 }
+                 out += first ? "}\n" : " }\n";
+             } else if (rule.observe != Observe::NONE) {
+                 append_key(out, key, std::string_view(OBSERVE_WORDS[static_cast<int>(rule.observe)]));
              }
-             out += first ? "}\n" : " }\n";
-         } else if (rule.observe != Observe::NONE) {
-             append_key(out, key, std::string_view(OBSERVE_WORDS[static_cast<int>(rule.observe)]));
-         }
-     }},
+         }},
     {.key = "from",
      .kinds = FIXED | NTH | EASTER,
      .refusal = " (a holiday of one day)",
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         return integer_into(h, node, key, RULE_FIRST_YEAR, RULE_LAST_YEAR, YEARS_RANGE, h.rule.from);
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
-         if (rule.from != cal.first_year) append_key(out, key, rule.from);
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             return integer_into(h, node, key, RULE_FIRST_YEAR, RULE_LAST_YEAR, YEARS_RANGE, h.rule.from);
+         },
+     .write =
+         [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
+             if (rule.from != cal.first_year) append_key(out, key, rule.from);
+         }},
     {.key = "to",
      .kinds = FIXED | NTH | EASTER,
      .refusal = " (a holiday of one day)",
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         return integer_into(h, node, key, RULE_FIRST_YEAR, RULE_LAST_YEAR, YEARS_RANGE, h.rule.to);
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
-         if (rule.to != cal.last_year) append_key(out, key, rule.to);
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             return integer_into(h, node, key, RULE_FIRST_YEAR, RULE_LAST_YEAR, YEARS_RANGE, h.rule.to);
+         },
+     .write =
+         [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
+             if (rule.to != cal.last_year) append_key(out, key, rule.to);
+         }},
     {.key = "extra",  // an extra day off laid over the calendar (daycalc --holidays)
      .kinds = ONE_DAY,
      .refusal = " (an extra day off is one date)",
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         const auto* extra = node.as_boolean();
-         if (!extra) return h.in.wrong_type(node, key, "true or false");
-         h.rule.extra = extra->get();
-         if (h.rule.extra && (h.node("offset") || h.node("days") || h.node("observe")))
-             return h.in.fail(node, h.quoted + " is an extra day off: one day, where it falls (no 'offset', " +
-                                        "'days' or 'observe')");
-         return true;
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
-         if (rule.extra) out += std::string(key) + " = true\n";
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             const auto* extra = node.as_boolean();
+             if (!extra) return h.in.wrong_type(node, key, "true or false");
+             h.rule.extra = extra->get();
+             if (h.rule.extra && (h.node("offset") || h.node("days") || h.node("observe")))
+                 return h.in.fail(node, h.quoted + " is an extra day off: one day, where it falls (no 'offset', " +
+                                            "'days' or 'observe')");
+             return true;
+         },
+     .write =
+         [](std::string& out, std::string_view key, const CalendarRules&, const HolidayRule& rule) {
+             if (rule.extra) out += std::string(key) + " = true\n";
+         }},
     {.key = "part",  // in a joint calendar: the part it comes from
      .kinds = ANY_KIND,
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         const auto* name = node.as_string();
-         if (!name) return h.in.wrong_type(node, key, "the name of one of the calendar's parts");
-         h.part = name->get();
-         h.part_node = &node;
-         return true;
-     },
-     .write = [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
-         if (!cal.parts.empty() && !rule.extra) append_key(out, key, cal.parts[rule.part].name);
-     }},
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             const auto* name = node.as_string();
+             if (!name) return h.in.wrong_type(node, key, "the name of one of the calendar's parts");
+             h.part = name->get();
+             h.part_node = &node;
+             return true;
+         },
+     .write =
+         [](std::string& out, std::string_view key, const CalendarRules& cal, const HolidayRule& rule) {
+             if (!cal.parts.empty() && !rule.extra) append_key(out, key, cal.parts[rule.part].name);
+         }},
     {.key = "hours",  // a short day: other openings that day, not a day off (working time)
      .kinds = ANY_KIND,
-     .read = [](HolidayRead& h, std::string_view key, const toml::node& node) {
-         if (h.rule.extra)
-             return h.in.fail(node, h.quoted + " is an extra day off: a day off has no 'hours' " +
-                                        "(a holiday with 'hours' gives a working day other openings)");
-         DayOpenings openings;
-         if (!h.in.openings(node, key, openings)) return false;
-         h.hours = std::move(openings);
-         return true;
-     },
+     .read =
+         [](HolidayRead& h, std::string_view key, const toml::node& node) {
+             if (h.rule.extra)
+                 return h.in.fail(node, h.quoted + " is an extra day off: a day off has no 'hours' " +
+                                            "(a holiday with 'hours' gives a working day other openings)");
+             DayOpenings openings;
+             if (!h.in.openings(node, key, openings)) return false;
+             h.hours = std::move(openings);
+             return true;
+         },
      // A short day's openings are no field of its rule: write_calendar_file
      // writes them after its other keys, where this row stands.
      .write = [](std::string&, std::string_view, const CalendarRules&, const HolidayRule&) {}},
@@ -812,8 +826,8 @@ const std::string& holiday_key_list() {
 
 // "'KEY' does not go with 'day' in the holiday 'NAME'", answering false.
 bool refuse(HolidayRead& h, const HolidayKey& row, const toml::node& node) {
-    return h.in.fail(node, quote(row.key) + " does not go with '" + std::string(h.kind_key->key) + "' in " + h.quoted +
-                               row.refusal);
+    return h.in.fail(
+        node, quote(row.key) + " does not go with '" + std::string(h.kind_key->key) + "' in " + h.quoted + row.refusal);
 }
 
 // The key of `row` at its turn: read when the table has it, else checked
@@ -853,7 +867,8 @@ bool holiday_part(HolidayRead& h, CalendarRules& cal) {
                                                "extends of two or more calendars, or [[part]] tables)");
         const int at = part_index(cal, h.part);
         if (at < 0)
-            return h.in.fail(*h.part_node, quote(h.part) + " is none of the calendar's parts (" + part_names(cal) + ")");
+            return h.in.fail(*h.part_node,
+                             quote(h.part) + " is none of the calendar's parts (" + part_names(cal) + ")");
         h.rule.part = static_cast<std::uint8_t>(at);
         return true;
     }
@@ -909,8 +924,7 @@ bool Reader::holiday(const toml::table& table, CalendarRules& cal) {
     h.rule.to = static_cast<std::int16_t>(cal.last_year);
 
     // Keys that do not go with that kind; then every key at its turn.
-    const std::uint32_t refused =
-        h.found_rows & ~KIND_ROWS[static_cast<std::size_t>(h.rule.kind)] & ~READ_AFTER_ROWS;
+    const std::uint32_t refused = h.found_rows & ~KIND_ROWS[static_cast<std::size_t>(h.rule.kind)] & ~READ_AFTER_ROWS;
     if (refused != 0) {
         const auto i = static_cast<std::size_t>(std::countr_zero(refused));
         return refuse(h, HOLIDAY_KEY_TABLE[i], *h.found[i]);
@@ -1009,8 +1023,9 @@ bool removal_matches(const CalendarRules& rules, const Removal& removal) {
 // Removal::parts.
 bool removal_parts(Reader& in, const toml::node& node, const CalendarRules& cal, std::uint32_t& out) {
     if (cal.parts.empty())
-        return in.fail(node, "a remove names a part of a calendar that has none (a joint calendar has parts: "
-                             "extends of two or more calendars, or [[part]] tables)");
+        return in.fail(node,
+                       "a remove names a part of a calendar that has none (a joint calendar has parts: "
+                       "extends of two or more calendars, or [[part]] tables)");
     std::vector<const toml::node*> names;
     if (const auto* list = node.as_array()) {
         for (const toml::node& element : *list) names.push_back(&element);
@@ -1022,7 +1037,8 @@ bool removal_parts(Reader& in, const toml::node& node, const CalendarRules& cal,
         const auto* value = n->as_string();
         if (!value) return in.wrong_type(*n, "part", "the name of one of the calendar's parts, or a list of them");
         const int at = part_index(cal, value->get());
-        if (at < 0) return in.fail(*n, quote(value->get()) + " is none of the calendar's parts (" + part_names(cal) + ")");
+        if (at < 0)
+            return in.fail(*n, quote(value->get()) + " is none of the calendar's parts (" + part_names(cal) + ")");
         out |= std::uint32_t{1} << at;
     }
     return true;
@@ -1085,9 +1101,9 @@ bool read_removal(Reader& in, const toml::table& table, const CalendarRules& rul
     out.parts = 0;
     if (part && !removal_parts(in, *part, rules, out.parts)) return false;
     if (removal_matches(rules, out)) return true;
-    return in.fail(*date, out.name.empty() ? std::string("no holiday is observed on ") + shown + " to remove"
-                                           : "no holiday " + quote(out.name) + " is observed on " + shown +
-                                                 " to remove");
+    return in.fail(*date, out.name.empty()
+                              ? std::string("no holiday is observed on ") + shown + " to remove"
+                              : "no holiday " + quote(out.name) + " is observed on " + shown + " to remove");
 }
 
 bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
@@ -1108,8 +1124,7 @@ bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
                                   : k == "remove"      ? &removals
                                   : k == "part"        ? &parts
                                                        : nullptr;
-        if (!slot)
-            return in.fail(key.source().begin.line, "unknown key " + quote(k) + " (keys: " + ROOT_KEYS + ")");
+        if (!slot) return in.fail(key.source().begin.line, "unknown key " + quote(k) + " (keys: " + ROOT_KEYS + ")");
         *slot = &node;
     }
     if (!name) return in.fail(1, "no 'name' of the calendar");
@@ -1124,8 +1139,9 @@ bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
     cal.origin = in.file;
     if (!weekend && !extends) return in.fail(1, "no 'weekend' days of the calendar (weekend = [] for none)");
     if (parts && extends)
-        return in.fail(*parts, "'part' does not go with 'extends': the parts of a calendar that extends others are "
-                               "the calendars it extends");
+        return in.fail(*parts,
+                       "'part' does not go with 'extends': the parts of a calendar that extends others are "
+                       "the calendars it extends");
     if (parts) {
         const auto* list = parts->as_array();
         if (!list) return in.wrong_type(*parts, "part", "an array of tables ([[part]])");
@@ -1139,13 +1155,17 @@ bool read_calendar(Reader& in, const toml::table& root, CalendarRules& cal) {
     if (weekend && !in.weekend(*weekend, cal.weekend, cal.parts.empty() ? 0 : cal.weekend)) return false;
     for (const CalendarPart& part : cal.parts) cal.weekend = static_cast<WeekdayMask>(cal.weekend | part.weekend);
     if (!cal.parts.empty() && (cal.weekend & ALL_WEEKDAYS) == ALL_WEEKDAYS)
-        return in.fail(weekend ? *weekend : parts ? *parts : *extends,
+        return in.fail(weekend ? *weekend
+                       : parts ? *parts
+                               : *extends,
                        "the weekends of the calendar's parts together are all seven days of the week");
     if (first_year && !in.year(*first_year, "first_year", cal.first_year)) return false;
     if (last_year && !in.year(*last_year, "last_year", cal.last_year)) return false;
     if (cal.first_year > cal.last_year)
         return in.fail(
-            first_year ? *first_year : last_year ? *last_year : *extends,
+            first_year  ? *first_year
+            : last_year ? *last_year
+                        : *extends,
             "first_year " + std::to_string(cal.first_year) + " is after last_year " + std::to_string(cal.last_year));
     // Working hours: the file's own replace a base's; a base's weekday
     // openings on what is now a weekend day open no time, and go.
@@ -1264,10 +1284,10 @@ bool load_calendar_file(const std::string& path, CalendarRules& out, std::string
         close(fd);
         return false;
     }
-    const std::size_t expected =
-        info.st_size > 0 ? std::min<std::size_t>(static_cast<std::size_t>(info.st_size), CALENDAR_FILE_MAX)
-                         : 4096;  // a file that tells no size (such as one of /proc): read on until its end
-    std::string text(expected + 1, '\0');  // one byte beyond, to see the end of the file
+    const std::size_t expected = info.st_size > 0
+                                     ? std::min<std::size_t>(static_cast<std::size_t>(info.st_size), CALENDAR_FILE_MAX)
+                                     : 4096;  // a file that tells no size (such as one of /proc): read on until its end
+    std::string text(expected + 1, '\0');     // one byte beyond, to see the end of the file
     std::size_t got = 0;
     int fault = 0;
     while (got <= CALENDAR_FILE_MAX) {

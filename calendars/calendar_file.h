@@ -42,8 +42,8 @@ constexpr std::size_t CALENDAR_FILE_MAX = 1 << 20;
 // from its folder); true with the calendar in `out`, or false with a message
 // in `error`.  calendar_source.h gives one that searches the calendar
 // folders; without one, a file may extend only a built-in calendar.
-using BaseFinder = std::function<bool(const std::string& name, const std::string& file, CalendarRules& out,
-                                      std::string& error)>;
+using BaseFinder =
+    std::function<bool(const std::string& name, const std::string& file, CalendarRules& out, std::string& error)>;
 
 // The calendar in `text`, read from `file` (named in messages and kept as
 // the calendar's origin).

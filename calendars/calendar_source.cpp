@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 
 #include "ascii.h"
 #include "calendar_file.h"
@@ -104,7 +104,8 @@ std::vector<FoundName> found_names(const CalendarFolders& folders) {
     std::vector<FoundName> all;
     for (int i = 0; i < CALENDAR_COUNT; ++i) all.push_back({CALENDARS[i].name, ""});
     const auto listed = [&](std::string_view name) {
-        return std::any_of(all.begin(), all.end(), [&](const FoundName& f) { return equal_ignoring_case(f.name, name); });
+        return std::any_of(all.begin(), all.end(),
+                           [&](const FoundName& f) { return equal_ignoring_case(f.name, name); });
     };
     for (const std::string& folder : search_order(folders))
         for (const std::string& name : names_in_folder(folder))
@@ -201,7 +202,10 @@ bool Search::load(const std::string& path, CalendarRules& out, std::string& erro
 bool Search::find(const std::string& name, const std::string* from_file, CalendarRules& out, std::string& error) {
     if (joint_name(name))
         return find_joint(
-            name, [&](const std::string& part, CalendarRules& cal, std::string& why) { return find(part, from_file, cal, why); },
+            name,
+            [&](const std::string& part, CalendarRules& cal, std::string& why) {
+                return find(part, from_file, cal, why);
+            },
             out, error);
     CalendarId id;
     if (calendar_by_name(name, id)) {
@@ -289,8 +293,8 @@ bool calendar_from_text(std::string_view text, const std::string& file, Calendar
                                        std::string& why) {
         if (shipped_or_builtin_calendar(name, cal, why)) return true;
         if (name.find('+') != std::string::npos) return false;  // the message names the part
-        why = "unknown calendar " + quoted_input(name) + " (a calendar given as text extends a shipped one: " +
-              shipped_list() + ")";
+        why = "unknown calendar " + quoted_input(name) +
+              " (a calendar given as text extends a shipped one: " + shipped_list() + ")";
         return false;
     };
     return parse_calendar_file(text, file, out, error, &shipped_only);
@@ -331,8 +335,7 @@ bool calendar_path(std::string_view name) {
     return name.find('/') != std::string_view::npos || name.ends_with(FILE_SUFFIX);
 }
 
-bool find_calendar_in(const CalendarFolders& folders, const std::string& name, CalendarRules& out,
-                      std::string& error) {
+bool find_calendar_in(const CalendarFolders& folders, const std::string& name, CalendarRules& out, std::string& error) {
     Search search{folders, {}};
     return search.find(name, nullptr, out, error);
 }

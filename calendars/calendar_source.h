@@ -52,10 +52,10 @@ struct CalendarListing {
     std::string description;
     int first_year;
     int last_year;
-    std::string origin;  // "built in", or the file it is read from
-    std::string error;   // why the file does not load ("" when it does; then the rest is empty)
-    std::string shadows; // the shipped calendar (us, nyse, uk, target) whose name this file takes
-                         // and whose days it changes, "" for none
+    std::string origin;   // "built in", or the file it is read from
+    std::string error;    // why the file does not load ("" when it does; then the rest is empty)
+    std::string shadows;  // the shipped calendar (us, nyse, uk, target) whose name this file takes
+                          // and whose days it changes, "" for none
 };
 
 // Every calendar find_calendar can find by name, built-in ones first, then

@@ -59,7 +59,8 @@ std::string rule_initializer(const HolidayRule& r) {
                   ".offset = %d, .observe = static_cast<Observe>(%d), .by_weekday = by_day({%s}), .days = %d, "
                   ".from = %d, .to = %d, .year = %d, .federal = %s, .extra = %s",
                   static_cast<int>(r.kind), r.month, r.day, r.weekday, r.nth, r.offset, static_cast<int>(r.observe),
-                  by_day.c_str(), r.days, r.from, r.to, r.year, r.federal ? "true" : "false", r.extra ? "true" : "false");
+                  by_day.c_str(), r.days, r.from, r.to, r.year, r.federal ? "true" : "false",
+                  r.extra ? "true" : "false");
     return "    {.name = " + literal(r.name) + ", " + fields + "},\n";
 }
 
@@ -73,8 +74,8 @@ std::string openings_initializer(const DayOpenings& openings) {
 std::string hours_initializer(const CalendarHours& h) {
     std::string out;
     if (!h.zone.empty())
-        out += "    cal.hours.zone = " + literal(h.zone) + ";\n    cal.hours.zone_line = " + std::to_string(h.zone_line) +
-               ";\n";
+        out += "    cal.hours.zone = " + literal(h.zone) +
+               ";\n    cal.hours.zone_line = " + std::to_string(h.zone_line) + ";\n";
     if (h.working) out += "    cal.hours.working = " + openings_initializer(*h.working) + ";\n";
     for (std::size_t w = 0; w < h.days.size(); ++w)
         if (h.days[w])
@@ -123,11 +124,13 @@ int write_tables(int argc, char** argv) {
         CalendarRules cal;
         // No base finder: a file that extends a calendar file is refused.
         if (!read_file(path, text) || !load_calendar_file(path, cal, error)) {
-            std::fprintf(stderr, "calendar_table: %s\n", error.empty() ? ("cannot read " + path).c_str() : error.c_str());
+            std::fprintf(stderr, "calendar_table: %s\n",
+                         error.empty() ? ("cannot read " + path).c_str() : error.c_str());
             return 1;
         }
         const std::string n = std::to_string(i - 2);
-        out += "\n// " + path.substr(path.rfind('/') + 1) + "\nconstexpr char TEXT_" + n + "[] = " + bytes(text) + ";\n";
+        out +=
+            "\n// " + path.substr(path.rfind('/') + 1) + "\nconstexpr char TEXT_" + n + "[] = " + bytes(text) + ";\n";
         out += "constexpr HolidayRule RULES_" + n + "[] = {\n";
         for (const HolidayRule& r : cal.rules) out += rule_initializer(r);
         out += "};\n";
@@ -146,7 +149,8 @@ int write_tables(int argc, char** argv) {
         files += "    {" + literal(file.substr(0, file.rfind('.'))) + ", {TEXT_" + n + ", sizeof TEXT_" + n +
                  "}, calendar_" + n + "},\n";
     }
-    out += "\nconstexpr KnownCalendarFile FILES[] = {\n" + files + "};\n\n}  // namespace\n\n"
+    out += "\nconstexpr KnownCalendarFile FILES[] = {\n" + files +
+           "};\n\n}  // namespace\n\n"
            "const std::span<const KnownCalendarFile> SHIPPED_CALENDAR_FILES = FILES;\n\n"
            "}  // namespace daycount::calendars\n";
     // Written beside it first: a run that fails leaves no file behind.

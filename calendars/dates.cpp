@@ -235,13 +235,13 @@ void format_date(Days d, char* out) {
     // year, and the month from March on.
     const auto z = static_cast<std::uint32_t>(d + 719468);  // d >= CIVIL_FIRST_DAY: no sign
     const std::uint32_t era = z / 146097;
-    const std::uint32_t of_era = z - era * 146097;                                             // [0:146096]
+    const std::uint32_t of_era = z - era * 146097;                                                        // [0:146096]
     const std::uint32_t year_of_era = (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;  // [0:399]
-    const std::uint32_t of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);  // [0:365]
-    const std::uint32_t march_month = (5 * of_year + 2) / 153;                                 // [0:11]
-    const std::uint32_t day = of_year - (153 * march_month + 2) / 5 + 1;                       // [1:31]
-    const std::uint32_t month = march_month < 10 ? march_month + 3 : march_month - 9;          // [1:12]
-    const std::uint32_t year = year_of_era + era * 400 + (month <= 2);                         // [1583:9999]
+    const std::uint32_t of_year = of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);     // [0:365]
+    const std::uint32_t march_month = (5 * of_year + 2) / 153;                                            // [0:11]
+    const std::uint32_t day = of_year - (153 * march_month + 2) / 5 + 1;                                  // [1:31]
+    const std::uint32_t month = march_month < 10 ? march_month + 3 : march_month - 9;                     // [1:12]
+    const std::uint32_t year = year_of_era + era * 400 + (month <= 2);                                    // [1583:9999]
     using detail::two_digits;
     two_digits(year / 100, out);
     two_digits(year % 100, out + 2);

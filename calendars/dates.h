@@ -83,7 +83,7 @@ inline constexpr struct DigitPairs {
 // The day of year-month-day, for years from 1 on: days_from_civil (civil.h)
 // in a few multiplications.
 [[gnu::always_inline]] inline Days day_of(std::uint32_t year, std::uint32_t month, std::uint32_t day) {
-    const std::uint32_t y = year - (month <= 2);  // years from March on
+    const std::uint32_t y = year - (month <= 2);                      // years from March on
     const std::uint32_t march_month = month + (month <= 2 ? 9 : -3);  // [0:11], March first
     const std::uint32_t day_of_year = (153 * march_month + 2) / 5 + day - 1;
     const std::uint32_t days = 365 * y + y / 4 - y / 100 + y / 400 + day_of_year;

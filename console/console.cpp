@@ -103,15 +103,23 @@ void teletype_write(const char* text, std::size_t length) {
         const auto c = static_cast<unsigned char>(text[i]);
         switch (c) {
             case '\r': column = 1; break;
-            case '\n': column = 1; ++row; break;  // text mode: a line feed is CR LF
-            case '\b': if (column > 1) --column; break;
+            case '\n':
+                column = 1;
+                ++row;
+                break;  // text mode: a line feed is CR LF
+            case '\b':
+                if (column > 1) --column;
+                break;
             case '\a': break;
             default: {
                 ConCell& cell = console.screen.cells[row - 1][column - 1];
                 cell.ch = c;
                 console.screen.written[row - 1][column - 1] = true;
                 ++column;
-                if (column > SCREEN_COLUMNS) { column = 1; ++row; }
+                if (column > SCREEN_COLUMNS) {
+                    column = 1;
+                    ++row;
+                }
             }
         }
         if (row > SCREEN_ROWS) {
@@ -156,7 +164,9 @@ void con_put_char(int c) {
     switch (ch) {
         case '\r': console.x = 1; return;
         case '\n': window_line_feed(); return;
-        case '\b': if (console.x > 1) --console.x; return;
+        case '\b':
+            if (console.x > 1) --console.x;
+            return;
     }
     set_cell(console.left + console.x - 1, console.top + console.y - 1, ch, console.attr);
     if (++console.x > window_width()) {
@@ -179,8 +189,7 @@ void con_normal_attr() { console.attr = console.normal_attr; }
 
 void con_clear() {
     for (int row = console.top; row <= console.bottom; ++row)
-        for (int column = console.left; column <= console.right; ++column)
-            set_cell(column, row, ' ', console.attr);
+        for (int column = console.left; column <= console.right; ++column) set_cell(column, row, ' ', console.attr);
     console.x = 1;
     console.y = 1;
 }

@@ -14,7 +14,7 @@ namespace daycount::console {
 // program has put something into; the others are never sent to a terminal,
 // so a program that draws in place leaves the rest of the user's screen alone.
 struct ScreenModel {
-    ConCell cells[SCREEN_ROWS][SCREEN_COLUMNS];    // [row - 1][column - 1]
+    ConCell cells[SCREEN_ROWS][SCREEN_COLUMNS];  // [row - 1][column - 1]
     bool written[SCREEN_ROWS][SCREEN_COLUMNS];
 };
 

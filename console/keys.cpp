@@ -18,9 +18,9 @@ namespace daycount::console {
 namespace {
 
 constexpr unsigned char ESC = 0x1B;
-constexpr unsigned char BEL = 0x07;  // ends a terminal string, as xterm accepts it
-constexpr unsigned char CAN = 0x18;  // cancels a sequence or string
-constexpr unsigned char SUB = 0x1A;  // cancels it too
+constexpr unsigned char BEL = 0x07;                // ends a terminal string, as xterm accepts it
+constexpr unsigned char CAN = 0x18;                // cancels a sequence or string
+constexpr unsigned char SUB = 0x1A;                // cancels it too
 constexpr unsigned char STRING_TERMINATOR = '\\';  // ST is ESC then this
 
 // ------------------------------------------------------------ single bytes
@@ -113,15 +113,35 @@ struct TildeKey {
     NamedKey key;
 };
 constexpr TildeKey TILDE_KEYS[] = {
-    {1, HOME}, {2, INSERT}, {3, DELETE}, {4, END}, {5, PAGE_UP}, {6, PAGE_DOWN},
-    {7, HOME}, {8, END},  // rxvt
-    {11, function_key(1)}, {12, function_key(2)}, {13, function_key(3)}, {14, function_key(4)},
-    {15, function_key(5)}, {17, function_key(6)}, {18, function_key(7)}, {19, function_key(8)},
-    {20, function_key(9)}, {21, function_key(10)}, {23, F11_F12}, {24, F11_F12},
+    {1, HOME},
+    {2, INSERT},
+    {3, DELETE},
+    {4, END},
+    {5, PAGE_UP},
+    {6, PAGE_DOWN},
+    {7, HOME},
+    {8, END},  // rxvt
+    {11, function_key(1)},
+    {12, function_key(2)},
+    {13, function_key(3)},
+    {14, function_key(4)},
+    {15, function_key(5)},
+    {17, function_key(6)},
+    {18, function_key(7)},
+    {19, function_key(8)},
+    {20, function_key(9)},
+    {21, function_key(10)},
+    {23, F11_F12},
+    {24, F11_F12},
     // rxvt and the Linux console: Shift-F3 ... Shift-F10 (Shift-F1/F2 look like F11/F12)
-    {25, shifted_function_key(3)}, {26, shifted_function_key(4)}, {28, shifted_function_key(5)},
-    {29, shifted_function_key(6)}, {31, shifted_function_key(7)}, {32, shifted_function_key(8)},
-    {33, shifted_function_key(9)}, {34, shifted_function_key(10)},
+    {25, shifted_function_key(3)},
+    {26, shifted_function_key(4)},
+    {28, shifted_function_key(5)},
+    {29, shifted_function_key(6)},
+    {31, shifted_function_key(7)},
+    {32, shifted_function_key(8)},
+    {33, shifted_function_key(9)},
+    {34, shifted_function_key(10)},
     // 200 and 201, the bracketed-paste markers, are not here: dropped.
 };
 
@@ -131,18 +151,25 @@ struct FinalKey {
     NamedKey key;
 };
 constexpr FinalKey FINAL_KEYS[] = {
-    {'A', UP}, {'B', DOWN}, {'C', RIGHT}, {'D', LEFT}, {'H', HOME}, {'F', END},
-    {'P', function_key(1)}, {'Q', function_key(2)}, {'R', function_key(3)}, {'S', function_key(4)},
+    {'A', UP},
+    {'B', DOWN},
+    {'C', RIGHT},
+    {'D', LEFT},
+    {'H', HOME},
+    {'F', END},
+    {'P', function_key(1)},
+    {'Q', function_key(2)},
+    {'R', function_key(3)},
+    {'S', function_key(4)},
 };
 
 // SS3 keys of the keypad in application mode, and rxvt's Ctrl-arrows.
 constexpr FinalKey SS3_ONLY_KEYS[] = {
-    {'M', {0x1C0D, 0, 0, 0}}, {'j', {0x372A, 0, 0, 0}}, {'k', {0x4E2B, 0, 0, 0}},
-    {'m', {0x4A2D, 0, 0, 0}}, {'o', {0x352F, 0, 0, 0}}, {'n', {0x532E, 0, 0, 0}},
-    {'p', {0x5230, 0, 0, 0}}, {'q', {0x4F31, 0, 0, 0}}, {'r', {0x5032, 0, 0, 0}},
-    {'s', {0x5133, 0, 0, 0}}, {'t', {0x4B34, 0, 0, 0}}, {'u', {0x4C35, 0, 0, 0}},
-    {'v', {0x4D36, 0, 0, 0}}, {'w', {0x4737, 0, 0, 0}}, {'x', {0x4838, 0, 0, 0}},
-    {'y', {0x4939, 0, 0, 0}}, {'c', {0x7400, 0, 0, 0}}, {'d', {0x7300, 0, 0, 0}},
+    {'M', {0x1C0D, 0, 0, 0}}, {'j', {0x372A, 0, 0, 0}}, {'k', {0x4E2B, 0, 0, 0}}, {'m', {0x4A2D, 0, 0, 0}},
+    {'o', {0x352F, 0, 0, 0}}, {'n', {0x532E, 0, 0, 0}}, {'p', {0x5230, 0, 0, 0}}, {'q', {0x4F31, 0, 0, 0}},
+    {'r', {0x5032, 0, 0, 0}}, {'s', {0x5133, 0, 0, 0}}, {'t', {0x4B34, 0, 0, 0}}, {'u', {0x4C35, 0, 0, 0}},
+    {'v', {0x4D36, 0, 0, 0}}, {'w', {0x4737, 0, 0, 0}}, {'x', {0x4838, 0, 0, 0}}, {'y', {0x4939, 0, 0, 0}},
+    {'c', {0x7400, 0, 0, 0}}, {'d', {0x7300, 0, 0, 0}},
 };
 
 // Modifier bits, as xterm counts them in its parameter m: m - 1.
@@ -267,14 +294,15 @@ Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
     // The Linux console's F1-F5: CSI [ A ... CSI [ E.
     if (bytes[2] == '[') {
         if (length < 4) return final ? no_key(length) : waiting;
-        if (bytes[3] >= 'A' && bytes[3] <= 'E') return {KeyDecode::KEY, nullptr, function_key(bytes[3] - 'A' + 1).plain, 0, 4};
+        if (bytes[3] >= 'A' && bytes[3] <= 'E')
+            return {KeyDecode::KEY, nullptr, function_key(bytes[3] - 'A' + 1).plain, 0, 4};
         return no_key(bytes[3] >= 0x20 && bytes[3] <= 0x7E ? 4 : 3);
     }
 
     int params[4] = {0, 0, 0, 0};
-    int count = 0;             // parameters seen, the one being read included
-    bool odd = false;          // private markers, sub-parameters, intermediates, overflow
-    bool only_digits = true;   // for rxvt's CSI n $
+    int count = 0;            // parameters seen, the one being read included
+    bool odd = false;         // private markers, sub-parameters, intermediates, overflow
+    bool only_digits = true;  // for rxvt's CSI n $
     std::size_t i = 2;
     for (;; ++i) {
         if (i > LONGEST_KEY_SEQUENCE) return overlong(i);
@@ -319,8 +347,7 @@ Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
             if (named == nullptr) return no_key(used);
             return {KeyDecode::KEY, named, 0, modifiers | rule->modifiers, used};
         }
-        case CsiKind::DIRECT:
-            return {KeyDecode::KEY, nullptr, count == 0 ? rule->direct : KeyCode{0}, 0, used};
+        case CsiKind::DIRECT: return {KeyDecode::KEY, nullptr, count == 0 ? rule->direct : KeyCode{0}, 0, used};
         case CsiKind::NAMED: {
             const bool accepted = rule->params == CsiParams::NONE            ? count == 0
                                   : rule->params == CsiParams::MODIFIED_ONLY ? count == 2 && params[0] == 1
@@ -328,8 +355,7 @@ Sequence parse_csi(const unsigned char* bytes, std::size_t length, bool final) {
             if (!accepted) return no_key(used);
             return {KeyDecode::KEY, rule->key, 0, modifiers | rule->modifiers, used};
         }
-        case CsiKind::MOUSE:
-            break;
+        case CsiKind::MOUSE: break;
     }
     return no_key(used);
 }

@@ -46,8 +46,8 @@ struct KeyStream {
     static constexpr std::size_t CAPACITY = 64;  // more than LONGEST_KEY_SEQUENCE
     unsigned char bytes[CAPACITY];
     std::size_t length = 0;
-    bool skipping = false;  // inside the rest of an overlong sequence: up to its final byte
-    bool skipping_string = false;  // inside the rest of an overlong terminal string: up to its terminator
+    bool skipping = false;           // inside the rest of an overlong sequence: up to its final byte
+    bool skipping_string = false;    // inside the rest of an overlong terminal string: up to its terminator
     std::size_t string_skipped = 0;  // bytes of that string skipped so far
 
     unsigned char* end() { return bytes + length; }

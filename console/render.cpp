@@ -67,8 +67,8 @@ void append_glyph(std::string& out, std::uint8_t ch) {
     out.append(bytes, utf8_encode(CP437_GLYPHS[ch], bytes));
 }
 
-constexpr const char* LINE_DRAWING_ON = "\x1b(0";  // G0 = DEC special graphics
-constexpr const char* LINE_DRAWING_OFF = "\x1b(B"; // G0 = ASCII
+constexpr const char* LINE_DRAWING_ON = "\x1b(0";   // G0 = DEC special graphics
+constexpr const char* LINE_DRAWING_OFF = "\x1b(B";  // G0 = ASCII
 
 // The glyph in the line-drawing set or ASCII, switching the set as needed.
 void append_line_drawing(std::string& out, std::uint8_t ch, bool& graphics) {
@@ -92,8 +92,7 @@ bool whole_screen_blanked(const ScreenModel& model, const ShownScreen& shown) {
     for (int row = 0; row < SCREEN_ROWS; ++row)
         for (int column = 0; column < SCREEN_COLUMNS; ++column) {
             if (!model.written[row][column] || !blank_normal(model.cells[row][column])) return false;
-            if (!shown.known[row][column] || !same(shown.cells[row][column], model.cells[row][column]))
-                differs = true;
+            if (!shown.known[row][column] || !same(shown.cells[row][column], model.cells[row][column])) differs = true;
         }
     return differs;
 }
@@ -172,8 +171,8 @@ void render_frame(const ScreenModel& model, int cursor_column, int cursor_row, c
 
     // The cursor goes to the console's once there is something of ours on
     // the screen; until then it stays where the terminal had it.
-    const bool cursor_moved = shown.cursor_column != 0 &&
-                              (shown.cursor_column != cursor_column || shown.cursor_row != cursor_row);
+    const bool cursor_moved =
+        shown.cursor_column != 0 && (shown.cursor_column != cursor_column || shown.cursor_row != cursor_row);
     if (graphics) out += LINE_DRAWING_OFF;
     if (drawing || cursor_moved) {
         if (pen_attr != -1 && pen_attr != ATTR_NORMAL) out += "\x1b[0m";

@@ -27,8 +27,8 @@
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <strings.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -52,30 +52,30 @@ constexpr int ESC_TIMEOUT_MS = 80;
 
 // The terminal session: the program-wide state of this file.
 struct TerminalSession {
-    bool probed;                  // looked for a terminal yet
-    int fd;                       // the terminal device, or -1
-    bool open;                    // con_open in force: raw keyboard, handlers installed
+    bool probed;  // looked for a terminal yet
+    int fd;       // the terminal device, or -1
+    bool open;    // con_open in force: raw keyboard, handlers installed
     ConMode mode;
-    termios saved;                // the terminal's modes before con_open, put back exactly
+    termios saved;  // the terminal's modes before con_open, put back exactly
     termios raw;
-    bool gone;                    // the terminal went away
-    ShownScreen shown;            // what the terminal shows of the model
-    int columns, rows;            // its size
-    std::string out;              // the append buffer: one write per flush
-    KeyStream input;              // bytes read and not yet taken as keys
-    int wake[2];                  // self-pipe: signal handlers wake the key wait
+    bool gone;          // the terminal went away
+    ShownScreen shown;  // what the terminal shows of the model
+    int columns, rows;  // its size
+    std::string out;    // the append buffer: one write per flush
+    KeyStream input;    // bytes read and not yet taken as keys
+    int wake[2];        // self-pipe: signal handlers wake the key wait
     bool atexit_registered;
-    bool exiting;                 // in the exit hook: the program is ending anyway
-    Glyphs glyphs;                // UTF-8 in a UTF-8 locale, else the line-drawing set
+    bool exiting;   // in the exit hook: the program is ending anyway
+    Glyphs glyphs;  // UTF-8 in a UTF-8 locale, else the line-drawing set
 };
 
-TerminalSession session = {false, -1, false, ConMode::IN_PLACE, {}, {}, false, {}, SCREEN_COLUMNS, SCREEN_ROWS,
-                           {}, {}, {-1, -1}, false, false, Glyphs::UTF8};
+TerminalSession session = {false,       -1, false, ConMode::IN_PLACE, {},    {},    false,       {}, SCREEN_COLUMNS,
+                           SCREEN_ROWS, {}, {},    {-1, -1},          false, false, Glyphs::UTF8};
 
 // What the signal handlers may touch: written before a handler can run.
-volatile sig_atomic_t terminal_taken = 0;   // restore_from_signal has work to do
-volatile sig_atomic_t resize_pending = 0;   // SIGWINCH seen
-volatile sig_atomic_t continue_pending = 0; // SIGCONT seen: take the terminal again
+volatile sig_atomic_t terminal_taken = 0;    // restore_from_signal has work to do
+volatile sig_atomic_t resize_pending = 0;    // SIGWINCH seen
+volatile sig_atomic_t continue_pending = 0;  // SIGCONT seen: take the terminal again
 int signal_fd = -1;
 termios signal_saved;
 char restore_bytes[32];
@@ -84,8 +84,8 @@ std::size_t restore_length = 0;
 // The signals whose default action ends the process, crashes apart; the
 // real-time signals SIGRTMIN..SIGRTMAX (numbers known only at run time) too.
 constexpr int ENDING_SIGNALS[] = {
-    SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
-    SIGXFSZ, SIGXCPU, SIGSYS, SIGTRAP, SIGIO, SIGPWR,
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXFSZ, SIGXCPU, SIGSYS,  SIGTRAP, SIGIO,   SIGPWR,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -108,7 +108,8 @@ void restore_from_signal() {
     if (!terminal_taken) return;
     terminal_taken = 0;
     const int saved_errno = errno;
-    struct sigaction ignore {}, old{};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGTTOU, &ignore, &old);
@@ -240,7 +241,8 @@ Glyphs locale_glyphs() {
             name = std::getenv(variable);
             if (name != nullptr && *name != '\0') break;
         }
-        const bool utf8 = name != nullptr && (strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "UTF8") != nullptr);
+        const bool utf8 =
+            name != nullptr && (strcasestr(name, "UTF-8") != nullptr || strcasestr(name, "UTF8") != nullptr);
         return utf8 ? Glyphs::UTF8 : Glyphs::LINE_DRAWING;
     }
     const char* codeset = nl_langinfo_l(CODESET, user);
@@ -338,8 +340,7 @@ void prepare_restore_bytes() {
 // the background the tcsetattr stops the program (SIGTTOU) until it is
 // brought to the foreground, as job control means it to.
 void take_terminal() {
-    while (tcsetattr(session.fd, TCSADRAIN, &session.raw) != 0 && errno == EINTR) {
-    }
+    while (tcsetattr(session.fd, TCSADRAIN, &session.raw) != 0 && errno == EINTR) {}
     if (session.mode == ConMode::ALTERNATE) session.out += "\x1b[?1049h";
     terminal_taken = 1;
     shown_forget(session.shown);
@@ -396,8 +397,7 @@ void give_back() {
 
 void drain_wake_pipe() {
     char bytes[64];
-    while (read(session.wake[0], bytes, sizeof bytes) > 0) {
-    }
+    while (read(session.wake[0], bytes, sizeof bytes) > 0) {}
 }
 
 }  // namespace
@@ -411,7 +411,8 @@ bool terminal_is_stdout() {
     // so comparing devices works only for the standard-input fallback.)
     pid_t session_id = 0;
     if (ioctl(STDOUT_FILENO, TIOCGSID, &session_id) == 0 && session_id == getsid(0)) return true;
-    struct stat out{}, term{};
+    struct stat out {
+    }, term{};
     if (fstat(STDOUT_FILENO, &out) != 0 || fstat(session.fd, &term) != 0) return false;
     return S_ISCHR(out.st_mode) && S_ISCHR(term.st_mode) && out.st_rdev == term.st_rdev;
 }
@@ -542,8 +543,8 @@ void con_flush() {
         target.columns = session.columns;
         target.rows = session.rows;
         // On the normal screen a larger terminal shows the user's text beyond our 80x25.
-        target.may_erase_display = session.mode == ConMode::ALTERNATE ||
-                                   (session.columns <= SCREEN_COLUMNS && session.rows <= SCREEN_ROWS);
+        target.may_erase_display =
+            session.mode == ConMode::ALTERNATE || (session.columns <= SCREEN_COLUMNS && session.rows <= SCREEN_ROWS);
     } else {
         read_size();
         target.columns = session.columns;
@@ -551,8 +552,8 @@ void con_flush() {
         target.may_erase_display = true;  // a program without a session clears like `clear`
     }
     target.glyphs = session.glyphs;
-    render_frame(console.screen, console.left + console.x - 1, console.top + console.y - 1, target,
-                 session.shown, session.out);
+    render_frame(console.screen, console.left + console.x - 1, console.top + console.y - 1, target, session.shown,
+                 session.out);
     send_out();
 }
 

@@ -47,8 +47,9 @@ int find_column(const std::vector<std::string_view>& header, const std::string& 
     }
     std::vector<std::size_t> all(header.size());
     for (std::size_t i = 0; i < header.size(); ++i) all[i] = i;
-    error = field_error(option, wanted, "no such column (the header has " + std::to_string(header.size()) +
-                                            " columns: " + column_names(header, all) + ")");
+    error = field_error(option, wanted,
+                        "no such column (the header has " + std::to_string(header.size()) +
+                            " columns: " + column_names(header, all) + ")");
     return -1;
 }
 
@@ -81,14 +82,14 @@ bool answer_line(const Query& q, std::string_view line, std::string& out, std::s
     return ok;
 }
 
-bool csv_fields(const Query& q, const CsvColumns& columns, const std::vector<std::string_view>& header,
-                CsvFields& out, std::string& error) {
+bool csv_fields(const Query& q, const CsvColumns& columns, const std::vector<std::string_view>& header, CsvFields& out,
+                std::string& error) {
     const int date = find_column(header, "--date-column", columns.date, error);
     if (date < 0) return false;
     int other = -1;
     if ((q.question == Question::ADD || q.question == Question::BETWEEN) && !columns.count) {
-        other = find_column(header, q.question == Question::ADD ? "--count-column" : "--end-column", columns.other,
-                            error);
+        other =
+            find_column(header, q.question == Question::ADD ? "--count-column" : "--end-column", columns.other, error);
         if (other < 0) return false;
     }
     out = {date, other, std::max(date, other) + 1};
@@ -135,7 +136,6 @@ bool answers_room(Answers& a, std::size_t n) {
     if (static_cast<std::size_t>(a.bytes.get() + Answers::SIZE - a.at) >= n) return true;
     return answers_flush(a);
 }
-
 
 char* answers_end(Answers& a) { return a.bytes.get() + Answers::SIZE; }
 
@@ -213,8 +213,8 @@ int run_batch(const Query& q, int in, std::optional<std::string_view> count) {
                 // The last lines, from a copy with room to look past them.
                 Tail tail = tail_of(p, end);
                 const char* t = tail.bytes;
-                number += static_cast<long>(fast_lines(fast, t, tail.bytes + sizeof tail.bytes, answers.at,
-                                                       answers_end(answers)));
+                number += static_cast<long>(
+                    fast_lines(fast, t, tail.bytes + sizeof tail.bytes, answers.at, answers_end(answers)));
                 p += t - tail.bytes;
                 if (p == end) break;
             }

@@ -53,8 +53,8 @@ struct CsvFields {
 // The fields the columns name in the header: a header name, the same
 // without regard to letter case (when that fits one column only), or a
 // number from 1.  False with a message naming the option when one has none.
-bool csv_fields(const Query& q, const CsvColumns& columns, const std::vector<std::string_view>& header,
-                CsvFields& out, std::string& error);
+bool csv_fields(const Query& q, const CsvColumns& columns, const std::vector<std::string_view>& header, CsvFields& out,
+                std::string& error);
 
 // The index of the column `wanted` names in `header` (a header name, the
 // same without regard to letter case when that fits one column only, or a

@@ -87,9 +87,9 @@ struct OptionRow {
     Takes takes;
     const char* name;
     const char* help;
-    const char* value_name = nullptr;  // VALUE, VALUE_OR_NONE, VALUES: what the help calls the value
-    std::string Settings::*text = nullptr;  // OPERAND, VALUE, VALUE_OR_NONE
-    bool Settings::*flag = nullptr;         // FLAG
+    const char* value_name = nullptr;                     // VALUE, VALUE_OR_NONE, VALUES: what the help calls the value
+    std::string Settings::*text = nullptr;                // OPERAND, VALUE, VALUE_OR_NONE
+    bool Settings::*flag = nullptr;                       // FLAG
     std::vector<std::string> Settings::*texts = nullptr;  // VALUES
     CLI::Option* CommandOptions::*found = nullptr;
 };
@@ -117,12 +117,12 @@ constexpr OptionRow format_option(const char* help) {
 }
 
 // The options of every command but calendars.
-constexpr OptionRow CAL = value(
-    "--cal",
-    "Calendar: us (the default: the US federal holidays as federal offices observe them, from 1971), fed, ca or "
-    "none (the calculators' calendars, from 1583), nyse, uk, target, a calendar file's NAME or a PATH, or "
-    "calendars joined by + (nyse+uk: open where both are); DAYCALC_CAL sets the default",
-    "NAME|FILE", &Settings::cal, &CommandOptions::cal);
+constexpr OptionRow CAL =
+    value("--cal",
+          "Calendar: us (the default: the US federal holidays as federal offices observe them, from 1971), fed, ca or "
+          "none (the calculators' calendars, from 1583), nyse, uk, target, a calendar file's NAME or a PATH, or "
+          "calendars joined by + (nyse+uk: open where both are); DAYCALC_CAL sets the default",
+          "NAME|FILE", &Settings::cal, &CommandOptions::cal);
 constexpr OptionRow WEEKEND = value("--weekend",
                                     "The weekend days instead of the calendar's: day names or their first three "
                                     "letters (fri,sat), none, seven digits from Monday, 1 a working day (1111100), "
@@ -146,9 +146,9 @@ constexpr OptionRow CSV{
     .found = &CommandOptions::csv};
 constexpr OptionRow DELIMITER = value("--delimiter", "--csv: the fields' delimiter: , (the default), ; | or tab",
                                       "CHAR", &Settings::delimiter, &CommandOptions::delimiter);
-constexpr OptionRow DATE_COLUMN = value("--date-column",
-                                        "--csv: the column of the dates (a header name or a number from 1)",
-                                        "COLUMN", &Settings::date_column);
+constexpr OptionRow DATE_COLUMN =
+    value("--date-column", "--csv: the column of the dates (a header name or a number from 1)", "COLUMN",
+          &Settings::date_column);
 constexpr OptionRow RESULT_COLUMN = value("--result-column", "--csv: the name of the result column (default: result)",
                                           "NAME", &Settings::result_column, &CommandOptions::result_column);
 
@@ -156,14 +156,15 @@ constexpr OptionRow RESULT_COLUMN = value("--result-column", "--csv: the name of
 constexpr OptionRow convention_option(const char* help) {
     return value("--convention", help, "NAME", &Settings::convention, &CommandOptions::convention);
 }
-constexpr OptionRow END_OF_MONTH =
-    flag("--end-of-month",
-         "Months and years from the last working day of a month land on the last working day of a month",
-         &Settings::end_of_month, &CommandOptions::end_of_month);
+constexpr OptionRow END_OF_MONTH = flag(
+    "--end-of-month", "Months and years from the last working day of a month land on the last working day of a month",
+    &Settings::end_of_month, &CommandOptions::end_of_month);
 
 // The operands and options of each command, in the order of its help.
 constexpr OptionRow ADD_OPTIONS[] = {
-    CAL, WEEKEND, HOLIDAYS,
+    CAL,
+    WEEKEND,
+    HOLIDAYS,
     operand("DATE", "Start: YYYY-MM-DD, MM/DD/YYYY, today, or - for lines from standard input", true),
     operand("N", "Working days to count (10, +10 or -10), or a period of calendar time: 10d, 2w, 3m, 1y", false),
     flag("--calendar-days", "Count calendar days, not working days", &Settings::calendar_days,
@@ -174,55 +175,71 @@ constexpr OptionRow ADD_OPTIONS[] = {
                       "following (the default for periods), modified-following, preceding, ... (daycalc adjust "
                       "--help lists them)"),
     END_OF_MONTH,
-    CSV, DELIMITER, DATE_COLUMN,
+    CSV,
+    DELIMITER,
+    DATE_COLUMN,
     value("--count-column", "--csv: the column of the counts N", "COLUMN", &Settings::count_column),
     value("--count", "--csv: the N of every row, instead of --count-column", "N", &Settings::count,
           &CommandOptions::count),
     RESULT_COLUMN,
 };
 constexpr OptionRow ADJUST_OPTIONS[] = {
-    CAL, WEEKEND, HOLIDAYS,
+    CAL,
+    WEEKEND,
+    HOLIDAYS,
     operand("DATE", "YYYY-MM-DD, MM/DD/YYYY, today, or -", true),
     convention_option("How a day off moves: following (the default), or another convention listed below"),
-    CSV, DELIMITER, DATE_COLUMN, RESULT_COLUMN,
+    CSV,
+    DELIMITER,
+    DATE_COLUMN,
+    RESULT_COLUMN,
 };
 constexpr OptionRow BETWEEN_OPTIONS[] = {
-    CAL, WEEKEND, HOLIDAYS,
+    CAL,
+    WEEKEND,
+    HOLIDAYS,
     operand("DATE1", "From: YYYY-MM-DD, MM/DD/YYYY, today, or -", true),
     operand("DATE2", "To: YYYY-MM-DD, MM/DD/YYYY or today", false),
     flag("--inclusive", "Count DATE1 too, as a spreadsheet's NETWORKDAYS does", &Settings::inclusive),
     value("--per", "A line for each month, week (ISO) or year from DATE1 to DATE2, both counted", "PERIOD",
           &Settings::per, &CommandOptions::per),
     format_option("With --per: output format: text (the default), csv or json"),
-    CSV, DELIMITER, DATE_COLUMN,
+    CSV,
+    DELIMITER,
+    DATE_COLUMN,
     value("--end-column", "--csv: the column of the dates DATE2", "COLUMN", &Settings::end_column),
     RESULT_COLUMN,
 };
 constexpr OptionRow DAYS_OPTIONS[] = {
-    CAL, WEEKEND, HOLIDAYS,
+    CAL,
+    WEEKEND,
+    HOLIDAYS,
     operand("FROM", "First day: YYYY-MM-DD, MM/DD/YYYY or today", true),
     operand("TO", "Last day (on or after FROM)", false),
     flag("--off", "The days off instead, each with 'weekend' or its holidays", &Settings::off, &CommandOptions::off),
-    value("--first-per", "Only the first working day of each month, week (ISO) or year", "PERIOD",
-          &Settings::first_per, &CommandOptions::first_per),
+    value("--first-per", "Only the first working day of each month, week (ISO) or year", "PERIOD", &Settings::first_per,
+          &CommandOptions::first_per),
     value("--last-per", "Only the last working day of each month, week (ISO) or year", "PERIOD", &Settings::last_per,
           &CommandOptions::last_per),
     format_option("Output format: text (the default), csv or json"),
 };
 constexpr OptionRow CHECK_OPTIONS[] = {
-    CAL, WEEKEND, HOLIDAYS,
-    operand("DATE", "YYYY-MM-DD, MM/DD/YYYY, today, or -", true),
+    CAL, WEEKEND,   HOLIDAYS,    operand("DATE", "YYYY-MM-DD, MM/DD/YYYY, today, or -", true),
     CSV, DELIMITER, DATE_COLUMN, RESULT_COLUMN,
 };
 constexpr OptionRow HOLIDAYS_OPTIONS[] = {
-    CAL, WEEKEND, HOLIDAYS,
+    CAL,
+    WEEKEND,
+    HOLIDAYS,
     operand("YEAR", "First year", true),
     operand("LAST_YEAR", "Last year (YEAR when not given)", false),
     format_option("Output format: text (the default), csv, json or ics"),
 };
 // hours: its question first, then the question's operands.
 constexpr OptionRow HOURS_OPTIONS[] = {
-    CAL, WEEKEND, HOLIDAYS,
+    CAL,
+    WEEKEND,
+    HOLIDAYS,
     {.takes = Takes::OPERAND,
      .name = "QUESTION",
      .help = "add, between, check, next-open, next-close or list",
@@ -232,20 +249,23 @@ constexpr OptionRow HOURS_OPTIONS[] = {
     operand("DURATION", "add: 8h, 90m, 1h30m, -2h; between: T2; list: TO", false),
     value("--hours", "The openings of every working day instead of the calendar's (09:00-12:00,13:00-17:00)",
           "OPENINGS", &Settings::hours, &CommandOptions::hours),
-    value("--zone", "The time zone of a calendar that names none (America/New_York); by default the local one",
-          "NAME", &Settings::zone, &CommandOptions::zone),
+    value("--zone", "The time zone of a calendar that names none (America/New_York); by default the local one", "NAME",
+          &Settings::zone, &CommandOptions::zone),
     flag("--seconds", "between: the working time in whole seconds, not H:MM", &Settings::seconds),
     format_option("list: output format: text (the default), csv or json"),
-    CSV, DELIMITER,
+    CSV,
+    DELIMITER,
     value("--date-column", "--csv: the column of the time stamps T (between: T1)", "COLUMN", &Settings::date_column),
     value("--count-column", "--csv: add: the column of the durations", "COLUMN", &Settings::count_column),
-    value("--count", "--csv: add: the duration of every row, instead of --count-column", "DURATION",
-          &Settings::count, &CommandOptions::count),
+    value("--count", "--csv: add: the duration of every row, instead of --count-column", "DURATION", &Settings::count,
+          &CommandOptions::count),
     value("--end-column", "--csv: between: the column of the time stamps T2", "COLUMN", &Settings::end_column),
     RESULT_COLUMN,
 };
 constexpr OptionRow SCHEDULE_OPTIONS[] = {
-    CAL, WEEKEND, HOLIDAYS,
+    CAL,
+    WEEKEND,
+    HOLIDAYS,
     operand("FROM", "The first date: YYYY-MM-DD, MM/DD/YYYY or today", true),
     operand("TO", "The last date (after FROM)", false),
     value("--every", "The step between dates: 1w, 2w, 1m, 3m, 6m, 1y ... (a positive count)", "PERIOD",
@@ -388,11 +408,13 @@ constexpr CommandWord COMMANDS[] = {
 };
 constexpr int COMMAND_COUNT = sizeof COMMANDS / sizeof COMMANDS[0];
 static_assert(COMMAND_COUNT == static_cast<int>(Command::HOURS) + 1);
-static_assert([] {
-    for (int i = 0; i < COMMAND_COUNT; ++i)
-        if (static_cast<int>(COMMANDS[i].command) != i) return false;
-    return true;
-}(), "COMMANDS is in Command order");
+static_assert(
+    [] {
+        for (int i = 0; i < COMMAND_COUNT; ++i)
+            if (static_cast<int>(COMMANDS[i].command) != i) return false;
+        return true;
+    }(),
+    "COMMANDS is in Command order");
 
 const char* const COMMAND_LIST = "commands: add, adjust, between, days, check, holidays, schedule, calendars, hours";
 
@@ -410,7 +432,10 @@ std::string convention_lines() {
         const std::string_view rule = rule_text;
         while (at < rule.size()) {
             std::size_t end = std::min(rule.size(), at + (88 - column));
-            if (end < rule.size()) end = rule.rfind(' ', end) == std::string_view::npos || rule.rfind(' ', end) <= at ? end : rule.rfind(' ', end);
+            if (end < rule.size())
+                end = rule.rfind(' ', end) == std::string_view::npos || rule.rfind(' ', end) <= at
+                          ? end
+                          : rule.rfind(' ', end);
             line += rule.substr(at, end - at);
             at = end;
             while (at < rule.size() && rule[at] == ' ') ++at;
@@ -536,7 +561,8 @@ std::string market_fault(const CommandOptions& o, const Settings& s, CommandLine
         daycount::Period every;
         if (!internal::parse_period(s.every, every, reason)) return field_error("--every", s.every, reason);
         if (every.count <= 0)
-            return field_error("--every", s.every, "not a step forward: a schedule steps by a positive period (1w, 3m, 1y)");
+            return field_error("--every", s.every,
+                               "not a step forward: a schedule steps by a positive period (1w, 3m, 1y)");
         line.every = every;
     }
     return "";
@@ -571,9 +597,12 @@ std::string line_fault(const CLI::App& sub, const CommandWord& word, const Comma
         line.days.format = *line.format;
     }
     if (given(o.delimiter)) {
-        if (s.delimiter == "tab" || s.delimiter == "\t") line.delimiter = '\t';
-        else if (s.delimiter == "," || s.delimiter == ";" || s.delimiter == "|") line.delimiter = s.delimiter.front();
-        else return field_error("--delimiter", s.delimiter, "not a comma, a semicolon, | or tab");
+        if (s.delimiter == "tab" || s.delimiter == "\t")
+            line.delimiter = '\t';
+        else if (s.delimiter == "," || s.delimiter == ";" || s.delimiter == "|")
+            line.delimiter = s.delimiter.front();
+        else
+            return field_error("--delimiter", s.delimiter, "not a comma, a semicolon, | or tab");
     }
     const struct {
         const CLI::Option* option;
@@ -586,13 +615,15 @@ std::string line_fault(const CLI::App& sub, const CommandWord& word, const Comma
             word_value(p.option->get_name(), *p.value, {"month", "week", "year"}, error);
             return error;
         }
-        if (p.option == o.per) line.per = period;
-        else line.days.per = period;
+        if (p.option == o.per)
+            line.per = period;
+        else
+            line.days.per = period;
     }
     if (given(o.first_per) && given(o.last_per)) return "--first-per and --last-per: give one of them";
     if (given(o.off) && (given(o.first_per) || given(o.last_per)))
         return std::string("--off and ") + (given(o.first_per) ? "--first-per" : "--last-per") + ": give one of them";
-    line.days.pick = given(o.off) ? DayPick::OFF
+    line.days.pick = given(o.off)         ? DayPick::OFF
                      : given(o.first_per) ? DayPick::FIRST
                      : given(o.last_per)  ? DayPick::LAST
                                           : DayPick::WORKING;
@@ -644,11 +675,11 @@ ParsedLine read_command_line(int argc, const char* const* argv) {
     }
     const std::string first = argv[1];
     if (named < 0 && first != "-h" && first != "--help" && first != "--version") {
-        parsed.text = usage_message(looks_like_option(first)
-                                        ? "the command comes first, before " + quoted_input(first) + " (" +
-                                              COMMAND_LIST + ")"
-                                        : "unknown command " + quoted_input(first) + " (" + COMMAND_LIST + ")",
-                                    "");
+        parsed.text =
+            usage_message(looks_like_option(first)
+                              ? "the command comes first, before " + quoted_input(first) + " (" + COMMAND_LIST + ")"
+                              : "unknown command " + quoted_input(first) + " (" + COMMAND_LIST + ")",
+                          "");
         return parsed;
     }
     CommandOptions options;

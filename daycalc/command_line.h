@@ -33,34 +33,35 @@ const char* command_name(Command command);
 // A command line as the commands take it.
 struct CommandLine {
     Command command = Command::ADD;
-    std::optional<std::string> cal;      // --cal NAME
-    std::optional<std::string> weekend;  // --weekend DAYS
-    std::vector<std::string> holidays;   // --holidays FILE, each one given, in order
-    int operands = 0;                    // how many were given [0:2]: a, then b
-    std::string a;                       // DATE, DATE1, FROM or YEAR
-    std::string b;                       // N, DATE2, TO or LAST_YEAR
-    bool calendar_days = false;          // add --calendar-days
-    Land land = Land::ANY;               // add --land
-    bool inclusive = false;              // between --inclusive
-    std::optional<Period> per;           // between --per
-    DayList days;                        // days --off, --first-per, --last-per, --format
+    std::optional<std::string> cal;       // --cal NAME
+    std::optional<std::string> weekend;   // --weekend DAYS
+    std::vector<std::string> holidays;    // --holidays FILE, each one given, in order
+    int operands = 0;                     // how many were given [0:2]: a, then b
+    std::string a;                        // DATE, DATE1, FROM or YEAR
+    std::string b;                        // N, DATE2, TO or LAST_YEAR
+    bool calendar_days = false;           // add --calendar-days
+    Land land = Land::ANY;                // add --land
+    bool inclusive = false;               // between --inclusive
+    std::optional<Period> per;            // between --per
+    DayList days;                         // days --off, --first-per, --last-per, --format
     std::optional<HolidayFormat> format;  // holidays, between --per, days: --format
-    std::optional<std::string> csv;      // --csv [FILE]: the file, or "" or "-" for standard input
-    std::optional<char> delimiter;       // --delimiter: ',', ';', '|' or a tab
-    std::optional<std::string> count;    // add --count N
-    std::string date_column;   // "" when not given
-    std::string count_column;  // add
-    std::string end_column;    // between
-    std::optional<std::string> result_column;  // --result-column NAME: the result column's header ("result" when not given)
+    std::optional<std::string> csv;       // --csv [FILE]: the file, or "" or "-" for standard input
+    std::optional<char> delimiter;        // --delimiter: ',', ';', '|' or a tab
+    std::optional<std::string> count;     // add --count N
+    std::string date_column;              // "" when not given
+    std::string count_column;             // add
+    std::string end_column;               // between
+    std::optional<std::string>
+        result_column;                // --result-column NAME: the result column's header ("result" when not given)
     std::optional<std::string> show;  // calendars --show NAME
     // The market dates (daycount/markets.h): add, adjust, schedule.
-    std::optional<Convention> convention;        // --convention NAME
-    bool end_of_month = false;                   // add, schedule --end-of-month
-    std::optional<daycount::Period> every;       // schedule --every PERIOD: a positive count
-    bool backward = false;                       // schedule --backward
-    std::optional<std::string> first;            // schedule --first DATE
-    std::optional<std::string> next_to_last;     // schedule --next-to-last DATE
-    std::optional<Convention> end_convention;    // schedule --end-convention NAME
+    std::optional<Convention> convention;      // --convention NAME
+    bool end_of_month = false;                 // add, schedule --end-of-month
+    std::optional<daycount::Period> every;     // schedule --every PERIOD: a positive count
+    bool backward = false;                     // schedule --backward
+    std::optional<std::string> first;          // schedule --first DATE
+    std::optional<std::string> next_to_last;   // schedule --next-to-last DATE
+    std::optional<Convention> end_convention;  // schedule --end-convention NAME
     // hours: the question (its word, QUESTION) before the operands a and b;
     // its own options.
     std::string question;

@@ -57,7 +57,8 @@ std::size_t lines_of(const FastBatch& batch, const char*& p, const char* end, ch
     std::size_t answered = 0;
     const char* at = p;
     char* out = o;
-    if (static_cast<std::size_t>(end - at) < FAST_LOOKAHEAD || static_cast<std::size_t>(room_end - out) < FAST_ANSWER_MOST)
+    if (static_cast<std::size_t>(end - at) < FAST_LOOKAHEAD ||
+        static_cast<std::size_t>(room_end - out) < FAST_ANSWER_MOST)
         return 0;
     const char* const last_start = end - FAST_LOOKAHEAD;  // the last place a line may start
     const char* const last_out = room_end - FAST_ANSWER_MOST;
@@ -184,7 +185,8 @@ void fast_choose_stretch(FastBatch& f, std::string_view text, bool csv) {
     }
     // Without a stretch, the counts of the fast path are the whole index's.
     const auto whole_index = [&] {
-        if (!(f.question == Question::ADD && f.calendar_days && f.land == Land::ANY)) internal::build_index(*f.calendar);
+        if (!(f.question == Question::ADD && f.calendar_days && f.land == Land::ANY))
+            internal::build_index(*f.calendar);
     };
     if (dates.empty()) return whole_index();
     // The span of DENSE_MOST_DAYS that holds most of them (a few dates far

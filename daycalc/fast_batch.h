@@ -130,8 +130,8 @@ namespace fast_detail {
 
 // The operands of a line or row of the common shape.
 struct Values {
-    Days a = 0, b = 0;     // DATE or DATE1, DATE2
-    std::int64_t n = 0;    // N
+    Days a = 0, b = 0;   // DATE or DATE1, DATE2
+    std::int64_t n = 0;  // N
 };
 
 // What a run answers, as its loop is made for it.
@@ -253,8 +253,8 @@ inline bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
     two_digits(u / 10000 % 100, digits + 10);
     two_digits(u / 100 % 100, digits + 12);
     two_digits(u % 100, digits + 14);
-    const std::size_t length = 1 + (u >= 10) + (u >= 100) + (u >= 1000) + (u >= 10000) + (u >= 100000) +
-                               (u >= 1000000) + (u >= 10000000);
+    const std::size_t length =
+        1 + (u >= 10) + (u >= 100) + (u >= 1000) + (u >= 10000) + (u >= 100000) + (u >= 1000000) + (u >= 10000000);
     *o = '-';
     o += n < 0;
     std::memcpy(o, digits + 16 - length, 8);
@@ -355,7 +355,7 @@ template <Mode MODE>
     std::uint64_t w;
     std::memcpy(&w, p, 8);  // "YYYY-MM-", byte 0 lowest
     std::uint16_t w2;
-    std::memcpy(&w2, p + 8, 2);  // "DD"
+    std::memcpy(&w2, p + 8, 2);                         // "DD"
     const std::uint64_t x = w ^ 0x2D30302D30303030ULL;  // digits to 0..9, the dashes to 0
     const std::uint32_t y = w2 ^ 0x3030u;
     if ((((x | (x + 0x7676767676767676ULL)) & 0x8080808080808080ULL) | (x & 0xFF0000FF00000000ULL)) != 0 ||

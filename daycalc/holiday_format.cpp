@@ -83,19 +83,19 @@ void json_append_string(std::string& out, std::string_view value) {
     for (const char ch : value) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char esc[8];
-                std::snprintf(esc, sizeof esc, "\\u%04x", c);
-                out += esc;
-            } else {
-                out += ch;
-            }
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char esc[8];
+                    std::snprintf(esc, sizeof esc, "\\u%04x", c);
+                    out += esc;
+                } else {
+                    out += ch;
+                }
         }
     }
     out += '"';
@@ -163,9 +163,9 @@ bool ics_stamp(const char* fixed, std::int64_t now, std::int64_t& out, std::stri
     const bool digits = text.find_first_not_of("0123456789") == std::string_view::npos;
     const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (!digits || fault != std::errc() || end != text.data() + text.size() || value > ICS_STAMP_LAST) {
-        error = field_error("SOURCE_DATE_EPOCH", text,
-                            "not a whole number of seconds from 0 to " + std::to_string(ICS_STAMP_LAST) +
-                                " (9999-12-31 23:59:59 UTC)");
+        error = field_error(
+            "SOURCE_DATE_EPOCH", text,
+            "not a whole number of seconds from 0 to " + std::to_string(ICS_STAMP_LAST) + " (9999-12-31 23:59:59 UTC)");
         return false;
     }
     out = value;

@@ -22,7 +22,7 @@ using namespace calendars;
 enum class HolidayFormat : std::uint8_t { TEXT, CSV, JSON, ICS };
 
 struct HolidayList {
-    std::string calendar;  // its name, for the iCalendar UIDs and the calendar's name
+    std::string calendar;                 // its name, for the iCalendar UIDs and the calendar's name
     std::vector<ListedHoliday> holidays;  // by observed day (Calendar::holiday_listing)
 };
 

@@ -311,7 +311,8 @@ std::size_t line_length(const char* p, const char* end) {
     while (end - q >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-        if (m != 0) return static_cast<std::size_t>(q - p) + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(m)));
+        if (m != 0)
+            return static_cast<std::size_t>(q - p) + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(m)));
         q += 16;
     }
 #endif
@@ -323,12 +324,12 @@ std::size_t line_length(const char* p, const char* end) {
 struct FastBlock {
     static constexpr std::size_t LINES = 512;
     std::size_t lines = 0;
-    std::uint8_t quick[LINES];             // by line: of the common form, its answer below
-    std::string_view text[LINES];          // by line: its bytes (the general way's)
+    std::uint8_t quick[LINES];     // by line: of the common form, its answer below
+    std::string_view text[LINES];  // by line: its bytes (the general way's)
     hours::Instant t[LINES], answer[LINES];
     seconds d[LINES];
-    std::uint16_t slot[LINES];             // by line of the common form: its place in t, d and answer
-    std::size_t count = 0;                 // lines of the common form
+    std::uint16_t slot[LINES];  // by line of the common form: its place in t, d and answer
+    std::size_t count = 0;      // lines of the common form
 };
 
 // Reads lines from p (the text to `end`) into the block until it is full
@@ -356,7 +357,8 @@ void fast_read(const HoursQuery& q, FastBlock& b, const char*& p, const char* en
                     fast_duration(after + 1, line_end, d);
         }
         if (quick) {
-            if (civil - 3 * DAY < table.lo || civil + 3 * DAY >= table.hi) hours::extend(table, civil - 3 * DAY, civil + 3 * DAY);
+            if (civil - 3 * DAY < table.lo || civil + 3 * DAY >= table.hi)
+                hours::extend(table, civil - 3 * DAY, civil + 3 * DAY);
             quick = hours::unique_instant(table, civil, t) && hours::detail::inside(index, t);
         }
         b.quick[b.lines] = quick;
@@ -374,9 +376,9 @@ void fast_read(const HoursQuery& q, FastBlock& b, const char*& p, const char* en
 // general way.
 void fast_answer(const HoursQuery& q, FastBlock& b) {
     for (std::size_t from = 0; from < b.count;) {
-        const hours::SpanResult r = hours::add_working_time(index_of(q), std::span(b.t + from, b.count - from),
-                                                            std::span(b.d + from, b.count - from),
-                                                            std::span(b.answer + from, b.count - from));
+        const hours::SpanResult r =
+            hours::add_working_time(index_of(q), std::span(b.t + from, b.count - from),
+                                    std::span(b.d + from, b.count - from), std::span(b.answer + from, b.count - from));
         from += r.answered;
         if (from == b.count) break;
         for (std::size_t i = 0; i < b.lines; ++i)
@@ -395,10 +397,13 @@ struct DateTexts {
     void cover(engine::Days from, engine::Days to) {
         const auto have = static_cast<engine::Days>(text.size() / DATE_TEXT_SIZE);
         if (!text.empty() && from >= first && to < first + have) return;
-        const engine::Days lo = std::max<engine::Days>(engine::CIVIL_FIRST_DAY, std::min(from, text.empty() ? from : first) - 7305);
-        const engine::Days hi = std::min<engine::Days>(engine::CIVIL_LAST_DAY, std::max(to, text.empty() ? to : first + have) + 7305);
+        const engine::Days lo =
+            std::max<engine::Days>(engine::CIVIL_FIRST_DAY, std::min(from, text.empty() ? from : first) - 7305);
+        const engine::Days hi =
+            std::min<engine::Days>(engine::CIVIL_LAST_DAY, std::max(to, text.empty() ? to : first + have) + 7305);
         text.resize(static_cast<std::size_t>(hi - lo + 1) * DATE_TEXT_SIZE);
-        for (engine::Days d = lo; d <= hi; ++d) format_date(d, text.data() + static_cast<std::size_t>(d - lo) * DATE_TEXT_SIZE);
+        for (engine::Days d = lo; d <= hi; ++d)
+            format_date(d, text.data() + static_cast<std::size_t>(d - lo) * DATE_TEXT_SIZE);
         first = lo;
     }
 };
@@ -612,7 +617,7 @@ int run_csv(const HoursQuery& q, const Columns& columns, int in, std::string_vie
                     std::to_string(need);
         else
             ok = answer(q, row.fields[static_cast<std::size_t>(date)],
-                        other >= 0 ? row.fields[static_cast<std::size_t>(other)]
+                        other >= 0      ? row.fields[static_cast<std::size_t>(other)]
                         : columns.count ? std::string_view(*columns.count)
                                         : std::string_view(),
                         result, error, closed);
@@ -836,8 +841,8 @@ int run_hours(const CommandLine& line, const daycount::Calendar& cal, std::strin
     // Many answers (a batch, a CSV file, a schedule): the zone's offsets from a table.
     hours::ZoneTable table(*q.count.zone);
     if (list) {
-        if (line.csv || (has_a && line.a == "-")) return usage_error(std::string("list takes FROM TO, not ") +
-                                                                     (line.csv ? "--csv" : "-"));
+        if (line.csv || (has_a && line.a == "-"))
+            return usage_error(std::string("list takes FROM TO, not ") + (line.csv ? "--csv" : "-"));
         if (!has_b) return usage_error("expected the operands FROM TO");
         q.table = &table;
         return run_list(line, q, cal);

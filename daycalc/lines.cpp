@@ -122,7 +122,7 @@ bool csv_next(CsvReader& r, CsvRecord& out) {
     const std::size_t first = i;
     for (;;) {
         while (i < n && csv_blank(t[i], d)) ++i;
-        if (i < n && t[i] == '"') {  // a quoted field, up to its closing quote
+        if (i < n && t[i] == '"') {   // a quoted field, up to its closing quote
             std::size_t piece = ++i;  // the start of the value's piece not yet taken
             bool together = false;    // put together in out.values
             // A value put together is never longer than the rest of the
@@ -256,8 +256,7 @@ std::size_t csv_scan(CsvScan& scan, std::string_view text) {
         }
         const auto quote = static_cast<std::size_t>(static_cast<const char*>(q) - text.data());
         if (const std::size_t e = last_line_end(text, i, quote)) end = e;
-        place = place_after(text, i, quote, place, d) == CsvPlace::FIELD_START ? CsvPlace::QUOTED
-                                                                                : CsvPlace::UNQUOTED;
+        place = place_after(text, i, quote, place, d) == CsvPlace::FIELD_START ? CsvPlace::QUOTED : CsvPlace::UNQUOTED;
         i = quote + 1;
     }
     scan.scanned = i;

@@ -11,8 +11,8 @@
 
 namespace daycount::daycalc {
 
-bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
-                   int& first, int& last, std::string& error, std::string (*outside_note)(int year)) {
+bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year, int& first,
+                   int& last, std::string& error, std::string (*outside_note)(int year)) {
     const auto outside = [&](std::string_view field, std::string_view text, int y) {
         return internal::outside_message(cal, field, text) + (outside_note ? outside_note(y) : "");
     };
@@ -62,8 +62,8 @@ void list_calendar_lines(const std::vector<internal::ListedCalendar>& calendars,
         std::string marks;
         if (equal_ignoring_case(c.name, default_name)) marks = "default";
         if (!c.shadows.empty()) marks += (marks.empty() ? "" : "; ") + std::string("shadows the shipped ") + c.shadows;
-        out += c.name + '\t' + std::to_string(c.first_year) + '-' + std::to_string(c.last_year) + '\t' +
-               c.description + '\t' + (c.origin == "built in" ? c.origin : shown_file_name(c.origin)) +
+        out += c.name + '\t' + std::to_string(c.first_year) + '-' + std::to_string(c.last_year) + '\t' + c.description +
+               '\t' + (c.origin == "built in" ? c.origin : shown_file_name(c.origin)) +
                (marks.empty() ? "" : " (" + marks + ")") + '\n';
     }
 }
@@ -86,7 +86,8 @@ int run_holidays(const Calendar& cal, std::string_view year, std::optional<std::
         return 2;
     }
     std::int64_t stamp = 0;
-    if (format == HolidayFormat::ICS && !ics_stamp(std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr), stamp, error)) {
+    if (format == HolidayFormat::ICS &&
+        !ics_stamp(std::getenv("SOURCE_DATE_EPOCH"), std::time(nullptr), stamp, error)) {
         say_error(error);
         return 2;
     }

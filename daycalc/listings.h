@@ -21,8 +21,8 @@ namespace daycount::daycalc {
 // The years YEAR to LAST_YEAR (YEAR alone when it is not given) as the
 // calendar covers them, or false with a message naming the operand (and
 // what `outside_note` adds for a year outside, as Query::outside_note).
-bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year,
-                   int& first, int& last, std::string& error, std::string (*outside_note)(int year) = nullptr);
+bool holiday_years(const Calendar& cal, std::string_view year, std::optional<std::string_view> last_year, int& first,
+                   int& last, std::string& error, std::string (*outside_note)(int year) = nullptr);
 
 // The holidays observed in the years first to last, in `format`; `stamp`
 // is the iCalendar DTSTAMP (seconds since 1970).

@@ -25,10 +25,14 @@ struct MarketValues {
 // A unit letter at q (then past it): d, w, m or y in either case.
 [[gnu::always_inline]] inline bool unit_at(const char*& q, TimeUnit& unit) {
     switch (*q) {
-        case 'd': case 'D': unit = TimeUnit::DAYS; break;
-        case 'w': case 'W': unit = TimeUnit::WEEKS; break;
-        case 'm': case 'M': unit = TimeUnit::MONTHS; break;
-        case 'y': case 'Y': unit = TimeUnit::YEARS; break;
+        case 'd':
+        case 'D': unit = TimeUnit::DAYS; break;
+        case 'w':
+        case 'W': unit = TimeUnit::WEEKS; break;
+        case 'm':
+        case 'M': unit = TimeUnit::MONTHS; break;
+        case 'y':
+        case 'Y': unit = TimeUnit::YEARS; break;
         default: return false;
     }
     ++q;
@@ -90,12 +94,11 @@ template <Kind KIND>
                 found = internal::table_add<TimeUnit::WEEKS>(m.tables, m.moves, v.day, p.count, false, answer);
                 break;
             case TimeUnit::MONTHS:
-                found = internal::table_add<TimeUnit::MONTHS>(m.tables, m.moves, v.day, p.count, m.end_of_month,
-                                                              answer);
+                found =
+                    internal::table_add<TimeUnit::MONTHS>(m.tables, m.moves, v.day, p.count, m.end_of_month, answer);
                 break;
             case TimeUnit::YEARS:
-                found = internal::table_add<TimeUnit::YEARS>(m.tables, m.moves, v.day, p.count, m.end_of_month,
-                                                             answer);
+                found = internal::table_add<TimeUnit::YEARS>(m.tables, m.moves, v.day, p.count, m.end_of_month, answer);
                 break;
         }
         if (found) [[likely]]
@@ -106,8 +109,8 @@ template <Kind KIND>
 }
 
 template <Kind KIND, bool FIXED>
-[[gnu::always_inline]] inline bool read_market_line(const View& f, const MarketBatch& m, const char* p,
-                                                    MarketValues& v, const char*& after) {
+[[gnu::always_inline]] inline bool read_market_line(const View& f, const MarketBatch& m, const char* p, MarketValues& v,
+                                                    const char*& after) {
     if (!read_date(f, p, v.day)) return false;
     const char* q = p + DATE_TEXT_SIZE;
     if constexpr (KIND == Kind::ADD) {
@@ -127,8 +130,8 @@ template <Kind KIND, bool FIXED>
 }
 
 template <Kind KIND, bool FIXED>
-[[gnu::always_inline]] inline bool read_market_row(const View& f, const MarketBatch& m, const char* p,
-                                                   MarketValues& v, std::size_t& end, std::size_t& line_end) {
+[[gnu::always_inline]] inline bool read_market_row(const View& f, const MarketBatch& m, const char* p, MarketValues& v,
+                                                   std::size_t& end, std::size_t& line_end) {
     RowBytes r;
     if (!row_bytes(p, f.delimiter, r)) return false;
     end = static_cast<std::size_t>(__builtin_ctzll(r.line_ends));
@@ -167,7 +170,8 @@ std::size_t market_lines(const FastBatch& batch, const char*& p, const char* end
     std::size_t answered = 0;
     const char* at = p;
     char* out = o;
-    if (static_cast<std::size_t>(end - at) < FAST_LOOKAHEAD || static_cast<std::size_t>(room_end - out) < FAST_ANSWER_MOST)
+    if (static_cast<std::size_t>(end - at) < FAST_LOOKAHEAD ||
+        static_cast<std::size_t>(room_end - out) < FAST_ANSWER_MOST)
         return 0;
     const char* const last_start = end - FAST_LOOKAHEAD;
     const char* const last_out = room_end - FAST_ANSWER_MOST;
@@ -224,8 +228,8 @@ std::size_t market_rows(const FastBatch& batch, const char*& p, const char* end,
 void market_fast_setup(FastBatch& f, const Query& q, std::optional<std::string_view> count) {
     if (q.market == nullptr) return;
     const bool fixed_period = count && period_operand(*count);
-    const bool wanted = q.question == Question::ADJUST ||
-                        (q.question == Question::ADD && (q.market->convention || fixed_period));
+    const bool wanted =
+        q.question == Question::ADJUST || (q.question == Question::ADD && (q.market->convention || fixed_period));
     if (!wanted) return;
     auto m = std::make_shared<MarketBatch>();
     m->cal = q.calendar;

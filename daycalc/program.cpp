@@ -42,7 +42,8 @@ std::string default_calendar_note(int year) {
     }
     std::string names;
     for (const internal::ListedCalendar& c : calendars_cache)
-        if (c.error.empty() && c.first_year <= year && year <= c.last_year) names += (names.empty() ? "" : ", ") + c.name;
+        if (c.error.empty() && c.first_year <= year && year <= c.last_year)
+            names += (names.empty() ? "" : ", ") + c.name;
     std::string note = ", the default calendar";
     if (!names.empty()) note += "; " + names + " cover " + std::to_string(year) + " (choose one with --cal)";
     return note;
@@ -177,8 +178,8 @@ int run_question(const CommandLine& line, Question question, int in) {
     if (c == Command::DAYS || line.per) {
         const char* operands = c == Command::DAYS ? "FROM TO" : "DATE1 DATE2";
         if (line.csv || (has_a && line.a == "-"))
-            return usage_error(std::string(c == Command::DAYS ? "days" : "--per") + " takes " + operands +
-                                   ", not " + (line.csv ? "--csv" : "-"),
+            return usage_error(std::string(c == Command::DAYS ? "days" : "--per") + " takes " + operands + ", not " +
+                                   (line.csv ? "--csv" : "-"),
                                c);
         if (!has_b) return usage_error(std::string("expected the operands ") + operands, c);
         if (c == Command::DAYS) return run_days(q, line.a, line.b, line.days);
@@ -191,8 +192,7 @@ int run_question(const CommandLine& line, Question question, int in) {
     if (line.count) return usage_error("--count needs --csv (in a batch: daycalc add - N)", c);
     if (has_a && line.a == "-") {
         if (!has_b) return run_batch(q, in);
-        if (c != Command::ADD)
-            return usage_error("'-' reads the operands from standard input: no other operand", c);
+        if (c != Command::ADD) return usage_error("'-' reads the operands from standard input: no other operand", c);
         if (!count_operand("N", line.b)) return 2;
         return run_batch(q, in, line.b);  // one N for every date read
     }

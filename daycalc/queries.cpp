@@ -80,8 +80,9 @@ bool answer(const Query& q, std::string_view a, std::string_view b, std::string&
             if (!inside(q, "DATE", a, start, error)) return false;
             const DayNumber from = start;
             DayNumber to = 0;
-            const SpanFault fault = q.calendar_days ? cal.try_add_calendar_days(1, {&from, 0}, {&n, 0}, q.land, {&to, 0})
-                                                    : cal.try_add(1, {&from, 0}, {&n, 0}, {&to, 0});
+            const SpanFault fault = q.calendar_days
+                                        ? cal.try_add_calendar_days(1, {&from, 0}, {&n, 0}, q.land, {&to, 0})
+                                        : cal.try_add(1, {&from, 0}, {&n, 0}, {&to, 0});
             if (fault) {
                 // The result lies before the calendar's years or after them:
                 // a calendar-day count may land out of them from a day inside.

@@ -310,8 +310,8 @@ void working_days_listed(const std::vector<MonthDays>& months, const DayList& li
 
 // The first or the last working day of each period of first..last (none
 // for a period without one).
-void period_days(const std::vector<MonthDays>& months, Days first, Days last, const DayList& list,
-                 SpanListing& listing, std::string& out) {
+void period_days(const std::vector<MonthDays>& months, Days first, Days last, const DayList& list, SpanListing& listing,
+                 std::string& out) {
     const bool forward = list.pick == DayPick::FIRST;
     MonthCursor cursor{months};
     PeriodWalk period(list.per, first, last);
@@ -333,8 +333,8 @@ void period_days(const std::vector<MonthDays>& months, Days first, Days last, co
 
 // The two days FROM and TO of a span, inside the calendar, FROM first;
 // false with the message said.
-bool span_days(const Query& q, const char* names[2], std::string_view from_text, std::string_view to_text,
-               Days& from, Days& to) {
+bool span_days(const Query& q, const char* names[2], std::string_view from_text, std::string_view to_text, Days& from,
+               Days& to) {
     std::string error;
     if (!read_day(q, names[0], from_text, from, error) || !read_day(q, names[1], to_text, to, error)) {
         say_error(error);
@@ -366,10 +366,14 @@ int stream_span(Period period, Days from, Days to, HolidayFormat format, SpanLis
 }  // namespace
 
 bool period_by_name(std::string_view word, Period& out) {
-    if (word == "month") out = Period::MONTH;
-    else if (word == "week") out = Period::WEEK;
-    else if (word == "year") out = Period::YEAR;
-    else return false;
+    if (word == "month")
+        out = Period::MONTH;
+    else if (word == "week")
+        out = Period::WEEK;
+    else if (word == "year")
+        out = Period::YEAR;
+    else
+        return false;
     return true;
 }
 
@@ -481,10 +485,9 @@ int run_days(const Query& q, std::string_view from_text, std::string_view to_tex
     SpanListing listing;
     days_begin(list, out_state.buffer);
     const bool per = list.pick == DayPick::FIRST || list.pick == DayPick::LAST;
-    return stream_span(per ? list.per : Period::YEAR, from, to, list.format, listing,
-                       [&](Days first, Days last, std::string& out) {
-                           days_lines(*q.calendar, first, last, list, listing, out);
-                       });
+    return stream_span(
+        per ? list.per : Period::YEAR, from, to, list.format, listing,
+        [&](Days first, Days last, std::string& out) { days_lines(*q.calendar, first, last, list, listing, out); });
 }
 
 }  // namespace daycount::daycalc

@@ -51,7 +51,7 @@ enum class DayPick : std::uint8_t {
 
 struct DayList {
     DayPick pick = DayPick::WORKING;
-    Period per = Period::MONTH;  // FIRST, LAST: the periods
+    Period per = Period::MONTH;                  // FIRST, LAST: the periods
     HolidayFormat format = HolidayFormat::TEXT;  // TEXT, CSV or JSON
 };
 

@@ -46,7 +46,6 @@ struct BuiltinCalendar {
     int last_year = RULE_LAST_YEAR;
 };
 
-
 // The federal holidays.  New Years, July 4th and Christmas stay where they
 // fall, weekends included; Veterans Day on a weekend moves to the Monday after.
 inline constexpr HolidayRule FEDERAL_RULES[] = {
@@ -68,29 +67,52 @@ inline constexpr HolidayRule FEDERAL_RULES[] = {
 // nearer weekday (a Saturday New Years to Friday, December 31).
 inline constexpr HolidayRule CALIFORNIA_RULES[] = {
     {.name = "New Years", .month = 1, .day = 1, .observe = Observe::NEAREST, .federal = true},
-    {.name = "M.L. King Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 1, .weekday = wd::MONDAY, .nth = 3,
+    {.name = "M.L. King Birthday",
+     .kind = RuleKind::NTH_WEEKDAY,
+     .month = 1,
+     .weekday = wd::MONDAY,
+     .nth = 3,
      .federal = true},
     {.name = "Lincoln Day", .month = 2, .day = 12, .observe = Observe::NEAREST},
-    {.name = "Washington Birthday", .kind = RuleKind::NTH_WEEKDAY, .month = 2, .weekday = wd::MONDAY, .nth = 3,
+    {.name = "Washington Birthday",
+     .kind = RuleKind::NTH_WEEKDAY,
+     .month = 2,
+     .weekday = wd::MONDAY,
+     .nth = 3,
      .federal = true},
-    {.name = "Memorial Day", .kind = RuleKind::NTH_WEEKDAY, .month = 5, .weekday = wd::MONDAY, .nth = NTH_LAST,
+    {.name = "Memorial Day",
+     .kind = RuleKind::NTH_WEEKDAY,
+     .month = 5,
+     .weekday = wd::MONDAY,
+     .nth = NTH_LAST,
      .federal = true},
     {.name = "July 4th", .month = 7, .day = 4, .observe = Observe::NEAREST, .federal = true},
     {.name = "Labor Day", .kind = RuleKind::NTH_WEEKDAY, .month = 9, .weekday = wd::MONDAY, .nth = 1, .federal = true},
-    {.name = "Columbus Day", .kind = RuleKind::NTH_WEEKDAY, .month = 10, .weekday = wd::MONDAY, .nth = 2,
+    {.name = "Columbus Day",
+     .kind = RuleKind::NTH_WEEKDAY,
+     .month = 10,
+     .weekday = wd::MONDAY,
+     .nth = 2,
      .federal = true},
     {.name = "Veterans Day", .month = 11, .day = 11, .observe = Observe::NEAREST, .federal = true},
-    {.name = "Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = wd::THURSDAY, .nth = 4,
+    {.name = "Thanksgiving",
+     .kind = RuleKind::NTH_WEEKDAY,
+     .month = 11,
+     .weekday = wd::THURSDAY,
+     .nth = 4,
      .federal = true},
-    {.name = "Day After Thanksgiving", .kind = RuleKind::NTH_WEEKDAY, .month = 11, .weekday = wd::FRIDAY, .nth = 4,
+    {.name = "Day After Thanksgiving",
+     .kind = RuleKind::NTH_WEEKDAY,
+     .month = 11,
+     .weekday = wd::FRIDAY,
+     .nth = 4,
      .federal = true},
     {.name = "Christmas", .month = 12, .day = 25, .observe = Observe::NEAREST, .federal = true},
 };
 
 // In CalendarId order.
 inline constexpr BuiltinCalendar CALENDARS[CALENDAR_COUNT] = {
-    {CalendarId::FEDERAL, "fed", "US federal holidays of the calculators (11 a year)", SATURDAY_SUNDAY,
-     FEDERAL_RULES,
+    {CalendarId::FEDERAL, "fed", "US federal holidays of the calculators (11 a year)", SATURDAY_SUNDAY, FEDERAL_RULES,
      "The federal holidays of the calculators, in every year from 1583 to\n"
      "9999.  New Years, July 4th and Christmas stay where they fall,\n"
      "weekends included; Veterans Day on a weekend moves to the Monday\n"
@@ -102,8 +124,12 @@ inline constexpr BuiltinCalendar CALENDARS[CALENDAR_COUNT] = {
      "to 9999: the federal ones and Lincoln Day.  Every fixed date moves off\n"
      "a weekend to the nearer weekday (a Saturday New Years to Friday,\n"
      "December 31 of the year before)."},
-    {CalendarId::NONE, "none", "The calculators' calendar without holidays: only Saturdays and Sundays are off",
-     SATURDAY_SUNDAY, {}, "No holidays: only Saturdays and Sundays are off."},
+    {CalendarId::NONE,
+     "none",
+     "The calculators' calendar without holidays: only Saturdays and Sundays are off",
+     SATURDAY_SUNDAY,
+     {},
+     "No holidays: only Saturdays and Sundays are off."},
 };
 
 // The built-in calendar `id` as a calendar value (origin "built in").

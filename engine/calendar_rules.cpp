@@ -140,7 +140,7 @@ bool raw_day_of_year(const HolidayRule& rule, int& lo, int& hi) {
             hi = lo + 1;  // a leap day before it
             break;
         case RuleKind::NTH_WEEKDAY:
-            lo = rule.nth < 0 ? DAYS_BEFORE_MONTH[rule.month] - 7            // the last seven days
+            lo = rule.nth < 0 ? DAYS_BEFORE_MONTH[rule.month] - 7  // the last seven days
                               : DAYS_BEFORE_MONTH[rule.month - 1] + 7 * (rule.nth - 1);
             hi = lo + 7;
             break;
@@ -187,9 +187,7 @@ bool rule_day(const HolidayRule& rule, int year, Days& day) {
             }
             break;
         }
-        case RuleKind::EASTER:
-            day = easter_sunday(year);
-            break;
+        case RuleKind::EASTER: day = easter_sunday(year); break;
         case RuleKind::ONE_DAY:
             if (year != rule.year) return false;
             day = days_from_civil(year, rule.month, rule.day);
@@ -252,8 +250,9 @@ void each_rule_day(const CalendarRules& cal, int year, const std::vector<std::ui
 
 void give_rule_year(const CalendarRules& cal, int year, std::vector<Given>& out,
                     const std::vector<std::uint8_t>* select) {
-    each_rule_day(cal, year, select,
-                  [&](Days day, int rule, bool to_place, Days own) { out.push_back({day, rule, to_place, own}); });
+    each_rule_day(cal, year, select, [&](Days day, int rule, bool to_place, Days own) {
+        out.push_back({day, rule, to_place, own});
+    });
 }
 
 // The days a substitute may take: those of a stretch from `first` on that
@@ -421,7 +420,10 @@ void observed_holidays_between(const CalendarRules& cal, Days first, Days last, 
     }
     RuleYearMemo memo;
     for (int rule_year = first_year - 2; rule_year <= last_year + 1; ++rule_year) {
-        const int edge = rule_year == first_year - 2 ? 0 : rule_year == first_year - 1 ? 1 : rule_year > last_year ? 2 : -1;
+        const int edge = rule_year == first_year - 2   ? 0
+                         : rule_year == first_year - 1 ? 1
+                         : rule_year > last_year       ? 2
+                                                       : -1;
         if (edge >= 0 && !any[edge]) continue;
         const std::vector<std::uint8_t>* select[3] = {&two_after, &after, &before};
         given.clear();

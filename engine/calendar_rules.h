@@ -76,8 +76,8 @@ struct HolidayRule {
     // of the weekend: NONE, NEXT, PREVIOUS or NEXT_FREE; a weekday that is no
     // weekend day of the calendar never applies.
     std::array<Observe, 7> by_weekday{};
-    std::int16_t days = 1;  // [1:RULE_MAX_DAYS] FIXED_DATE, ONE_DAY: a run of days off from its date
-                            // (observe NONE when more than 1)
+    std::int16_t days = 1;                // [1:RULE_MAX_DAYS] FIXED_DATE, ONE_DAY: a run of days off from its date
+                                          // (observe NONE when more than 1)
     std::int16_t from = RULE_FIRST_YEAR;  // first year the rule applies
     std::int16_t to = RULE_LAST_YEAR;     // last year the rule applies
     std::int16_t year = 0;                // ONE_DAY: its year (from and to are that year too)
@@ -134,9 +134,9 @@ struct ShortDayRule {
 // hours/): the openings of its working days as its file gives them, its
 // short days and its time zone.  Openings count on working days alone.
 struct CalendarHours {
-    std::string zone;             // an IANA name ("America/New_York"); "" for none
-    std::uint32_t zone_line = 0;  // the line of the calendar file that names it, for messages (not compared)
-    std::optional<DayOpenings> working;              // every working day's: `working = [...]`
+    std::string zone;                    // an IANA name ("America/New_York"); "" for none
+    std::uint32_t zone_line = 0;         // the line of the calendar file that names it, for messages (not compared)
+    std::optional<DayOpenings> working;  // every working day's: `working = [...]`
     std::array<std::optional<DayOpenings>, 7> days;  // by weekday (0 = Sunday), in place of `working`
     std::vector<ShortDayRule> short_days;            // in the order of the rules (a base's first);
                                                      // of two for one day, the later counts
@@ -182,10 +182,10 @@ struct CalendarRules {
     WeekdayMask weekend = SATURDAY_SUNDAY;
     int first_year = RULE_FIRST_YEAR;  // the years it is in force [1583:9999]: no day outside is counted
     int last_year = RULE_LAST_YEAR;
-    std::vector<HolidayRule> rules;  // in the order of its table or file
-    std::deque<std::string> names;   // names[i]: the storage of rules[i].name
-    std::vector<Removal> removals;   // applied after every rule is placed, ordered by day
-    CalendarHours hours;             // its working hours, when it has them (has_opening_hours)
+    std::vector<HolidayRule> rules;   // in the order of its table or file
+    std::deque<std::string> names;    // names[i]: the storage of rules[i].name
+    std::vector<Removal> removals;    // applied after every rule is placed, ordered by day
+    CalendarHours hours;              // its working hours, when it has them (has_opening_hours)
     std::vector<CalendarPart> parts;  // a joint calendar's parts; empty for a calendar of one part
 
     CalendarRules() = default;
@@ -267,7 +267,7 @@ bool calendar_couples_rules(const CalendarRules& cal);
 // that a substitute looks at.
 struct RuleYearMemo {
     struct Given {
-        Days day;       // where it is observed, or (to_place) the weekend day it falls on
+        Days day;  // where it is observed, or (to_place) the weekend day it falls on
         int rule;
         bool to_place;  // waits for a substitute day (NEXT_FREE)
         Days own;       // where it falls

@@ -67,20 +67,20 @@ constexpr CivilDate civil_from_days(Days d) {
                      static_cast<std::int8_t>(unsigned{ymd.day()})};
 }
 
-constexpr Days CIVIL_FIRST_DAY = days_from_civil(CIVIL_FIRST_YEAR, 1, 1);   // -141349
-constexpr Days CIVIL_LAST_DAY = days_from_civil(CIVIL_LAST_YEAR, 12, 31);   // 2932896
+constexpr Days CIVIL_FIRST_DAY = days_from_civil(CIVIL_FIRST_YEAR, 1, 1);  // -141349
+constexpr Days CIVIL_LAST_DAY = days_from_civil(CIVIL_LAST_YEAR, 12, 31);  // 2932896
 static_assert(CIVIL_FIRST_DAY == -141349 && CIVIL_LAST_DAY == 2932896);
 
 // Western Easter Sunday of a Gregorian year (the anonymous Gregorian
 // computus: the Paschal full moon from the Metonic cycle with the solar and
 // lunar corrections of the century, then the Sunday after it).
 constexpr Days easter_sunday(int year) {
-    const int golden = year % 19;                  // [0:18] place in the 19-year lunar cycle
+    const int golden = year % 19;  // [0:18] place in the 19-year lunar cycle
     const int century = year / 100;
     const int in_century = year % 100;
-    const int leap_skips = century / 4;            // century leap years kept
+    const int leap_skips = century / 4;  // century leap years kept
     const int century_rest = century % 4;
-    const int moon_shift = (century + 8) / 25;     // lunar correction
+    const int moon_shift = (century + 8) / 25;  // lunar correction
     const int moon_fix = (century - moon_shift + 1) / 3;
     const int epact = (19 * golden + century - leap_skips - moon_fix + 15) % 30;  // [0:29]
     const int quarter = in_century / 4;

@@ -4,9 +4,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
@@ -54,14 +54,13 @@ DayParts the_parts;  // the one DayParts of the program
 
 CalTime date_to_caltime(const DateRec& date, const ClockRec& clock) {
     std::int64_t days = days_from_date(date.year, date.month, date.day);
-    std::int64_t t = days * SECONDS_PER_DAY + clock.hours * 3600 + clock.minutes * 60 +
-                     clock.seconds;
+    std::int64_t t = days * SECONDS_PER_DAY + clock.hours * 3600 + clock.minutes * 60 + clock.seconds;
     return static_cast<CalTime>(static_cast<std::uint32_t>(t));  // wraps outside the domain
 }
 
 DayParts& caltime_parts(CalTime t) {
     std::int64_t d = floor_div(t, SECONDS_PER_DAY);  // whole days since 1970-01-01
-    std::int64_t secs = t - d * SECONDS_PER_DAY;      // [0, 86399]
+    std::int64_t secs = t - d * SECONDS_PER_DAY;     // [0, 86399]
     DayParts& p = the_parts;
     p.second = static_cast<std::int16_t>(secs % 60);
     p.minute = static_cast<std::int16_t>(secs / 60 % 60);
@@ -99,8 +98,7 @@ DayParts& caltime_parts(CalTime t) {
     return p;
 }
 
-std::int16_t nth_weekday(std::int16_t weekday, std::int16_t month, std::int16_t n,
-                         std::int16_t year) {
+std::int16_t nth_weekday(std::int16_t weekday, std::int16_t month, std::int16_t n, std::int16_t year) {
     constexpr ClockRec midnight{};
     std::int64_t t;
     if (n >= 0) {
@@ -133,15 +131,15 @@ struct ZoneShift {
     long offset;       // seconds east of UTC
 };
 constexpr std::time_t ZONE_SPAN = 400LL * 86400;  // the changes recorded: a year and more ahead
-constexpr std::time_t ZONE_STEP = 86400;  // no zone changes its offset twice within a day
+constexpr std::time_t ZONE_STEP = 86400;          // no zone changes its offset twice within a day
 constexpr int ZONE_SHIFTS = 16;
 
 struct UserZone {
-    bool captured;       // enter_gmt_zone has run
-    bool recorded;       // the offsets below are known
-    bool had_tz;         // TZ was set when the program started
-    std::string tz;      // its value then ("UTC0" for a zone file that is no regular file)
-    std::time_t first;   // the offsets are known for [first, last]
+    bool captured;      // enter_gmt_zone has run
+    bool recorded;      // the offsets below are known
+    bool had_tz;        // TZ was set when the program started
+    std::string tz;     // its value then ("UTC0" for a zone file that is no regular file)
+    std::time_t first;  // the offsets are known for [first, last]
     std::time_t last;
     long first_offset;
     ZoneShift shifts[ZONE_SHIFTS];
@@ -368,7 +366,7 @@ std::int16_t is_holiday(CalTime t, HolidayTable& table) {
     // Tested before the cut: the last second of 1969 would otherwise cut back
     // to instant 0, New Years 1970.
     const bool before_1970 = t < 0;
-    t -= t % SECONDS_PER_DAY;  // the remainder takes the sign of t
+    t -= t % SECONDS_PER_DAY;                                                 // the remainder takes the sign of t
     int year = before_1970 ? FIRST_RULE_YEAR : caltime_parts(t).year + 1900;  // before 1970 counts as 1970
     if (year < table.first_year || year > table.last_year)
         build_holiday_table(table.calendar, static_cast<std::int16_t>(year), table);

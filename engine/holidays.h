@@ -35,14 +35,14 @@ struct DateRec {
     std::int8_t month;  // [1:12], 1 = January (one more than DayParts::month)
 };
 
-struct ClockRec {  // a time of day; always midnight in this system
+struct ClockRec {             // a time of day; always midnight in this system
     std::uint8_t minutes;     // [0:59]
     std::uint8_t hours;       // [0:23]
     std::uint8_t hundredths;  // [0:99], ignored by date_to_caltime
     std::uint8_t seconds;     // [0:59]
 };
 
-struct DayParts {  // a CalTime broken down
+struct DayParts {           // a CalTime broken down
     std::int16_t second;    // [0:59]
     std::int16_t minute;    // [0:59]
     std::int16_t hour;      // [0:23]
@@ -68,8 +68,7 @@ DayParts& caltime_parts(CalTime t);
 // Day of the month [1:31] of the n-th `weekday` (0 = Sunday) of `month`
 // [1:12] in `year`; any negative n asks for the last one.  weekday must be
 // in [0:6].
-std::int16_t nth_weekday(std::int16_t weekday, std::int16_t month, std::int16_t n,
-                         std::int16_t year);
+std::int16_t nth_weekday(std::int16_t weekday, std::int16_t month, std::int16_t n, std::int16_t year);
 
 // Puts "TZ=GMT0" into the environment, so that every C library time
 // conversion of the program is UTC, and remembers the zone the user had

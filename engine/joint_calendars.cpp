@@ -85,8 +85,8 @@ bool join_calendars(const std::vector<const CalendarRules*>& given, CalendarRule
         joint.last_year = std::min(joint.last_year, c->last_year);
     }
     for (std::size_t i = 0; i < names.size(); ++i) joint.name += (i > 0 ? "+" : "") + names[i];
-    joint.description = "Open where " + std::string(names.size() == 2 ? "both " : "all of ") + listed(names) +
-                        " are open";
+    joint.description =
+        "Open where " + std::string(names.size() == 2 ? "both " : "all of ") + listed(names) + " are open";
     for (std::size_t i = 0; i < origins.size(); ++i) joint.origin += (i > 0 ? ", " : "") + origins[i];
     if (joint.first_year > joint.last_year) {
         std::string which;
@@ -112,7 +112,8 @@ bool join_calendars(const std::vector<const CalendarRules*>& given, CalendarRule
         for (HolidayRule rule : c->rules) {
             rule.from = static_cast<std::int16_t>(std::max<int>(rule.from, c->first_year));
             rule.to = static_cast<std::int16_t>(std::min<int>(rule.to, c->last_year));
-            if (rule.from > rule.to || (rule.kind == RuleKind::ONE_DAY && (rule.year < rule.from || rule.year > rule.to)))
+            if (rule.from > rule.to ||
+                (rule.kind == RuleKind::ONE_DAY && (rule.year < rule.from || rule.year > rule.to)))
                 continue;
             rule.part = static_cast<std::uint8_t>(base + (c->parts.empty() ? 0 : rule.part));
             calendar_add_rule(joint, rule);
@@ -137,8 +138,7 @@ bool join_calendars(const std::vector<const CalendarRules*>& given, CalendarRule
         };
         if (!taken(joint.parts[i].name)) continue;
         std::string name;
-        for (int k = 2; taken(name = joint.parts[i].name + "-" + std::to_string(k)); ++k) {
-        }
+        for (int k = 2; taken(name = joint.parts[i].name + "-" + std::to_string(k)); ++k) {}
         joint.parts[i].name = name;
     }
     if ((joint.weekend & ALL_WEEKDAYS) == ALL_WEEKDAYS) {
@@ -214,7 +214,8 @@ void labelled_holidays(const CalendarRules& cal, int year, std::vector<LabelledH
                 const HolidayRule& rule = cal.rules[static_cast<std::size_t>(g.rule)];
                 if (!rule.extra) add_once(by, cal.parts[rule.part].name);
             }
-            out.push_back({h.day, by.empty() ? std::string(h.name) : std::string(h.name) + parts_note(by), h.rule, h.own});
+            out.push_back(
+                {h.day, by.empty() ? std::string(h.name) : std::string(h.name) + parts_note(by), h.rule, h.own});
         }
         i = end;
     }

@@ -70,8 +70,9 @@ void append_time_of_day(std::string& out, DaySeconds s) {
 }  // namespace
 
 void normalize_openings(DayOpenings& openings) {
-    std::sort(openings.begin(), openings.end(),
-              [](const Opening& a, const Opening& b) { return a.begin < b.begin || (a.begin == b.begin && a.end < b.end); });
+    std::sort(openings.begin(), openings.end(), [](const Opening& a, const Opening& b) {
+        return a.begin < b.begin || (a.begin == b.begin && a.end < b.end);
+    });
     std::size_t kept = 0;
     for (const Opening& o : openings) {
         // Joined unless the one opening would hold a day or more, but for

@@ -42,14 +42,13 @@ void check_parts(CalTime t) {
     std::tm ref{};
     gmtime_r(&tt, &ref);
     const DayParts p = caltime_parts(t);
-    FUZZ_CHECK(p.second == ref.tm_sec && p.minute == ref.tm_min && p.hour == ref.tm_hour &&
-                   p.day == ref.tm_mday && p.month == ref.tm_mon && p.year == ref.tm_year &&
-                   p.weekday == ref.tm_wday && p.year_day == ref.tm_yday && p.dst == 0,
+    FUZZ_CHECK(p.second == ref.tm_sec && p.minute == ref.tm_min && p.hour == ref.tm_hour && p.day == ref.tm_mday &&
+                   p.month == ref.tm_mon && p.year == ref.tm_year && p.weekday == ref.tm_wday &&
+                   p.year_day == ref.tm_yday && p.dst == 0,
                "caltime_parts(%d) = %d-%d-%d %d:%d:%d wd %d yd %d dst %d, gmtime_r %d-%d-%d %d:%d:%d "
                "wd %d yd %d",
-               t, p.year, p.month, p.day, p.hour, p.minute, p.second, p.weekday, p.year_day, p.dst,
-               ref.tm_year, ref.tm_mon, ref.tm_mday, ref.tm_hour, ref.tm_min, ref.tm_sec, ref.tm_wday,
-               ref.tm_yday);
+               t, p.year, p.month, p.day, p.hour, p.minute, p.second, p.weekday, p.year_day, p.dst, ref.tm_year,
+               ref.tm_mon, ref.tm_mday, ref.tm_hour, ref.tm_min, ref.tm_sec, ref.tm_wday, ref.tm_yday);
 }
 
 // date_to_caltime on any record; where the month is a real one and the years
@@ -57,29 +56,27 @@ void check_parts(CalTime t) {
 void check_date(const DateRec& date, const ClockRec& clock) {
     const CalTime t = date_to_caltime(date, clock);
     if (date.month < 1 || date.month > 12 || date.year < 1902 || date.year > 2098) return;
-    const std::int64_t ref =
-        utc_seconds(date.year, date.month, date.day, clock.hours, clock.minutes, clock.seconds);
+    const std::int64_t ref = utc_seconds(date.year, date.month, date.day, clock.hours, clock.minutes, clock.seconds);
     const auto wrapped = static_cast<CalTime>(static_cast<std::uint32_t>(ref));
-    FUZZ_CHECK(t == wrapped, "date_to_caltime(%d-%d-%d %d:%d:%d) = %d, expected %d", date.year,
-               date.month, date.day, clock.hours, clock.minutes, clock.seconds, t, wrapped);
+    FUZZ_CHECK(t == wrapped, "date_to_caltime(%d-%d-%d %d:%d:%d) = %d, expected %d", date.year, date.month, date.day,
+               clock.hours, clock.minutes, clock.seconds, t, wrapped);
 }
 
 // A real date and time within the CalTime domain goes there and back.
 void check_round_trip(int year, int month, int day, int hour, int minute, int second) {
-    const DateRec date{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day),
-                       static_cast<std::int8_t>(month)};
+    const DateRec date{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day), static_cast<std::int8_t>(month)};
     const ClockRec clock{static_cast<std::uint8_t>(minute), static_cast<std::uint8_t>(hour), 0,
                          static_cast<std::uint8_t>(second)};
     const std::int64_t ref = utc_seconds(year, month, day, hour, minute, second);
     if (ref < 0 || ref > INT32_MAX) return;
     const CalTime t = date_to_caltime(date, clock);
-    FUZZ_CHECK(t == ref, "date_to_caltime(%d-%d-%d %d:%d:%d) = %d, expected %lld", year, month, day,
-               hour, minute, second, t, static_cast<long long>(ref));
+    FUZZ_CHECK(t == ref, "date_to_caltime(%d-%d-%d %d:%d:%d) = %d, expected %lld", year, month, day, hour, minute,
+               second, t, static_cast<long long>(ref));
     const DayParts p = caltime_parts(t);
-    FUZZ_CHECK(p.year + 1900 == year && p.month + 1 == month && p.day == day && p.hour == hour &&
-                   p.minute == minute && p.second == second,
-               "round trip of %d-%d-%d %d:%d:%d gave %d-%d-%d %d:%d:%d", year, month, day, hour,
-               minute, second, p.year + 1900, p.month + 1, p.day, p.hour, p.minute, p.second);
+    FUZZ_CHECK(p.year + 1900 == year && p.month + 1 == month && p.day == day && p.hour == hour && p.minute == minute &&
+                   p.second == second,
+               "round trip of %d-%d-%d %d:%d:%d gave %d-%d-%d %d:%d:%d", year, month, day, hour, minute, second,
+               p.year + 1900, p.month + 1, p.day, p.hour, p.minute, p.second);
     if (hour == 0 && minute == 0 && second == 0)
         FUZZ_CHECK(t % SECONDS_PER_DAY == 0, "midnight %d-%d-%d is %d", year, month, day, t);
 }
@@ -105,9 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzBytes in = fuzz_bytes(data, size);
     while (!fuzz_empty(in)) {
         switch (take_u8(in) % 5) {
-            case 0:
-                check_parts(take_i32(in));
-                break;
+            case 0: check_parts(take_i32(in)); break;
             case 1: {
                 DateRec date{};
                 date.year = take_i16(in);

@@ -54,8 +54,9 @@ void check_rule(const CalendarRules& cal, const HolidayRule& rule) {
                "an extra day off of kind %d, %d days, offset %d, observed %d", static_cast<int>(rule.kind), rule.days,
                rule.offset, static_cast<int>(rule.observe));
     for (const Observe way : rule.by_weekday)
-        FUZZ_CHECK(way == Observe::NONE || way == Observe::NEXT || way == Observe::PREVIOUS || way == Observe::NEXT_FREE,
-                   "a weekend day observed %d", static_cast<int>(way));
+        FUZZ_CHECK(
+            way == Observe::NONE || way == Observe::NEXT || way == Observe::PREVIOUS || way == Observe::NEXT_FREE,
+            "a weekend day observed %d", static_cast<int>(way));
     switch (rule.kind) {
         case RuleKind::FIXED_DATE:
             FUZZ_CHECK(
@@ -77,11 +78,9 @@ void check_rule(const CalendarRules& cal, const HolidayRule& rule) {
 }
 
 void check_loaded(const CalendarRules& cal) {
-    FUZZ_CHECK(
-        cal.first_year >= RULE_FIRST_YEAR && cal.last_year <= RULE_LAST_YEAR && cal.first_year <= cal.last_year,
-        "calendar years %d to %d", cal.first_year, cal.last_year);
-    FUZZ_CHECK((cal.weekend & ALL_WEEKDAYS) != ALL_WEEKDAYS && cal.weekend <= ALL_WEEKDAYS, "weekend %d",
-               cal.weekend);
+    FUZZ_CHECK(cal.first_year >= RULE_FIRST_YEAR && cal.last_year <= RULE_LAST_YEAR && cal.first_year <= cal.last_year,
+               "calendar years %d to %d", cal.first_year, cal.last_year);
+    FUZZ_CHECK((cal.weekend & ALL_WEEKDAYS) != ALL_WEEKDAYS && cal.weekend <= ALL_WEEKDAYS, "weekend %d", cal.weekend);
     FUZZ_CHECK(!cal.name.empty() && cal.name.size() <= CALENDAR_NAME_MAX, "name of %zu bytes", cal.name.size());
     for (const HolidayRule& rule : cal.rules) check_rule(cal, rule);
     // Working hours: a zone's name of the database's shape, normalized

@@ -56,8 +56,8 @@ void* search(void* input) {
     std::string error;
     if (!find_calendar_in(s.folders, s.name, cal, error)) check_message(error);
     const std::vector<CalendarListing> all = list_calendars_in(s.folders);
-    FUZZ_CHECK(all.size() <= shipped_calendar_names().size() + s.files, "%zu calendars listed of %zu files",
-               all.size(), s.files);
+    FUZZ_CHECK(all.size() <= shipped_calendar_names().size() + s.files, "%zu calendars listed of %zu files", all.size(),
+               s.files);
     for (const CalendarListing& listing : all)
         if (!listing.error.empty()) check_message(listing.error);
     return nullptr;

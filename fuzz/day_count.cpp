@@ -53,7 +53,9 @@ const HolidaySet& california_set() {
     return set;
 }
 
-std::int64_t day_number(std::int64_t t) { return t >= 0 ? t / SECONDS_PER_DAY : -((-t + SECONDS_PER_DAY - 1) / SECONDS_PER_DAY); }
+std::int64_t day_number(std::int64_t t) {
+    return t >= 0 ? t / SECONDS_PER_DAY : -((-t + SECONDS_PER_DAY - 1) / SECONDS_PER_DAY);
+}
 
 int weekday_of(std::int64_t t) { return static_cast<int>(((day_number(t) + 4) % 7 + 7) % 7); }
 
@@ -87,27 +89,23 @@ int month_length(int year, int month) {
 }
 
 bool accepted_date(int month, int day, int year) {
-    return year >= 1973 && year <= 2034 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= month_length(year, month);
+    return year >= 1973 && year <= 2034 && month >= 1 && month <= 12 && day >= 1 && day <= month_length(year, month);
 }
 
 void check_valid_date(std::int16_t month, std::int16_t day, std::int16_t year) {
     const int got = valid_date(month, day, year);
-    FUZZ_CHECK(got == (accepted_date(month, day, year) ? 1 : 0), "valid_date(%d, %d, %d) = %d", month,
-               day, year, got);
+    FUZZ_CHECK(got == (accepted_date(month, day, year) ? 1 : 0), "valid_date(%d, %d, %d) = %d", month, day, year, got);
 }
 
 // The range rule, with its limit as a wrapping signed 32-bit value.
 bool in_range(CalTime start, std::int16_t count, std::int16_t year) {
-    const auto limit = static_cast<CalTime>(
-        static_cast<std::uint32_t>((std::int64_t{count} + 350) * SECONDS_PER_DAY));
+    const auto limit = static_cast<CalTime>(static_cast<std::uint32_t>((std::int64_t{count} + 350) * SECONDS_PER_DAY));
     return !(limit > start) && !(year > 2033 && count > 500);
 }
 
 void check_range(CalTime start, std::int16_t count, std::int16_t year) {
     const bool got = operation_in_range(start, count, year);
-    FUZZ_CHECK(got == in_range(start, count, year), "operation_in_range(%d, %d, %d) = %d", start, count,
-               year, got);
+    FUZZ_CHECK(got == in_range(start, count, year), "operation_in_range(%d, %d, %d) = %d", start, count, year, got);
 }
 
 // Holiday state as the calculator may have left it: no holidays, or either
@@ -140,24 +138,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int long_counts = 0;  // any-count cases so far; one per input keeps inputs quick
     while (!fuzz_empty(in)) {
         switch (take_u8(in) % 4) {
-            case 0:
-                check_valid_date(take_i16(in), take_i16(in), take_i16(in));
-                break;
-            case 1:
-                check_range(take_i32(in), take_i16(in), take_i16(in));
-                break;
+            case 0: check_valid_date(take_i16(in), take_i16(in), take_i16(in)); break;
+            case 1: check_range(take_i32(in), take_i16(in), take_i16(in)); break;
             case 2: {  // anything at all: no crash, no undefined behaviour, no endless loop
                 const CalTime start = take_i32(in) / SECONDS_PER_DAY * SECONDS_PER_DAY;
                 // Mostly counts around the calculator's, now and then any 16-bit
                 // count (up to 46,000 days of stepping, a quarter of a second).
                 const bool any = (take_u8(in) & 15) == 0 && ++long_counts <= 1;
-                const std::int16_t count =
-                    any ? take_i16(in) : static_cast<std::int16_t>(take_in(in, -1100, 1100));
+                const std::int16_t count = any ? take_i16(in) : static_cast<std::int16_t>(take_in(in, -1100, 1100));
                 const CountFlags flags = take_u16(in);
                 const CalTime got = count_days(start, count, flags);
                 FUZZ_CHECK(got == count_days_by_steps(start, count, flags),
-                           "count_days(%d, %d, %#x) differs from count_days_by_steps", start, count,
-                           flags);
+                           "count_days(%d, %d, %#x) differs from count_days_by_steps", start, count, flags);
                 break;
             }
             case 3: {  // what the calculator can ask: compared with the walk
@@ -175,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (!operation_in_range(start, count, static_cast<std::int16_t>(year))) break;
                 const CalTime got = count_days(start, count, flags);
                 const std::int64_t want = walk(start, count, flags, holidays);
-                FUZZ_CHECK(got == want, "count_days(%d/%d/%d, %d, %#x) = %d, the walk gives %lld", month,
-                           day, year, count, flags, got, static_cast<long long>(want));
+                FUZZ_CHECK(got == want, "count_days(%d/%d/%d, %d, %#x) = %d, the walk gives %lld", month, day, year,
+                           count, flags, got, static_cast<long long>(want));
                 break;
             }
         }

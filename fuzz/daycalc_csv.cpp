@@ -188,8 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<Row> rows;
         read_rows(whole, rows);
         for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, size / 2 + 1})
-            FUZZ_CHECK(rows_in_rounds(text, piece, delimiter) == rows, "pieces of %zu bytes give other records",
-                       piece);
+            FUZZ_CHECK(rows_in_rounds(text, piece, delimiter) == rows, "pieces of %zu bytes give other records", piece);
         for (const std::size_t block : {std::size_t{1}, std::size_t{5}, READ_BLOCK})
             FUZZ_CHECK(rows_read(fd, block, delimiter) == rows, "reads of %zu bytes give other records", block);
     }

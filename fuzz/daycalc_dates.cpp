@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    text.data(), day);
         const std::string written = date_text(day);
         Days again = 0;
-        FUZZ_CHECK(parse_date(written, TODAY, again, reason) && again == day, "%s does not read back",
-                   written.c_str());
+        FUZZ_CHECK(parse_date(written, TODAY, again, reason) && again == day, "%s does not read back", written.c_str());
         // Read as YYYY-MM-DD (zeros in front of a field may make other shapes
         // of ten characters, 2026-010-5): the same fields.
         if (size == 10 && text[4] == '-' && text[7] == '-')

@@ -52,8 +52,8 @@ void check_reader(int fd, std::string_view text, std::size_t block, std::size_t 
     const InputEnd how = read_units(
         fd, unit_scan(InputUnit::LINE),
         [&](std::string_view units, Round round) {
-            FUZZ_CHECK(units.size() <= limit + 1 + block, "a round of %zu bytes (block %zu, limit %zu)",
-                       units.size(), block, limit);
+            FUZZ_CHECK(units.size() <= limit + 1 + block, "a round of %zu bytes (block %zu, limit %zu)", units.size(),
+                       block, limit);
             if (round == Round::TOO_LONG) {
                 FUZZ_CHECK(units.size() == limit + 1, "a line too long cut to %zu bytes", units.size());
                 lines.emplace_back(TOO_LONG_LINE);
@@ -65,8 +65,7 @@ void check_reader(int fd, std::string_view text, std::size_t block, std::size_t 
         },
         "the input", ReadSizes{block, limit});
     FUZZ_CHECK(how == InputEnd::END && last, "the reading did not end with the input");
-    FUZZ_CHECK(lines == lines_of(text, limit), "blocks of %zu, limit %zu: other lines than the input's", block,
-               limit);
+    FUZZ_CHECK(lines == lines_of(text, limit), "blocks of %zu, limit %zu: other lines than the input's", block, limit);
 }
 
 // The fast path of each kind of batch, its stretch around 2020-2030
@@ -81,8 +80,8 @@ struct FastPaths {
     std::vector<Path> paths;
     FastPaths() {
         daycount::internal::build_index(cal);
-        const auto add = [&](Question question, bool calendar_days, daycount::Land land, std::optional<std::string_view> count,
-                             bool inclusive = false) {
+        const auto add = [&](Question question, bool calendar_days, daycount::Land land,
+                             std::optional<std::string_view> count, bool inclusive = false) {
             Query q;
             q.question = question;
             q.calendar_days = calendar_days;
@@ -149,9 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(f.field[i].find_first_of(" \t") == std::string_view::npos ||
                            f.field[i].find(':') != std::string_view::npos,
                        "a blank in a field without a time of day");
-            FUZZ_CHECK(f.field[i].data() >= line.data() &&
-                           f.field[i].data() + f.field[i].size() <= line.data() + line.size(),
-                       "a field outside its line");
+            FUZZ_CHECK(
+                f.field[i].data() >= line.data() && f.field[i].data() + f.field[i].size() <= line.data() + line.size(),
+                "a field outside its line");
         }
     }
     FUZZ_CHECK(covered == size, "the lines cover %zu of %zu bytes", covered, size);

@@ -46,12 +46,12 @@ inline int take_in(FuzzBytes& in, int lo, int hi) {
 
 // A failed check prints what was wrong and aborts, which libFuzzer reports as
 // a crash (with the input saved) and the replay test as a dead test program.
-#define FUZZ_CHECK(cond, ...)                                           \
-    do {                                                                \
-        if (!(cond)) {                                                  \
-            std::fprintf(stderr, "FUZZ_CHECK failed: %s\n  ", #cond);   \
-            std::fprintf(stderr, __VA_ARGS__);                          \
-            std::fputc('\n', stderr);                                   \
-            std::abort();                                               \
-        }                                                               \
+#define FUZZ_CHECK(cond, ...)                                         \
+    do {                                                              \
+        if (!(cond)) {                                                \
+            std::fprintf(stderr, "FUZZ_CHECK failed: %s\n  ", #cond); \
+            std::fprintf(stderr, __VA_ARGS__);                        \
+            std::fputc('\n', stderr);                                 \
+            std::abort();                                             \
+        }                                                             \
     } while (0)

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(offset.count() > -86400 && offset.count() < 86400, "offset %lld",
                    static_cast<long long>(offset.count()));
         Instant t;
-        FUZZ_CHECK(time_stamp_instant(stamp, Zone(), t, reason), "a time stamp read has no instant: %s", reason.c_str());
+        FUZZ_CHECK(time_stamp_instant(stamp, Zone(), t, reason), "a time stamp read has no instant: %s",
+                   reason.c_str());
         char written[TIME_STAMP_MOST_CHARS + 1];
         const std::size_t n = time_stamp_chars(t, offset, written);
         FUZZ_CHECK(n <= TIME_STAMP_MOST_CHARS, "a time stamp of %zu characters", n);

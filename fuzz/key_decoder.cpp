@@ -38,8 +38,7 @@ KeyDecode checked_decode(const unsigned char* bytes, std::size_t length, bool fi
             FUZZ_CHECK(length <= LONGEST_KEY_SEQUENCE + 1, "partial with %zu bytes held (longest %zu)", length,
                        LONGEST_KEY_SEQUENCE);
             break;
-        default:
-            FUZZ_CHECK(false, "status %d", static_cast<int>(d.status));
+        default: FUZZ_CHECK(false, "status %d", static_cast<int>(d.status));
     }
     return d;
 }

@@ -64,43 +64,56 @@ void check_calendar(const daycount::Calendar& cal, const core::CalendarRef& ref)
     // A month's working days and days off are its days, each once.
     std::vector<ServerDay> working;
     std::vector<core::NamedDay> off;
-    answers("working_days", [&] { working = core::working_days(cal, first, last); }, OUTSIDE, OUTSIDE);
-    answers("days_off", [&] { off = core::days_off(cal, first, last); }, OUTSIDE, OUTSIDE);
+    answers(
+        "working_days", [&] { working = core::working_days(cal, first, last); }, OUTSIDE, OUTSIDE);
+    answers(
+        "days_off", [&] { off = core::days_off(cal, first, last); }, OUTSIDE, OUTSIDE);
     FUZZ_CHECK(working.size() + off.size() == 31, "%zu working days and %zu days off in 31 days", working.size(),
                off.size());
     for (const core::NamedDay& d : off) {
         FUZZ_CHECK(!d.name.empty(), "a day off without a name");
         bool works = true;
-        answers("is_working_day", [&] { works = core::is_working_day(cal, d.day); }, OUTSIDE, OUTSIDE);
+        answers(
+            "is_working_day", [&] { works = core::is_working_day(cal, d.day); }, OUTSIDE, OUTSIDE);
         FUZZ_CHECK(!works, "a day off that works");
     }
     for (const ServerDay d : working) {
         bool works = false;
-        answers("is_working_day", [&] { works = core::is_working_day(cal, d); }, OUTSIDE, OUTSIDE);
+        answers(
+            "is_working_day", [&] { works = core::is_working_day(cal, d); }, OUTSIDE, OUTSIDE);
         FUZZ_CHECK(works, "a working day that does not work");
     }
 
     // add undoes between onto a working day.
     for (const ServerDay to : working) {
         std::int32_t n = 0;
-        if (!answers("between", [&] { n = core::working_days_between(cal, first, to, false); }, OUTSIDE, OUTSIDE))
+        if (!answers(
+                "between", [&] { n = core::working_days_between(cal, first, to, false); }, OUTSIDE, OUTSIDE))
             continue;
         ServerDay back = 0;
-        if (answers("add", [&] { back = core::add_working_days(cal, first, n); }, OUTSIDE, OUTSIDE))
+        if (answers(
+                "add", [&] { back = core::add_working_days(cal, first, n); }, OUTSIDE, OUTSIDE))
             FUZZ_CHECK(back == to, "add(first, between(first, %d)) is %d", to, back);
     }
     for (const std::int64_t n : {1, -1, 250, -250, 100000}) {
-        answers("add", [&] { core::add_working_days(cal, first, n); }, OUTSIDE, OUTSIDE);
+        answers(
+            "add", [&] { core::add_working_days(cal, first, n); }, OUTSIDE, OUTSIDE);
         for (const daycount::Land land : {daycount::Land::ANY, daycount::Land::AFTER, daycount::Land::BEFORE})
-            answers("add_calendar_days", [&] { core::add_calendar_days(cal, first, n, land); }, OUTSIDE, OUTSIDE);
+            answers(
+                "add_calendar_days", [&] { core::add_calendar_days(cal, first, n, land); }, OUTSIDE, OUTSIDE);
     }
-    answers("holidays", [&] { core::holidays(cal, year, year); }, OUTSIDE, OUTSIDE);
+    answers(
+        "holidays", [&] { core::holidays(cal, year, year); }, OUTSIDE, OUTSIDE);
 
     // Faults of the arguments, whatever the calendar.
-    FUZZ_CHECK(!answers("add", [&] { core::add_working_days(cal, core::PLUS_INFINITY, 1); }, OUTSIDE, OUTSIDE),
+    FUZZ_CHECK(!answers(
+                   "add", [&] { core::add_working_days(cal, core::PLUS_INFINITY, 1); }, OUTSIDE, OUTSIDE),
                "infinity counted from");
-    FUZZ_CHECK(!answers("span", [&] { core::check_span(cal, last, first); }, INVALID, INVALID), "a span in reverse");
-    FUZZ_CHECK(!answers("years", [&] { core::check_years(cal, year, year - 1); }, INVALID, INVALID),
+    FUZZ_CHECK(!answers(
+                   "span", [&] { core::check_span(cal, last, first); }, INVALID, INVALID),
+               "a span in reverse");
+    FUZZ_CHECK(!answers(
+                   "years", [&] { core::check_years(cal, year, year - 1); }, INVALID, INVALID),
                "years in reverse");
 
     // Working hours: the calendar's own, or given ones, are made or refused
@@ -110,30 +123,39 @@ void check_calendar(const daycount::Calendar& cal, const core::CalendarRef& ref)
         const char* const openings = given.first;  // (clang 14 captures no structured binding)
         const char* const zone = given.second;
         const daycount::WorkingHours* h = nullptr;
-        if (!answers("working_hours", [&] { h = &core::working_hours(cal, openings, zone); }, INVALID, INVALID))
+        if (!answers(
+                "working_hours", [&] { h = &core::working_hours(cal, openings, zone); }, INVALID, INVALID))
             continue;
         FUZZ_CHECK(h == &core::working_hours(cal, openings, zone), "the working hours made twice");
-        const core::ServerTime t = static_cast<core::ServerTime>(first) * 86400 * core::MICROSECONDS +
-                                   10 * 3600 * core::MICROSECONDS + 123456;
-        answers("is_open", [&] { core::is_open(*h, t); }, OUTSIDE, OUTSIDE);
+        const core::ServerTime t =
+            static_cast<core::ServerTime>(first) * 86400 * core::MICROSECONDS + 10 * 3600 * core::MICROSECONDS + 123456;
+        answers(
+            "is_open", [&] { core::is_open(*h, t); }, OUTSIDE, OUTSIDE);
         for (const std::int64_t hours : {1, -1, 40, -40}) {
             core::ServerTime u = 0;
             const std::chrono::seconds d{hours * 3600};
-            if (!answers("add_working_time", [&] { u = core::add_working_time(*h, t, d); }, OUTSIDE, OUTSIDE))
+            if (!answers(
+                    "add_working_time", [&] { u = core::add_working_time(*h, t, d); }, OUTSIDE, OUTSIDE))
                 continue;
             FUZZ_CHECK(u % core::MICROSECONDS == 0, "an answer of a fraction of a second");
             std::int64_t back = 0;
             const core::ServerTime whole = t - 123456;
-            if (answers("working_time_between", [&] { back = core::working_time_between(*h, whole, u); }, OUTSIDE,
-                        OUTSIDE))
+            if (answers(
+                    "working_time_between", [&] { back = core::working_time_between(*h, whole, u); }, OUTSIDE, OUTSIDE))
                 FUZZ_CHECK(back == d.count() * core::MICROSECONDS, "between(t, add(t, %lldh)) is %lld us",
                            static_cast<long long>(hours), static_cast<long long>(back));
         }
-        FUZZ_CHECK(!answers("add_working_time", [&] { core::add_working_time(*h, core::TIME_PLUS_INFINITY, {}); },
-                            OUTSIDE, OUTSIDE),
+        FUZZ_CHECK(!answers(
+                       "add_working_time", [&] { core::add_working_time(*h, core::TIME_PLUS_INFINITY, {}); }, OUTSIDE,
+                       OUTSIDE),
                    "infinity counted from");
     }
-    FUZZ_CHECK(!answers("duration", [&] { core::working_duration({0, 1, 0}); }, INVALID, INVALID),
+    FUZZ_CHECK(!answers(
+                   "duration",
+                   [&] {
+                       core::working_duration({0, 1, 0});
+                   },
+                   INVALID, INVALID),
                "a duration of a day taken");
 
     // The digest stops at an interrupt; over a few years it is one.
@@ -172,7 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ref.calendar != nullptr, "no calendar");
     FUZZ_CHECK(text.find('=') == std::string_view::npos ||
                    ref.calendar->holidays_a_year_at_most() <= core::TEXT_HOLIDAYS_A_YEAR_MAX,
-               "a calendar text of %lld holidays a year", static_cast<long long>(ref.calendar->holidays_a_year_at_most()));
+               "a calendar text of %lld holidays a year",
+               static_cast<long long>(ref.calendar->holidays_a_year_at_most()));
     check_calendar(*ref.calendar, ref);
     return 0;
 }

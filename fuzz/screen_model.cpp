@@ -36,8 +36,7 @@ void model_reset() {
 }
 
 bool corners_ok(int left, int top, int right, int bottom) {
-    return left >= 1 && top >= 1 && right <= SCREEN_COLUMNS && bottom <= SCREEN_ROWS && left <= right &&
-           top <= bottom;
+    return left >= 1 && top >= 1 && right <= SCREEN_COLUMNS && bottom <= SCREEN_ROWS && left <= right && top <= bottom;
 }
 
 int width() { return model.right - model.left + 1; }
@@ -83,8 +82,8 @@ void check_cells(const char* after) {
             const ConCell got = con_cell(column, row);
             const ConCell want = model.cells[row][column];
             FUZZ_CHECK(got.ch == want.ch && got.attr == want.attr,
-                       "after %s: cell (%d, %d) holds %#04x/%#04x, expected %#04x/%#04x", after, column, row,
-                       got.ch, got.attr, want.ch, want.attr);
+                       "after %s: cell (%d, %d) holds %#04x/%#04x, expected %#04x/%#04x", after, column, row, got.ch,
+                       got.attr, want.ch, want.attr);
         }
     const ConCell outside = con_cell(0, 0);
     (void)outside;  // answered without reading past the screen

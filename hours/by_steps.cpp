@@ -90,7 +90,8 @@ InstantResult add_working_time_by_steps(const OpeningHours& hours, const Zone& z
                 if (e <= b) continue;
                 if (left <= e - b) {
                     const Instant u = b + left;
-                    return u < y.end ? InstantResult{HoursStatus::OK, u} : InstantResult{HoursStatus::RESULT_OUTSIDE, {}};
+                    return u < y.end ? InstantResult{HoursStatus::OK, u}
+                                     : InstantResult{HoursStatus::RESULT_OUTSIDE, {}};
                 }
                 left -= e - b;
             }

@@ -14,8 +14,7 @@ bool has_own_hours(const DayRules& rules) { return engine::has_opening_hours(rul
 OpeningHours own_opening_hours(const DayRules& rules) {
     OpeningHours out;
     out.zone = rules.hours.zone;
-    for (int w = 0; w < 7; ++w)
-        out.weekdays[static_cast<std::size_t>(w)] = engine::weekday_openings(rules.hours, w);
+    for (int w = 0; w < 7; ++w) out.weekdays[static_cast<std::size_t>(w)] = engine::weekday_openings(rules.hours, w);
     const auto& shorts = rules.hours.short_days;
     if (shorts.empty()) return out;
 
@@ -76,7 +75,8 @@ OpeningHours own_opening_hours(const DayRules& rules) {
             if (rule.kind != engine::RuleKind::FIXED_DATE && rule.kind != engine::RuleKind::NTH_WEEKDAY) continue;
             cycle_from[r] = std::max<int>(rule.from, rules.first_year);
             cycle[r].resize(CYCLE_YEARS);
-            for (int k = 0; k < CYCLE_YEARS; ++k) rule_days(r, cycle_from[r] + k, cycle[r][static_cast<std::size_t>(k)]);
+            for (int k = 0; k < CYCLE_YEARS; ++k)
+                rule_days(r, cycle_from[r] + k, cycle[r][static_cast<std::size_t>(k)]);
         }
         days.reserve(shorts.size() * static_cast<std::size_t>(rules.last_year - rules.first_year + 1));
         for (int year = rules.first_year; year <= rules.last_year; ++year) {
@@ -98,8 +98,9 @@ OpeningHours own_opening_hours(const DayRules& rules) {
             }
             // The year's few in order (by day, then rule), the years' among each other below.
             for (std::size_t i = year_start + 1; i < days.size(); ++i)
-                for (std::size_t j = i; j > year_start && (days[j].day < days[j - 1].day ||
-                                                           (days[j].day == days[j - 1].day && days[j].rule < days[j - 1].rule));
+                for (std::size_t j = i;
+                     j > year_start && (days[j].day < days[j - 1].day ||
+                                        (days[j].day == days[j - 1].day && days[j].rule < days[j - 1].rule));
                      --j)
                     std::swap(days[j], days[j - 1]);
         }

@@ -190,7 +190,8 @@ void extend(HoursIndex& index, std::uint64_t want_lo, std::uint64_t want_hi) {
         Shape& closed = s->shapes[0];
         for (int i = 0; i < SHAPE_LANES; ++i) closed.begin[i] = static_cast<std::int32_t>(DAY);
         // A sample a little over a usual day's working time.
-        s->select_shift = std::max(6, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(index.usual_day_seconds))));
+        s->select_shift =
+            std::max(6, static_cast<int>(std::bit_width(static_cast<std::uint64_t>(index.usual_day_seconds))));
         lay_out(index, *s, want_lo, want_hi, back);
         s->first_grid = want_lo;
         s->grid_days = back.size();
@@ -295,12 +296,13 @@ HoursStatus reach_long(HoursIndex& index, std::uint64_t w, bool back, std::int64
         if (!back) {  // the first grid day whose end reaches w
             const std::uint64_t key = w << SHAPE_BITS;
             g = static_cast<std::uint64_t>(
-                    std::partition_point(words + 1, words + s.grid_days + 1, [key](std::uint64_t v) { return v < key; }) -
-                    (words + 1));
+                std::partition_point(words + 1, words + s.grid_days + 1, [key](std::uint64_t v) { return v < key; }) -
+                (words + 1));
         } else {  // the last grid day that starts at or before w
             const std::uint64_t key = (w + 1) << SHAPE_BITS;
             g = static_cast<std::uint64_t>(
-                    std::partition_point(words, words + s.grid_days, [key](std::uint64_t v) { return v < key; }) - words) -
+                    std::partition_point(words, words + s.grid_days, [key](std::uint64_t v) { return v < key; }) -
+                    words) -
                 1;
         }
         const std::int64_t r = static_cast<std::int64_t>(w - position_of(words[g]));
@@ -383,7 +385,8 @@ DurationResult working_time_between_other(HoursIndex& index, Instant from, Insta
     if (!inside(index, a) || !inside(index, b)) return {HoursStatus::START_OUTSIDE, {}};
     cover_grid(index, grid_of(index, std::min(a, b)), grid_of(index, std::max(a, b)));
     const Stretch& s = *index.stretch;
-    return {HoursStatus::OK, seconds{static_cast<std::int64_t>(position_long(index, s, b) - position_long(index, s, a))}};
+    return {HoursStatus::OK,
+            seconds{static_cast<std::int64_t>(position_long(index, s, b) - position_long(index, s, a))}};
 }
 
 OpenResult is_open_other(HoursIndex& index, Instant t) {
@@ -442,7 +445,7 @@ InstantResult next_close(HoursIndex& index, Instant t) {
     }
     std::uint64_t yes = m + 1;  // open up to its start
     std::uint64_t step = 1;
-    std::uint64_t no = 0;       // 0: not found yet
+    std::uint64_t no = 0;  // 0: not found yet
     while (no == 0) {
         const std::uint64_t probe = yes + step;
         if (probe > gmax + 1) {
@@ -529,8 +532,8 @@ SpanResult add_working_time(HoursIndex& index, std::span<const Instant> t, std::
                 k[j] = ~std::uint64_t{0};
                 const std::int64_t tc = count_of(t[i + j]), dc = d[i + j].count();
                 std::uint64_t w;
-                ready[j] = inside(index, tc) && dc != 0 && in_reach(index, dc) &&
-                           position_at(s, grid_place(index, s, tc), w);
+                ready[j] =
+                    inside(index, tc) && dc != 0 && in_reach(index, dc) && position_at(s, grid_place(index, s, tc), w);
                 if (!ready[j]) continue;
                 target[j] = w + static_cast<std::uint64_t>(dc);
                 k[j] = (target[j] >> s.select_shift) - s.select_first;

@@ -49,8 +49,10 @@ inline constexpr int WINDOW = 8;
 // the widest years (a position moves by less than 2^38 over them, and a
 // target by a duration of less than that more).
 inline constexpr std::int64_t POSITION_BIAS = std::int64_t{1} << 39;
-inline constexpr std::int64_t WIDEST_YEARS_SECONDS = (2932897LL + 141349LL + 2) * 86400;  // 1583-01-01 .. 10000-01-01, a day either side
-static_assert(2 * WIDEST_YEARS_SECONDS < POSITION_BIAS && POSITION_BIAS + 2 * WIDEST_YEARS_SECONDS < (std::int64_t{1} << 40));
+inline constexpr std::int64_t WIDEST_YEARS_SECONDS =
+    (2932897LL + 141349LL + 2) * 86400;  // 1583-01-01 .. 10000-01-01, a day either side
+static_assert(2 * WIDEST_YEARS_SECONDS < POSITION_BIAS &&
+              POSITION_BIAS + 2 * WIDEST_YEARS_SECONDS < (std::int64_t{1} << 40));
 
 // Grid days are counted from this many days before 1970-01-01, so that
 // every grid day of every calendar's years has a number from 0 up.
@@ -84,10 +86,10 @@ struct Stretch {
     // position (so that a window never reads past the end).
     std::vector<std::uint64_t> days;
     int select_shift = 15;
-    std::uint64_t select_first = 0;     // the sample of select[0]: its position >> select_shift
-    std::vector<std::uint32_t> select;  // per sample k: the first grid day whose end position is at least
-                                        // (select_first + k) << select_shift
-    std::vector<Shape> shapes;          // [0]: closed all day
+    std::uint64_t select_first = 0;          // the sample of select[0]: its position >> select_shift
+    std::vector<std::uint32_t> select;       // per sample k: the first grid day whose end position is at least
+                                             // (select_first + k) << select_shift
+    std::vector<Shape> shapes;               // [0]: closed all day
     std::vector<std::vector<Piece>> pieces;  // per shape: its intervals, all of them
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> shape_ids;  // by a hash of the pieces
 };

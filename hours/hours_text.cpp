@@ -212,7 +212,7 @@ bool parse_time_stamp(std::string_view text, TimeStamp& out, std::string& reason
         return false;
     }
     if (hour > 23 || minute > 59 || second > 59) {
-        reason = hour == 24   ? "24:00 is no time of a day: write the next day's 00:00"
+        reason = hour == 24     ? "24:00 is no time of a day: write the next day's 00:00"
                  : second == 60 ? "leap seconds are not counted: write 23:59:59 or the next minute"
                                 : "no such time of day: times run from 00:00:00 to 23:59:59";
         return false;

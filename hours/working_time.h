@@ -166,8 +166,8 @@ struct HoursIndex {
     // or near 2000, and room so that every day of the years counts from 0
     // up (hours_index.h).
     std::int64_t grid_offset = 0;
-    std::int64_t usual_day_seconds = 1;  // the working time of a week by the wall clock, over 7 (at least 1)
-    bool may_open = false;               // whether any working day has openings (may_open)
+    std::int64_t usual_day_seconds = 1;        // the working time of a week by the wall clock, over 7 (at least 1)
+    bool may_open = false;                     // whether any working day has openings (may_open)
     std::unique_ptr<detail::Stretch> stretch;  // the days built so far, null before the first query
 
     HoursIndex();
@@ -204,9 +204,9 @@ InstantResult next_open(HoursIndex& index, Instant t);
 InstantResult next_close(HoursIndex& index, Instant t);
 
 // The same without building anything: true with the answer, false when
-// the index cannot give it from what it holds, or the question has none.  They only read the index: a caller that shares one between
-// threads asks these under a shared lock, and the queries above under an
-// exclusive one when these say false.
+// the index cannot give it from what it holds, or the question has none.  They only read the index: a caller that
+// shares one between threads asks these under a shared lock, and the queries above under an exclusive one when these
+// say false.
 inline bool try_add_working_time(const HoursIndex& index, Instant t, std::chrono::seconds d, Instant& out);
 inline bool try_working_time_between(const HoursIndex& index, Instant from, Instant to, std::chrono::seconds& out);
 inline bool try_is_open(const HoursIndex& index, Instant t, bool& out);
@@ -259,8 +259,8 @@ Days civil_day(const Zone& zone, Instant t);
 // overlaps joined), without the index.  Slow: for tests and benchmarks.
 InstantResult add_working_time_by_steps(const OpeningHours& hours, const Zone& zone, DayCount& days, Instant t,
                                         std::chrono::seconds d);
-DurationResult working_time_between_by_steps(const OpeningHours& hours, const Zone& zone, DayCount& days,
-                                             Instant from, Instant to);
+DurationResult working_time_between_by_steps(const OpeningHours& hours, const Zone& zone, DayCount& days, Instant from,
+                                             Instant to);
 OpenResult is_open_by_steps(const OpeningHours& hours, const Zone& zone, DayCount& days, Instant t);
 InstantResult next_open_by_steps(const OpeningHours& hours, const Zone& zone, DayCount& days, Instant t);
 InstantResult next_close_by_steps(const OpeningHours& hours, const Zone& zone, DayCount& days, Instant t);

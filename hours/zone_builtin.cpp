@@ -17,8 +17,8 @@ namespace daycount::hours {
 
 const BuiltInZone* built_in_zone(std::string_view name) {
     const BuiltInZone* end = BUILT_IN_ZONES + BUILT_IN_ZONE_COUNT;
-    const BuiltInZone* found =
-        std::lower_bound(BUILT_IN_ZONES, end, name, [](const BuiltInZone& z, std::string_view n) { return z.name < n; });
+    const BuiltInZone* found = std::lower_bound(BUILT_IN_ZONES, end, name,
+                                                [](const BuiltInZone& z, std::string_view n) { return z.name < n; });
     return found != end && found->name == name ? found : nullptr;
 }
 

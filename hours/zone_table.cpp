@@ -51,7 +51,8 @@ void extend(ZoneTable& table, std::int64_t from, std::int64_t to) {
     // Kept in order (two transitions a day apart may not be): a civil time
     // between such is within the margin of both.
     for (std::size_t i = 0; i < table.at.size(); ++i)
-        table.civil[i] = std::max(table.at[i] + table.offset[i], i > 0 ? table.civil[i - 1] : table.at[i] + table.offset[i]);
+        table.civil[i] =
+            std::max(table.at[i] + table.offset[i], i > 0 ? table.civil[i - 1] : table.at[i] + table.offset[i]);
     table.lo = lo;
     table.hi = hi;
     // Each day's offset, NEAR within two days of a transition (every day

@@ -25,10 +25,11 @@ namespace daycount::hours {
 
 struct ZoneTable {
     Zone zone;
-    std::int64_t lo = 0, hi = 0;       // the instants [lo, hi) the table answers for (none at first)
-    std::vector<std::int64_t> at;      // the transitions in [lo, hi), in order
-    std::vector<std::int64_t> offset;  // offset[i]: the offset (civil less absolute) before at[i]; offset[at.size()] after the last
-    std::vector<std::int64_t> civil;   // civil[i] = at[i] + offset[i]: where the clocks stood at the transition
+    std::int64_t lo = 0, hi = 0;   // the instants [lo, hi) the table answers for (none at first)
+    std::vector<std::int64_t> at;  // the transitions in [lo, hi), in order
+    std::vector<std::int64_t>
+        offset;  // offset[i]: the offset (civil less absolute) before at[i]; offset[at.size()] after the last
+    std::vector<std::int64_t> civil;  // civil[i] = at[i] + offset[i]: where the clocks stood at the transition
     // By day of 86,400 seconds from `lo`: the offset in force all that day
     // and the two days either side, as its place in `offsets`, or NEAR for
     // a day near a transition (then the search above answers).  A question

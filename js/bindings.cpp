@@ -264,8 +264,8 @@ int add_array(int cal, std::uintptr_t starts, std::uintptr_t n_at, double n, std
     return add_many(starts, n_at, n, out, size, [&](auto from, auto by, auto to) { c.add(from, by, to); });
 }
 
-int add_calendar_days_array(int cal, std::uintptr_t starts, std::uintptr_t n_at, double n, int land,
-                            std::uintptr_t out, std::size_t size) {
+int add_calendar_days_array(int cal, std::uintptr_t starts, std::uintptr_t n_at, double n, int land, std::uintptr_t out,
+                            std::size_t size) {
     const Calendar& c = calendar(cal);
     const Land to_day = land_of(land);
     return add_many(starts, n_at, n, out, size,
@@ -440,8 +440,8 @@ std::int64_t whole_seconds(double ms, bool duration, const char* field, std::siz
             std::snprintf(text, sizeof text, ms < 0 ? "-Infinity" : "Infinity");
         else
             std::snprintf(text, sizeof text, "%.17g", ms);
-        throw Error(std::string(field) + " '" + text + "': " +
-                        (duration ? "not a duration (milliseconds)" : "not an instant (epoch milliseconds)"),
+        throw Error(std::string(field) + " '" + text +
+                        "': " + (duration ? "not a duration (milliseconds)" : "not an instant (epoch milliseconds)"),
                     index);
     }
     const double s = ms / 1000;
@@ -602,14 +602,16 @@ EMSCRIPTEN_BINDINGS(daycount) {
     function("_is_open_array", &is_open_array);
     function("_next_open_array", &next_open_array);
     function("_next_close_array", &next_close_array);
-    function("_zones", +[] {
-        val names = val::array();
-        for (const std::string_view name : daycount::internal::carried_zone_names())
-            names.call<void>("push", std::string(name));
-        return names;
-    });
+    function(
+        "_zones", +[] {
+            val names = val::array();
+            for (const std::string_view name : daycount::internal::carried_zone_names())
+                names.call<void>("push", std::string(name));
+            return names;
+        });
 #endif
     function("_fault_message", &fault_message);
     function("_fault_index", &fault_index);
-    function("_version", +[] { return std::string(daycount::version()); });
+    function(
+        "_version", +[] { return std::string(daycount::version()); });
 }

@@ -10,9 +10,9 @@
 
 #include "calendar_file.h"
 #include "dates.h"
-#include "joint_calendars.h"
 #include "daycount/version.h"
 #include "daycount_internal.h"
+#include "joint_calendars.h"
 #include "months.h"
 #include "span_kernel.h"
 #include "year_count.h"
@@ -22,24 +22,24 @@ static_assert(DAYCOUNT_ABI_VERSION == 2, "the inline namespace of the public hea
 namespace daycount {
 inline namespace v2 {
 
-using std::chrono::sys_days;
 using detail::CalendarState;
 using detail::ElementFault;
 using detail::inside;
 using detail::run_one;
 using detail::run_span;
 using detail::with_index;
+using std::chrono::sys_days;
 // The engine's terms of a count.
 using calendars::date_text;
 using calendars::write_calendar_file;
 using engine::CalendarRules;
 using engine::civil_from_days;
+using engine::Days;
 using engine::days_from_civil;
 using engine::days_in_month;
-using engine::Days;
 using engine::HolidayRule;
-using engine::LabelledHoliday;
 using engine::labelled_holidays;
+using engine::LabelledHoliday;
 using engine::RuleHoliday;
 using engine::RuleKind;
 using engine::weekday_of_day;
@@ -201,7 +201,8 @@ std::optional<std::string> Calendar::day_off(sys_days day) const {
 std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_year) const {
     const CalendarRules& cal = state_->calendar;
     if (last_year < first_year)
-        throw Error(internal::before_message("LAST_YEAR", std::to_string(last_year), "YEAR", std::to_string(first_year)));
+        throw Error(
+            internal::before_message("LAST_YEAR", std::to_string(last_year), "YEAR", std::to_string(first_year)));
     if (first_year < cal.first_year || last_year > cal.last_year) {
         const bool early = first_year < cal.first_year;
         throw Error(calendars::field_error(early ? "YEAR" : "LAST_YEAR", std::to_string(early ? first_year : last_year),
@@ -212,8 +213,8 @@ std::vector<ListedHoliday> Calendar::holiday_listing(int first_year, int last_ye
     std::vector<ListedHoliday> out;
     out.reserve(observed.size());
     for (LabelledHoliday& h : observed)
-        out.push_back({day_of(h.day), std::move(h.name),
-                       h.own != h.day ? std::optional<sys_days>(day_of(h.own)) : std::nullopt});
+        out.push_back(
+            {day_of(h.day), std::move(h.name), h.own != h.day ? std::optional<sys_days>(day_of(h.own)) : std::nullopt});
     return out;
 }
 
@@ -242,11 +243,11 @@ std::vector<sys_days> Calendar::working_days(sys_days from, sys_days to) const {
     check_span(s, from, to);
     std::vector<sys_days> out;
     detail::with_years(s, [&](WorkdayIndex& index) {
-        detail::for_each_month(index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
-                       [&](Days first, std::uint64_t, std::uint64_t working, const RuleHoliday*, const RuleHoliday*) {
-                           for (; working != 0; working &= working - 1)
-                               out.push_back(day_of(first + std::countr_zero(working)));
-                       });
+        detail::for_each_month(
+            index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
+            [&](Days first, std::uint64_t, std::uint64_t working, const RuleHoliday*, const RuleHoliday*) {
+                for (; working != 0; working &= working - 1) out.push_back(day_of(first + std::countr_zero(working)));
+            });
         return 0;
     });
     return out;
@@ -257,19 +258,19 @@ std::vector<Holiday> Calendar::days_off(sys_days from, sys_days to) const {
     check_span(s, from, to);
     std::vector<Holiday> out;
     detail::with_years(s, [&](WorkdayIndex& index) {
-        detail::for_each_month(index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
-                       [&](Days first, std::uint64_t all, std::uint64_t working, const RuleHoliday* h,
-                           const RuleHoliday* end) {
-                           for (std::uint64_t off = all & ~working; off != 0; off &= off - 1) {
-                               const Days d = first + std::countr_zero(off);
-                               while (h != end && h->day < d) ++h;
-                               const RuleHoliday* same = h;
-                               while (same != end && same->day == d) ++same;
-                               out.push_back({day_of(d), h == same ? weekend_name(s.calendar, d)
-                                                                   : workdays::detail::joined_names(s.calendar, h, same)});
-                               h = same;
-                           }
-                       });
+        detail::for_each_month(
+            index, static_cast<Days>(day_number(from)), static_cast<Days>(day_number(to)),
+            [&](Days first, std::uint64_t all, std::uint64_t working, const RuleHoliday* h, const RuleHoliday* end) {
+                for (std::uint64_t off = all & ~working; off != 0; off &= off - 1) {
+                    const Days d = first + std::countr_zero(off);
+                    while (h != end && h->day < d) ++h;
+                    const RuleHoliday* same = h;
+                    while (same != end && same->day == d) ++same;
+                    out.push_back({day_of(d), h == same ? weekend_name(s.calendar, d)
+                                                        : workdays::detail::joined_names(s.calendar, h, same)});
+                    h = same;
+                }
+            });
         return 0;
     });
     return out;
@@ -367,8 +368,8 @@ SpanFault Calendar::try_between(std::size_t size, Strided<const DayNumber> from,
     });
 }
 
-SpanFault Calendar::try_between_inclusive(std::size_t size, Strided<const DayNumber> from,
-                                          Strided<const DayNumber> to, Strided<std::int64_t> out) const {
+SpanFault Calendar::try_between_inclusive(std::size_t size, Strided<const DayNumber> from, Strided<const DayNumber> to,
+                                          Strided<std::int64_t> out) const {
     return run_span(*state_, size, [&](WorkdayIndex& index, std::size_t i, ElementFault& f) {
         std::int64_t r;
         if (!detail::count_between<true, true>(index, from[i], to[i], r, f)) return false;

@@ -110,9 +110,9 @@ struct ListedCalendar {
     std::string description;
     int first_year = 0;
     int last_year = 0;
-    std::string origin;  // "built in", or the file it is read from
-    std::string error;   // why the file does not load ("" when it does; then the rest is empty)
-    std::string shadows; // the shipped calendar whose name this file takes and whose days it changes, or ""
+    std::string origin;   // "built in", or the file it is read from
+    std::string error;    // why the file does not load ("" when it does; then the rest is empty)
+    std::string shadows;  // the shipped calendar whose name this file takes and whose days it changes, or ""
 };
 
 // Every calendar Calendar::named finds by name: the built-in ones, then

@@ -20,17 +20,18 @@ inline namespace v2 {
 
 // The readers of the calendar layer.
 using calendars::field_error;
+using calendars::parse_date;
 using calendars::quoted_input;
 using calendars::shown_file_name;
-using calendars::parse_date;
 using calendars::weekday_by_name;
 using engine::Days;
 using engine::equal_ignoring_case;
 
 namespace {
 
-constexpr std::string_view WEEKEND_FORMS = "day names or their first three letters (fri,sat), none, or seven "
-                                           "digits from Monday, 1 a working day (1111100)";
+constexpr std::string_view WEEKEND_FORMS =
+    "day names or their first three letters (fri,sat), none, or seven "
+    "digits from Monday, 1 a working day (1111100)";
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -46,8 +47,9 @@ bool weekmask_shape(std::string_view text) {
 }
 
 constexpr std::string_view INTL_PREFIX = "intl:";
-constexpr std::string_view INTL_FORMS = "after intl: come the weekend codes of WORKDAY.INTL and NETWORKDAYS.INTL, "
-                                        "1-7 and 11-17, or seven digits from Monday, 1 a day off (0000011)";
+constexpr std::string_view INTL_FORMS =
+    "after intl: come the weekend codes of WORKDAY.INTL and NETWORKDAYS.INTL, "
+    "1-7 and 11-17, or seven digits from Monday, 1 a day off (0000011)";
 
 // The weekend of the spreadsheets' WORKDAY.INTL and NETWORKDAYS.INTL
 // argument `code` (what follows "intl:"): a number 1-7 for two days off in a
@@ -104,7 +106,8 @@ Weekend parse_weekend(std::string_view text, std::string_view field) {
     if (text.size() >= INTL_PREFIX.size() && equal_ignoring_case(text.substr(0, INTL_PREFIX.size()), INTL_PREFIX)) {
         const std::string_view code = text.substr(INTL_PREFIX.size());
         if (code.empty()) fail("no code; " + std::string(INTL_FORMS));
-        if (!intl_weekend(code, days)) fail("'" + std::string(code) + "' is no weekend code; " + std::string(INTL_FORMS));
+        if (!intl_weekend(code, days))
+            fail("'" + std::string(code) + "' is no weekend code; " + std::string(INTL_FORMS));
     } else if (weekmask_shape(text)) {
         // Monday first: digit i is weekday (i + 1) % 7.
         for (int i = 0; i < 7; ++i)
@@ -170,7 +173,9 @@ std::vector<ExtraDay> parse_extra_days(std::string_view text, std::string_view f
 }
 
 std::vector<ExtraDay> read_extra_days(const std::string& path) {
-    const auto fail = [&](const std::string& reason) { throw Error("cannot read " + shown_file_name(path) + ": " + reason); };
+    const auto fail = [&](const std::string& reason) {
+        throw Error("cannot read " + shown_file_name(path) + ": " + reason);
+    };
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail(std::strerror(errno));
     std::string text;

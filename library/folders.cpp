@@ -22,21 +22,21 @@ inline namespace v2 {
 
 // The calendar layer's finder and the engine's calendar value.
 using calendars::calendar_from_text;
-using calendars::date_text;
-using calendars::control_character;
-using calendars::utf8_sequence;
-using calendars::shipped_calendar_names;
-using calendars::shipped_or_builtin_calendar;
-using calendars::CalendarFolders;
 using calendars::calendar_path;
+using calendars::CalendarFolders;
+using calendars::control_character;
+using calendars::date_text;
 using calendars::find_calendar_in;
 using calendars::installed_calendar_folder;
+using calendars::shipped_calendar_names;
+using calendars::shipped_or_builtin_calendar;
 using calendars::user_calendar_folder;
+using calendars::utf8_sequence;
 using engine::calendar_add_extra_day;
 using engine::calendar_by_name;
-using engine::calendar_set_weekend;
 using engine::calendar_first_day;
 using engine::calendar_last_day;
+using engine::calendar_set_weekend;
 using engine::CalendarId;
 using engine::CalendarRules;
 using engine::Days;
@@ -62,9 +62,7 @@ std::string running_program() {
 
 // A copy of `source` made into a path as --cal reads one ("./office" for
 // a bare file name), so that named() reads it as the file it is.
-std::string as_path(const std::string& source) {
-    return calendar_path(source) ? source : "./" + source;
-}
+std::string as_path(const std::string& source) { return calendar_path(source) ? source : "./" + source; }
 
 }  // namespace
 
@@ -166,8 +164,8 @@ Calendar Calendar::shipped(std::string_view name) {
     CalendarRules cal;
     std::string error;
     if (!shipped_or_builtin_calendar(name, cal, error)) throw Error(error);
-    return detail::calendar_from_state(std::make_shared<const detail::CalendarState>(
-        std::move(cal), CalendarDefinition{std::string(name), {}, {}}));
+    return detail::calendar_from_state(
+        std::make_shared<const detail::CalendarState>(std::move(cal), CalendarDefinition{std::string(name), {}, {}}));
 }
 
 std::vector<std::string> Calendar::shipped_names() { return shipped_calendar_names(); }
@@ -179,8 +177,8 @@ Calendar Calendar::define(const CalendarDefinition& definition) {
 Calendar Calendar::with_weekend(Weekend weekend) const {
     CalendarDefinition next = state_->definition;
     next.weekend = weekend;
-    return detail::calendar_from_state(std::make_shared<const detail::CalendarState>(
-        detail::applied(state_->calendar, weekend, {}), std::move(next)));
+    return detail::calendar_from_state(
+        std::make_shared<const detail::CalendarState>(detail::applied(state_->calendar, weekend, {}), std::move(next)));
 }
 
 Calendar Calendar::with_extra_days(std::span<const ExtraDay> days) const {

@@ -10,8 +10,8 @@
 #include <mutex>
 
 #include "calendar_hours.h"
-#include "daycount_internal.h"
 #include "dates.h"
+#include "daycount_internal.h"
 #include "hours_state.h"
 #include "hours_text.h"
 #include "message_text.h"
@@ -21,15 +21,15 @@
 namespace daycount {
 inline namespace v2 {
 
-using std::chrono::seconds;
-using std::chrono::sys_days;
-using std::chrono::sys_seconds;
 using calendars::field_error;
 using detail::CalendarState;
 using detail::HoursState;
 using engine::CalendarRules;
 using hours::HoursStatus;
 using hours::Instant;
+using std::chrono::seconds;
+using std::chrono::sys_days;
+using std::chrono::sys_seconds;
 
 namespace {
 
@@ -58,10 +58,10 @@ hours::Zone zone_of(const CalendarRules& rules, const HoursOptions& o) {
             throw Error(field_error(o.zone_name, *o.zone,
                                     "calendar '" + rules.name + "' counts its hours in its own zone, " + own));
         if (hours::load_zone(own, zone, reason)) return zone;
-        const std::string where = rules.hours.zone_line != 0 && rules.origin != "built in"
-                                      ? calendars::shown_file_name(rules.origin) + ":" +
-                                            std::to_string(rules.hours.zone_line) + ": "
-                                      : "calendar '" + rules.name + "': ";
+        const std::string where =
+            rules.hours.zone_line != 0 && rules.origin != "built in"
+                ? calendars::shown_file_name(rules.origin) + ":" + std::to_string(rules.hours.zone_line) + ": "
+                : "calendar '" + rules.name + "': ";
         throw Error(where + field_error("zone", own, reason));
     }
     if (o.zone) {
@@ -187,7 +187,10 @@ hours::InstantResult next_of(const HoursState& s, sys_seconds t, bool close) {
 namespace detail {
 
 HoursState::HoursState(const engine::CalendarRules& cal, hours::OpeningHours hours_, hours::Zone zone_)
-    : calendar(cal), opening_hours(std::move(hours_)), zone(std::move(zone_)), days(cal),
+    : calendar(cal),
+      opening_hours(std::move(hours_)),
+      zone(std::move(zone_)),
+      days(cal),
       index(opening_hours, zone, days) {}
 
 const HoursState& hours_state_of(const WorkingHours& h) noexcept { return *h.state_; }

@@ -18,8 +18,8 @@
 
 #include "calendar_rules.h"
 #include "daycount/hours.h"
-#include "working_time.h"
 #include "workdays.h"
+#include "working_time.h"
 
 // (In the public headers' namespace, spelt out as state.h's.)
 namespace daycount {

@@ -5,8 +5,8 @@
 #include "builtin_calendars.h"
 #include "calendar_file.h"
 #include "calendar_search.h"
-#include "joint_calendars.h"
 #include "daycount_internal.h"
+#include "joint_calendars.h"
 #include "months.h"
 #include "state.h"
 
@@ -60,7 +60,9 @@ void month_days(const Calendar& cal, Days first, Days last, std::vector<MonthDay
     with_years(state_of(cal), [&](WorkdayIndex& index) {
         detail::for_each_month(index, first, last,
                                [&](Days m, std::uint64_t all, std::uint64_t working, const engine::RuleHoliday*,
-                                   const engine::RuleHoliday*) { out.push_back({m, all, working}); });
+                                   const engine::RuleHoliday*) {
+                                   out.push_back({m, all, working});
+                               });
         return 0;
     });
 }

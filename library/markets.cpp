@@ -7,8 +7,8 @@
 #include <array>
 #include <type_traits>
 
-#include "daycount_internal.h"
 #include "dates.h"
+#include "daycount_internal.h"
 #include "joint_calendars.h"
 #include "market_state.h"
 #include "span_kernel.h"
@@ -37,12 +37,12 @@ markets::MarketCalendar* market_tables_made(const CalendarState& s) {
 
 }  // namespace detail
 
-using std::chrono::sys_days;
 using detail::CalendarState;
 using detail::inside;
 using detail::with_index;
 using engine::CalendarRules;
 using engine::Days;
+using std::chrono::sys_days;
 using workdays::CountStatus;
 using workdays::DayResult;
 using workdays::WorkdayIndex;
@@ -97,8 +97,7 @@ void over_span(const CalendarState& s, std::span<const sys_days> days, std::span
     const sys_days* in = days.data();
     sys_days* to = out.data();
     const markets::SpanResult r = kernel(
-        cal, [in](std::size_t i) { return day_number(in[i]); },
-        [to](std::size_t i, Days d) { to[i] = day_of(d); });
+        cal, [in](std::size_t i) { return day_number(in[i]); }, [to](std::size_t i, Days d) { to[i] = day_of(d); });
     if (r.status == CountStatus::START_OUTSIDE)
         throw Error(detail::outside_message(s.calendar, "DATE", day_number(in[r.index])), r.index);
     if (r.status != CountStatus::OK) throw Error(fault(r.index), r.index);
@@ -141,7 +140,8 @@ std::string period_text(Period period) { return markets::period_text(ours(period
 sys_days adjust(const Calendar& cal, sys_days day, Convention convention) {
     const CalendarState& s = detail::state_of(cal);
     const Days d = checked(s, "DATE", day);
-    const DayResult r = one_date(s, [&](markets::MarketCalendar& m) { return markets::adjust(m, d, ours(convention)); });
+    const DayResult r =
+        one_date(s, [&](markets::MarketCalendar& m) { return markets::adjust(m, d, ours(convention)); });
     if (r.status != CountStatus::OK) throw Error(detail::adjust_outside_message(s.calendar, d, ours(convention)));
     return day_of(r.day);
 }
@@ -149,8 +149,9 @@ sys_days adjust(const Calendar& cal, sys_days day, Convention convention) {
 sys_days add_period(const Calendar& cal, sys_days day, Period period, Convention convention, bool end_of_month) {
     const CalendarState& s = detail::state_of(cal);
     const Days d = checked(s, "DATE", day);
-    const DayResult r = one_date(
-        s, [&](markets::MarketCalendar& m) { return markets::add_period(m, d, ours(period), ours(convention), end_of_month); });
+    const DayResult r = one_date(s, [&](markets::MarketCalendar& m) {
+        return markets::add_period(m, d, ours(period), ours(convention), end_of_month);
+    });
     if (r.status != CountStatus::OK) throw Error(detail::period_outside_message(s.calendar, d, ours(period)));
     return day_of(r.day);
 }
@@ -169,7 +170,8 @@ bool is_end_of_month(const Calendar& cal, sys_days day) {
 sys_days last_working_day_of_month(const Calendar& cal, sys_days day) {
     const CalendarState& s = detail::state_of(cal);
     const Days d = checked(s, "DATE", day);
-    const DayResult r = one_date(s, [&](markets::MarketCalendar& m) { return markets::last_working_day_of_month(m, d); });
+    const DayResult r =
+        one_date(s, [&](markets::MarketCalendar& m) { return markets::last_working_day_of_month(m, d); });
     if (r.status != CountStatus::OK)
         throw Error("DATE '" + calendars::date_text(d) + "': no working day of calendar '" + s.calendar.name +
                     "' on or before the end of its month");
@@ -206,8 +208,8 @@ void adjust(const Calendar& cal, std::span<const sys_days> days, Convention conv
         [&](markets::MarketCalendar& m, auto in, auto to) {
             return with_gathers(m, c, 0, days, out, [&](markets::MarketCalendar& cal, std::size_t from, std::size_t n) {
                 return markets::adjust_kernel(
-                    cal, n, [&](std::size_t i) { return in(from + i); }, [&](std::size_t i, Days d) { to(from + i, d); },
-                    c);
+                    cal, n, [&](std::size_t i) { return in(from + i); },
+                    [&](std::size_t i, Days d) { to(from + i, d); }, c);
             });
         },
         [&](std::size_t i) { return detail::adjust_outside_message(s.calendar, day_number(days[i]), c); });
@@ -223,8 +225,9 @@ void add_period(const Calendar& cal, std::span<const sys_days> days, Period peri
         [&](markets::MarketCalendar& m, auto in, auto to) {
             const auto scalar = [&](markets::MarketCalendar& cal, std::size_t from, std::size_t n) {
                 return markets::add_kernel(
-                    cal, n, [&](std::size_t i) { return in(from + i); }, [count = p.count](std::size_t) { return count; },
-                    [&](std::size_t i, Days d) { to(from + i, d); }, p.unit, c, end_of_month);
+                    cal, n, [&](std::size_t i) { return in(from + i); },
+                    [count = p.count](std::size_t) { return count; }, [&](std::size_t i, Days d) { to(from + i, d); },
+                    p.unit, c, end_of_month);
             };
             // Days and weeks: the day reached moved, eight at a time.
             const std::int64_t shift = markets::period_shift(p);
@@ -246,7 +249,9 @@ void add_period(const Calendar& cal, std::span<const sys_days> days, std::span<c
             return markets::add_kernel(
                 m, days.size(), in, [n](std::size_t i) { return n[i]; }, to, u, ours(convention), end_of_month);
         },
-        [&](std::size_t i) { return detail::period_outside_message(s.calendar, day_number(days[i]), {n[i], u}); });
+        [&](std::size_t i) {
+            return detail::period_outside_message(s.calendar, day_number(days[i]), {n[i], u});
+        });
 }
 
 // ---------------------------------------------------------------- schedules

@@ -61,7 +61,7 @@ void for_each_month(WorkdayIndex& index, Days a, Days b, Month&& month) {
             const engine::RuleHoliday* const first = next;
             for (; next != holiday_end && next->day <= last; ++next) holiday |= std::uint64_t{1} << (next->day - m);
             month(m, all, runs[weekday] & all & ~holiday, first, next);
-            weekday += last - m + 1;             // [1:37]
+            weekday += last - m + 1;               // [1:37]
             weekday -= 7 * ((weekday * 37) >> 8);  // % 7, exact below 38
             month_first += length;
             start = last + 1;

@@ -145,11 +145,13 @@ template <bool MARKED>
 
 // n working days from `start` (Calendar::add).
 template <bool MARKED>
-[[gnu::always_inline]] inline bool count_add(WorkdayIndex& index, std::int64_t start, std::int64_t n,
-                                             std::int64_t& out, ElementFault& f) {
-    if (!inside(index, start)) [[unlikely]] return refuse<MARKED>(f, "DATE", start);
+[[gnu::always_inline]] inline bool count_add(WorkdayIndex& index, std::int64_t start, std::int64_t n, std::int64_t& out,
+                                             ElementFault& f) {
+    if (!inside(index, start)) [[unlikely]]
+        return refuse<MARKED>(f, "DATE", start);
     const DayResult r = workdays::add_working_days(index, static_cast<Days>(start), n);
-    if (r.status != CountStatus::OK) [[unlikely]] return f.result_outside(start, n);
+    if (r.status != CountStatus::OK) [[unlikely]]
+        return f.result_outside(start, n);
     out = r.day;
     return true;
 }
@@ -158,9 +160,11 @@ template <bool MARKED>
 template <bool MARKED>
 [[gnu::always_inline]] inline bool count_add_calendar_days(WorkdayIndex& index, std::int64_t start, std::int64_t n,
                                                            workdays::Land land, std::int64_t& out, ElementFault& f) {
-    if (!inside(index, start)) [[unlikely]] return refuse<MARKED>(f, "DATE", start);
+    if (!inside(index, start)) [[unlikely]]
+        return refuse<MARKED>(f, "DATE", start);
     const DayResult r = workdays::add_calendar_days(index, static_cast<Days>(start), n, land);
-    if (r.status != CountStatus::OK) [[unlikely]] return f.result_outside(start, n);
+    if (r.status != CountStatus::OK) [[unlikely]]
+        return f.result_outside(start, n);
     out = r.day;
     return true;
 }
@@ -170,8 +174,10 @@ template <bool MARKED>
 template <bool MARKED, bool INCLUSIVE>
 [[gnu::always_inline]] inline bool count_between(WorkdayIndex& index, std::int64_t from, std::int64_t to,
                                                  std::int64_t& out, ElementFault& f) {
-    if (!inside(index, from)) [[unlikely]] return refuse<MARKED>(f, "DATE1", from);
-    if (!inside(index, to)) [[unlikely]] return refuse<MARKED>(f, "DATE2", to);
+    if (!inside(index, from)) [[unlikely]]
+        return refuse<MARKED>(f, "DATE1", from);
+    if (!inside(index, to)) [[unlikely]]
+        return refuse<MARKED>(f, "DATE2", to);
     const Days a = static_cast<Days>(from), b = static_cast<Days>(to);
     out = INCLUSIVE ? workdays::working_days_inclusive(index, a, b).count
                     : workdays::working_days_between(index, a, b).count;
@@ -182,7 +188,8 @@ template <bool MARKED, bool INCLUSIVE>
 template <bool MARKED>
 [[gnu::always_inline]] inline bool count_is_working_day(WorkdayIndex& index, std::int64_t day, bool& out,
                                                         ElementFault& f) {
-    if (!inside(index, day)) [[unlikely]] return refuse<MARKED>(f, "DATE", day);
+    if (!inside(index, day)) [[unlikely]]
+        return refuse<MARKED>(f, "DATE", day);
     out = workdays::check_day(index, static_cast<Days>(day)).kind == workdays::DayKind::WORKING;
     return true;
 }

@@ -45,11 +45,11 @@ constexpr char MSG_CALIFORNIA_FAILED[] = "FAILURE IN CALIFORNIA HOLIDAYS";
 //            month 61-70, day 72-73
 // The 9-character weekday and month texts stand in 10-column fields, so each
 // is preceded by one blank.  "\n" is written as CR LF.
-constexpr char HEADING_FORMAT[] = "\n%22d %24s %22s\n\n";      // year, the two titles
-constexpr char ROW_FEDERAL_FORMAT[] = "%22s %10s %10s %2d";    // name, weekday, month, day
-constexpr char ROW_CALIFORNIA_FORMAT[] = "  %10s %10s %2d\n";  // weekday, month, day
+constexpr char HEADING_FORMAT[] = "\n%22d %24s %22s\n\n";                    // year, the two titles
+constexpr char ROW_FEDERAL_FORMAT[] = "%22s %10s %10s %2d";                  // name, weekday, month, day
+constexpr char ROW_CALIFORNIA_FORMAT[] = "  %10s %10s %2d\n";                // weekday, month, day
 constexpr char ROW_CALIFORNIA_ONLY_FORMAT[] = "%22s %24s  %10s %10s %2d\n";  // name, gap, date
-constexpr char CALIFORNIA_ONLY_GAP[] = "   ";  // with the format's own blanks, 24 blanks in all
+constexpr char CALIFORNIA_ONLY_GAP[] = "   ";                          // with the format's own blanks, 24 blanks in all
 constexpr char ELAPSED_FORMAT[] = "\n Operation required %f seconds";  // no line end follows
 constexpr char FEDERAL_TITLE[] = "FEDERAL HOLIDAYS";
 constexpr char CALIFORNIA_TITLE[] = "CALIFORNIA HOLIDAYS";

@@ -100,48 +100,45 @@ template <class View>
 DayResult adjust_by_rule(View& view, Days day, Convention c) {
     if (!view.inside(day)) return {CountStatus::START_OUTSIDE, 0};
     switch (c) {
-    case Convention::UNADJUSTED:
-        return {CountStatus::OK, day};
-    case Convention::FOLLOWING:
-        return view.next_or_same(day);
-    case Convention::PRECEDING:
-        return view.previous_or_same(day);
-    case Convention::MODIFIED_FOLLOWING: {
-        const DayResult after = view.next_or_same(day);
-        if (after.status == CountStatus::OK && after.day <= view.month_last(day)) return after;
-        return view.previous_or_same(day);
-    }
-    case Convention::MODIFIED_PRECEDING: {
-        const DayResult before = view.previous_or_same(day);
-        if (before.status == CountStatus::OK && before.day >= view.month_first(day)) return before;
-        return view.next_or_same(day);
-    }
-    case Convention::NEAREST: {
-        // QuantLib's meaning: the nearer working day, stepping both ways a
-        // day at a time, the later day first.  Strata's Nearest is another
-        // rule by the same name: from a day off that is a Sunday or a Monday
-        // it takes the next working day, from any other the previous one,
-        // whichever is nearer.
-        //
-        // A side without a working day inside the years may hold one just
-        // beyond them: the other side's day is the answer only when it is
-        // at least as near as the first day beyond the years.
-        const DayResult after = view.next_or_same(day);
-        const DayResult before = view.previous_or_same(day);
-        const Days ahead = after.status == CountStatus::OK ? after.day - day : view.last_day() + 1 - day;
-        const Days back = before.status == CountStatus::OK ? day - before.day : day - (view.first_day() - 1);
-        const DayResult& nearer = ahead <= back ? after : before;
-        return nearer.status == CountStatus::OK ? nearer : DayResult{CountStatus::RESULT_OUTSIDE, 0};
-    }
-    case Convention::HALF_MONTH_MODIFIED_FOLLOWING: {
-        // The 15th belongs to the first half: a date of the 1st to the 15th
-        // moved to the 16th or later goes back instead.
-        const DayResult after = view.next_or_same(day);
-        const Days first = view.month_first(day);
-        const bool crosses_half = day - first < 15 && after.day - first >= 15;
-        if (after.status == CountStatus::OK && after.day <= view.month_last(day) && !crosses_half) return after;
-        return view.previous_or_same(day);
-    }
+        case Convention::UNADJUSTED: return {CountStatus::OK, day};
+        case Convention::FOLLOWING: return view.next_or_same(day);
+        case Convention::PRECEDING: return view.previous_or_same(day);
+        case Convention::MODIFIED_FOLLOWING: {
+            const DayResult after = view.next_or_same(day);
+            if (after.status == CountStatus::OK && after.day <= view.month_last(day)) return after;
+            return view.previous_or_same(day);
+        }
+        case Convention::MODIFIED_PRECEDING: {
+            const DayResult before = view.previous_or_same(day);
+            if (before.status == CountStatus::OK && before.day >= view.month_first(day)) return before;
+            return view.next_or_same(day);
+        }
+        case Convention::NEAREST: {
+            // QuantLib's meaning: the nearer working day, stepping both ways a
+            // day at a time, the later day first.  Strata's Nearest is another
+            // rule by the same name: from a day off that is a Sunday or a Monday
+            // it takes the next working day, from any other the previous one,
+            // whichever is nearer.
+            //
+            // A side without a working day inside the years may hold one just
+            // beyond them: the other side's day is the answer only when it is
+            // at least as near as the first day beyond the years.
+            const DayResult after = view.next_or_same(day);
+            const DayResult before = view.previous_or_same(day);
+            const Days ahead = after.status == CountStatus::OK ? after.day - day : view.last_day() + 1 - day;
+            const Days back = before.status == CountStatus::OK ? day - before.day : day - (view.first_day() - 1);
+            const DayResult& nearer = ahead <= back ? after : before;
+            return nearer.status == CountStatus::OK ? nearer : DayResult{CountStatus::RESULT_OUTSIDE, 0};
+        }
+        case Convention::HALF_MONTH_MODIFIED_FOLLOWING: {
+            // The 15th belongs to the first half: a date of the 1st to the 15th
+            // moved to the 16th or later goes back instead.
+            const DayResult after = view.next_or_same(day);
+            const Days first = view.month_first(day);
+            const bool crosses_half = day - first < 15 && after.day - first >= 15;
+            if (after.status == CountStatus::OK && after.day <= view.month_last(day) && !crosses_half) return after;
+            return view.previous_or_same(day);
+        }
     }
     return {CountStatus::START_OUTSIDE, 0};
 }

@@ -54,7 +54,9 @@ inline std::string count_outside_years(const DayCount& count) { return engine::o
 inline void count_build(DayCount& count) { workdays::workday_index_build(count); }
 
 // The first working day on or after `day`.
-inline DayResult next_or_same(DayCount& count, Days day) { return workdays::add_calendar_days(count, day, 0, workdays::Land::AFTER); }
+inline DayResult next_or_same(DayCount& count, Days day) {
+    return workdays::add_calendar_days(count, day, 0, workdays::Land::AFTER);
+}
 
 // The last working day on or before `day`.
 inline DayResult previous_or_same(DayCount& count, Days day) {
@@ -62,6 +64,8 @@ inline DayResult previous_or_same(DayCount& count, Days day) {
 }
 
 // n working days from `day` (n = 0: `day` itself, working day or not).
-inline DayResult add_working(DayCount& count, Days day, std::int64_t n) { return workdays::add_working_days(count, day, n); }
+inline DayResult add_working(DayCount& count, Days day, std::int64_t n) {
+    return workdays::add_working_days(count, day, n);
+}
 
 }  // namespace daycount::markets

@@ -125,7 +125,8 @@ void market_calendar_build(MarketCalendar& cal, int first_year, int last_year) {
         const auto from = static_cast<std::size_t>(month_first - first);
         for (std::size_t k = (from + 15) / 16; k * 16 < from + static_cast<std::size_t>(length); ++k) {
             const std::size_t next_month = from + static_cast<std::size_t>(length) - k * 16;  // > 0
-            cal.month_of_16[k] = static_cast<std::uint32_t>(s) << 5 | static_cast<std::uint32_t>(std::min<std::size_t>(next_month, 16));
+            cal.month_of_16[k] =
+                static_cast<std::uint32_t>(s) << 5 | static_cast<std::uint32_t>(std::min<std::size_t>(next_month, 16));
         }
         cal.month_last_working[static_cast<std::size_t>(s)] =
             or_no_day(previous_or_same(count, month_first + length - 1));

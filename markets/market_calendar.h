@@ -91,8 +91,7 @@ inline std::uint32_t window_month(const MarketCalendar& cal, std::uint32_t at) {
 // Builds the count's whole index and the tables over the years first_year
 // .. last_year (clipped to the calendar's; at most WINDOW_MOST_YEARS of
 // them; no tables when none are left).  Builds them anew when called again.
-void market_calendar_build(MarketCalendar& cal, int first_year = WINDOW_FIRST_YEAR,
-                           int last_year = WINDOW_LAST_YEAR);
+void market_calendar_build(MarketCalendar& cal, int first_year = WINDOW_FIRST_YEAR, int last_year = WINDOW_LAST_YEAR);
 
 // Whether a day lies in the calendar's years.
 inline bool market_inside(const MarketCalendar& cal, Days day) {
@@ -181,8 +180,7 @@ inline MarketTables market_tables(const MarketCalendar& cal) {
 // adjust from the tables: true with the answer when they hold it
 // (convention c not UNADJUSTED, the day inside the window, its move in a
 // byte); false where the count must answer.
-[[gnu::always_inline]] inline bool table_adjust(const MarketTables& t, const std::int8_t* moves, Days day,
-                                                Days& out) {
+[[gnu::always_inline]] inline bool table_adjust(const MarketTables& t, const std::int8_t* moves, Days day, Days& out) {
     const std::uint32_t at = table_place(t, day);
     if (at >= t.days) [[unlikely]]
         return false;

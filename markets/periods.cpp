@@ -10,8 +10,9 @@ namespace daycount::markets {
 
 namespace {
 
-constexpr std::string_view PERIOD_FORMS = "a period is a count and a unit: d days, w weeks, m months, y years "
-                                          "(10d, 2w, 3m, 1y)";
+constexpr std::string_view PERIOD_FORMS =
+    "a period is a count and a unit: d days, w weeks, m months, y years "
+    "(10d, 2w, 3m, 1y)";
 
 std::int64_t months_of(Period p) { return p.unit == TimeUnit::YEARS ? std::int64_t{p.count} * 12 : p.count; }
 
@@ -58,13 +59,17 @@ bool parse_period(std::string_view text, Period& out, std::string& reason) {
     }
     TimeUnit unit;
     switch (text[at]) {
-    case 'd': case 'D': unit = TimeUnit::DAYS; break;
-    case 'w': case 'W': unit = TimeUnit::WEEKS; break;
-    case 'm': case 'M': unit = TimeUnit::MONTHS; break;
-    case 'y': case 'Y': unit = TimeUnit::YEARS; break;
-    default:
-        reason = "'" + std::string(text.substr(at)) + "' is no unit; " + std::string(PERIOD_FORMS);
-        return false;
+        case 'd':
+        case 'D': unit = TimeUnit::DAYS; break;
+        case 'w':
+        case 'W': unit = TimeUnit::WEEKS; break;
+        case 'm':
+        case 'M': unit = TimeUnit::MONTHS; break;
+        case 'y':
+        case 'Y': unit = TimeUnit::YEARS; break;
+        default:
+            reason = "'" + std::string(text.substr(at)) + "' is no unit; " + std::string(PERIOD_FORMS);
+            return false;
     }
     if (at + 1 != text.size()) {
         reason = "'" + std::string(text.substr(at)) + "' is no unit; " + std::string(PERIOD_FORMS);
@@ -81,15 +86,14 @@ std::string period_text(Period period) {
 
 Days period_day(const MarketCalendar& cal, Days day, Period period) {
     switch (period.unit) {
-    case TimeUnit::DAYS:
-    case TimeUnit::WEEKS: {
-        const std::int64_t reached =
-            std::int64_t{day} + (period.unit == TimeUnit::WEEKS ? 7 * std::int64_t{period.count} : period.count);
-        return reached < FIRST_DAY || reached > LAST_DAY ? NO_DAY : static_cast<Days>(reached);
-    }
-    case TimeUnit::MONTHS:
-    case TimeUnit::YEARS:
-        return add_months(cal, day, months_of(period));
+        case TimeUnit::DAYS:
+        case TimeUnit::WEEKS: {
+            const std::int64_t reached =
+                std::int64_t{day} + (period.unit == TimeUnit::WEEKS ? 7 * std::int64_t{period.count} : period.count);
+            return reached < FIRST_DAY || reached > LAST_DAY ? NO_DAY : static_cast<Days>(reached);
+        }
+        case TimeUnit::MONTHS:
+        case TimeUnit::YEARS: return add_months(cal, day, months_of(period));
     }
     return NO_DAY;
 }
@@ -102,14 +106,14 @@ DayResult add_period(MarketCalendar& cal, Days day, Period period, Convention c,
         Days answer;
         bool found = false;
         switch (period.unit) {
-        case TimeUnit::DAYS: found = table_add<TimeUnit::DAYS>(t, moves, day, period.count, false, answer); break;
-        case TimeUnit::WEEKS: found = table_add<TimeUnit::WEEKS>(t, moves, day, period.count, false, answer); break;
-        case TimeUnit::MONTHS:
-            found = table_add<TimeUnit::MONTHS>(t, moves, day, period.count, end_of_month, answer);
-            break;
-        case TimeUnit::YEARS:
-            found = table_add<TimeUnit::YEARS>(t, moves, day, period.count, end_of_month, answer);
-            break;
+            case TimeUnit::DAYS: found = table_add<TimeUnit::DAYS>(t, moves, day, period.count, false, answer); break;
+            case TimeUnit::WEEKS: found = table_add<TimeUnit::WEEKS>(t, moves, day, period.count, false, answer); break;
+            case TimeUnit::MONTHS:
+                found = table_add<TimeUnit::MONTHS>(t, moves, day, period.count, end_of_month, answer);
+                break;
+            case TimeUnit::YEARS:
+                found = table_add<TimeUnit::YEARS>(t, moves, day, period.count, end_of_month, answer);
+                break;
         }
         if (found) return {CountStatus::OK, answer};
     }
@@ -123,8 +127,8 @@ SpanResult add_period(MarketCalendar& cal, std::span<const Days> days, Period pe
     const auto scalar = [&](std::size_t from, std::size_t n) {
         return add_kernel(
             cal, n, [in = in + from](std::size_t i) { return in[i]; },
-            [count = period.count](std::size_t) { return count; }, [to = to + from](std::size_t i, Days d) { to[i] = d; },
-            period.unit, c, end_of_month);
+            [count = period.count](std::size_t) { return count; },
+            [to = to + from](std::size_t i, Days d) { to[i] = d; }, period.unit, c, end_of_month);
     };
     // Days and weeks: the day reached moved, eight at a time.
     const std::int64_t shift = period_shift(period);

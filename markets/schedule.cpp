@@ -34,9 +34,11 @@ std::string outside_text(const MarketCalendar& cal) { return count_outside_years
 class Steps {
 public:
     Steps(const MarketTables& t, Period every, bool end_of_month, Days seed)
-        : t_(t), seed_(seed), per_step_(every.unit == TimeUnit::YEARS ? 12 * std::int64_t{every.count}
-                                        : every.unit == TimeUnit::WEEKS ? 7 * std::int64_t{every.count}
-                                                                        : every.count),
+        : t_(t),
+          seed_(seed),
+          per_step_(every.unit == TimeUnit::YEARS   ? 12 * std::int64_t{every.count}
+                    : every.unit == TimeUnit::WEEKS ? 7 * std::int64_t{every.count}
+                                                    : every.count),
           monthly_(markets::monthly(every.unit)) {
         if (!monthly_) return;
         to_month_end_ = end_of_month && month_end(t, seed) == seed;
@@ -87,7 +89,12 @@ private:
 class Maker {
 public:
     Maker(MarketCalendar& cal, const ScheduleRequest& rq, std::vector<ScheduleDate>& out, ScheduleFault& fault)
-        : cal_(cal), t_(market_tables(cal)), rq_(rq), out_(out), fault_(fault), conv_(rq.convention),
+        : cal_(cal),
+          t_(market_tables(cal)),
+          rq_(rq),
+          out_(out),
+          fault_(fault),
+          conv_(rq.convention),
           end_conv_(rq.end_convention.value_or(rq.convention)),
           eom_(rq.end_of_month && monthly(rq.every.unit)) {}
 
@@ -120,10 +127,10 @@ private:
     void reserve() {
         const std::int64_t span = std::int64_t{rq_.to} - rq_.from;
         const std::int64_t count = rq_.every.count;
-        const std::int64_t least_days = rq_.every.unit == TimeUnit::DAYS    ? count
-                                        : rq_.every.unit == TimeUnit::WEEKS ? 7 * count
+        const std::int64_t least_days = rq_.every.unit == TimeUnit::DAYS     ? count
+                                        : rq_.every.unit == TimeUnit::WEEKS  ? 7 * count
                                         : rq_.every.unit == TimeUnit::MONTHS ? 28 * count
-                                                                              : 365 * count;
+                                                                             : 365 * count;
         out_.reserve(static_cast<std::size_t>(span / least_days + 4));
     }
 
@@ -303,7 +310,8 @@ private:
     void check_ends() {
         std::size_t n = out_.size();
         if (n >= 2 && out_[n - 2].date >= out_[n - 1].date) {
-            if (n >= 3) out_[n - 2].kind = out_[n - 2].date == out_[n - 1].date ? PeriodKind::REGULAR : PeriodKind::STUB;
+            if (n >= 3)
+                out_[n - 2].kind = out_[n - 2].date == out_[n - 1].date ? PeriodKind::REGULAR : PeriodKind::STUB;
             out_[n - 2].date = out_[n - 1].date;
             out_[n - 2].unadjusted = out_[n - 1].unadjusted;
             out_.pop_back();
@@ -334,11 +342,11 @@ private:
 
 std::string_view schedule_field_name(ScheduleField field) {
     switch (field) {
-    case ScheduleField::FROM: return "from";
-    case ScheduleField::TO: return "to";
-    case ScheduleField::EVERY: return "every";
-    case ScheduleField::FIRST: return "first";
-    case ScheduleField::NEXT_TO_LAST: return "next-to-last";
+        case ScheduleField::FROM: return "from";
+        case ScheduleField::TO: return "to";
+        case ScheduleField::EVERY: return "every";
+        case ScheduleField::FIRST: return "first";
+        case ScheduleField::NEXT_TO_LAST: return "next-to-last";
     }
     return "";
 }

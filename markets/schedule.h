@@ -78,8 +78,8 @@ struct ScheduleRequest {
     Days to = 0;
     Period every{3, TimeUnit::MONTHS};  // the step; a positive count
     Direction direction = Direction::FORWARD;
-    std::optional<Days> first{};         // the first date after FROM: an irregular first period
-    std::optional<Days> next_to_last{};  // the last date before TO: an irregular last period
+    std::optional<Days> first{};                 // the first date after FROM: an irregular first period
+    std::optional<Days> next_to_last{};          // the last date before TO: an irregular last period
     Convention convention = DEFAULT_CONVENTION;  // for every date but TO
     std::optional<Convention> end_convention{};  // for TO; the convention when not set
     bool end_of_month = false;                   // months and years only; ignored for days and weeks

@@ -84,7 +84,6 @@ template <TimeUnit UNIT>
     if constexpr (UNIT == TimeUnit::YEARS) return table_add_months(t, moves, day, 12 * count, end_of_month, out);
 }
 
-
 // ---------------------------------------------------------------- eight at a time
 
 // Whether the processor has AVX2's gathers (span_simd.cpp): true at start
@@ -98,8 +97,8 @@ extern bool markets_gathers;
 // were answered (0 without the gathers).  |shift| below 2^24.
 std::size_t gathered_moves(const MarketTables& t, const std::int8_t* moves, const Days* in, Days shift, Days* out,
                            std::size_t n);
-std::size_t gathered_moves(const MarketTables& t, const std::int8_t* moves, const std::int64_t* in,
-                           std::int64_t shift, std::int64_t* out, std::size_t n);
+std::size_t gathered_moves(const MarketTables& t, const std::int8_t* moves, const std::int64_t* in, std::int64_t shift,
+                           std::int64_t* out, std::size_t n);
 
 constexpr std::int64_t GATHERED_SHIFT_MOST = std::int64_t{1} << 24;
 
@@ -197,19 +196,21 @@ SpanResult add_kernel(MarketCalendar& cal, std::size_t n, In in, Count count_of,
 // The days a period of days or weeks adds, for the gathers; 0 for months
 // and years, a count of 0, or a shift beyond GATHERED_SHIFT_MOST.
 inline std::int64_t period_shift(Period p) {
-    const std::int64_t days = p.unit == TimeUnit::DAYS ? p.count : p.unit == TimeUnit::WEEKS ? 7 * std::int64_t{p.count} : 0;
+    const std::int64_t days = p.unit == TimeUnit::DAYS    ? p.count
+                              : p.unit == TimeUnit::WEEKS ? 7 * std::int64_t{p.count}
+                                                          : 0;
     return days > -GATHERED_SHIFT_MOST && days < GATHERED_SHIFT_MOST ? days : 0;
 }
 
 // The same for a unit known at run time.
 template <class In, class Count, class Out>
-SpanResult add_kernel(MarketCalendar& cal, std::size_t n, In in, Count count_of, Out out, TimeUnit unit,
-                      Convention c, bool end_of_month) {
+SpanResult add_kernel(MarketCalendar& cal, std::size_t n, In in, Count count_of, Out out, TimeUnit unit, Convention c,
+                      bool end_of_month) {
     switch (unit) {
-    case TimeUnit::DAYS: return add_kernel<TimeUnit::DAYS>(cal, n, in, count_of, out, c, false);
-    case TimeUnit::WEEKS: return add_kernel<TimeUnit::WEEKS>(cal, n, in, count_of, out, c, false);
-    case TimeUnit::MONTHS: return add_kernel<TimeUnit::MONTHS>(cal, n, in, count_of, out, c, end_of_month);
-    case TimeUnit::YEARS: return add_kernel<TimeUnit::YEARS>(cal, n, in, count_of, out, c, end_of_month);
+        case TimeUnit::DAYS: return add_kernel<TimeUnit::DAYS>(cal, n, in, count_of, out, c, false);
+        case TimeUnit::WEEKS: return add_kernel<TimeUnit::WEEKS>(cal, n, in, count_of, out, c, false);
+        case TimeUnit::MONTHS: return add_kernel<TimeUnit::MONTHS>(cal, n, in, count_of, out, c, end_of_month);
+        case TimeUnit::YEARS: return add_kernel<TimeUnit::YEARS>(cal, n, in, count_of, out, c, end_of_month);
     }
     return {CountStatus::START_OUTSIDE, 0};
 }

@@ -29,13 +29,13 @@ namespace {
 // (the padding) elsewhere.
 [[gnu::target("avx2")]] inline __m256i places(__m256i day_at, __m256i reached_at, __m256i days) {
     const __m256i last = _mm256_sub_epi32(days, _mm256_set1_epi32(1));
-    const __m256i day_in = _mm256_cmpeq_epi32(_mm256_max_epu32(day_at, last), last);        // day_at <= last
+    const __m256i day_in = _mm256_cmpeq_epi32(_mm256_max_epu32(day_at, last), last);  // day_at <= last
     const __m256i reached_in = _mm256_cmpeq_epi32(_mm256_max_epu32(reached_at, last), last);
     return _mm256_blendv_epi8(days, reached_at, _mm256_and_si256(day_in, reached_in));
 }
 
 [[gnu::target("avx2")]] std::size_t gather_days(const MarketTables& t, const std::int8_t* moves, const Days* in,
-                                               Days shift, Days* out, std::size_t n) {
+                                                Days shift, Days* out, std::size_t n) {
     const __m256i first = _mm256_set1_epi32(t.first), days = _mm256_set1_epi32(static_cast<int>(t.days));
     const __m256i step = _mm256_set1_epi32(shift);
     std::size_t i = 0;
@@ -44,8 +44,10 @@ namespace {
         const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
         const __m256i r0 = _mm256_add_epi32(d0, step), r1 = _mm256_add_epi32(d1, step);
         __m256i far = _mm256_setzero_si256();
-        const __m256i m0 = gather_moves(moves, places(_mm256_sub_epi32(d0, first), _mm256_sub_epi32(r0, first), days), far);
-        const __m256i m1 = gather_moves(moves, places(_mm256_sub_epi32(d1, first), _mm256_sub_epi32(r1, first), days), far);
+        const __m256i m0 =
+            gather_moves(moves, places(_mm256_sub_epi32(d0, first), _mm256_sub_epi32(r0, first), days), far);
+        const __m256i m1 =
+            gather_moves(moves, places(_mm256_sub_epi32(d1, first), _mm256_sub_epi32(r1, first), days), far);
         if (!_mm256_testz_si256(far, far)) break;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_add_epi32(r0, m0));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_add_epi32(r1, m1));
@@ -74,9 +76,8 @@ namespace {
                         _mm256_add_epi64(_mm256_add_epi64(d, shift), _mm256_cvtepi32_epi64(moves)));
 }
 
-[[gnu::target("avx2")]] std::size_t gather_wide(const MarketTables& t, const std::int8_t* moves,
-                                               const std::int64_t* in, std::int64_t shift, std::int64_t* out,
-                                               std::size_t n) {
+[[gnu::target("avx2")]] std::size_t gather_wide(const MarketTables& t, const std::int8_t* moves, const std::int64_t* in,
+                                                std::int64_t shift, std::int64_t* out, std::size_t n) {
     const __m256i first = _mm256_set1_epi64x(t.first), days64 = _mm256_set1_epi64x(t.days);
     const __m256i step = _mm256_set1_epi64x(shift);
     std::size_t i = 0;
@@ -86,8 +87,10 @@ namespace {
         const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 4));
         const __m256i d2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
         const __m256i d3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 12));
-        const __m256i at0 = _mm256_set_m128i(wide_places(d1, first, step, days64), wide_places(d0, first, step, days64));
-        const __m256i at1 = _mm256_set_m128i(wide_places(d3, first, step, days64), wide_places(d2, first, step, days64));
+        const __m256i at0 =
+            _mm256_set_m128i(wide_places(d1, first, step, days64), wide_places(d0, first, step, days64));
+        const __m256i at1 =
+            _mm256_set_m128i(wide_places(d3, first, step, days64), wide_places(d2, first, step, days64));
         __m256i far = _mm256_setzero_si256();
         const __m256i m0 = gather_moves(moves, at0, far);
         const __m256i m1 = gather_moves(moves, at1, far);
@@ -109,8 +112,8 @@ std::size_t gathered_moves(const MarketTables& t, const std::int8_t* moves, cons
     return markets_gathers && moves != nullptr && t.days != 0 ? gather_days(t, moves, in, shift, out, n) : 0;
 }
 
-std::size_t gathered_moves(const MarketTables& t, const std::int8_t* moves, const std::int64_t* in,
-                           std::int64_t shift, std::int64_t* out, std::size_t n) {
+std::size_t gathered_moves(const MarketTables& t, const std::int8_t* moves, const std::int64_t* in, std::int64_t shift,
+                           std::int64_t* out, std::size_t n) {
     return markets_gathers && moves != nullptr && t.days != 0 ? gather_wide(t, moves, in, shift, out, n) : 0;
 }
 

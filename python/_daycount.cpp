@@ -223,7 +223,8 @@ PYBIND11_MODULE(_daycount, m) {
                                    if (!w) return std::nullopt;
                                    return daycount::weekmask(*w);
                                })
-        .def_property_readonly("extra_days", [](const daycount::Calendar& c) { return day_list(c.definition().extra_days); })
+        .def_property_readonly("extra_days",
+                               [](const daycount::Calendar& c) { return day_list(c.definition().extra_days); })
         .def_static(
             "from_toml",
             [](const std::string& text, const std::string& file) { return daycount::Calendar::from_toml(text, file); },
@@ -245,10 +246,10 @@ PYBIND11_MODULE(_daycount, m) {
           py::arg("out").noconvert(), py::arg("calendar_days"), py::arg("land"));
     m.def("between", &between, py::arg("cal"), py::arg("begin").noconvert(), py::arg("end").noconvert(),
           py::arg("out").noconvert(), py::arg("inclusive"));
-    m.def("is_working_day", &is_working_day, py::arg("cal"), py::arg("dates").noconvert(),
-          py::arg("out").noconvert());
+    m.def("is_working_day", &is_working_day, py::arg("cal"), py::arg("dates").noconvert(), py::arg("out").noconvert());
     m.def(
-        "quoted_input", [](const std::string& text) { return daycount::calendars::quoted_input(text); }, py::arg("text"),
+        "quoted_input", [](const std::string& text) { return daycount::calendars::quoted_input(text); },
+        py::arg("text"),
         "Text in single quotes for a message, short and with its control characters escaped, as the library's.");
     // The library's words for years that cannot be listed, for those the
     // module refuses itself (beyond what a C++ int holds).
@@ -282,7 +283,9 @@ PYBIND11_MODULE(_daycount, m) {
     m.def("parse_period", &parse_period, py::arg("text"));
     m.def(
         "convention_name",
-        [](const std::string& text) { return daycount::convention_name(daycount::convention_named(text, "convention")); },
+        [](const std::string& text) {
+            return daycount::convention_name(daycount::convention_named(text, "convention"));
+        },
         py::arg("text"));
     m.def("conventions", [] {
         std::vector<std::pair<std::string, std::string>> out;

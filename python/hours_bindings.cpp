@@ -68,8 +68,8 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 // The instants of `times` (NaT elements stand in as `stand_in` and are
 // marked in `missing`), whole seconds; wall-clock times read in the zone.
 // False with the fault of a wall-clock time the clocks skip.
-bool instants_of(const WorkingHours& h, const Input& times, std::size_t size, bool naive,
-                 std::vector<sys_seconds>& out, std::vector<std::uint8_t>& missing, Fault& fault) {
+bool instants_of(const WorkingHours& h, const Input& times, std::size_t size, bool naive, std::vector<sys_seconds>& out,
+                 std::vector<std::uint8_t>& missing, Fault& fault) {
     out.resize(size);
     missing.assign(size, 0);
     std::vector<local_seconds> local;
@@ -144,7 +144,8 @@ Fault run(Body&& body) {
 Fault add_hours(const WorkingHours& h, const Counts& times, std::int64_t per_second, bool naive,
                 const Counts& durations, std::int64_t duration_per_second, Counts out) {
     const auto size = static_cast<std::size_t>(out.size());
-    const Input t = input(times, size, "times", per_second), d = input(durations, size, "durations", duration_per_second);
+    const Input t = input(times, size, "times", per_second),
+                d = input(durations, size, "durations", duration_per_second);
     std::int64_t* result = out.mutable_data();
     return run([&](Fault& fault) {
         std::vector<sys_seconds> instants;
@@ -162,8 +163,8 @@ Fault add_hours(const WorkingHours& h, const Counts& times, std::int64_t per_sec
     });
 }
 
-Fault hours_between(const WorkingHours& h, const Counts& begin, const Counts& end, std::int64_t per_second,
-                    bool naive, Counts out) {
+Fault hours_between(const WorkingHours& h, const Counts& begin, const Counts& end, std::int64_t per_second, bool naive,
+                    Counts out) {
     const auto size = static_cast<std::size_t>(out.size());
     const Input a = input(begin, size, "begin times", per_second), b = input(end, size, "end times", per_second);
     std::int64_t* result = out.mutable_data();
@@ -228,7 +229,8 @@ void bind_hours(py::module_& m) {
             [](const WorkingHours& h, std::int64_t first, std::int64_t last) {
                 // Each day: its number, whether it works, whether it is a short
                 // day, its openings as wall-clock seconds of the zone.
-                std::vector<std::tuple<std::int64_t, bool, bool, std::vector<std::pair<std::int64_t, std::int64_t>>>> out;
+                std::vector<std::tuple<std::int64_t, bool, bool, std::vector<std::pair<std::int64_t, std::int64_t>>>>
+                    out;
                 const auto day = [](std::int64_t d) { return std::chrono::sys_days{std::chrono::days{d}}; };
                 std::vector<DayHours> days;
                 {
@@ -254,8 +256,8 @@ void bind_hours(py::module_& m) {
     m.def("add_hours", &add_hours, py::arg("hours"), py::arg("times").noconvert(), py::arg("per_second"),
           py::arg("naive"), py::arg("durations").noconvert(), py::arg("duration_per_second"),
           py::arg("out").noconvert());
-    m.def("hours_between", &hours_between, py::arg("hours"), py::arg("begin").noconvert(),
-          py::arg("end").noconvert(), py::arg("per_second"), py::arg("naive"), py::arg("out").noconvert());
+    m.def("hours_between", &hours_between, py::arg("hours"), py::arg("begin").noconvert(), py::arg("end").noconvert(),
+          py::arg("per_second"), py::arg("naive"), py::arg("out").noconvert());
     m.def("open_or_next", &open_or_next, py::arg("hours"), py::arg("times").noconvert(), py::arg("per_second"),
           py::arg("naive"), py::arg("question"), py::arg("out").noconvert(), py::arg("missing").noconvert());
 }

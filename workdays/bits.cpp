@@ -44,8 +44,9 @@ bool deposit_is_fast() {
     const bool amd = ebx == 0x68747541 && edx == 0x69746e65 && ecx == 0x444d4163;    // "AuthenticAMD"
     if (intel) return true;
     if (!amd) return false;
-    const unsigned family = ((signature >> 8) & 0xF) + ((signature >> 20) & 0xFF);  // base family 0xF plus the extended one
-    return family >= 0x19;                                                          // Zen 3 and later
+    const unsigned family =
+        ((signature >> 8) & 0xF) + ((signature >> 20) & 0xFF);  // base family 0xF plus the extended one
+    return family >= 0x19;                                      // Zen 3 and later
 }
 #else
 bool deposit_is_fast() { return false; }

@@ -52,7 +52,7 @@ private:
     const CalendarRules& cal_;
     Days first_, last_day_;
     std::unordered_map<int, std::vector<ObservedHoliday>> years_;  // its elements stay in place as it grows
-    const std::vector<ObservedHoliday>* last_ = nullptr;          // the year asked for last
+    const std::vector<ObservedHoliday>* last_ = nullptr;           // the year asked for last
     Days last_first_ = 0, last_end_ = -1;                          // and its first and last day
 };
 

@@ -55,7 +55,8 @@ void fill_numbers(NumberSet& s, const std::vector<std::uint32_t>& values, std::u
     std::size_t i = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
         s.starts[b] = static_cast<std::uint32_t>(i);
-        for (; i < values.size() && values[i] >> BUCKET_SHIFT == b; ++i) s.lows[i] = static_cast<std::uint8_t>(values[i]);
+        for (; i < values.size() && values[i] >> BUCKET_SHIFT == b; ++i)
+            s.lows[i] = static_cast<std::uint8_t>(values[i]);
     }
     s.start = s.starts.data();
     s.low = s.lows.data();
@@ -134,8 +135,8 @@ void holiday_index_build(YearCounts& years, HolidayIndex& d) {
                               [](int rule, const RuleHoliday& r) { return rule == r.rule; });
         };
         std::vector<std::uint32_t>& candidates = by_rules[hash];
-        const auto known = std::find_if(candidates.begin(), candidates.end(),
-                                        [&](std::uint32_t i) { return same_rules(days[i]); });
+        const auto known =
+            std::find_if(candidates.begin(), candidates.end(), [&](std::uint32_t i) { return same_rules(days[i]); });
         if (known != candidates.end()) return days[*known].name;
         std::string joined = joined_names(cal, h, same);
         if (joined != d.names[static_cast<std::size_t>(h->rule)]) {
@@ -197,8 +198,7 @@ void holiday_index_build(YearCounts& years, HolidayIndex& d) {
     }
 }
 
-std::uint32_t dense_index_build(YearCounts& years, Days first, Days last, std::uint16_t* before,
-                                std::uint16_t* nth) {
+std::uint32_t dense_index_build(YearCounts& years, Days first, Days last, std::uint16_t* before, std::uint16_t* nth) {
     const auto days = static_cast<std::uint32_t>(last - first + 1);
     std::vector<std::uint8_t> off(days);
     for (std::uint32_t i = 0; i < days; ++i) off[i] = is_weekend(years.week, first + static_cast<Days>(i));

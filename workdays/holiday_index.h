@@ -98,9 +98,10 @@ constexpr int SELECT_SHIFT = 7;
 static_assert((CIVIL_LAST_DAY - CIVIL_FIRST_DAY + 1) / (1 << BUCKET_SHIFT) + 4 < 65536);
 
 struct NumberSet {
-    const std::uint32_t* start = nullptr;  // start[b]: the numbers below 256 * b; up to the limit's bucket and three more
-    const std::uint8_t* low = nullptr;     // the numbers' low bytes, then PROBE_WIDTH bytes of padding
-    std::vector<std::uint32_t> starts;     // what they point to
+    const std::uint32_t* start =
+        nullptr;                        // start[b]: the numbers below 256 * b; up to the limit's bucket and three more
+    const std::uint8_t* low = nullptr;  // the numbers' low bytes, then PROBE_WIDTH bytes of padding
+    std::vector<std::uint32_t> starts;  // what they point to
     std::vector<std::uint8_t> lows;
 };
 

@@ -38,8 +38,8 @@ struct YearMemo {
 struct KeptRuleYear {
     int year = 0;
     bool known = false;
-    std::vector<RuleHoliday> days;       // those of calendar year `year` - 1 + k in [part[k], part[k + 1]),
-                                         // each part in the order the evaluator gives them
+    std::vector<RuleHoliday> days;  // those of calendar year `year` - 1 + k in [part[k], part[k + 1]),
+                                    // each part in the order the evaluator gives them
     std::uint32_t part[5] = {};
 };
 

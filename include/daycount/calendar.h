@@ -71,7 +71,7 @@ struct Holiday {
 // A holiday as daycalc's holiday listings give it: on the day it is
 // observed, with the day its rule gives when it is observed on another.
 struct ListedHoliday {
-    std::chrono::sys_days date;                  // the day it is observed
+    std::chrono::sys_days date;  // the day it is observed
     std::string name;
     std::optional<std::chrono::sys_days> actual;  // the rule's own day when that is not `date`
 
@@ -83,9 +83,9 @@ struct ListedHoliday {
 // `source` names the same calendar (so a calendar travels to another
 // process or machine by its definition).
 struct CalendarDefinition {
-    std::string source;               // as Calendar::named takes it: a name or a path
-    std::optional<Weekend> weekend;   // replaces the source's weekend when set
-    std::vector<ExtraDay> extra_days; // added to the source's holidays
+    std::string source;                // as Calendar::named takes it: a name or a path
+    std::optional<Weekend> weekend;    // replaces the source's weekend when set
+    std::vector<ExtraDay> extra_days;  // added to the source's holidays
 
     friend bool operator==(const CalendarDefinition&, const CalendarDefinition&) = default;
 };
@@ -181,8 +181,7 @@ public:
     // n calendar days from start, then, for a day off, the working day that
     // `land` asks for (that day itself first, whatever the sign of n).
     // Throws Error as add does.
-    std::chrono::sys_days add_calendar_days(std::chrono::sys_days start, std::int64_t n,
-                                            Land land = Land::ANY) const;
+    std::chrono::sys_days add_calendar_days(std::chrono::sys_days start, std::int64_t n, Land land = Land::ANY) const;
 
     // The working days after `from` up to and including `to` (daycalc
     // between); negative when to < from: minus those from `to` up to but not

@@ -69,9 +69,9 @@ struct OpenInterval {
 // A day's openings (WorkingHours::schedule).
 struct DayHours {
     std::chrono::sys_days date;
-    bool working;                         // a working day (a day off has no openings)
-    bool short_day;                       // a working day with a short day's openings
-    std::vector<OpenInterval> openings;   // in order, overlaps joined, cut to the calendar's years
+    bool working;                        // a working day (a day off has no openings)
+    bool short_day;                      // a working day with a short day's openings
+    std::vector<OpenInterval> openings;  // in order, overlaps joined, cut to the calendar's years
 
     friend bool operator==(const DayHours&, const DayHours&) = default;
 };

@@ -112,8 +112,7 @@ DAYCOUNT_API std::chrono::sys_days adjust(const Calendar& cal, std::chrono::sys_
 // whatever the convention.  A count of 0 gives the day moved by the
 // convention.  Throws Error as adjust does.
 DAYCOUNT_API std::chrono::sys_days add_period(const Calendar& cal, std::chrono::sys_days day, Period period,
-                                              Convention convention = Convention::FOLLOWING,
-                                              bool end_of_month = false);
+                                              Convention convention = Convention::FOLLOWING, bool end_of_month = false);
 
 // Whether `day` lies on or after the last working day of its month
 // (QuantLib's isEndOfMonth: a Saturday the 31st does).
@@ -164,13 +163,13 @@ enum class Direction : std::uint8_t {
 struct ScheduleRequest {
     std::chrono::sys_days from{};
     std::chrono::sys_days to{};
-    Period every{3, TimeUnit::MONTHS};                // the step: a positive count
+    Period every{3, TimeUnit::MONTHS};  // the step: a positive count
     Direction direction = Direction::FORWARD;
     std::optional<std::chrono::sys_days> first{};         // the first date after `from`: an irregular first period
     std::optional<std::chrono::sys_days> next_to_last{};  // the last date before `to`: an irregular last period
     Convention convention = Convention::FOLLOWING;        // for every date but `to`
     std::optional<Convention> end_convention{};           // for `to`; `convention` when not set
-    bool end_of_month = false;                          // months and years: steps from a month's end stay on ends
+    bool end_of_month = false;                            // months and years: steps from a month's end stay on ends
 };
 
 // What the period that ends on a date of a schedule is.

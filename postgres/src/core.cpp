@@ -33,8 +33,8 @@ struct HoursEntry {
 
 struct Entry {
     Calendar calendar;
-    std::string version;           // "" until asked for
-    std::list<HoursEntry> hours;   // most recently used first, at most CACHED_HOURS
+    std::string version;          // "" until asked for
+    std::list<HoursEntry> hours;  // most recently used first, at most CACHED_HOURS
 };
 
 struct ShippedEntry : Entry {
@@ -106,10 +106,9 @@ const TextEntry& text_entry(std::string_view text) {
         }
     }();
     if (const std::int64_t most = cal.holidays_a_year_at_most(); most > TEXT_HOLIDAYS_A_YEAR_MAX)
-        throw Fault(SqlState::INVALID_PARAMETER_VALUE,
-                    "calendar: its rules give up to " + std::to_string(most) +
-                        " holidays a year; a calendar given as text gives at most " +
-                        std::to_string(TEXT_HOLIDAYS_A_YEAR_MAX));
+        throw Fault(SqlState::INVALID_PARAMETER_VALUE, "calendar: its rules give up to " + std::to_string(most) +
+                                                           " holidays a year; a calendar given as text gives at most " +
+                                                           std::to_string(TEXT_HOLIDAYS_A_YEAR_MAX));
     c.texts.push_front(TextEntry{{std::move(cal), {}, {}}, std::string(text)});
     c.text_bytes += text.size();
     // The least recently used go, the new one stays whatever its size.
@@ -178,8 +177,8 @@ std::string version_of(const Calendar& cal, InterruptCheck interrupted) {
 [[noreturn]] void refuse_infinite(const Calendar& cal, std::string_view field, ServerDay day) {
     throw Fault(SqlState::DATETIME_FIELD_OVERFLOW,
                 std::string(field) + " '" + (day == PLUS_INFINITY ? "infinity" : "-infinity") +
-                    "': outside the years of calendar '" + cal.name() + "' (" + std::to_string(cal.first_year()) +
-                    "-" + std::to_string(cal.last_year()) + ")");
+                    "': outside the years of calendar '" + cal.name() + "' (" + std::to_string(cal.first_year()) + "-" +
+                    std::to_string(cal.last_year()) + ")");
 }
 
 inline void check_finite(const Calendar& cal, std::string_view field, ServerDay day) {

@@ -39,8 +39,8 @@ namespace daycount::postgres {
 // ---------------------------------------------------------------- faults
 
 enum class SqlState : std::uint8_t {
-    INVALID_PARAMETER_VALUE,   // 22023
-    DATETIME_FIELD_OVERFLOW,   // 22008
+    INVALID_PARAMETER_VALUE,  // 22023
+    DATETIME_FIELD_OVERFLOW,  // 22008
 };
 
 // A fault of an argument: the library's message, and its SQLSTATE.

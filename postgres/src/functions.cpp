@@ -18,9 +18,7 @@ namespace core = daycount::postgres;
 
 namespace {
 
-std::string_view text_view(const text* t) {
-    return {VARDATA_ANY(t), static_cast<std::size_t>(VARSIZE_ANY_EXHDR(t))};
-}
+std::string_view text_view(const text* t) { return {VARDATA_ANY(t), static_cast<std::size_t>(VARSIZE_ANY_EXHDR(t))}; }
 
 // ---------------------------------------------------------------- the calendar of a call site
 //
@@ -37,7 +35,7 @@ struct CallSite {
     bool constant;                       // the argument is a Const of the query
     int key_length;
     int key_capacity;
-    char* key;                           // the text it is found by
+    char* key;  // the text it is found by
     // Working hours: the calendar's, kept when the hours and zone arguments
     // are Consts of the query too, while the cache keeps them.
     bool hours_constant;
@@ -150,12 +148,12 @@ enum class Listing : std::uint8_t { WORKING_DAYS, DAYS_OFF, HOLIDAYS };
 struct SetState {
     Listing listing;
     int key_length;
-    char* key;             // the calendar argument, found again in the cache for each part
-    std::int32_t next;     // the first day or year of the next part
-    std::int32_t last;     // the last day or year of the listing
+    char* key;          // the calendar argument, found again in the cache for each part
+    std::int32_t next;  // the first day or year of the next part
+    std::int32_t last;  // the last day or year of the listing
     MemoryContext part_memory;
-    std::uint64_t count;   // the rows of the part
-    std::uint64_t taken;   // of them, returned
+    std::uint64_t count;  // the rows of the part
+    std::uint64_t taken;  // of them, returned
     Row* rows;
     char* names;
 };
@@ -187,8 +185,7 @@ void keep_part(SetState* state, const std::vector<core::NamedDay>& days) {
 
 // Lists the next part (C++).
 void list_part(SetState* state) {
-    const daycount::Calendar& cal =
-        *core::calendar({state->key, static_cast<std::size_t>(state->key_length)}).calendar;
+    const daycount::Calendar& cal = *core::calendar({state->key, static_cast<std::size_t>(state->key_length)}).calendar;
     if (state->listing == Listing::HOLIDAYS) {
         keep_part(state, core::holidays(cal, state->next, state->next));
         ++state->next;
@@ -225,7 +222,8 @@ SetState* first_call(FunctionCallInfo fcinfo, Listing listing, int argno, std::i
     std::memcpy(state->key, VARDATA_ANY(cal), state->key_length);
     state->next = first;
     state->last = last;
-    state->part_memory = AllocSetContextCreate(funcctx->multi_call_memory_ctx, "daycount listing", ALLOCSET_DEFAULT_SIZES);
+    state->part_memory =
+        AllocSetContextCreate(funcctx->multi_call_memory_ctx, "daycount listing", ALLOCSET_DEFAULT_SIZES);
     funcctx->user_fctx = state;
     MemoryContextSwitchTo(old);
     return state;
@@ -247,10 +245,10 @@ Datum next_row(FunctionCallInfo fcinfo) {
         const Datum day = DateADTGetDatum(row.day);
         SRF_RETURN_NEXT(funcctx, day);
     }
-    Datum values[3] = {DateADTGetDatum(row.day),
-                       PointerGetDatum(cstring_to_text_with_len(state->names + row.name_start,
-                                                                static_cast<int>(row.name_length))),
-                       DateADTGetDatum(row.actual)};
+    Datum values[3] = {
+        DateADTGetDatum(row.day),
+        PointerGetDatum(cstring_to_text_with_len(state->names + row.name_start, static_cast<int>(row.name_length))),
+        DateADTGetDatum(row.actual)};
     bool nulls[3] = {false, false, row.actual == core::NO_DAY};
     const Datum tuple = HeapTupleGetDatum(heap_form_tuple(funcctx->tuple_desc, values, nulls));
     SRF_RETURN_NEXT(funcctx, tuple);
@@ -314,8 +312,8 @@ DAYCOUNT_FUNCTION(working_days) {
         const DateADT first = PG_GETARG_DATEADT(0);
         const DateADT last = PG_GETARG_DATEADT(1);
         SetState* state = first_call(fcinfo, Listing::WORKING_DAYS, 2, first, last);
-        core::check_span(*core::calendar({state->key, static_cast<std::size_t>(state->key_length)}).calendar,
-                         first, last);
+        core::check_span(*core::calendar({state->key, static_cast<std::size_t>(state->key_length)}).calendar, first,
+                         last);
     }
     return next_row(fcinfo);
 }
@@ -325,8 +323,8 @@ DAYCOUNT_FUNCTION(days_off) {
         const DateADT first = PG_GETARG_DATEADT(0);
         const DateADT last = PG_GETARG_DATEADT(1);
         SetState* state = first_call(fcinfo, Listing::DAYS_OFF, 2, first, last);
-        core::check_span(*core::calendar({state->key, static_cast<std::size_t>(state->key_length)}).calendar,
-                         first, last);
+        core::check_span(*core::calendar({state->key, static_cast<std::size_t>(state->key_length)}).calendar, first,
+                         last);
     }
     return next_row(fcinfo);
 }

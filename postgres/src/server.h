@@ -79,7 +79,8 @@ inline int sqlstate_of(SqlState state) noexcept {
     const char* message = "out of memory";
     if (f.message != nullptr) {
         const std::size_t size = std::strlen(f.message) + 1;
-        if (void* copy = palloc_extended(size, MCXT_ALLOC_NO_OOM)) message = static_cast<char*>(std::memcpy(copy, f.message, size));
+        if (void* copy = palloc_extended(size, MCXT_ALLOC_NO_OOM))
+            message = static_cast<char*>(std::memcpy(copy, f.message, size));
         std::free(f.message);
     }
     ereport(ERROR, (errcode(f.sqlstate), errmsg("%s", message)));
@@ -134,10 +135,10 @@ inline void* allocate(MemoryContext context, std::size_t size) {
 
 // Defines the SQL function `name` (AS 'MODULE_PATHNAME', 'name'): the body
 // that follows runs with fcinfo, guarded.
-#define DAYCOUNT_FUNCTION(name)                                                          \
-    static Datum name##_body(FunctionCallInfo fcinfo);                                   \
-    extern "C" {                                                                         \
-    PG_FUNCTION_INFO_V1(name);                                                           \
+#define DAYCOUNT_FUNCTION(name)                                                                             \
+    static Datum name##_body(FunctionCallInfo fcinfo);                                                      \
+    extern "C" {                                                                                            \
+    PG_FUNCTION_INFO_V1(name);                                                                              \
     PGDLLEXPORT Datum name(PG_FUNCTION_ARGS) { return ::daycount::postgres::guarded<name##_body>(fcinfo); } \
-    }                                                                                    \
+    }                                                                                                       \
     static Datum name##_body(FunctionCallInfo fcinfo)

@@ -29,7 +29,7 @@ using namespace daycount::console;
 
 namespace {
 
-constexpr const char* USER_ZONE = "XYZ-14";  // UTC+14
+constexpr const char* USER_ZONE = "XYZ-14";                    // UTC+14
 constexpr std::time_t CLOCK_2026_03_10_2000_UTC = 1773172800;  // 2026-03-11 10:00 for the user
 std::time_t clock_now = CLOCK_2026_03_10_2000_UTC;
 std::time_t test_clock() { return clock_now; }
@@ -62,15 +62,14 @@ struct Snapshot {
 Snapshot photograph() {
     Snapshot s{};
     for (int row = 1; row <= SCREEN_ROWS; ++row)
-        for (int column = 1; column <= SCREEN_COLUMNS; ++column)
-            s.cells[row - 1][column - 1] = con_cell(column, row);
+        for (int column = 1; column <= SCREEN_COLUMNS; ++column) s.cells[row - 1][column - 1] = con_cell(column, row);
     s.x = con_where_x();
     s.y = con_where_y();
     return s;
 }
 
-std::vector<Snapshot> at_key;        // one per kbd_read, taken before the key is answered
-std::vector<Snapshot> at_clock;      // one per clock reading (the start-up's table build)
+std::vector<Snapshot> at_key;    // one per kbd_read, taken before the key is answered
+std::vector<Snapshot> at_clock;  // one per clock reading (the start-up's table build)
 
 KeyCode photographing_source() {
     at_key.push_back(photograph());
@@ -120,9 +119,9 @@ bool same_cell(const ConCell& a, const ConCell& b) { return a.ch == b.ch && a.at
 
 struct RunResult {
     int status;
-    std::string out;   // standard output: the date echoes
-    std::string err;   // standard error
-    std::string arg;   // the first argument after the run (upper-cased in place)
+    std::string out;  // standard output: the date echoes
+    std::string err;  // standard error
+    std::string arg;  // the first argument after the run (upper-cased in place)
 };
 
 // Run the routine with `arg` as its first argument (none when null) and
@@ -173,7 +172,7 @@ enum class End { RESULT, INVALID_DATE, INVALID_OPERATION, EXIT_PROMPT };
 struct EndState {
     int message_columns;  // columns 2.. of row 4 in the message's attribute
     int attr;
-    int x, y;             // cursor while the key is awaited
+    int x, y;  // cursor while the key is awaited
 };
 
 EndState end_state(End end) {
@@ -188,11 +187,11 @@ EndState end_state(End end) {
 
 struct Flow {
     const char* name;
-    const char* arg;     // first argument, or null
-    const char* keys;    // ends with the Esc that ends the run
-    const char* rows[6]; // rows 2-7 at the last key read, columns 2-28 without trailing blanks
+    const char* arg;      // first argument, or null
+    const char* keys;     // ends with the Esc that ends the run
+    const char* rows[6];  // rows 2-7 at the last key read, columns 2-28 without trailing blanks
     End end;
-    const char* out;     // the "%02d" echoes on standard output
+    const char* out;  // the "%02d" echoes on standard output
 };
 
 constexpr const char* FED = "  ( FED  Holidays Used)";
@@ -210,115 +209,285 @@ constexpr const char* NOT_ON = "Do Not Land on Day Off.";
 // Birthday) are Mondays.
 const Flow flows[] = {
     // Each kind of calculation and each landing option.
-    {"working days skip a holiday", nullptr, "12/24/1990\r+1\rn\x1b",
-     {FED, "12/24/1990 +   1", "Wednesday  December 26 1990", NOT_COUNTED, "", ""}, End::RESULT, "12241990"},
-    {"working days backwards", "none", "06/04/1990\r-1\rn\x1b",
-     {NO, "06/04/1990 -   1", " Friday        June 1 1990", NOT_COUNTED, "", ""}, End::RESULT, "06041990"},
-    {"every day, landing on a day off", "none", "06/01/1990\r+1\ryy\x1b",
-     {NO, "06/01/1990 +   1", "Saturday       June 2 1990", ALL, LAND_ON, ""}, End::RESULT, "06011990"},
-    {"every day, landing after a day off", "none", "06/01/1990\r+1\rYNY\x1b",
-     {NO, "06/01/1990 +   1", " Monday        June 4 1990", ALL, NOT_ON, "Land After Day Off."}, End::RESULT,
+    {"working days skip a holiday",
+     nullptr,
+     "12/24/1990\r+1\rn\x1b",
+     {FED, "12/24/1990 +   1", "Wednesday  December 26 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "12241990"},
+    {"working days backwards",
+     "none",
+     "06/04/1990\r-1\rn\x1b",
+     {NO, "06/04/1990 -   1", " Friday        June 1 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "06041990"},
+    {"every day, landing on a day off",
+     "none",
+     "06/01/1990\r+1\ryy\x1b",
+     {NO, "06/01/1990 +   1", "Saturday       June 2 1990", ALL, LAND_ON, ""},
+     End::RESULT,
      "06011990"},
-    {"every day, landing before a day off", "none", "06/01/1990\r+1\rynn\x1b",
-     {NO, "06/01/1990 +   1", " Friday        June 1 1990", ALL, NOT_ON, "Land Before Day Off."}, End::RESULT,
+    {"every day, landing after a day off",
+     "none",
+     "06/01/1990\r+1\rYNY\x1b",
+     {NO, "06/01/1990 +   1", " Monday        June 4 1990", ALL, NOT_ON, "Land After Day Off."},
+     End::RESULT,
      "06011990"},
-    {"Enter answers Y", "none", "06/01/1990\r+1\r\rn\r\x1b",
-     {NO, "06/01/1990 +   1", " Monday        June 4 1990", ALL, NOT_ON, "Land After Day Off."}, End::RESULT,
+    {"every day, landing before a day off",
+     "none",
+     "06/01/1990\r+1\rynn\x1b",
+     {NO, "06/01/1990 +   1", " Friday        June 1 1990", ALL, NOT_ON, "Land Before Day Off."},
+     End::RESULT,
      "06011990"},
-    {"Esc at the first question counts every day and lands anywhere", "none", "06/01/1990\r+1\r\x1b\x1b",
-     {NO, "06/01/1990 +   1", "Saturday       June 2 1990", ALL, LAND_ON, ""}, End::RESULT, "06011990"},
-    {"Esc at the second question is a Y", "none", "06/01/1990\r+1\ry\x1b\x1b",
-     {NO, "06/01/1990 +   1", "Saturday       June 2 1990", ALL, LAND_ON, ""}, End::RESULT, "06011990"},
-    {"Esc at the third question is a Y", "none", "06/01/1990\r+1\ryn\x1b\x1b",
-     {NO, "06/01/1990 +   1", " Monday        June 4 1990", ALL, NOT_ON, "Land After Day Off."}, End::RESULT,
+    {"Enter answers Y",
+     "none",
+     "06/01/1990\r+1\r\rn\r\x1b",
+     {NO, "06/01/1990 +   1", " Monday        June 4 1990", ALL, NOT_ON, "Land After Day Off."},
+     End::RESULT,
      "06011990"},
-    {"a count of 0 keeps a Saturday start", "none", "06/02/1990\r+0\rn\x1b",
-     {NO, "06/02/1990 +   0", "Saturday       June 2 1990", NOT_COUNTED, "", ""}, End::RESULT, "06021990"},
-    {"keys other than a sign are dropped", "none", "06/01/1990\rx5\x14+1\rn\x1b",
-     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""}, End::RESULT, "06011990"},
-    {"backspace corrects a digit", "none", "06/01/1990\r+12\b\b3\rn\x1b",
-     {NO, "06/01/1990 +   3", "Wednesday      June 6 1990", NOT_COUNTED, "", ""}, End::RESULT, "06011990"},
+    {"Esc at the first question counts every day and lands anywhere",
+     "none",
+     "06/01/1990\r+1\r\x1b\x1b",
+     {NO, "06/01/1990 +   1", "Saturday       June 2 1990", ALL, LAND_ON, ""},
+     End::RESULT,
+     "06011990"},
+    {"Esc at the second question is a Y",
+     "none",
+     "06/01/1990\r+1\ry\x1b\x1b",
+     {NO, "06/01/1990 +   1", "Saturday       June 2 1990", ALL, LAND_ON, ""},
+     End::RESULT,
+     "06011990"},
+    {"Esc at the third question is a Y",
+     "none",
+     "06/01/1990\r+1\ryn\x1b\x1b",
+     {NO, "06/01/1990 +   1", " Monday        June 4 1990", ALL, NOT_ON, "Land After Day Off."},
+     End::RESULT,
+     "06011990"},
+    {"a count of 0 keeps a Saturday start",
+     "none",
+     "06/02/1990\r+0\rn\x1b",
+     {NO, "06/02/1990 +   0", "Saturday       June 2 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "06021990"},
+    {"keys other than a sign are dropped",
+     "none",
+     "06/01/1990\rx5\x14+1\rn\x1b",
+     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "06011990"},
+    {"backspace corrects a digit",
+     "none",
+     "06/01/1990\r+12\b\b3\rn\x1b",
+     {NO, "06/01/1990 +   3", "Wednesday      June 6 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "06011990"},
 
     // The calendar chosen by the first argument: six working days from Friday 2024-02-09.
-    {"no argument: federal", nullptr, "02/09/2024\r+6\rn\x1b",
-     {FED, "02/09/2024 +   6", " Tuesday   February 20 2024", NOT_COUNTED, "", ""}, End::RESULT, "02092024"},
-    {"ca: California", "ca", "02/09/2024\r+6\rn\x1b",
-     {CA, "02/09/2024 +   6", "Wednesday  February 21 2024", NOT_COUNTED, "", ""}, End::RESULT, "02092024"},
-    {"NoNe: weekends only", "NoNe", "02/09/2024\r+6\rn\x1b",
-     {NO, "02/09/2024 +   6", " Monday    February 19 2024", NOT_COUNTED, "", ""}, End::RESULT, "02092024"},
-    {"another argument: federal", "other", "02/09/2024\r+6\rn\x1b",
-     {FED, "02/09/2024 +   6", " Tuesday   February 20 2024", NOT_COUNTED, "", ""}, End::RESULT, "02092024"},
-    {"fed in lower case", "fed", "02/09/2024\r+6\rn\x1b",
-     {FED, "02/09/2024 +   6", " Tuesday   February 20 2024", NOT_COUNTED, "", ""}, End::RESULT, "02092024"},
+    {"no argument: federal",
+     nullptr,
+     "02/09/2024\r+6\rn\x1b",
+     {FED, "02/09/2024 +   6", " Tuesday   February 20 2024", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "02092024"},
+    {"ca: California",
+     "ca",
+     "02/09/2024\r+6\rn\x1b",
+     {CA, "02/09/2024 +   6", "Wednesday  February 21 2024", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "02092024"},
+    {"NoNe: weekends only",
+     "NoNe",
+     "02/09/2024\r+6\rn\x1b",
+     {NO, "02/09/2024 +   6", " Monday    February 19 2024", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "02092024"},
+    {"another argument: federal",
+     "other",
+     "02/09/2024\r+6\rn\x1b",
+     {FED, "02/09/2024 +   6", " Tuesday   February 20 2024", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "02092024"},
+    {"fed in lower case",
+     "fed",
+     "02/09/2024\r+6\rn\x1b",
+     {FED, "02/09/2024 +   6", " Tuesday   February 20 2024", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "02092024"},
 
     // Refusals.
-    {"February 30", nullptr, "02/30/1990\r\x1b", {FED, "02/30/1990", "INVALID DATE", "", "", ""},
-     End::INVALID_DATE, "02301990"},
-    {"a day of 0 is taken, the year still read", nullptr, "1/0/1990\r\x1b", {FED, "1 /0 /1990", "INVALID DATE", "", "", ""},
-     End::INVALID_DATE, "01001990"},
-    {"a two-digit year", nullptr, "1/1/90\r\x1b", {FED, "1 /1 /90", "INVALID DATE", "", "", ""}, End::INVALID_DATE,
+    {"February 30",
+     nullptr,
+     "02/30/1990\r\x1b",
+     {FED, "02/30/1990", "INVALID DATE", "", "", ""},
+     End::INVALID_DATE,
+     "02301990"},
+    {"a day of 0 is taken, the year still read",
+     nullptr,
+     "1/0/1990\r\x1b",
+     {FED, "1 /0 /1990", "INVALID DATE", "", "", ""},
+     End::INVALID_DATE,
+     "01001990"},
+    {"a two-digit year",
+     nullptr,
+     "1/1/90\r\x1b",
+     {FED, "1 /1 /90", "INVALID DATE", "", "", ""},
+     End::INVALID_DATE,
      "010190"},
-    {"747 working days from 1973-01-01", nullptr, "01/01/1973\r+747\rn\x1b",
-     {FED, "01/01/1973 + 747", "INVALID OPERATION", NOT_COUNTED, "", ""}, End::INVALID_OPERATION, "01011973"},
-    {"501 days from 2034", nullptr, "06/01/2034\r-501\ryy\x1b",
-     {FED, "06/01/2034 - 501", "INVALID OPERATION", ALL, LAND_ON, ""}, End::INVALID_OPERATION, "06012034"},
-    {"999 working days back from 1973-09-11 end before 1970", "none", "09/11/1973\r-999\rn\x1b",
-     {NO, "09/11/1973 - 999", "INVALID OPERATION", NOT_COUNTED, "", ""}, End::INVALID_OPERATION, "09111973"},
-    {"999 calendar days back from 1973-09-11 stay in 1970", "none", "09/11/1973\r-999\ryy\x1b",
-     {NO, "09/11/1973 - 999", "Thursday   December 17 1970", ALL, LAND_ON, ""}, End::RESULT, "09111973"},
+    {"747 working days from 1973-01-01",
+     nullptr,
+     "01/01/1973\r+747\rn\x1b",
+     {FED, "01/01/1973 + 747", "INVALID OPERATION", NOT_COUNTED, "", ""},
+     End::INVALID_OPERATION,
+     "01011973"},
+    {"501 days from 2034",
+     nullptr,
+     "06/01/2034\r-501\ryy\x1b",
+     {FED, "06/01/2034 - 501", "INVALID OPERATION", ALL, LAND_ON, ""},
+     End::INVALID_OPERATION,
+     "06012034"},
+    {"999 working days back from 1973-09-11 end before 1970",
+     "none",
+     "09/11/1973\r-999\rn\x1b",
+     {NO, "09/11/1973 - 999", "INVALID OPERATION", NOT_COUNTED, "", ""},
+     End::INVALID_OPERATION,
+     "09111973"},
+    {"999 calendar days back from 1973-09-11 stay in 1970",
+     "none",
+     "09/11/1973\r-999\ryy\x1b",
+     {NO, "09/11/1973 - 999", "Thursday   December 17 1970", ALL, LAND_ON, ""},
+     End::RESULT,
+     "09111973"},
 
     // Esc in every field and at the sign: the Exit prompt, then Esc ends.
     {"Esc in the month", nullptr, "\x1b\x1b", {FED, "  /  /", EXIT_1, EXIT_2, "", ""}, End::EXIT_PROMPT, ""},
     {"Esc in the day", nullptr, "06/\x1b\x1b", {FED, "06/  /", EXIT_1, EXIT_2, "", ""}, End::EXIT_PROMPT, "06"},
-    {"Esc in the year", nullptr, "06/01/19\x1b\x1b", {FED, "06/01/19", EXIT_1, EXIT_2, "", ""}, End::EXIT_PROMPT,
+    {"Esc in the year",
+     nullptr,
+     "06/01/19\x1b\x1b",
+     {FED, "06/01/19", EXIT_1, EXIT_2, "", ""},
+     End::EXIT_PROMPT,
      "0601"},
-    {"Esc at the sign", nullptr, "06/01/1990\r\x1b\x1b", {FED, "06/01/1990", EXIT_1, EXIT_2, "", ""},
-     End::EXIT_PROMPT, "06011990"},
-    {"Esc in the count", nullptr, "06/01/1990\r+12\x1b\x1b", {FED, "06/01/1990 + 12", EXIT_1, EXIT_2, "", ""},
-     End::EXIT_PROMPT, "06011990"},
-    {"Esc in a full count field is ignored", "none", "06/01/1990\r+123\x1b\rn\x1b",
-     {NO, "06/01/1990 + 123", "Wednesday  November 21 1990", NOT_COUNTED, "", ""}, End::RESULT, "06011990"},
-    {"a character 27 in a field is Esc", nullptr, "\x01\x1b", {FED, "  /  /", EXIT_1, EXIT_2, "", ""},
-     End::EXIT_PROMPT, ""},
+    {"Esc at the sign",
+     nullptr,
+     "06/01/1990\r\x1b\x1b",
+     {FED, "06/01/1990", EXIT_1, EXIT_2, "", ""},
+     End::EXIT_PROMPT,
+     "06011990"},
+    {"Esc in the count",
+     nullptr,
+     "06/01/1990\r+12\x1b\x1b",
+     {FED, "06/01/1990 + 12", EXIT_1, EXIT_2, "", ""},
+     End::EXIT_PROMPT,
+     "06011990"},
+    {"Esc in a full count field is ignored",
+     "none",
+     "06/01/1990\r+123\x1b\rn\x1b",
+     {NO, "06/01/1990 + 123", "Wednesday  November 21 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "06011990"},
+    {"a character 27 in a field is Esc",
+     nullptr,
+     "\x01\x1b",
+     {FED, "  /  /", EXIT_1, EXIT_2, "", ""},
+     End::EXIT_PROMPT,
+     ""},
 
     // Waiting points: any key but Esc starts a new pass from empty fields.
-    {"a new pass after the Exit prompt", "none", "06/\x1bx06/01/1990\r+1\rn\x1b",
-     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""}, End::RESULT, "0606011990"},
-    {"a new pass after an invalid date", "none", "02/30/1990\rx06/01/1990\r+1\rn\x1b",
-     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""}, End::RESULT, "0230199006011990"},
-    {"a new pass after an invalid operation", nullptr, "01/01/1973\r+747\rnx\x1b\x1b",
-     {FED, "  /  /", EXIT_1, EXIT_2, "", ""}, End::EXIT_PROMPT, "01011973"},
-    {"a character 27 at the result starts a new pass", "none", "06/01/1990\r+1\rn\x01\x1b\x1b",
-     {NO, "  /  /", EXIT_1, EXIT_2, "", ""}, End::EXIT_PROMPT, "06011990"},
-    {"Land On in one pass, Do Not Land in the next", "none", "06/01/1990\r+1\ryyx06/01/1990\r+1\ryny\x1b",
-     {NO, "06/01/1990 +   1", " Monday        June 4 1990", ALL, NOT_ON, "Land After Day Off."}, End::RESULT,
+    {"a new pass after the Exit prompt",
+     "none",
+     "06/\x1bx06/01/1990\r+1\rn\x1b",
+     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "0606011990"},
+    {"a new pass after an invalid date",
+     "none",
+     "02/30/1990\rx06/01/1990\r+1\rn\x1b",
+     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "0230199006011990"},
+    {"a new pass after an invalid operation",
+     nullptr,
+     "01/01/1973\r+747\rnx\x1b\x1b",
+     {FED, "  /  /", EXIT_1, EXIT_2, "", ""},
+     End::EXIT_PROMPT,
+     "01011973"},
+    {"a character 27 at the result starts a new pass",
+     "none",
+     "06/01/1990\r+1\rn\x01\x1b\x1b",
+     {NO, "  /  /", EXIT_1, EXIT_2, "", ""},
+     End::EXIT_PROMPT,
+     "06011990"},
+    {"Land On in one pass, Do Not Land in the next",
+     "none",
+     "06/01/1990\r+1\ryyx06/01/1990\r+1\ryny\x1b",
+     {NO, "06/01/1990 +   1", " Monday        June 4 1990", ALL, NOT_ON, "Land After Day Off."},
+     End::RESULT,
      "0601199006011990"},
-    {"Land After in one pass, Land Before in the next", "none",
+    {"Land After in one pass, Land Before in the next",
+     "none",
      "06/01/1990\r+1\rynyx06/01/1990\r+1\rynn\x1b",
-     {NO, "06/01/1990 +   1", " Friday        June 1 1990", ALL, NOT_ON, "Land Before Day Off."}, End::RESULT,
+     {NO, "06/01/1990 +   1", " Friday        June 1 1990", ALL, NOT_ON, "Land Before Day Off."},
+     End::RESULT,
      "0601199006011990"},
 
     // Hot keys.  Today is 2026-03-11 for the user (2026-03-10 in UTC).
-    {"Ctrl-T in the empty month fills the user's today", nullptr, "\x14+0\rn\x1b",
-     {FED, "  /  /     +   0", "Wednesday     March 11 2026", NOT_COUNTED, "", ""}, End::RESULT, "03112026"},
-    {"Ctrl-T after both month digits keeps the month", nullptr, "12\x14\r+0\rn\x1b",
-     {FED, "12/  /     +   0", " Friday    December 11 2026", NOT_COUNTED, "", ""}, End::RESULT, "12112026"},
-    {"Ctrl-T after one month digit", nullptr, "1\x14+0\rn\x1b",
-     {FED, "1 /  /     +   0", "Wednesday     March 11 2026", NOT_COUNTED, "", ""}, End::RESULT, "03112026"},
-    {"Ctrl-T in the day does nothing", "none", "06/\x14" "01/1990\r+1\rn\x1b",
-     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""}, End::RESULT, "06011990"},
-    {"Ctrl-L before the first result does nothing", "none", "\x0c" "06/01/1990\r+1\rn\x1b",
-     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""}, End::RESULT, "06011990"},
-    {"Ctrl-L chains results", "none", "06/01/1990\r+1\rnx\x0c+1\rnx\x0c+1\rn\x1b",
-     {NO, "  /  /     +   1", "Wednesday      June 6 1990", NOT_COUNTED, "", ""}, End::RESULT,
+    {"Ctrl-T in the empty month fills the user's today",
+     nullptr,
+     "\x14+0\rn\x1b",
+     {FED, "  /  /     +   0", "Wednesday     March 11 2026", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "03112026"},
+    {"Ctrl-T after both month digits keeps the month",
+     nullptr,
+     "12\x14\r+0\rn\x1b",
+     {FED, "12/  /     +   0", " Friday    December 11 2026", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "12112026"},
+    {"Ctrl-T after one month digit",
+     nullptr,
+     "1\x14+0\rn\x1b",
+     {FED, "1 /  /     +   0", "Wednesday     March 11 2026", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "03112026"},
+    {"Ctrl-T in the day does nothing",
+     "none",
+     "06/\x14"
+     "01/1990\r+1\rn\x1b",
+     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "06011990"},
+    {"Ctrl-L before the first result does nothing",
+     "none",
+     "\x0c"
+     "06/01/1990\r+1\rn\x1b",
+     {NO, "06/01/1990 +   1", " Monday        June 4 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "06011990"},
+    {"Ctrl-L chains results",
+     "none",
+     "06/01/1990\r+1\rnx\x0c+1\rnx\x0c+1\rn\x1b",
+     {NO, "  /  /     +   1", "Wednesday      June 6 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
      "060119900604199006051990"},
-    {"Ctrl-L after both month digits keeps the month", "none", "06/01/1990\r+1\rnx07\x0c\r+0\rn\x1b",
-     {NO, "07/  /     +   0", "Wednesday      July 4 1990", NOT_COUNTED, "", ""}, End::RESULT,
+    {"Ctrl-L after both month digits keeps the month",
+     "none",
+     "06/01/1990\r+1\rnx07\x0c\r+0\rn\x1b",
+     {NO, "07/  /     +   0", "Wednesday      July 4 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
      "0601199007041990"},
-    {"Ctrl-L in the day does nothing", "none", "06/01/1990\r+1\rnx06/\x0c" "02/1990\r+0\rn\x1b",
-     {NO, "06/02/1990 +   0", "Saturday       June 2 1990", NOT_COUNTED, "", ""}, End::RESULT, "0601199006021990"},
-    {"no last result after an invalid operation", "none", "09/11/1973\r-999\rnx\x0c\x1b\x1b",
-     {NO, "  /  /", EXIT_1, EXIT_2, "", ""}, End::EXIT_PROMPT, "09111973"},
+    {"Ctrl-L in the day does nothing",
+     "none",
+     "06/01/1990\r+1\rnx06/\x0c"
+     "02/1990\r+0\rn\x1b",
+     {NO, "06/02/1990 +   0", "Saturday       June 2 1990", NOT_COUNTED, "", ""},
+     End::RESULT,
+     "0601199006021990"},
+    {"no last result after an invalid operation",
+     "none",
+     "09/11/1973\r-999\rnx\x0c\x1b\x1b",
+     {NO, "  /  /", EXIT_1, EXIT_2, "", ""},
+     End::EXIT_PROMPT,
+     "09111973"},
 };
 
 TEST_P(CalculatorTest, Flows) {
@@ -341,8 +510,7 @@ TEST_P(CalculatorTest, Flows) {
         const EndState e = end_state(f.end);
         EXPECT_EQ(last.x, e.x);
         EXPECT_EQ(last.y, e.y);
-        const int message_columns =
-            f.end == End::RESULT ? static_cast<int>(b.row(last, 4).size()) : e.message_columns;
+        const int message_columns = f.end == End::RESULT ? static_cast<int>(b.row(last, 4).size()) : e.message_columns;
         const int label_columns = static_cast<int>(std::string(f.rows[0]).size());
         for (int y = 2; y <= 7; ++y)
             for (int x = 2; x <= 28; ++x) {
@@ -366,9 +534,9 @@ TEST_P(CalculatorTest, EachStateShowsItsPromptAndCursor) {
         int x, y;
     };
     const State states[] = {
-        {0, 2, 28, "Enter starting date        ", 2, 3},   // month
-        {3, 2, 28, "Enter starting date        ", 5, 3},   // day
-        {6, 2, 28, "Enter starting date        ", 8, 3},   // year
+        {0, 2, 28, "Enter starting date        ", 2, 3},    // month
+        {3, 2, 28, "Enter starting date        ", 5, 3},    // day
+        {6, 2, 28, "Enter starting date        ", 8, 3},    // year
         {11, 2, 28, "Plus (+) or Minus (-)      ", 13, 3},  // sign
         {12, 2, 28, "Number of days to count    ", 15, 3},  // count
         {14, 2, 28, "                           ", 23, 5},  // first question

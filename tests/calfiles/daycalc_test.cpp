@@ -75,7 +75,8 @@ TEST_F(DaycalcCalendars, OutsideTheYearsOfAFilesCalendar) {
         {{"add", "1971-01-04", "-1"}, "", "daycalc: the result of 1971-01-04 -1 lies " + years},
         {{"add", "1970-12-31", "1"}, "", "daycalc: DATE '1970-12-31': " + years},
         {{"add", "--calendar-days", "1971-01-01", "-1"}, "", "daycalc: the result of 1971-01-01 -1 lies " + years},
-        {{"add", "--calendar-days", "--land", "before", "1971-01-01", "0"}, "",
+        {{"add", "--calendar-days", "--land", "before", "1971-01-01", "0"},
+         "",
          "daycalc: the result of 1971-01-01 0 lies " + years},
         {{"between", "1970-01-01", "2026-01-01"}, "", "daycalc: DATE1 '1970-01-01': " + years},
         {{"between", "2026-01-01", "1970-01-01"}, "", "daycalc: DATE2 '1970-01-01': " + years},
@@ -125,8 +126,7 @@ TEST_F(DaycalcCalendars, UserFolderAndPaths) {
     EXPECT_EQ(run.out, "2027-12-22\n");  // Tuesday the 21st is off
 
     run = daycalc({"calendars"}, config_.path);
-    EXPECT_NE(run.out.find("office\t1583-9999\tClosed on Tuesdays\t" + folder() + "/office.toml\n"),
-              std::string::npos)
+    EXPECT_NE(run.out.find("office\t1583-9999\tClosed on Tuesdays\t" + folder() + "/office.toml\n"), std::string::npos)
         << run.out;
 
     const std::string elsewhere = config_.file("elsewhere.toml");
@@ -144,9 +144,9 @@ TEST_F(DaycalcCalendars, ListingShowsWhatIsInForceAndTheDefault) {
     const ProgramRun copy = daycalc({"calendars", "--show", "uk"}, config_.path);
     ASSERT_EQ(copy.status, 0) << copy.err;
     write(folder() + "/uk.toml", copy.out);
-    write(folder() + "/Target.toml",
-          "name = \"target\"\ndescription = \"on target\"\nextends = \"" + std::string(BUILD_CALENDARS_DIR) +
-              "/target.toml\"\n[[holiday]]\nname = \"Mine\"\nmonth = 3\nday = 3\n");
+    write(folder() + "/Target.toml", "name = \"target\"\ndescription = \"on target\"\nextends = \"" +
+                                         std::string(BUILD_CALENDARS_DIR) +
+                                         "/target.toml\"\n[[holiday]]\nname = \"Mine\"\nmonth = 3\nday = 3\n");
     const std::string f = folder() + "/";
     const std::string nyse = "nyse\t" + std::string(BUILD_CALENDARS_DIR) + "/nyse.toml";  // beside the program
     const struct {
@@ -154,14 +154,17 @@ TEST_F(DaycalcCalendars, ListingShowsWhatIsInForceAndTheDefault) {
         std::vector<std::string> origins;
     } cases[] = {
         {nullptr,
-         {"fed\tbuilt in", "ca\tbuilt in", "none\tbuilt in", "Target\t" + f + "Target.toml (shadows the shipped target)",
-          "uk\t" + f + "uk.toml", "us\t" + f + "us.toml (default; shadows the shipped us)", nyse}},
-        {"FED", {"fed\tbuilt in (default)", "ca\tbuilt in", "none\tbuilt in",
-                 "Target\t" + f + "Target.toml (shadows the shipped target)", "uk\t" + f + "uk.toml",
-                 "us\t" + f + "us.toml (shadows the shipped us)", nyse}},
-        {"uk", {"fed\tbuilt in", "ca\tbuilt in", "none\tbuilt in",
-                "Target\t" + f + "Target.toml (shadows the shipped target)", "uk\t" + f + "uk.toml (default)",
-                "us\t" + f + "us.toml (shadows the shipped us)", nyse}},
+         {"fed\tbuilt in", "ca\tbuilt in", "none\tbuilt in",
+          "Target\t" + f + "Target.toml (shadows the shipped target)", "uk\t" + f + "uk.toml",
+          "us\t" + f + "us.toml (default; shadows the shipped us)", nyse}},
+        {"FED",
+         {"fed\tbuilt in (default)", "ca\tbuilt in", "none\tbuilt in",
+          "Target\t" + f + "Target.toml (shadows the shipped target)", "uk\t" + f + "uk.toml",
+          "us\t" + f + "us.toml (shadows the shipped us)", nyse}},
+        {"uk",
+         {"fed\tbuilt in", "ca\tbuilt in", "none\tbuilt in",
+          "Target\t" + f + "Target.toml (shadows the shipped target)", "uk\t" + f + "uk.toml (default)",
+          "us\t" + f + "us.toml (shadows the shipped us)", nyse}},
     };
     for (const auto& c : cases) {
         RunOptions options;
@@ -187,8 +190,9 @@ TEST_F(DaycalcCalendars, ListingShowsWhatIsInForceAndTheDefault) {
     std::filesystem::create_directories(odd + "/daycount/calendars");
     write(odd + "/daycount/calendars/mine.toml", "name = \"mine\"\ndescription = \"d\"\nweekend = []\n");
     run = daycalc({"calendars"}, odd);
-    EXPECT_NE(run.out.find("mine\t1583-9999\td\t'" + config_.path + "/odd\\x1b[2J\\nconfig/daycount/calendars/mine.toml'\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("mine\t1583-9999\td\t'" + config_.path + "/odd\\x1b[2J\\nconfig/daycount/calendars/mine.toml'\n"),
+        std::string::npos)
         << run.out;
 }
 
@@ -197,8 +201,9 @@ TEST_F(DaycalcCalendars, ListingShowsWhatIsInForceAndTheDefault) {
 // off, asked one at a time and in a batch (the whole index).
 TEST_F(DaycalcCalendars, RunsThatReachTwoYearsOn) {
     const std::string head = "name = \"far\"\ndescription = \"d\"\nweekend = []\n";
-    write(folder() + "/closed.toml", head + "[[holiday]]\nname = \"Closed\"\nmonth = 12\nday = 31\noffset = 1\n"
-                                            "days = 366\nfrom = 2025\nto = 2025\n");
+    write(folder() + "/closed.toml", head +
+                                         "[[holiday]]\nname = \"Closed\"\nmonth = 12\nday = 31\noffset = 1\n"
+                                         "days = 366\nfrom = 2025\nto = 2025\n");
     write(folder() + "/closure.toml",
           head + "[[holiday]]\nname = \"Closure\"\ndate = 2025-12-31\noffset = 180\ndays = 366\n");
     ProgramRun run = daycalc({"check", "--cal", "closed", "2027-01-01"}, config_.path);
@@ -217,8 +222,7 @@ TEST_F(DaycalcCalendars, RunsThatReachTwoYearsOn) {
 
 TEST_F(DaycalcCalendars, FaultsEndWithStatus2) {
     const std::string bad = folder() + "/bad.toml";
-    write(bad,
-          "name = \"bad\"\ndescription = \"d\"\nweekend = []\n\n[[holiday]]\nname = \"x\"\nmonth = 13\nday = 1\n");
+    write(bad, "name = \"bad\"\ndescription = \"d\"\nweekend = []\n\n[[holiday]]\nname = \"x\"\nmonth = 13\nday = 1\n");
     const struct {
         std::string cal;
         std::string message;
@@ -241,7 +245,8 @@ TEST_F(DaycalcCalendars, FaultsEndWithStatus2) {
 TEST_F(DaycalcCalendars, NamesThatActOnTheScreenAreRefused) {
     for (const char* c : {"\u0085", "\u2028", "\u2029", "\u202e", "\u2067"}) {
         write(folder() + "/odd.toml", std::string("name = \"odd\"\ndescription = \"d\"\nweekend = []\n\n[[holiday]]\n"
-                                                  "name = \"Day ") + c + "One\"\nmonth = 1\nday = 5\n");
+                                                  "name = \"Day ") +
+                                          c + "One\"\nmonth = 1\nday = 5\n");
         const ProgramRun run = daycalc({"holidays", "--cal", "odd", "2026"}, config_.path);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
@@ -314,7 +319,8 @@ TEST_F(DaycalcCalendars, OnlyRegularFilesAreRead) {
         {{"check", "--cal", pipe, "2026-01-05"}, bounded, "cannot read " + pipe + ": a FIFO, not a regular file"},
         {{"check", "2026-01-05"}, from_env, "DAYCALC_CAL: cannot read " + pipe + ": a FIFO, not a regular file"},
         {{"holidays", "--cal", "dir", "2026"}, bounded, "cannot read " + dir + ": Is a directory"},
-        {{"holidays", "--cal", "/dev/zero", "2026"}, bounded,
+        {{"holidays", "--cal", "/dev/zero", "2026"},
+         bounded,
          "cannot read /dev/zero: a character device, not a regular file"},
     };
     for (const auto& c : cases) {
@@ -368,7 +374,8 @@ TEST_F(DaycalcCalendars, BasesThatLoopOrAreMissingOnASmallStack) {
     std::vector<std::string> names;
     for (std::size_t at = 0; at < run.out.size(); at = run.out.find('\n', at) + 1)
         names.push_back(run.out.substr(at, run.out.find('\t', at) - at));
-    EXPECT_EQ(names, (std::vector<std::string>{"fed", "ca", "none", "good", "whole", "nyse", "target", "uk", "us"})) << run.out;
+    EXPECT_EQ(names, (std::vector<std::string>{"fed", "ca", "none", "good", "whole", "nyse", "target", "uk", "us"}))
+        << run.out;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), BROKEN) << run.err;
     EXPECT_NE(run.err.find("daycalc: " + folder() + "/typo.toml:3: extends 'su': unknown calendar 'su' (known: "),
               std::string::npos);
@@ -421,8 +428,8 @@ TEST_F(DaycalcCalendars, CsvCellsOfNamesAreNoFormulas) {
               "note,d,result\n=SUM(A1),2026-01-01,'=1+1\n-3,2026-01-04,'@Day\n\"=a\",2026-01-06,working day\n");
 
     rows.input = "a,b\n2026-01-08,2026-01-06\n";
-    run = daycalc({"between", "--cal", "sheet", "--csv", "--date-column", "a", "--end-column", "b"}, config_.path,
-                  rows);
+    run =
+        daycalc({"between", "--cal", "sheet", "--csv", "--date-column", "a", "--end-column", "b"}, config_.path, rows);
     EXPECT_EQ(run.out, "a,b,result\n2026-01-08,2026-01-06,-2\n");
     // The text and JSON formats have no formulas to guard against.
     run = daycalc({"holidays", "--cal", "sheet", "2026"}, config_.path);
@@ -433,8 +440,9 @@ TEST_F(DaycalcCalendars, CsvCellsOfNamesAreNoFormulas) {
 // back to it, saying where its rules come from.
 TEST_F(DaycalcCalendars, ShowWritesACalendarFile) {
     const std::string office = folder() + "/office.toml";
-    write(office, "name = \"office\"\ndescription = \"Closed on Tuesdays\"\nweekend = [\"Tue\"]\n"
-                  "[[holiday]]\nname = \"Founding\"\nmonth = 5\nday = 2\nobserve = \"next\"\n");
+    write(office,
+          "name = \"office\"\ndescription = \"Closed on Tuesdays\"\nweekend = [\"Tue\"]\n"
+          "[[holiday]]\nname = \"Founding\"\nmonth = 5\nday = 2\nobserve = \"next\"\n");
     const std::string us = std::string(BUILD_CALENDARS_DIR) + "/us.toml";
     const struct {
         std::string show;
@@ -476,8 +484,9 @@ TEST_F(DaycalcCalendars, ShowWritesACalendarFile) {
 // A base's holidays keep the base's years, the file's own take the file's:
 // on us (from 1971) from 1950, 1950 to 1970 have the file's holiday alone.
 TEST_F(DaycalcCalendars, ABasesHolidaysKeepTheBasesYears) {
-    write(folder() + "/older.toml", "name = \"older\"\ndescription = \"d\"\nextends = \"us\"\nfirst_year = 1950\n"
-                                    "[[holiday]]\nname = \"Founding\"\nmonth = 3\nday = 14\n");
+    write(folder() + "/older.toml",
+          "name = \"older\"\ndescription = \"d\"\nextends = \"us\"\nfirst_year = 1950\n"
+          "[[holiday]]\nname = \"Founding\"\nmonth = 3\nday = 14\n");
     ProgramRun run = daycalc({"holidays", "--cal", "older", "1950", "1970"}, config_.path);
     EXPECT_EQ(run.status, 0) << run.err;
     int lines = 0;
@@ -495,15 +504,16 @@ TEST_F(DaycalcCalendars, ABasesHolidaysKeepTheBasesYears) {
 // 2022-06-19, Juneteenth, is a Sunday: us observes it on Monday the 20th,
 // which base.toml removes.
 TEST_F(DaycalcCalendars, ABasesRemovalThatTakesOutNothingIsDropped) {
-    write(folder() + "/base.toml", "name = \"base\"\ndescription = \"d\"\nextends = \"us\"\n"
-                                   "[[remove]]\ndate = 2022-06-20\n");
+    write(folder() + "/base.toml",
+          "name = \"base\"\ndescription = \"d\"\nextends = \"us\"\n"
+          "[[remove]]\ndate = 2022-06-20\n");
     const auto on_base = [&](const std::string& name, const std::string& keys) {
         write(folder() + "/" + name + ".toml",
               "name = \"" + name + "\"\ndescription = \"d\"\nextends = \"base\"\n" + keys);
     };
-    on_base("same", "");                                  // removes Monday's holiday still
+    on_base("same", "");                                   // removes Monday's holiday still
     on_base("fridays", "weekend = [\"Fri\", \"Sat\"]\n");  // Juneteenth on its Sunday, nothing on Monday
-    on_base("later", "first_year = 2023\n");             // 2022 outside its years
+    on_base("later", "first_year = 2023\n");               // 2022 outside its years
     const struct {
         std::string name;
         bool keeps_the_removal;
@@ -529,8 +539,9 @@ TEST_F(DaycalcCalendars, ABasesRemovalThatTakesOutNothingIsDropped) {
     EXPECT_EQ(fridays.out, "Juneteenth National Independence Day\n");
 
     // The file's own removal of that Monday must still take out a holiday.
-    write(folder() + "/own.toml", "name = \"own\"\ndescription = \"d\"\nextends = \"us\"\n"
-                                  "weekend = [\"Fri\", \"Sat\"]\n[[remove]]\ndate = 2022-06-20\n");
+    write(folder() + "/own.toml",
+          "name = \"own\"\ndescription = \"d\"\nextends = \"us\"\n"
+          "weekend = [\"Fri\", \"Sat\"]\n[[remove]]\ndate = 2022-06-20\n");
     const ProgramRun own = daycalc({"check", "--cal", "own", "2022-06-20"}, config_.path);
     EXPECT_EQ(own.status, 2);
     EXPECT_EQ(own.err, "daycalc: " + folder() + "/own.toml:6: no holiday is observed on 2022-06-20 to remove\n");
@@ -575,10 +586,14 @@ TEST_F(DaycalcCalendars, TwoHolidaysOfOneDayAreJoinedBySemicolons) {
     } cases[] = {
         {{"check", "--cal", "two", "2027-01-18"}, "", both + "\n"},
         {{"days", "--cal", "two", "--off", "2027-01-18", "2027-01-18"}, "", "2027-01-18 " + both + "\n"},
-        {{"days", "--cal", "two", "--off", "--format", "csv", "2027-01-18", "2027-01-18"}, "",
+        {{"days", "--cal", "two", "--off", "--format", "csv", "2027-01-18", "2027-01-18"},
+         "",
          "date,weekday,off\r\n2027-01-18,Monday,\"" + both + "\"\r\n"},
-        {{"check", "--cal", "two", "--csv", "--date-column", "d"}, "d\n2027-01-18\n", "d,result\n2027-01-18,\"" + both + "\"\n"},
-        {{"holidays", "--cal", "two", "2027"}, "",
+        {{"check", "--cal", "two", "--csv", "--date-column", "d"},
+         "d\n2027-01-18\n",
+         "d,result\n2027-01-18,\"" + both + "\"\n"},
+        {{"holidays", "--cal", "two", "2027"},
+         "",
          "2027-01-18  Mon  Birthday of Martin Luther King, Jr.\n2027-01-18  Mon  Founders Day\n"},
     };
     for (const auto& c : cases) {
@@ -610,9 +625,8 @@ TEST(DaycalcManual, OwnCalendarOnAFreshAccount) {
         if (inside && line == ".EE") break;
         if (!inside) continue;
         // The page's escapes: \(aq a quote, \- a minus, \e a backslash.
-        for (const auto& [escape, text] : {std::pair<std::string_view, std::string_view>{"\\(aq", "'"},
-                                           {"\\-", "-"},
-                                           {"\\e", "\\"}})
+        for (const auto& [escape, text] :
+             {std::pair<std::string_view, std::string_view>{"\\(aq", "'"}, {"\\-", "-"}, {"\\e", "\\"}})
             for (std::size_t at; (at = line.find(escape)) != std::string::npos;) line.replace(at, escape.size(), text);
         if (line.starts_with("$ ")) {
             commands.push_back(line.substr(2));
@@ -642,8 +656,9 @@ TEST(DaycalcManual, OwnCalendarOnAFreshAccount) {
 
     run = run_program({program, "calendars"}, options);
     const std::string file = home.file(".config/daycount/calendars/office.toml");
-    EXPECT_NE(run.out.find("office\t1583-9999\tCalifornia state holidays of the calculators (12 a year)\t" + file + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("office\t1583-9999\tCalifornia state holidays of the calculators (12 a year)\t" + file + "\n"),
+        std::string::npos)
         << run.out << run.err;
 }
 

@@ -114,8 +114,8 @@ TEST(CalendarFileHours, ExtendsCarriesAndReplaces) {
     const auto extended = [&](const std::string& rest) {
         CalendarRules cal;
         std::string error;
-        EXPECT_TRUE(parse_calendar_file("name = \"e\"\ndescription = \"d\"\nextends = \"desk\"\n" + rest, "e.toml",
-                                        cal, error, &finder))
+        EXPECT_TRUE(parse_calendar_file("name = \"e\"\ndescription = \"d\"\nextends = \"desk\"\n" + rest, "e.toml", cal,
+                                        error, &finder))
             << error;
         return cal;
     };

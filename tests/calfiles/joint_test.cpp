@@ -223,8 +223,8 @@ TEST(JointCalendars, FilesJoinAndWriteThemWhole) {
     ASSERT_EQ(office.parts.size(), 3u);
     EXPECT_EQ(office.parts[2].name, "office");
     EXPECT_EQ(office.first_year, 1990);
-    EXPECT_TRUE(working(office, 2026, 12, 28));   // uk's Boxing Day taken out
-    EXPECT_FALSE(working(office, 2026, 3, 2));    // Founders Day on a Sunday: Monday
+    EXPECT_TRUE(working(office, 2026, 12, 28));  // uk's Boxing Day taken out
+    EXPECT_FALSE(working(office, 2026, 3, 2));   // Founders Day on a Sunday: Monday
     WorkdayIndex index(office);
     EXPECT_EQ(check_day(index, days_from_civil(2026, 3, 2)).holidays, "Founders Day (office)");
     // A list of one is that calendar; an extends string with '+' joins too.
@@ -261,7 +261,8 @@ TEST(JointCalendars, FileFaultsNameTheirLine) {
         std::string text, message;
     } faults[] = {
         {head + "extends = []\n", "t.toml:3: 'extends' is an empty list: name the calendars to join"},
-        {head + "extends = [\"nyse\", 5]\n", "t.toml:3: 'extends' must be a list of calendars' names or paths, not an integer"},
+        {head + "extends = [\"nyse\", 5]\n",
+         "t.toml:3: 'extends' must be a list of calendars' names or paths, not an integer"},
         {head + "extends = [\"nyse\", \"atlantis\"]\n", "t.toml:3: extends 'atlantis': unknown calendar 'atlantis'"},
         {head + "extends = [\"uk\", \"t2\"]\n", "t.toml:3: extends 't2': unknown calendar 't2'"},
         {head + "extends = [\"nyse\", \"uk\"]\n[[part]]\nname = \"x\"\nweekend = []\n",
@@ -294,8 +295,9 @@ TEST(JointCalendars, TheFinderJoinsNamesAndPaths) {
     ASSERT_FALSE(dir.path.empty());
     CalendarFolders folders;
     folders.user = dir.path;
-    const std::string office = "name = \"office\"\ndescription = \"d\"\nweekend = [\"Sat\", \"Sun\"]\n"
-                               "[[holiday]]\nname = \"Picnic\"\nmonth = 7\nday = 1\n";
+    const std::string office =
+        "name = \"office\"\ndescription = \"d\"\nweekend = [\"Sat\", \"Sun\"]\n"
+        "[[holiday]]\nname = \"Picnic\"\nmonth = 7\nday = 1\n";
     std::ofstream(dir.path + "/office.toml") << office;
     std::ofstream(dir.path + "/a+b.toml") << office;
     CalendarRules cal;

@@ -284,7 +284,8 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          "t.toml:4: Error while parsing key-value pair: expected '=', saw '\u011a'"},
         // The head.
         {"unknown key", with_head("colour = \"red\"\n"),
-         "t.toml:4: unknown key 'colour' (keys: name, description, extends, weekend, first_year, last_year, zone, hours, part, holiday, remove)"},
+         "t.toml:4: unknown key 'colour' (keys: name, description, extends, weekend, first_year, last_year, zone, "
+         "hours, part, holiday, remove)"},
         {"no name", "description = \"d\"\nweekend = []\n", "t.toml:1: no 'name' of the calendar"},
         {"no description", "name = \"t\"\nweekend = []\n", "t.toml:1: no 'description' of the calendar"},
         {"no weekend", "name = \"t\"\ndescription = \"d\"\n",
@@ -378,11 +379,11 @@ TEST(CalendarFileFaults, EachFaultNamesItsLine) {
          "t.toml:7: 'date' must be a date (like 2025-01-09), not a date-time"},
         {"date too early", holiday("name = \"x\"\ndate = 1492-10-12\n"),
          "t.toml:7: date 1492-10-12 is outside the years 1583 to 9999"},
-        {"date outside the calendar",
-         with_head("first_year = 1971\n\n[[holiday]]\nname = \"x\"\ndate = 1970-12-31\n"),
+        {"date outside the calendar", with_head("first_year = 1971\n\n[[holiday]]\nname = \"x\"\ndate = 1970-12-31\n"),
          "t.toml:8: date 1970-12-31 is outside the calendar's years 1971 to 9999"},
         {"observe misspelt", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"closest\"\n"),
-         "t.toml:9: 'closest' is not a way to observe (none, nearest, next, previous or next-free, or a table of weekdays)"},
+         "t.toml:9: 'closest' is not a way to observe (none, nearest, next, previous or next-free, or a table of "
+         "weekdays)"},
         {"observe of the wrong type", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = true\n"),
          "t.toml:9: 'observe' must be a string or a table of weekdays, not a boolean"},
         {"from after to", holiday("name = \"x\"\nmonth = 1\nday = 1\nfrom = 2000\nto = 1999\n"),
@@ -444,11 +445,13 @@ TEST(CalendarFileFaults, MessagesQuoteInputShortAndEscaped) {
          "date, days, offset, observe, from, to, extra, part, hours)"},
         {"long key", with_head(long_key + " = 1\n"),
          "t.toml:4: unknown key '" + long_key.substr(0, 60) +
-             "...' (keys: name, description, extends, weekend, first_year, last_year, zone, hours, part, holiday, remove)"},
+             "...' (keys: name, description, extends, weekend, first_year, last_year, zone, hours, part, holiday, "
+             "remove)"},
         {"long weekday", "name = \"t\"\ndescription = \"d\"\nweekend = [\"" + long_key + "\"]\n",
          "t.toml:3: '" + long_key.substr(0, 60) + "...' is not a weekday (Sunday to Saturday, or Sun to Sat)"},
         {"control character in observe", holiday("name = \"x\"\nmonth = 1\nday = 1\nobserve = \"\\t\"\n"),
-         "t.toml:9: '\\t' is not a way to observe (none, nearest, next, previous or next-free, or a table of weekdays)"},
+         "t.toml:9: '\\t' is not a way to observe (none, nearest, next, previous or next-free, or a table of "
+         "weekdays)"},
         // The TOML reader's own messages quote keys too.
         {"long table redefined", with_head("[\"" + long_key + "\\u202e\"]\n[\"" + long_key + "\\u202e\"]\n"),
          "t.toml:5: Error while parsing table header: cannot redefine existing table '\"" + long_key.substr(0, 59) +
@@ -484,7 +487,8 @@ TEST(CalendarFileFaults, DeepKeysAndValues) {
     // Eight parts and eight levels are read (and refused as an unknown key).
     const Loaded deepest = parse(with_head("[[" + parts(8) + "]]\n" + parts(8) + " = [[[[[[[1]]]]]]]\n"));
     EXPECT_EQ(deepest.error,
-              "t.toml:4: unknown key 'a' (keys: name, description, extends, weekend, first_year, last_year, zone, hours, part, holiday, remove)");
+              "t.toml:4: unknown key 'a' (keys: name, description, extends, weekend, first_year, last_year, zone, "
+              "hours, part, holiday, remove)");
 }
 
 // The dots calendar_file_depth_fault counts: those of keys, not those in
@@ -502,8 +506,8 @@ TEST(CalendarFileFaults, DepthCountsTheDotsOfKeys) {
         {"x = [1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5]\ny = 2025-01-09T10:00:00.5\n", 0},
         {"x = \"say \\\"a.a.a.a.a.a.a.a.a\\\"\"\n", 0},  // escaped quotes stay inside
         // Where a string ends decides what follows it on its line.
-        {"x = {a = 'a\\', " + nine + " = 1}\n", 1},        // no escapes in literal strings
-        {"x = {a = \"a\\\\\", " + nine + " = 1}\n", 1},    // an escaped backslash ends no string
+        {"x = {a = 'a\\', " + nine + " = 1}\n", 1},            // no escapes in literal strings
+        {"x = {a = \"a\\\\\", " + nine + " = 1}\n", 1},        // an escaped backslash ends no string
         {"x = {a = \"\"\"q\"\"\"\", " + nine + " = 1}\n", 1},  // """q"""" holds q"
         {"x = {a = '''q''''', " + nine + " = 1}\n", 1},
         {"x = {a = \"\", " + nine + " = 1}\n", 1},
@@ -702,8 +706,8 @@ name = "Christmas Day"
     // 2021: Christmas (a Saturday) would take Monday the 27th, Boxing Day
     // (Sunday) Tuesday the 28th; the 27th is taken out and not given again.
     EXPECT_EQ(observed(r.cal, 2021), (std::vector<Days>{day(2021, 1, 1), day(2021, 12, 28)}));
-    EXPECT_EQ(observed(r.cal, 2012), (std::vector<Days>{day(2012, 1, 2), day(2012, 10, 29), day(2012, 12, 25),
-                                                         day(2012, 12, 26)}));
+    EXPECT_EQ(observed(r.cal, 2012),
+              (std::vector<Days>{day(2012, 1, 2), day(2012, 10, 29), day(2012, 12, 25), day(2012, 12, 26)}));
 }
 
 // A next-free holiday takes the first free day within the 366 days after
@@ -723,7 +727,8 @@ TEST(CalendarFileLanguage, NextFreeLooks366DaysAhead) {
         ASSERT_TRUE(r.ok) << r.error;
         std::vector<ObservedHoliday> list;
         observed_holidays_between(r.cal, day(2022, 1, 1), day(2023, 1, 10), list);
-        const auto it = std::find_if(list.begin(), list.end(), [](const ObservedHoliday& h) { return h.name == "Founding"; });
+        const auto it =
+            std::find_if(list.begin(), list.end(), [](const ObservedHoliday& h) { return h.name == "Founding"; });
         ASSERT_NE(it, list.end());
         EXPECT_EQ(it->day, c.observed);
     }

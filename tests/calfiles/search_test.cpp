@@ -122,7 +122,7 @@ TEST_F(CalendarSearch, NamesNeverReachOutOfTheFolders) {
     const struct {
         const char* bad;
         const char* shown;  // as the message quotes it
-    } refused[] = {{"..", "'..'"}, {".", "'.'"},          {"x y", "'x y'"},     {"a.b", "'a.b'"},
+    } refused[] = {{"..", "'..'"}, {".", "'.'"},        {"x y", "'x y'"},      {"a.b", "'a.b'"},
                    {"", "''"},     {"us\n", "'us\\n'"}, {"\u00fc", "'\u00fc'"}};
     for (const auto& r : refused) {
         find(r.bad);
@@ -166,12 +166,16 @@ TEST_F(CalendarSearch, ShippedCalendarsNeedNoFile) {
 TEST(CalendarText, ExtendsAShippedCalendarAndNoFile) {
     CalendarRules cal;
     std::string error;
-    EXPECT_TRUE(calendar_from_text("name = \"mine\"\ndescription = \"d\"\nextends = \"nyse\"\n", "mine.toml", cal, error)) << error;
+    EXPECT_TRUE(
+        calendar_from_text("name = \"mine\"\ndescription = \"d\"\nextends = \"nyse\"\n", "mine.toml", cal, error))
+        << error;
     EXPECT_EQ(cal.name, "mine");
     EXPECT_EQ(cal.origin, "mine.toml");
-    EXPECT_FALSE(calendar_from_text("name = \"mine\"\ndescription = \"d\"\nextends = \"./us.toml\"\n", "t.toml", cal, error));
-    EXPECT_EQ(error, "t.toml:3: extends './us.toml': unknown calendar './us.toml' (a calendar given as text extends a "
-                     "shipped one: fed, ca, none, nyse, target, uk, us)");
+    EXPECT_FALSE(
+        calendar_from_text("name = \"mine\"\ndescription = \"d\"\nextends = \"./us.toml\"\n", "t.toml", cal, error));
+    EXPECT_EQ(error,
+              "t.toml:3: extends './us.toml': unknown calendar './us.toml' (a calendar given as text extends a "
+              "shipped one: fed, ca, none, nyse, target, uk, us)");
     EXPECT_FALSE(calendar_from_text("name = 1\n", "t.toml", cal, error));
     EXPECT_EQ(error, "t.toml:1: 'name' must be a string, not an integer");
 }
@@ -313,7 +317,8 @@ TEST_F(CalendarSearch, ExtendsFindsItsBaseAsCalDoes) {
     std::filesystem::create_directories(root_ + "/team");
     write(folders_.installed + "/company.toml",
           extending("company", "ca", "[[holiday]]\nname = \"Founders\"\nmonth = 3\nday = 3\n"));
-    write(root_ + "/team/base.toml", extending("base", "company", "[[holiday]]\nname = \"Offsite\"\ndate = 2027-06-09\n"));
+    write(root_ + "/team/base.toml",
+          extending("base", "company", "[[holiday]]\nname = \"Offsite\"\ndate = 2027-06-09\n"));
     write(folders_.user + "/team.toml",
           extending("team", "../../../team/base.toml", "[[holiday]]\nname = \"Retreat\"\ndate = 2027-06-10\n"));
     const CalendarRules team = find("team");

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -83,10 +83,10 @@ TEST(ShippedCalendars, EachFileEqualsItsBuiltIn) {
         const std::string name = CALENDARS[static_cast<int>(id)].name;
         SCOPED_TRACE(name);
         // Written by daycalc, saying so.
-        EXPECT_EQ(read_file(shipped_path(name))
-                      .rfind("# Written by `daycalc calendars --show " + name + "`.\n# The rules of daycalc's built-in",
-                             0),
-                  0u);
+        EXPECT_EQ(
+            read_file(shipped_path(name))
+                .rfind("# Written by `daycalc calendars --show " + name + "`.\n# The rules of daycalc's built-in", 0),
+            0u);
         const CalendarRules file = shipped(name);
         const CalendarRules builtin = builtin_calendar(id);
         EXPECT_EQ(file.name, builtin.name);
@@ -258,8 +258,8 @@ std::vector<Days> golden(const std::string& name) {
     for (std::size_t pos = 0; pos + 10 <= text.size();) {
         const std::size_t end = text.find('\n', pos);
         const std::string line = text.substr(pos, end - pos);
-        days.push_back(days_from_civil(std::stoi(line.substr(0, 4)), std::stoi(line.substr(5, 2)),
-                                       std::stoi(line.substr(8, 2))));
+        days.push_back(
+            days_from_civil(std::stoi(line.substr(0, 4)), std::stoi(line.substr(5, 2)), std::stoi(line.substr(8, 2))));
         if (end == std::string::npos) break;
         pos = end + 1;
     }

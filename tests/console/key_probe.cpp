@@ -52,10 +52,14 @@ int main(int argc, char** argv) {
     bool in_place = false, crash = false, clear_only = false;
     const char* pid_file = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--in-place") == 0) in_place = true;
-        else if (std::strcmp(argv[i], "--crash") == 0) crash = true;
-        else if (std::strcmp(argv[i], "--clear-only") == 0) clear_only = true;
-        else if (std::strcmp(argv[i], "--pid-file") == 0 && i + 1 < argc) pid_file = argv[++i];
+        if (std::strcmp(argv[i], "--in-place") == 0)
+            in_place = true;
+        else if (std::strcmp(argv[i], "--crash") == 0)
+            crash = true;
+        else if (std::strcmp(argv[i], "--clear-only") == 0)
+            clear_only = true;
+        else if (std::strcmp(argv[i], "--pid-file") == 0 && i + 1 < argc)
+            pid_file = argv[++i];
     }
 
     if (clear_only) {

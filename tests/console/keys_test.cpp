@@ -96,8 +96,9 @@ const Case CASES[] = {
     {"punctuation", " ;:'\"`~\\|,<.>?[{]}!@", {0x3920, 0x273B, 0x273A, 0x2827, 0x2822, 0x2960, 0x297E,
                                                0x2B5C, 0x2B7C, 0x332C, 0x333C, 0x342E, 0x343E, 0x353F,
                                                0x1A5B, 0x1A7B, 0x1B5D, 0x1B7D, 0x0221, 0x0340}},
-    {"a pasted date", "12/25/2024\r", {0x0231, 0x0332, 0x352F, 0x0332, 0x0635, 0x352F, 0x0332, 0x0B30,
-                                       0x0332, 0x0534, 0x1C0D}},
+    {"a pasted date",
+     "12/25/2024\r",
+     {0x0231, 0x0332, 0x352F, 0x0332, 0x0635, 0x352F, 0x0332, 0x0B30, 0x0332, 0x0534, 0x1C0D}},
 
     // cursor and editing keys, as xterm, tmux, rxvt and the Linux console send them
     {"arrows CSI", "\x1b[A\x1b[B\x1b[C\x1b[D", {0x4800, 0x5000, 0x4D00, 0x4B00}},
@@ -106,9 +107,11 @@ const Case CASES[] = {
     {"End", "\x1b[F\x1bOF\x1b[4~\x1b[8~", {0x4F00, 0x4F00, 0x4F00, 0x4F00}},
     {"Ins Del PgUp PgDn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0x5200, 0x5300, 0x4900, 0x5100}},
     {"Shift with cursor keys", "\x1b[1;2A\x1b[3;2~\x1b[a\x1b[d\x1b[7$", {0x4800, 0x5300, 0x4800, 0x4B00, 0x4700}},
-    {"Ctrl with cursor keys", "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~",
+    {"Ctrl with cursor keys",
+     "\x1b[1;5D\x1b[1;5C\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~",
      {0x7300, 0x7400, 0x7700, 0x7500, 0x8400, 0x7600}},
-    {"rxvt Ctrl with cursor keys", "\x1bOd\x1bOc\x1b[7^\x1b[8^\x1b[5^\x1b[6^",
+    {"rxvt Ctrl with cursor keys",
+     "\x1bOd\x1bOc\x1b[7^\x1b[8^\x1b[5^\x1b[6^",
      {0x7300, 0x7400, 0x7700, 0x7500, 0x8400, 0x7600}},
     {"keys function 00h discards", "\x1b[1;5A\x1b[1;5B\x1b[1;3A\x1b[1;6A\x1b[3;5~\x1b[2;5~\x1bOa", {}},
     {"Shift-Tab", "\x1b[Z", {0x0F00}},
@@ -119,21 +122,41 @@ const Case CASES[] = {
     {"F1-F5 Linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00}},
     {"F6-F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {0x4000, 0x4100, 0x4200, 0x4300, 0x4400}},
     {"F11 F12 dropped", "\x1b[23~\x1b[24~\x1b[23;2~\x1b[24;5~", {}},
-    {"Shift-F", "\x1b[1;2P\x1b[1;2R\x1b[15;2~\x1b[21;2~\x1b[25~\x1b[34~", {0x5400, 0x5600, 0x5800, 0x5D00, 0x5600, 0x5D00}},
+    {"Shift-F",
+     "\x1b[1;2P\x1b[1;2R\x1b[15;2~\x1b[21;2~\x1b[25~\x1b[34~",
+     {0x5400, 0x5600, 0x5800, 0x5D00, 0x5600, 0x5D00}},
     {"Ctrl-F", "\x1b[1;5P\x1b[15;5~\x1b[11^\x1b[21^", {0x5E00, 0x6200, 0x5E00, 0x6700}},
     {"Alt-F", "\x1b[1;3P\x1b[21;3~\x1b\x1b[11~\x1b\x1bOP", {0x6800, 0x7100, 0x6800, 0x6800}},
 
     // Alt as an Esc prefix
-    {"Alt-letters", "\x1b" "a\x1b" "A\x1bz\x1bO", {0x1E00, 0x1E00, 0x2C00, 0x1800}},
-    {"Alt-digits, minus, equals", "\x1b" "1\x1b" "9\x1b" "0\x1b-\x1b=", {0x7800, 0x8000, 0x8100, 0x8200, 0x8300}},
+    {"Alt-letters",
+     "\x1b"
+     "a\x1b"
+     "A\x1bz\x1bO",
+     {0x1E00, 0x1E00, 0x2C00, 0x1800}},
+    {"Alt-digits, minus, equals",
+     "\x1b"
+     "1\x1b"
+     "9\x1b"
+     "0\x1b-\x1b=",
+     {0x7800, 0x8000, 0x8100, 0x8200, 0x8300}},
     {"Alt with keys 00h discards", "\x1b;\x1b[\x1b\r\x1b\x7f\x1b\t", {}},
     {"Esc pressed twice quickly", "\x1b\x1b", {0x011B, 0x011B}},
-    {"Alt with a cursor key", "\x1b\x1b[A" "x", {0x2D78}},
+    {"Alt with a cursor key",
+     "\x1b\x1b[A"
+     "x",
+     {0x2D78}},
 
     // what is no key at all
-    {"bracketed paste markers", "\x1b[200~" "5\x1b[201~", {0x0635}},
+    {"bracketed paste markers",
+     "\x1b[200~"
+     "5\x1b[201~",
+     {0x0635}},
     {"cursor position report", "\x1b[5;10R\x1b[25;80R", {}},
-    {"device attributes reply", "\x1b[?1;2c" "y", {0x1579}},
+    {"device attributes reply",
+     "\x1b[?1;2c"
+     "y",
+     {0x1579}},
     {"SGR and other CSI", "\x1b[38;5;196m\x1b[2J\x1b[>0;95;0c\x1b[?1;2$y", {}},
     {"SGR mouse", "\x1b[<0;12;5M\x1b[<0;12;5m", {}},
     {"X10 mouse", "\x1b[M !!q", {0x1071}},
@@ -146,13 +169,32 @@ const Case CASES[] = {
     {"sequence broken by a control byte", "\x1b[12\r", {0x1C0D}},
 
     // terminal strings, as terminals answer queries: swallowed whole
-    {"OSC colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07" "5", {0x0635}},
-    {"OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "5", {0x0635}},
-    {"DCS reply", "\x1bP1$r0m\x1b\\" "y", {0x1579}},
-    {"APC, PM and SOS", "\x1b_Gi=1;OK\x1b\\\x1b^note\x1b\\\x1bXsos\x1b\\" "n", {0x316E}},
-    {"string cancelled by CAN and SUB", "\x1b]0;title\x18" "7\x1bPq#0\x1a" "8", {0x0837, 0x0938}},
+    {"OSC colour reply ended by BEL",
+     "\x1b]11;rgb:0000/0000/0000\x07"
+     "5",
+     {0x0635}},
+    {"OSC ended by ST",
+     "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"
+     "5",
+     {0x0635}},
+    {"DCS reply",
+     "\x1bP1$r0m\x1b\\"
+     "y",
+     {0x1579}},
+    {"APC, PM and SOS",
+     "\x1b_Gi=1;OK\x1b\\\x1b^note\x1b\\\x1bXsos\x1b\\"
+     "n",
+     {0x316E}},
+    {"string cancelled by CAN and SUB",
+     "\x1b]0;title\x18"
+     "7\x1bPq#0\x1a"
+     "8",
+     {0x0837, 0x0938}},
     {"string broken off by a new sequence", "\x1b]11;rgb:00\x1b[B", {0x5000}},
-    {"string broken off by Esc and a letter", "\x1b]11;rgb\x1b" "a", {0x1E00}},
+    {"string broken off by Esc and a letter",
+     "\x1b]11;rgb\x1b"
+     "a",
+     {0x1E00}},
     {"Alt-P alone", "\x1bP", {0x1900}},
     {"Alt-X alone", "\x1bX", {0x2D00}},
     {"Alt-] alone", "\x1b]", {}},
@@ -162,12 +204,27 @@ const Case CASES[] = {
     {"box drawing and Greek", "\xe2\x95\x90\xce\xb2\xcf\x80", {0x00CD, 0x00E1, 0x00E3}},
     {"not in CP437", "\xe2\x82\xac\xe6\x97\xa5\xf0\x9f\x98\x80", {}},
     {"CP437 below 0x80 and NBSP", "\xe2\x98\xba\xe2\x99\xaa\xe2\x8c\x82\xc2\xa0", {}},
-    {"stray continuation bytes", "\x80\xbf" "a", {0x1E61}},
-    {"impossible bytes", "\xc0\xaf\xf5\xff" "b", {0x3062}},
-    {"lead byte without its continuation", "\xc3" "a", {0x1E61}},
+    {"stray continuation bytes",
+     "\x80\xbf"
+     "a",
+     {0x1E61}},
+    {"impossible bytes",
+     "\xc0\xaf\xf5\xff"
+     "b",
+     {0x3062}},
+    {"lead byte without its continuation",
+     "\xc3"
+     "a",
+     {0x1E61}},
     {"cut-off character at the end", "7\xe2\x95", {0x0837}},
-    {"surrogate", "\xed\xa0\x80" "c", {0x2E63}},
-    {"Alt with a character beyond ASCII", "\x1b\xc3\xa9" "d", {0x2064}},
+    {"surrogate",
+     "\xed\xa0\x80"
+     "c",
+     {0x2E63}},
+    {"Alt with a character beyond ASCII",
+     "\x1b\xc3\xa9"
+     "d",
+     {0x2064}},
 };
 
 TEST(Decoder, TableOfByteStrings) {
@@ -203,8 +260,11 @@ TEST(Decoder, LoneEscIsDecidedByTheTimeout) {
 TEST(Decoder, OverlongSequencesAreSwallowedWholeAndNeverStallTheStream) {
     const std::string digits(100, '1');
     const std::string cases[] = {
-        "\x1b[" + digits + "~",  "\x1b[" + digits + "A",  "\x1bO" + digits + "P",
-        "\x1b\x1b[" + digits + "~", "\x1b[?" + digits + ";" + digits + "$y",
+        "\x1b[" + digits + "~",
+        "\x1b[" + digits + "A",
+        "\x1bO" + digits + "P",
+        "\x1b\x1b[" + digits + "~",
+        "\x1b[?" + digits + ";" + digits + "$y",
     };
     for (const std::string& c : cases) {
         EXPECT_EQ(hex(decode_all(c + "q")), hex({0x1071})) << c.substr(0, 4);
@@ -226,7 +286,9 @@ TEST(Decoder, LongTerminalStringsAreSwallowedWholeUpToABound) {
         EXPECT_EQ(hex(decode_reads({reply.substr(0, 500), reply.substr(500)}, false)), hex({0x1071}));
     }
     // An overlong string broken off by a new sequence, however the bytes come.
-    const std::string broken = "\x1b]" + std::string(40, 'x') + "\x1b" "a";
+    const std::string broken = "\x1b]" + std::string(40, 'x') +
+                               "\x1b"
+                               "a";
     EXPECT_EQ(hex(decode_all(broken)), hex({0x1E00}));
     EXPECT_EQ(hex(decode_bytewise(broken)), hex({0x1E00}));
     // ESC \ split between two reads still ends the string.
@@ -249,8 +311,8 @@ TEST(Decoder, EveryPrintableCharacterMatchesTheScriptedKeyboard) {
         ASSERT_EQ(d.status, KeyDecode::KEY) << c;
         EXPECT_EQ(d.key & 0xFF, c);
         EXPECT_NE(d.key >> 8, 0) << c;
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' ||
-            c == '+' || c == '-' || c == ' ') {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '+' ||
+            c == '-' || c == ' ') {
             EXPECT_EQ(d.key, scripted_keyboard::key_of(static_cast<char>(c))) << static_cast<char>(c);
         }
     }

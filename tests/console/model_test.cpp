@@ -42,8 +42,10 @@ TEST_F(Model, StartsAsTheWholeBlankScreenInNormalAttribute) {
 TEST_F(Model, WindowRejectsBadCornersAndHomesTheCursor) {
     con_window(10, 7, 38, 15);
     con_goto(5, 5);
-    struct Corners { int left, top, right, bottom; };
-    const Corners bad[] = {{0, 7, 38, 15}, {10, 0, 38, 15}, {10, 7, 81, 15}, {10, 7, 38, 26},
+    struct Corners {
+        int left, top, right, bottom;
+    };
+    const Corners bad[] = {{0, 7, 38, 15},  {10, 0, 38, 15},  {10, 7, 81, 15}, {10, 7, 38, 26},
                            {39, 7, 38, 15}, {10, 16, 38, 15}, {-1, -1, 5, 5}};
     for (const Corners& c : bad) {
         con_window(c.left, c.top, c.right, c.bottom);
@@ -182,8 +184,8 @@ TEST_F(Model, SaveRectLayoutIsCharThenAttrRowByRow) {
     con_print("f");
     std::vector<unsigned char> saved(2 * 3 * 2 + 1, 0xEE);
     ASSERT_EQ(con_save_rect(10, 7, 12, 8, saved.data()), 1);
-    const std::vector<unsigned char> expected = {'a', 0x03, 'b', 0x03, 'c', 0x03,
-                                                 'd', 0x84, 'e', 0x84, 'f', 0x70, 0xEE};
+    const std::vector<unsigned char> expected = {'a',  0x03, 'b',  0x03, 'c',  0x03, 'd',
+                                                 0x84, 'e',  0x84, 'f',  0x70, 0xEE};
     EXPECT_EQ(saved, expected);  // and not a byte beyond the rectangle
 }
 
@@ -218,9 +220,10 @@ TEST_F(Model, RestoreRectPutsBackExactlyWhatWasSaved) {
 TEST_F(Model, RectanglesWithBadCornersCopyNothing) {
     std::vector<unsigned char> buffer(64, 0xEE);
     const std::vector<unsigned char> untouched = buffer;
-    struct Corners { int left, top, right, bottom; };
-    const Corners bad[] = {{0, 1, 3, 3}, {1, 0, 3, 3}, {1, 1, 81, 1}, {1, 25, 2, 26},
-                           {5, 1, 4, 1}, {1, 5, 1, 4}};
+    struct Corners {
+        int left, top, right, bottom;
+    };
+    const Corners bad[] = {{0, 1, 3, 3}, {1, 0, 3, 3}, {1, 1, 81, 1}, {1, 25, 2, 26}, {5, 1, 4, 1}, {1, 5, 1, 4}};
     con_print("keep");
     for (const Corners& c : bad) {
         EXPECT_EQ(con_save_rect(c.left, c.top, c.right, c.bottom, buffer.data()), 0);

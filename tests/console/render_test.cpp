@@ -75,7 +75,8 @@ struct Emulator {
                 if (j < bytes.size() && bytes[j] == '?') private_mode = true, ++j;
                 std::vector<int> params;
                 int n = -1;
-                for (; j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';'); ++j) {
+                for (; j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';');
+                     ++j) {
                     if (bytes[j] == ';') {
                         params.push_back(n < 0 ? 0 : n);
                         n = -1;
@@ -114,9 +115,12 @@ struct Emulator {
             char32_t cp = b;
             if (line_drawing) cp = LINE_DRAWING_BASE + b;
             std::size_t len = 1;
-            if (b >= 0xF0) cp = b & 7, len = 4;
-            else if (b >= 0xE0) cp = b & 15, len = 3;
-            else if (b >= 0xC0) cp = b & 31, len = 2;
+            if (b >= 0xF0)
+                cp = b & 7, len = 4;
+            else if (b >= 0xE0)
+                cp = b & 15, len = 3;
+            else if (b >= 0xC0)
+                cp = b & 31, len = 2;
             for (std::size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
             i += len;
             ASSERT_LE(column, columns) << "relies on the terminal's wrap at row " << row;
@@ -189,12 +193,14 @@ protected:
 };
 
 TEST(Sgr, EveryAttributeIsSetInFullAndTheNormalOneIsTheTerminalDefault) {
-    const struct { int attr; const char* sgr; } table[] = {
-        {0x07, "\x1b[0m"},          {0x03, "\x1b[0;36;40m"},   {0x1E, "\x1b[0;93;44m"},
-        {0x0E, "\x1b[0;93;40m"},    {0x0C, "\x1b[0;91;40m"},   {0x84, "\x1b[0;5;31;40m"},
-        {0x8E, "\x1b[0;5;93;40m"},  {0x70, "\x1b[0;30;47m"},   {0x0F, "\x1b[0;97;40m"},
-        {0x00, "\x1b[0;30;40m"},    {0x17, "\x1b[0;37;44m"},   {0x87, "\x1b[0;5;37;40m"},
-        {0x08, "\x1b[0;90;40m"},    {0x41, "\x1b[0;34;41m"},   {0xFF, "\x1b[0;5;97;47m"},
+    const struct {
+        int attr;
+        const char* sgr;
+    } table[] = {
+        {0x07, "\x1b[0m"},       {0x03, "\x1b[0;36;40m"},   {0x1E, "\x1b[0;93;44m"},   {0x0E, "\x1b[0;93;40m"},
+        {0x0C, "\x1b[0;91;40m"}, {0x84, "\x1b[0;5;31;40m"}, {0x8E, "\x1b[0;5;93;40m"}, {0x70, "\x1b[0;30;47m"},
+        {0x0F, "\x1b[0;97;40m"}, {0x00, "\x1b[0;30;40m"},   {0x17, "\x1b[0;37;44m"},   {0x87, "\x1b[0;5;37;40m"},
+        {0x08, "\x1b[0;90;40m"}, {0x41, "\x1b[0;34;41m"},   {0xFF, "\x1b[0;5;97;47m"},
     };
     for (const auto& row : table) EXPECT_EQ(attr_sgr(static_cast<std::uint8_t>(row.attr)), row.sgr) << row.attr;
 }
@@ -263,7 +269,7 @@ TEST_F(Render, EveryGlyphInEveryAttributeComesOutRight) {
     Emulator term;
     term.play(frame());
     expect_screen_matches(term);
-    EXPECT_EQ(term.at(1, 1), U' ');      // 0x00 is a blank, never a NUL byte
+    EXPECT_EQ(term.at(1, 1), U' ');  // 0x00 is a blank, never a NUL byte
     EXPECT_EQ(term.at(2, 1), U'☺');
     EXPECT_EQ(term.at(64, 4), U'\u00A0');
 }
@@ -380,12 +386,14 @@ TEST_F(Render, OutsideUtf8TheFrameUsesTheLineDrawingSetAndTextIsAscii) {
 // Every box character goes to the line-drawing character with its lines;
 // double and single lines alike.
 TEST(LineDrawing, BoxCharactersKeepTheirShape) {
-    const struct { std::uint8_t code; char byte; } boxes[] = {
-        {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'}, {0xDA, 'l'}, {0xC9, 'l'}, {0xD6, 'l'},
-        {0xBF, 'k'}, {0xBB, 'k'}, {0xB8, 'k'}, {0xC0, 'm'}, {0xC8, 'm'}, {0xD3, 'm'}, {0xD9, 'j'},
-        {0xBC, 'j'}, {0xBE, 'j'}, {0xC3, 't'}, {0xCC, 't'}, {0xC6, 't'}, {0xB4, 'u'}, {0xB9, 'u'},
-        {0xB6, 'u'}, {0xC1, 'v'}, {0xCA, 'v'}, {0xD0, 'v'}, {0xC2, 'w'}, {0xCB, 'w'}, {0xD1, 'w'},
-        {0xC5, 'n'}, {0xCE, 'n'}, {0xD7, 'n'}, {0xD8, 'n'},
+    const struct {
+        std::uint8_t code;
+        char byte;
+    } boxes[] = {
+        {0xB3, 'x'}, {0xBA, 'x'}, {0xC4, 'q'}, {0xCD, 'q'}, {0xDA, 'l'}, {0xC9, 'l'}, {0xD6, 'l'}, {0xBF, 'k'},
+        {0xBB, 'k'}, {0xB8, 'k'}, {0xC0, 'm'}, {0xC8, 'm'}, {0xD3, 'm'}, {0xD9, 'j'}, {0xBC, 'j'}, {0xBE, 'j'},
+        {0xC3, 't'}, {0xCC, 't'}, {0xC6, 't'}, {0xB4, 'u'}, {0xB9, 'u'}, {0xB6, 'u'}, {0xC1, 'v'}, {0xCA, 'v'},
+        {0xD0, 'v'}, {0xC2, 'w'}, {0xCB, 'w'}, {0xD1, 'w'}, {0xC5, 'n'}, {0xCE, 'n'}, {0xD7, 'n'}, {0xD8, 'n'},
     };
     for (const auto& box : boxes) {
         const LineDrawingGlyph glyph = cp437_line_drawing(box.code);

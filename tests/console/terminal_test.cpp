@@ -43,9 +43,8 @@ public:
     // The probe inside a shell that records the terminal's modes before and
     // after it, and its exit status; `before` runs first in the pane.
     void start_probe(const std::string& args, const std::string& before = "") const {
-        start("ulimit -c 0; " + before + "stty -g > " + dir + "/before; " KEY_PROBE " --pid-file " + dir +
-              "/pid " + args + "; echo $? > " + dir + "/rc; stty -g > " + dir + "/after; touch " + dir +
-              "/done; exec sleep 600");
+        start("ulimit -c 0; " + before + "stty -g > " + dir + "/before; " KEY_PROBE " --pid-file " + dir + "/pid " +
+              args + "; echo $? > " + dir + "/rc; stty -g > " + dir + "/after; touch " + dir + "/done; exec sleep 600");
     }
 
     void keys(const std::string& args) const { TmuxPane::keys(words(args)); }
@@ -57,7 +56,9 @@ public:
         eventually([&] { return !read_file(dir + "/pid").empty(); });
         return std::atoi(read_file(dir + "/pid").c_str());
     }
-    bool finished() const { return eventually([&] { return exists(dir + "/done"); }); }
+    bool finished() const {
+        return eventually([&] { return exists(dir + "/done"); });
+    }
     int exit_status() const { return std::atoi(read_file(dir + "/rc").c_str()); }
     // The terminal's modes after the probe, as `stty -g` saw them before it.
     void expect_modes_restored() const {
@@ -83,9 +84,12 @@ std::u32string utf32(const std::string& s) {
         const auto b = static_cast<unsigned char>(s[i]);
         char32_t cp = b;
         std::size_t len = 1;
-        if (b >= 0xF0) cp = b & 7, len = 4;
-        else if (b >= 0xE0) cp = b & 15, len = 3;
-        else if (b >= 0xC0) cp = b & 31, len = 2;
+        if (b >= 0xF0)
+            cp = b & 7, len = 4;
+        else if (b >= 0xE0)
+            cp = b & 15, len = 3;
+        else if (b >= 0xC0)
+            cp = b & 31, len = 2;
         for (std::size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         out += cp;
         i += len;
@@ -96,10 +100,10 @@ std::u32string utf32(const std::string& s) {
 // The 256 glyphs as a person sees them on the PC, row by row (0x00 blank,
 // 0xFF a no-break space).
 const char* const GLYPH_ROWS[16] = {
-    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼", "►◄↕‼¶§▬↨↑↓→←∟↔▲▼", " !\"#$%&'()*+,-./", "0123456789:;<=>?",
-    "@ABCDEFGHIJKLMNO", "PQRSTUVWXYZ[\\]^_", "`abcdefghijklmno", "pqrstuvwxyz{|}~⌂",
-    "ÇüéâäàåçêëèïîìÄÅ", "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ", "áíóúñÑªº¿⌐¬½¼¡«»", "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
-    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧", "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀", "αßΓπΣσµτΦΘΩδ∞φε∩", "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
+    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼", "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",  " !\"#$%&'()*+,-./", "0123456789:;<=>?",
+    "@ABCDEFGHIJKLMNO", "PQRSTUVWXYZ[\\]^_", "`abcdefghijklmno",  "pqrstuvwxyz{|}~⌂",
+    "ÇüéâäàåçêëèïîìÄÅ", "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",  "áíóúñÑªº¿⌐¬½¼¡«»",  "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧", "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",  "αßΓπΣσµτΦΘΩδ∞φε∩",  "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
 };
 
 class Terminal : public ::testing::Test {};
@@ -150,17 +154,58 @@ TEST_F(Terminal, KeysArriveAsBiosCodes) {
         int code;          // -1: no key at all
     };
     const KeyCase cases[] = {
-        {"Escape", 0x011B}, {"C-t", 0x1414}, {"C-l", 0x260C}, {"Enter", 0x1C0D}, {"BSpace", 0x0E08},
-        {"a", 0x1E61}, {"A", 0x1E41}, {"y", 0x1579}, {"N", 0x314E}, {"/", 0x352F}, {"+", 0x0D2B},
-        {"-", 0x0C2D}, {"7", 0x0837}, {"0", 0x0B30}, {"Space", 0x3920}, {"Tab", 0x0F09}, {"BTab", 0x0F00},
-        {"Up", 0x4800}, {"Down", 0x5000}, {"Left", 0x4B00}, {"Right", 0x4D00}, {"Home", 0x4700},
-        {"End", 0x4F00}, {"PPage", 0x4900}, {"NPage", 0x5100}, {"IC", 0x5200}, {"DC", 0x5300},
-        {"C-Left", 0x7300}, {"F1", 0x3B00}, {"F4", 0x3E00}, {"F5", 0x3F00}, {"F10", 0x4400},
-        {"S-F1", 0x5400}, {"C-F2", 0x5F00}, {"M-F1", 0x6800}, {"M-a", 0x1E00}, {"M-1", 0x7800},
-        {"C-c", 0x2E03}, {"C-z", 0x2C1A}, {"C-\\", 0x2B1C}, {"C-s", 0x1F13}, {"C-q", 0x1011},
-        {"C-v", 0x2F16}, {"C-o", 0x180F}, {"-H c3 a9", 0x0082}, {"-H e2 95 94", 0x00C9},
-        {"F12", -1}, {"C-Up", -1}, {"-H 1b 5b 32 30 30 7e", -1}, {"-H e2 82 ac", -1},
-        {"-H 1b 5b 39 39 3b 39 39 71", -1}, {"-H ff", -1},
+        {"Escape", 0x011B},
+        {"C-t", 0x1414},
+        {"C-l", 0x260C},
+        {"Enter", 0x1C0D},
+        {"BSpace", 0x0E08},
+        {"a", 0x1E61},
+        {"A", 0x1E41},
+        {"y", 0x1579},
+        {"N", 0x314E},
+        {"/", 0x352F},
+        {"+", 0x0D2B},
+        {"-", 0x0C2D},
+        {"7", 0x0837},
+        {"0", 0x0B30},
+        {"Space", 0x3920},
+        {"Tab", 0x0F09},
+        {"BTab", 0x0F00},
+        {"Up", 0x4800},
+        {"Down", 0x5000},
+        {"Left", 0x4B00},
+        {"Right", 0x4D00},
+        {"Home", 0x4700},
+        {"End", 0x4F00},
+        {"PPage", 0x4900},
+        {"NPage", 0x5100},
+        {"IC", 0x5200},
+        {"DC", 0x5300},
+        {"C-Left", 0x7300},
+        {"F1", 0x3B00},
+        {"F4", 0x3E00},
+        {"F5", 0x3F00},
+        {"F10", 0x4400},
+        {"S-F1", 0x5400},
+        {"C-F2", 0x5F00},
+        {"M-F1", 0x6800},
+        {"M-a", 0x1E00},
+        {"M-1", 0x7800},
+        {"C-c", 0x2E03},
+        {"C-z", 0x2C1A},
+        {"C-\\", 0x2B1C},
+        {"C-s", 0x1F13},
+        {"C-q", 0x1011},
+        {"C-v", 0x2F16},
+        {"C-o", 0x180F},
+        {"-H c3 a9", 0x0082},
+        {"-H e2 95 94", 0x00C9},
+        {"F12", -1},
+        {"C-Up", -1},
+        {"-H 1b 5b 32 30 30 7e", -1},
+        {"-H e2 82 ac", -1},
+        {"-H 1b 5b 39 39 3b 39 39 71", -1},
+        {"-H ff", -1},
     };
     Pane pane;
     pane.start_probe("");
@@ -285,8 +330,8 @@ TEST_F(Terminal, ResizeRedraws) {
 TEST_F(Terminal, AKilledPaneEndsTheProgramAtOnce) {
     struct Setup {
         const char* what;
-        bool wrapped;         // under a shell that stays, so the probe is not the session leader
-        bool ignore_hangup;   // SIGHUP ignored from the start: only the read tells
+        bool wrapped;        // under a shell that stays, so the probe is not the session leader
+        bool ignore_hangup;  // SIGHUP ignored from the start: only the read tells
     };
     const Setup setups[] = {
         {"probe as the pane's process", false, false},
@@ -296,8 +341,8 @@ TEST_F(Terminal, AKilledPaneEndsTheProgramAtOnce) {
     for (const Setup& s : setups) {
         SCOPED_TRACE(s.what);
         Pane pane;
-        std::string command = std::string(s.ignore_hangup ? "trap '' HUP; " : "") + KEY_PROBE " --pid-file " +
-                              pane.dir + "/pid";
+        std::string command =
+            std::string(s.ignore_hangup ? "trap '' HUP; " : "") + KEY_PROBE " --pid-file " + pane.dir + "/pid";
         if (s.wrapped) command += "; sleep 600";
         pane.start(command);
         ASSERT_TRUE(pane.screen_has("key probe"));
@@ -313,7 +358,8 @@ TEST_F(Terminal, AKilledPaneEndsTheProgramAtOnce) {
 
 TEST_F(Terminal, InPlaceTouchesOnlyTheCellsWritten) {
     Pane pane;
-    pane.start_probe("--in-place", "for i in $(seq 1 24); do echo \"line $i ....................................\"; done; ");
+    pane.start_probe("--in-place",
+                     "for i in $(seq 1 24); do echo \"line $i ....................................\"; done; ");
     ASSERT_TRUE(pane.screen_has("HELLO"));
     EXPECT_EQ(pane.display("#{alternate_on}"), "0");
     pane.keys("q");
@@ -356,9 +402,9 @@ TEST_F(Terminal, AProgramWithoutASessionClearsTheScreenAndHomesTheCursor) {
         Pane pane;
         std::string out = redirect;
         if (!out.empty()) out = " > " + pane.dir + "/out";
-        pane.start("for i in $(seq 1 30); do echo \"line $i\"; done; stty -g > " + pane.dir + "/before; " KEY_PROBE
-                   " --clear-only" + out + "; stty -g > " + pane.dir + "/after; touch " + pane.dir +
-                   "/done; exec sleep 600");
+        pane.start("for i in $(seq 1 30); do echo \"line $i\"; done; stty -g > " + pane.dir +
+                   "/before; " KEY_PROBE " --clear-only" + out + "; stty -g > " + pane.dir + "/after; touch " +
+                   pane.dir + "/done; exec sleep 600");
         ASSERT_TRUE(pane.finished());
         pane.expect_modes_restored();
         const std::string screen = pane.capture();

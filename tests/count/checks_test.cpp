@@ -79,8 +79,7 @@ TEST(ValidDate, AcceptsExactlyTheRealDatesOf1973To2034) {
             for (int day = 0; day <= 32; ++day) {
                 bool real = month >= 1 && month <= 12 && day >= 1 &&
                             oracle_days(year, month, 1) + day - 1 <
-                                (month == 12 ? oracle_days(year + 1, 1, 1)
-                                             : oracle_days(year, month + 1, 1));
+                                (month == 12 ? oracle_days(year + 1, 1, 1) : oracle_days(year, month + 1, 1));
                 int expected = real && year >= 1973 && year <= 2034;
                 ASSERT_EQ(valid_date(static_cast<std::int16_t>(month), static_cast<std::int16_t>(day),
                                      static_cast<std::int16_t>(year)),
@@ -100,7 +99,7 @@ struct RangeCase {
 };
 
 TEST(OperationInRange, TableOfStartsAndCounts) {
-    const CalTime jan1_1973 = midnight({1973, 1, 1});  // 1096 days after 1970-01-01
+    const CalTime jan1_1973 = midnight({1973, 1, 1});    // 1096 days after 1970-01-01
     const CalTime sep11_1973 = midnight({1973, 9, 11});  // 1349 days: the limit of 999
     const RangeCase cases[] = {
         {"limit equals the start", jan1_1973, 746, 1973, true},
@@ -127,8 +126,7 @@ TEST(OperationInRange, TableOfStartsAndCounts) {
         {"a negative count never counts as more than 500", midnight({2034, 6, 1}), -1, 2034, true},
     };
     for (const RangeCase& c : cases)
-        EXPECT_EQ(operation_in_range(c.start, static_cast<std::int16_t>(c.count),
-                                     static_cast<std::int16_t>(c.year)),
+        EXPECT_EQ(operation_in_range(c.start, static_cast<std::int16_t>(c.count), static_cast<std::int16_t>(c.year)),
                   c.expected)
             << c.what;
 }

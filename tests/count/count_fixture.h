@@ -24,8 +24,7 @@ struct Date {
 
 // The midnight of a date, through the engine's conversion.
 inline CalTime midnight(Date d) {
-    DateRec rec{static_cast<std::int16_t>(d.year), static_cast<std::int8_t>(d.day),
-                static_cast<std::int8_t>(d.month)};
+    DateRec rec{static_cast<std::int16_t>(d.year), static_cast<std::int8_t>(d.day), static_cast<std::int8_t>(d.month)};
     return date_to_caltime(rec, ClockRec{});
 }
 

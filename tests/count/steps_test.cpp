@@ -35,9 +35,9 @@ namespace {
 constexpr CountFlags CAL = CF_COUNT_DAYS_OFF, ON_OFF = CF_LAND_ON_DAY_OFF, AFTER = CF_LAND_AFTER;
 
 CalTime midnight(int year, int month, int day) {
-    return date_to_caltime(DateRec{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day),
-                                   static_cast<std::int8_t>(month)},
-                           ClockRec{});
+    return date_to_caltime(
+        DateRec{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day), static_cast<std::int8_t>(month)},
+        ClockRec{});
 }
 
 std::string show(CalTime t) {
@@ -67,17 +67,15 @@ std::int16_t year_of(CalTime t) { return static_cast<std::int16_t>(caltime_parts
 // One comparison: the index, when it answers, gives the stepping result
 // `expected`; within the calculator's reach it must answer.  Returns false
 // on a mismatch so that loops can stop after the first few.
-bool agrees(CalTime start, std::int16_t count, CountFlags flags, CalTime expected,
-            CalendarId cal) {
+bool agrees(CalTime start, std::int16_t count, CountFlags flags, CalTime expected, CalendarId cal) {
     CalTime got = 0;
     const bool answered = count_days_indexed(start, count, flags, got);
     const bool reachable = count >= 0 && count <= 999 && start % SECONDS_PER_DAY == 0 &&
-                           start >= midnight(1973, 1, 1) &&
-                           start <= midnight(2034, 12, 31) &&
+                           start >= midnight(1973, 1, 1) && start <= midnight(2034, 12, 31) &&
                            operation_in_range(start, count, year_of(start));
     if (reachable) {
-        EXPECT_TRUE(answered) << name_of(cal) << " from " << show(start) << ", count " << count
-                              << ", flags " << flags << ": the index stepped";
+        EXPECT_TRUE(answered) << name_of(cal) << " from " << show(start) << ", count " << count << ", flags " << flags
+                              << ": the index stepped";
     }
     if (answered) {
         EXPECT_EQ(show(got), show(expected))
@@ -85,9 +83,8 @@ bool agrees(CalTime start, std::int16_t count, CountFlags flags, CalTime expecte
     }
     const bool ok = (!reachable || answered) && (!answered || got == expected);
     CalTime public_result = count_days(start, count, flags);
-    EXPECT_EQ(show(public_result), show(expected)) << "count_days, " << name_of(cal) << " from "
-                                                   << show(start) << ", count " << count << ", flags "
-                                                   << flags;
+    EXPECT_EQ(show(public_result), show(expected))
+        << "count_days, " << name_of(cal) << " from " << show(start) << ", count " << count << ", flags " << flags;
     return ok && public_result == expected;
 }
 
@@ -153,8 +150,7 @@ TEST(CountIndex, CalendarInForce) {
         EXPECT_EQ(calendar_in_force(), c.expected) << c.what;
         // Lincoln Day 1990 (Monday February 12) tells the calendars apart.
         const CalTime friday = midnight(1990, 2, 9);
-        EXPECT_TRUE(agrees(friday, 1, CF_PLUS, count_days_by_steps(friday, 1, CF_PLUS), c.expected))
-            << c.what;
+        EXPECT_TRUE(agrees(friday, 1, CF_PLUS, count_days_by_steps(friday, 1, CF_PLUS), c.expected)) << c.what;
     }
 }
 
@@ -223,13 +219,11 @@ TEST_P(EveryStart, MatchesTheSteppingRule) {
     use_calendar(cal);
     int failures = 0;
     const CalTime end = midnight(last_year, 12, 31);
-    for (CalTime start = midnight(first_year, 1, 1); start <= end && failures < 10;
-         start += SECONDS_PER_DAY) {
+    for (CalTime start = midnight(first_year, 1, 1); start <= end && failures < 10; start += SECONDS_PER_DAY) {
         for (std::int16_t count : spread) {
             // Working days: one stepping answer for the four landing settings.
             const CalTime stepped = count_days_by_steps(start, count, dir);
-            for (CountFlags landing : landings)
-                failures += !agrees(start, count, dir | landing, stepped, cal);
+            for (CountFlags landing : landings) failures += !agrees(start, count, dir | landing, stepped, cal);
             // Calendar days: the rule itself for every landing setting.
             for (CountFlags landing : landings) {
                 const CountFlags flags = dir | CAL | landing;
@@ -242,14 +236,14 @@ TEST_P(EveryStart, MatchesTheSteppingRule) {
 std::string every_start_name(const ::testing::TestParamInfo<EveryStartParam>& info) {
     const auto [cal, forwards, first_year] = info.param;
     const char* names[] = {"Federal", "California", "None"};  // by CalendarId
-    return std::string(names[static_cast<int>(cal)]) + (forwards ? "Forwards" : "Backwards") + std::to_string(first_year);
+    return std::string(names[static_cast<int>(cal)]) + (forwards ? "Forwards" : "Backwards") +
+           std::to_string(first_year);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllStarts, EveryStart,
                          ::testing::Combine(::testing::Values(CalendarId::NONE, CalendarId::FEDERAL,
                                                               CalendarId::CALIFORNIA),
-                                            ::testing::Bool(),
-                                            ::testing::Range(1973, 2035, YEARS_PER_CASE)),
+                                            ::testing::Bool(), ::testing::Range(1973, 2035, YEARS_PER_CASE)),
                          every_start_name);
 
 // ---------------------------------------------------------------- random sample
@@ -264,8 +258,7 @@ TEST_P(RandomSample, MatchesTheSteppingRule) {
     const std::int32_t first = midnight(1973, 1, 1) / SECONDS_PER_DAY;
     const std::int32_t last = midnight(2034, 12, 31) / SECONDS_PER_DAY;
     std::uniform_int_distribution<std::int32_t> day(first, last);
-    std::uniform_int_distribution<int> count(0, 999), flags(0, 0xFFFF), calendar(0, 2),
-        table_year(1970, 2034);
+    std::uniform_int_distribution<int> count(0, 999), flags(0, 0xFFFF), calendar(0, 2), table_year(1970, 2034);
     for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         use_calendar(cal, table_year(rng));
         int failures = 0;
@@ -289,8 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Shards, RandomSample, ::testing::Range(0, 4),
 TEST(CountIndex, ResultsBefore1970) {
     for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         use_calendar(cal);
-        for (CalTime start = midnight(1973, 9, 1); start <= midnight(1973, 9, 30);
-             start += SECONDS_PER_DAY) {
+        for (CalTime start = midnight(1973, 9, 1); start <= midnight(1973, 9, 30); start += SECONDS_PER_DAY) {
             for (std::int16_t count : {747, 800, 900, 999}) {
                 for (int flags = 0; flags < 16; ++flags) {
                     const auto f = static_cast<CountFlags>(flags);
@@ -316,9 +308,10 @@ TEST(CountIndex, ResultsBefore1970) {
 TEST(CountIndex, AnyCountAndStart) {
     const std::int16_t counts[] = {-32768, -32767, -1000, -1, 0, 1, 1000, 4000, 12345, 32767};
     const CalTime starts[] = {
-        midnight(1973, 1, 1),   midnight(1990, 6, 2), midnight(2034, 12, 31), midnight(2038, 1, 19),
-        midnight(1969, 1, 1),   0,                    -SECONDS_PER_DAY * 500, midnight(1990, 6, 1) + 3600,
-        2147483647,             -2147483647 - 1,
+        midnight(1973, 1, 1),   midnight(1990, 6, 2),        midnight(2034, 12, 31),
+        midnight(2038, 1, 19),  midnight(1969, 1, 1),        0,
+        -SECONDS_PER_DAY * 500, midnight(1990, 6, 1) + 3600, 2147483647,
+        -2147483647 - 1,
     };
     for (CalendarId cal : {CalendarId::NONE, CalendarId::FEDERAL, CalendarId::CALIFORNIA}) {
         use_calendar(cal);

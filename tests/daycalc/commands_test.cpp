@@ -44,17 +44,35 @@ TEST(CommandLine, ValuesOfEachCommand) {
     const Case cases[] = {
         {{"add", "2026-01-05", "10"}, Command::ADD, {}, 2, "2026-01-05", "10", Land::ANY, none},
         {{"add", "--calendar-days", "x", "--land", "before", "1", "--cal", "ca"},
-         Command::ADD, "ca", 2, "x", "1", Land::BEFORE, none},
+         Command::ADD,
+         "ca",
+         2,
+         "x",
+         "1",
+         Land::BEFORE,
+         none},
         {{"add", "--calendar-days", "--land", "after", "-"}, Command::ADD, {}, 1, "-", "", Land::AFTER, none},
         {{"add", "--cal", "", "-3"}, Command::ADD, "", 1, "-3", "", Land::ANY, none},  // given, empty
         {{"between", "a", "b"}, Command::BETWEEN, {}, 2, "a", "b", Land::ANY, none},
         {{"days", "a", "b", "--format", "json"}, Command::DAYS, {}, 2, "a", "b", Land::ANY, HolidayFormat::JSON},
         {{"check"}, Command::CHECK, {}, 0, "", "", Land::ANY, none},
         {{"holidays", "2026"}, Command::HOLIDAYS, {}, 1, "2026", "", Land::ANY, none},
-        {{"holidays", "--format", "csv", "2026", "2027"}, Command::HOLIDAYS, {}, 2, "2026", "2027", Land::ANY,
+        {{"holidays", "--format", "csv", "2026", "2027"},
+         Command::HOLIDAYS,
+         {},
+         2,
+         "2026",
+         "2027",
+         Land::ANY,
          HolidayFormat::CSV},
         {{"holidays", "--format=json", "1"}, Command::HOLIDAYS, {}, 1, "1", "", Land::ANY, HolidayFormat::JSON},
-        {{"holidays", "--cal", "us", "--format", "ics", "1"}, Command::HOLIDAYS, "us", 1, "1", "", Land::ANY,
+        {{"holidays", "--cal", "us", "--format", "ics", "1"},
+         Command::HOLIDAYS,
+         "us",
+         1,
+         "1",
+         "",
+         Land::ANY,
          HolidayFormat::ICS},
         {{"calendars"}, Command::CALENDARS, {}, 0, "", "", Land::ANY, none},
     };
@@ -160,12 +178,18 @@ TEST(CommandLine, HelpVersionAndRefusals) {
         {{"--help"}, LineRead::PRINT, "daycalc: business-day arithmetic over the years 1583 to 9999\n"},
         {{"add", "--help"}, LineRead::PRINT, "The date N working days (or calendar days) from DATE\n"},
         {{"calendars", "-h"}, LineRead::PRINT, "The calendars that --cal can name\n"},
-        {{"ad", "1"}, LineRead::REFUSED,
-         "unknown command 'ad' (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) (see: daycalc --help)"},
-        {{}, LineRead::REFUSED, "a command is needed (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours)"},
+        {{"ad", "1"},
+         LineRead::REFUSED,
+         "unknown command 'ad' (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) "
+         "(see: daycalc --help)"},
+        {{},
+         LineRead::REFUSED,
+         "a command is needed (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours)"},
         {{"add", "--land", "after", "x", "1"}, LineRead::REFUSED, "--land needs --calendar-days"},
         {{"holidays", "--format", "xml", "2026"}, LineRead::REFUSED, "--format 'xml': not text, csv, json or ics"},
-        {{"check", "a", "b"}, LineRead::REFUSED, "unexpected argument 'b' (operands: DATE) (see: daycalc check --help)"},
+        {{"check", "a", "b"},
+         LineRead::REFUSED,
+         "unexpected argument 'b' (operands: DATE) (see: daycalc check --help)"},
     };
     for (const Case& c : cases) {
         const ParsedLine p = read(c.args);
@@ -205,14 +229,10 @@ TEST(Queries, TodayIsAskedOnlyWhenNamed) {
         int asked;
     };
     const Case cases[] = {
-        {Question::ADD, "today", "1", "2026-01-05", 1},
-        {Question::ADD, "2026-01-02", "1", "2026-01-05", 0},
-        {Question::BETWEEN, "today", "today", "0", 2},
-        {Question::BETWEEN, "2026-01-02", "2026-01-20", "11", 0},
-        {Question::CHECK, "today", "", "working day", 1},
-        {Question::CHECK, "Yesterday", "", "New Years", 1},
-        {Question::ADD, "TOMORROW", "0", "2026-01-03", 1},
-        {Question::CHECK, "todays", "", "", 0},
+        {Question::ADD, "today", "1", "2026-01-05", 1},    {Question::ADD, "2026-01-02", "1", "2026-01-05", 0},
+        {Question::BETWEEN, "today", "today", "0", 2},     {Question::BETWEEN, "2026-01-02", "2026-01-20", "11", 0},
+        {Question::CHECK, "today", "", "working day", 1},  {Question::CHECK, "Yesterday", "", "New Years", 1},
+        {Question::ADD, "TOMORROW", "0", "2026-01-03", 1}, {Question::CHECK, "todays", "", "", 0},
     };
     for (const Case& c : cases) {
         today_asked = 0;
@@ -272,7 +292,7 @@ TEST(CsvRows, ColumnsFoundByNameOrNumber) {
     struct Case {
         Question question;
         std::string date, other;
-        std::optional<std::string> count;  // --count N
+        std::optional<std::string> count;   // --count N
         int date_field, other_field, need;  // date_field -1: refused
         std::string error;
     };
@@ -280,12 +300,18 @@ TEST(CsvRows, ColumnsFoundByNameOrNumber) {
         {Question::ADD, "Start", "n", {}, 2, 3, 4, ""},
         {Question::ADD, "1", "3", {}, 0, 1, 2, ""},  // "3" is a column's name before it is a number
         {Question::BETWEEN, "4", "Start", {}, 3, 2, 4, ""},
-        {Question::CHECK, "2", "", {}, 1, -1, 2, ""},  // check takes no other column
+        {Question::CHECK, "2", "", {}, 1, -1, 2, ""},    // check takes no other column
         {Question::ADD, "start", "N", {}, 2, 3, 4, ""},  // in another letter case: the one column so named
-        {Question::ADD, "when", "n", {}, -1, 0, 0,
+        {Question::ADD,
+         "when",
+         "n",
+         {},
+         -1,
+         0,
+         0,
          "--date-column 'when': names 2 columns in other letter cases ('When, WHEN'): give the one meant as it is "
          "written"},
-        {Question::ADD, "WHEN", "n", {}, 5, 3, 6, ""},  // the exact name first
+        {Question::ADD, "WHEN", "n", {}, 5, 3, 6, ""},    // the exact name first
         {Question::ADD, "Start", "", "5", 2, -1, 3, ""},  // --count: no count column
         {Question::ADD, "0", "n", {}, -1, 0, 0, "--date-column '0': no such column (" + names + ")"},
         {Question::ADD, "Start", "7", {}, -1, 0, 0, "--count-column '7': no such column (" + names + ")"},
@@ -348,7 +374,8 @@ TEST(CsvRows, EachRowItsAnswerOrItsFault) {
 
 TEST(HolidayYears, InsideTheCalendarsYears) {
     const Calendar cal = Calendar::from_toml(
-        "name = \"short\"\ndescription = \"a few years\"\nweekend = [\"sat\", \"sun\"]\nfirst_year = 1971\nlast_year = 2040\n");
+        "name = \"short\"\ndescription = \"a few years\"\nweekend = [\"sat\", \"sun\"]\nfirst_year = 1971\nlast_year = "
+        "2040\n");
     struct Case {
         const char* year;
         std::optional<std::string_view> last_year;
@@ -388,10 +415,10 @@ TEST(Periods, IsoWeeksOfEveryDay) {
         Days day;
         const char* label;
     } edges[] = {
-        {days_from_civil(1583, 1, 1), "1582-W52"},  {days_from_civil(2020, 12, 31), "2020-W53"},
-        {days_from_civil(2021, 1, 3), "2020-W53"},  {days_from_civil(2021, 1, 4), "2021-W01"},
+        {days_from_civil(1583, 1, 1), "1582-W52"},   {days_from_civil(2020, 12, 31), "2020-W53"},
+        {days_from_civil(2021, 1, 3), "2020-W53"},   {days_from_civil(2021, 1, 4), "2021-W01"},
         {days_from_civil(2024, 12, 29), "2024-W52"}, {days_from_civil(2024, 12, 30), "2025-W01"},
-        {days_from_civil(2027, 1, 1), "2026-W53"},  {days_from_civil(2027, 2, 15), "2027-W07"},
+        {days_from_civil(2027, 1, 1), "2026-W53"},   {days_from_civil(2027, 2, 15), "2027-W07"},
         {days_from_civil(9999, 12, 31), "9999-W52"},
     };
     for (const auto& e : edges) {
@@ -403,7 +430,8 @@ TEST(Periods, IsoWeeksOfEveryDay) {
     for (Days d = CIVIL_FIRST_DAY; d <= CIVIL_LAST_DAY; ++d) {
         const Days monday = period_first_day(Period::WEEK, d);
         ASSERT_EQ(weekday_of_day(monday), wd::MONDAY) << date_text(d);
-        ASSERT_TRUE(monday <= d && d <= period_last_day(Period::WEEK, d) && period_last_day(Period::WEEK, d) == monday + 6);
+        ASSERT_TRUE(monday <= d && d <= period_last_day(Period::WEEK, d) &&
+                    period_last_day(Period::WEEK, d) == monday + 6);
         if (d != monday) continue;
         std::string label;
         append_period_label(label, Period::WEEK, d);
@@ -431,8 +459,12 @@ TEST(Periods, MonthsAndYears) {
             EXPECT_TRUE(first <= d && d <= last);
             EXPECT_EQ(civil_from_days(first).day, 1);
             EXPECT_EQ(civil_from_days(last + 1).day, 1);
-            if (p == Period::YEAR) { EXPECT_EQ(civil_from_days(first).month, 1); }
-            if (p == Period::YEAR) { EXPECT_EQ(civil_from_days(last + 1).month, 1); }
+            if (p == Period::YEAR) {
+                EXPECT_EQ(civil_from_days(first).month, 1);
+            }
+            if (p == Period::YEAR) {
+                EXPECT_EQ(civil_from_days(last + 1).month, 1);
+            }
         }
     }
     EXPECT_EQ(period_last_day(Period::MONTH, days_from_civil(2000, 2, 10)), days_from_civil(2000, 2, 29));
@@ -465,11 +497,14 @@ TEST(Periods, ListingsInPiecesAreListingsWhole) {
                 ASSERT_LT(last - first, 17 * 366);
                 days_lines(cal, first, last, list, many, pieces);
                 const Days counts_last = spans_chunk_last(period, first, to);
-                if (chunks == period) per_period_lines(cal, first, counts_last, period, HolidayFormat::CSV, c2, counts_pieces);
+                if (chunks == period)
+                    per_period_lines(cal, first, counts_last, period, HolidayFormat::CSV, c2, counts_pieces);
                 first = last + 1;
             }
             EXPECT_EQ(pieces, whole) << static_cast<int>(period) << " " << static_cast<int>(pick);
-            if (chunks == period) { EXPECT_EQ(counts_pieces, counts_whole) << static_cast<int>(period); }
+            if (chunks == period) {
+                EXPECT_EQ(counts_pieces, counts_whole) << static_cast<int>(period);
+            }
         }
     }
 }

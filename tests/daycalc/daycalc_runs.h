@@ -61,6 +61,8 @@ inline void check_cases(const std::vector<Case>& cases) {
             EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
             EXPECT_EQ(r.err.rfind("daycalc: ", 0), 0u) << r.err;
         }
-        if (c.status == 2 && c.err.find("line ") == std::string::npos) { EXPECT_EQ(r.out, ""); }
+        if (c.status == 2 && c.err.find("line ") == std::string::npos) {
+            EXPECT_EQ(r.out, "");
+        }
     }
 }

@@ -113,9 +113,9 @@ TEST(FastLines, AnswerAsTheGeneralWayOrLeaveTheLine) {
         {ADD, {}, "2026-01-03 0\n", true},  // a Saturday stays
         {ADD, {}, "2026-01-03 1\n", true},
         {ADD, {}, "2026-01-05 007\n", true},
-        {ADD, {}, "2026-01-05 +00001234\n", true},  // eight digits
-        {ADD, {}, "2026-01-05 -12345\n", true},     // far back, still inside the stretch
-        {ADD, {}, "2026-01-05 123456789\n", false},  // nine digits, but a result outside the stretch
+        {ADD, {}, "2026-01-05 +00001234\n", true},    // eight digits
+        {ADD, {}, "2026-01-05 -12345\n", true},       // far back, still inside the stretch
+        {ADD, {}, "2026-01-05 123456789\n", false},   // nine digits, but a result outside the stretch
         {ADD, {}, "2026-01-05 1234567890\n", false},  // ten digits
         {ADD, {}, "2024-02-29 1\n", true},
         {ADD, {}, "2026-02-29 1\n", false},
@@ -180,8 +180,8 @@ TEST(FastLines, AnswerAsTheGeneralWayOrLeaveTheLine) {
         {CHECK, {}, "2026-01-03\r\n", true},  // a weekend day
         {CHECK, {}, "1583-01-03\n", false, true},
         {CHECK, {}, "9999-12-24\n", false},  // a holiday outside the stretch: its names, the general way
-        {CHECK, {}, "2026-12-25\n", false},   // a holiday: its names, the general way
-        {CHECK, {}, "2026-07-04\n", true},    // a Saturday: California keeps July 4th on the Friday
+        {CHECK, {}, "2026-12-25\n", false},  // a holiday: its names, the general way
+        {CHECK, {}, "2026-07-04\n", true},   // a Saturday: California keeps July 4th on the Friday
         {CHECK, {}, "2026-07-03\n", false},
         {CHECK, {}, "2026-01-05 1\n", false},
     };
@@ -306,7 +306,7 @@ std::string random_lines(std::mt19937_64& random, Question question, bool fixed_
     const auto date = [&] { return date_text(pick(random) < 95 ? near(random) : anywhere(random)); };
     const auto count = [&] {
         const int k = pick(random);
-        const long long n = k < 70 ? std::uniform_int_distribution<long long>(-1000, 1000)(random)
+        const long long n = k < 70   ? std::uniform_int_distribution<long long>(-1000, 1000)(random)
                             : k < 95 ? std::uniform_int_distribution<long long>(-100'000'000, 100'000'000)(random)
                                      : std::uniform_int_distribution<long long>(-9'999'999'999, 9'999'999'999)(random);
         return (pick(random) < 10 && n > 0 ? "+" : "") + std::to_string(n);
@@ -386,7 +386,9 @@ TEST(FastLines, WholeRunsAsTheGeneralWay) {
         for (const int lines : {3, 300, 120'000}) {  // the last: more than one read block
             SCOPED_TRACE(std::to_string(static_cast<int>(job.q.question)) + " " + std::to_string(lines));
             const std::string input = random_lines(random, job.q.question, job.count.has_value(), lines);
-            if (lines > 100) { EXPECT_GT(fast_share(job.q, job.count, input), 0.5); }
+            if (lines > 100) {
+                EXPECT_GT(fast_share(job.q, job.count, input), 0.5);
+            }
             const Ran fast = run_fast(job.q, input, job.count);
             const Ran general = run_general(job.q, input, job.count);
             EXPECT_TRUE(fast.out == general.out) << fast.out.size() << " bytes, not " << general.out.size();

@@ -146,7 +146,9 @@ TEST(ParseDate, EveryDayOfTheRangeRoundTrips) {
     EXPECT_EQ(std::string(text, DATE_TEXT_SIZE), "9999-12-31");
     for (const char* refused : {"1582-12-31", "2026-02-29", "2026-13-01", "2026-00-01", "2026-01-00", "2026-04-31",
                                 "2026-01-32", "2026/01/05", "2026-01-5 ", "20260-1-05", "2026-01-0:", "2026-01-/5",
-                                "\xb2" "026-01-05", "2026-01-05"}) {
+                                "\xb2"
+                                "026-01-05",
+                                "2026-01-05"}) {
         Days d = 0;
         const bool fast = plain_date(refused, d);
         EXPECT_EQ(fast, std::string_view(refused) == "2026-01-05") << refused;
@@ -160,19 +162,35 @@ TEST(ParseCount, Table) {
         std::int64_t value;
     };
     const Case cases[] = {
-        {"10", true, 10},       {"+10", true, 10},         {"-10", true, -10},      {"0", true, 0},
-        {"-0", true, 0},        {"007", true, 7},          {"999999999", true, 999999999},
-        {"1000000000", false, 0}, {"99999999999999999999", false, 0},
-        {"10x", false, 0},      {"++3", false, 0},         {"+-3", false, 0},       {"1e3", false, 0},
-        {"", false, 0},         {"+", false, 0},           {"-", false, 0},         {" 3", false, 0},
+        {"10", true, 10},
+        {"+10", true, 10},
+        {"-10", true, -10},
+        {"0", true, 0},
+        {"-0", true, 0},
+        {"007", true, 7},
+        {"999999999", true, 999999999},
+        {"1000000000", false, 0},
+        {"99999999999999999999", false, 0},
+        {"10x", false, 0},
+        {"++3", false, 0},
+        {"+-3", false, 0},
+        {"1e3", false, 0},
+        {"", false, 0},
+        {"+", false, 0},
+        {"-", false, 0},
+        {" 3", false, 0},
         {"3.0", false, 0},
     };
     for (const Case& c : cases) {
         std::int64_t n = 12345;
         std::string reason;
         EXPECT_EQ(parse_count(c.text, n, reason), c.ok) << c.text;
-        if (c.ok) { EXPECT_EQ(n, c.value) << c.text; }
-        if (!c.ok) { EXPECT_FALSE(reason.empty()) << c.text; }
+        if (c.ok) {
+            EXPECT_EQ(n, c.value) << c.text;
+        }
+        if (!c.ok) {
+            EXPECT_FALSE(reason.empty()) << c.text;
+        }
     }
 }
 
@@ -222,7 +240,9 @@ TEST(Operands, ZerosInFrontCountForNothing) {
         std::string reason;
         EXPECT_EQ(parse_count(c.text, n, reason), c.ok) << c.text;
         EXPECT_EQ(c.ok ? n : 0, c.value) << c.text;
-        if (!c.ok) { EXPECT_EQ(reason, "too large: at most 999999999 either way") << c.text; }
+        if (!c.ok) {
+            EXPECT_EQ(reason, "too large: at most 999999999 either way") << c.text;
+        }
     }
     int year = 0;
     std::string reason;
@@ -324,8 +344,12 @@ TEST(BatchLines, Fields) {
     for (const Case& c : cases) {
         const LineFields f = split_line(c.line);
         ASSERT_EQ(f.count, c.count) << "'" << c.line << "'";
-        if (c.count >= 1) { EXPECT_EQ(f.field[0], c.first) << c.line; }
-        if (c.count == 2) { EXPECT_EQ(f.field[1], c.second) << c.line; }
+        if (c.count >= 1) {
+            EXPECT_EQ(f.field[0], c.first) << c.line;
+        }
+        if (c.count == 2) {
+            EXPECT_EQ(f.field[1], c.second) << c.line;
+        }
     }
 }
 
@@ -354,7 +378,8 @@ std::vector<Row> read_csv(std::string_view text, std::string& joined, char delim
 
 TEST(Csv, QuotedFieldsLineEndsAndTheByteOrderMark) {
     const std::string text =
-        "\xEF\xBB\xBF" "date,\"a, b\"\r\n"
+        "\xEF\xBB\xBF"
+        "date,\"a, b\"\r\n"
         "\"2026-01-05\",\"say \"\"hi\"\"\"\r\n"
         "x,\"two\nlines\"\n"
         "\n"
@@ -397,10 +422,10 @@ TEST(Csv, BlanksAroundFieldsAndDelimiters) {
     } cases[] = {
         {" 2026-01-05 , 10\t", ',', {"2026-01-05", "10"}, false},
         {"a, \"b, c\" ,d", ',', {"a", "b, c", "d"}, false},  // a quote after blanks opens a quoted field
-        {"\" x \"", ',', {" x "}, false},                      // blanks inside quotes stay
-        {"\"a\"  b ,c", ',', {"a  b", "c"}, false},             // text after the closing quote, less blanks at its end
+        {"\" x \"", ',', {" x "}, false},                    // blanks inside quotes stay
+        {"\"a\"  b ,c", ',', {"a  b", "c"}, false},          // text after the closing quote, less blanks at its end
         {"\"a\"\"b\"  ", ',', {"a\"b"}, false},
-        {"x a\"b", ',', {"x a\"b"}, false},                    // a quote inside an unquoted field is text
+        {"x a\"b", ',', {"x a\"b"}, false},  // a quote inside an unquoted field is text
         {"  ", ',', {""}, true},
         {" \t ", ',', {""}, true},
         {"", ',', {""}, true},
@@ -429,7 +454,8 @@ TEST(Csv, AnUnterminatedQuoteRunsToTheEnd) {
 }
 
 TEST(Csv, WrittenFieldsReadBack) {
-    const std::vector<std::string> values = {"plain", "", "a,b", "q\"q", "\"", "line\nend", "cr\r", " sp ", "\tt", "a;b|c"};
+    const std::vector<std::string> values = {"plain",     "",     "a,b",  "q\"q", "\"",
+                                             "line\nend", "cr\r", " sp ", "\tt",  "a;b|c"};
     for (const char delimiter : {',', ';', '|', '\t'}) {
         std::string line;
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -488,7 +514,8 @@ HolidayList two_holidays() {
     list.calendar = "fed";
     list.holidays.push_back(listed(days_from_civil(2026, 1, 1), "New Years", days_from_civil(2026, 1, 1)));
     // Observed on the Friday before its own day.
-    list.holidays.push_back(listed(days_from_civil(2026, 12, 25), "Say \"Hi\", \\ ; you", days_from_civil(2026, 12, 26)));
+    list.holidays.push_back(
+        listed(days_from_civil(2026, 12, 25), "Say \"Hi\", \\ ; you", days_from_civil(2026, 12, 26)));
     return list;
 }
 
@@ -496,15 +523,18 @@ TEST(HolidayFormats, TextCsvJson) {
     const HolidayList list = two_holidays();
     std::string text, csv, json;
     format_text(list, text);
-    EXPECT_EQ(text, "2026-01-01  Thu  New Years\n"
-                    "2026-12-25  Fri  Say \"Hi\", \\ ; you  (observed; falls on Saturday, 2026-12-26)\n");
+    EXPECT_EQ(text,
+              "2026-01-01  Thu  New Years\n"
+              "2026-12-25  Fri  Say \"Hi\", \\ ; you  (observed; falls on Saturday, 2026-12-26)\n");
     format_csv(list, csv);
-    EXPECT_EQ(csv, "date,weekday,name,actual\r\n2026-01-01,Thursday,New Years,\r\n"
-                   "2026-12-25,Friday,\"Say \"\"Hi\"\", \\ ; you\",2026-12-26\r\n");
+    EXPECT_EQ(csv,
+              "date,weekday,name,actual\r\n2026-01-01,Thursday,New Years,\r\n"
+              "2026-12-25,Friday,\"Say \"\"Hi\"\", \\ ; you\",2026-12-26\r\n");
     format_json(list, json);
-    EXPECT_EQ(json, "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\",\"actual\":null},\n"
-                    "  {\"date\":\"2026-12-25\",\"weekday\":\"Friday\",\"name\":\"Say \\\"Hi\\\", \\\\ ; you\","
-                    "\"actual\":\"2026-12-26\"}\n]\n");
+    EXPECT_EQ(json,
+              "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\",\"actual\":null},\n"
+              "  {\"date\":\"2026-12-25\",\"weekday\":\"Friday\",\"name\":\"Say \\\"Hi\\\", \\\\ ; you\","
+              "\"actual\":\"2026-12-26\"}\n]\n");
     std::string empty;
     format_json(HolidayList{}, empty);
     EXPECT_EQ(empty, "[]\n");
@@ -519,14 +549,18 @@ TEST(HolidayFormats, IcsLinesEscapesAndUids) {
     format_ics(list, 1767225600 + 3723, ics);  // 2026-01-01 01:02:03 UTC
     EXPECT_NE(ics.find("\r\nDTSTAMP:20260101T010203Z\r\n"), std::string::npos);
     EXPECT_NE(ics.find("\r\nDTSTART;VALUE=DATE:20261225\r\nDTEND;VALUE=DATE:20261226\r\n"), std::string::npos);
-    EXPECT_NE(ics.find("\r\nSUMMARY:Say \"Hi\"\\, \\\\ \\; you\r\nDESCRIPTION:Observed\\; falls on Saturday\\, 2026-12-26\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        ics.find(
+            "\r\nSUMMARY:Say \"Hi\"\\, \\\\ \\; you\r\nDESCRIPTION:Observed\\; falls on Saturday\\, 2026-12-26\r\n"),
+        std::string::npos);
     EXPECT_EQ(ics.find("DESCRIPTION"), ics.rfind("DESCRIPTION"));  // the holiday on its own day has none
     EXPECT_EQ(ics.substr(0, 17), "BEGIN:VCALENDAR\r\n");
     EXPECT_EQ(ics.substr(ics.size() - 15), "END:VCALENDAR\r\n");
     // Each line ends in CRLF, no bare LF.
     for (std::size_t i = 0; i < ics.size(); ++i)
-        if (ics[i] == '\n') { ASSERT_EQ(ics[i - 1], '\r') << i; }
+        if (ics[i] == '\n') {
+            ASSERT_EQ(ics[i - 1], '\r') << i;
+        }
     // The same holidays give the same UIDs; another calendar gives others.
     std::string again, other;
     format_ics(list, 0, again);

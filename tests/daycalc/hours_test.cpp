@@ -5,8 +5,8 @@
 // its status.  In the pinned zones of tests/hours/zoneinfo (TZDIR).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -98,8 +98,8 @@ TEST_F(HoursTable, EveryCaseInBatches) {
             for (std::size_t i = 1; i < q->words.size(); ++i) input += (i > 1 ? " " : "") + q->words[i];
             input += '\n';
         }
-        const ProgramRun r = daycalc({"hours", "--cal", cal(key.first), daycalc_question(key.second), "-"},
-                                     with_input(input));
+        const ProgramRun r =
+            daycalc({"hours", "--cal", cal(key.first), daycalc_question(key.second), "-"}, with_input(input));
         std::stringstream out(r.out), err(r.err);
         std::string line, message;
         bool refused = false;
@@ -136,12 +136,15 @@ TEST_F(HoursTable, FastLinesAsTheGeneralWay) {
     char text[64];
     for (int i = 0; i < 20000; ++i) {
         // Years 1583-9999, and every fourth near a clock change of 2027 (March 14, November 7).
-        int year = std::uniform_int_distribution<int>(1583, 9999)(random), month = std::uniform_int_distribution<int>(1, 12)(random),
+        int year = std::uniform_int_distribution<int>(1583, 9999)(random),
+            month = std::uniform_int_distribution<int>(1, 12)(random),
             day = std::uniform_int_distribution<int>(1, 28)(random);
         if (i % 4 == 0) year = 2027, month = i % 8 == 0 ? 3 : 11, day = i % 8 == 0 ? 14 : 7;
-        const int hour = std::uniform_int_distribution<int>(0, 23)(random), minute = std::uniform_int_distribution<int>(0, 59)(random);
+        const int hour = std::uniform_int_distribution<int>(0, 23)(random),
+                  minute = std::uniform_int_distribution<int>(0, 59)(random);
         const int second = i % 3 == 0 ? std::uniform_int_distribution<int>(0, 59)(random) : -1;
-        int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d", year, month, day, i % 5 ? 'T' : ' ', hour, minute);
+        int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d%c%02d:%02d", year, month, day, i % 5 ? 'T' : ' ', hour,
+                              minute);
         if (second >= 0) n += std::snprintf(text + n, sizeof text - n, ":%02d", second);
         const std::string t(text, static_cast<std::size_t>(n));
         const long hours = std::uniform_int_distribution<long>(i % 7 ? -3000 : -300000, i % 7 ? 3000 : 300000)(random);
@@ -174,15 +177,26 @@ TEST_F(HoursTable, FastLinesAsTheGeneralWay) {
 TEST_F(HoursTable, BatchFormsAndFaults) {
     const std::vector<Case> cases = {
         {{"hours", "--cal", cal("ny"), "add", "-", "1h"},
-         "\xEF\xBB\xBF" "2027-01-08T16:00\n2027-01-08 16:30\n\n2027-01-08 16:30 1h\n2027-03-14T02:30\n",
-         "2027-01-08T17:00-05:00\n2027-01-11T09:30-05:00\n\n\n\n", 1,
+         "\xEF\xBB\xBF"
+         "2027-01-08T16:00\n2027-01-08 16:30\n\n2027-01-08 16:30 1h\n2027-03-14T02:30\n",
+         "2027-01-08T17:00-05:00\n2027-01-11T09:30-05:00\n\n\n\n",
+         1,
          "daycalc: line 4: expected T, found '2027-01-08 16:30 1h'\ndaycalc: line 5: T '2027-03-14T02:30': it does "
          "not exist in America/New_York: the clocks go from 2027-03-14T02:00 to 2027-03-14T03:00"},
         {{"hours", "--cal", cal("ny"), "between", "-", "--seconds"},
-         "2027-01-08 16:00, 2027-01-11 10:00\r\n2027-01-08T16:00 2027-01-08T16:00:01\r\n", "7200\n1\n", 0, ""},
-        {{"hours", "--cal", cal("ny"), "add", "-", "8"}, "2027-01-08T16:00\n", "", 2,
+         "2027-01-08 16:00, 2027-01-11 10:00\r\n2027-01-08T16:00 2027-01-08T16:00:01\r\n",
+         "7200\n1\n",
+         0,
+         ""},
+        {{"hours", "--cal", cal("ny"), "add", "-", "8"},
+         "2027-01-08T16:00\n",
+         "",
+         2,
          "DURATION '8': a duration needs a unit: h, m or s, such as 8h, 90m or 45s"},
-        {{"hours", "--cal", cal("ny"), "check", "-", "x"}, "", "", 2,
+        {{"hours", "--cal", cal("ny"), "check", "-", "x"},
+         "",
+         "",
+         2,
          "'-' reads the operands from standard input: no other operand"},
         {{"hours", "--cal", cal("ny"), "list", "-", "2027-01-01"}, "", "", 2, "list takes FROM TO, not -"},
     };
@@ -193,24 +207,37 @@ TEST_F(HoursTable, BatchFormsAndFaults) {
 // (quoted fields, another delimiter, a blank line, CRLF), a row that
 // cannot be answered left with an empty field and its line named.
 TEST_F(HoursTable, CsvRowsWrittenBack) {
-    const std::string in = "id;\"start; of it\";hours\r\n1;2027-01-08T16:00;1h\r\n\r\n2;\"2027-01-08 16:30\";1h\r\n"
-                           "3;2027-01-08T16:00;8\r\n";
+    const std::string in =
+        "id;\"start; of it\";hours\r\n1;2027-01-08T16:00;1h\r\n\r\n2;\"2027-01-08 16:30\";1h\r\n"
+        "3;2027-01-08T16:00;8\r\n";
     const std::vector<Case> cases = {
         {{"hours", "--cal", cal("ny"), "add", "--csv", "--delimiter", ";", "--date-column", "start; of it",
           "--count-column", "HOURS", "--result-column", "due"},
          in,
          "id;\"start; of it\";hours;due\r\n1;2027-01-08T16:00;1h;2027-01-08T17:00-05:00\r\n\r\n"
          "2;\"2027-01-08 16:30\";1h;2027-01-11T09:30-05:00\r\n3;2027-01-08T16:00;8;\r\n",
-         1, "daycalc: line 5: DURATION '8': a duration needs a unit"},
+         1,
+         "daycalc: line 5: DURATION '8': a duration needs a unit"},
         {{"hours", "--cal", cal("ny"), "check", "--csv", "--date-column", "2"},
-         "id,t\n1,2027-01-08T17:00\n2,2027-01-08T16:59:59\n", "id,t,result\n1,2027-01-08T17:00,closed\n"
-                                                              "2,2027-01-08T16:59:59,open\n",
-         0, ""},
-        {{"hours", "--cal", cal("ny"), "between", "--csv", "--date-column", "a"}, "a,b\n", "", 2,
+         "id,t\n1,2027-01-08T17:00\n2,2027-01-08T16:59:59\n",
+         "id,t,result\n1,2027-01-08T17:00,closed\n"
+         "2,2027-01-08T16:59:59,open\n",
+         0,
+         ""},
+        {{"hours", "--cal", cal("ny"), "between", "--csv", "--date-column", "a"},
+         "a,b\n",
+         "",
+         2,
          "--csv needs --end-column"},
-        {{"hours", "--cal", cal("ny"), "add", "--csv", "--date-column", "a", "--count", "9"}, "a\n", "", 2,
+        {{"hours", "--cal", cal("ny"), "add", "--csv", "--date-column", "a", "--count", "9"},
+         "a\n",
+         "",
+         2,
          "--count '9': a duration needs a unit"},
-        {{"hours", "--cal", cal("ny"), "add", "--csv", "--date-column", "x", "--count", "1h"}, "a,b\n1,2\n", "", 2,
+        {{"hours", "--cal", cal("ny"), "add", "--csv", "--date-column", "x", "--count", "1h"},
+         "a,b\n1,2\n",
+         "",
+         2,
          "--date-column 'x': no such column (the header has 2 columns: a, b)"},
     };
     check_cases(cases);
@@ -219,18 +246,28 @@ TEST_F(HoursTable, CsvRowsWrittenBack) {
 // The schedule's three formats, a day off named as `days --off` names it.
 TEST_F(HoursTable, ListFormats) {
     const std::vector<Case> cases = {
-        {{"hours", "--cal", cal("early_fed"), "list", "2027-11-25", "2027-11-27", "--format", "csv"}, "",
+        {{"hours", "--cal", cal("early_fed"), "list", "2027-11-25", "2027-11-27", "--format", "csv"},
+         "",
          "date,open,close,closed\r\n2027-11-25,,,Thanksgiving\r\n2027-11-26,,,Day After Thanksgiving\r\n"
          "2027-11-27,,,weekend\r\n",
-         0, ""},
-        {{"hours", "--cal", cal("ny_break"), "list", "2027-01-08", "2027-01-09", "--format", "json"}, "",
+         0,
+         ""},
+        {{"hours", "--cal", cal("ny_break"), "list", "2027-01-08", "2027-01-09", "--format", "json"},
+         "",
          "[\n  {\"date\":\"2027-01-08\",\"openings\":[{\"open\":\"2027-01-08T09:00-05:00\",\"close\":"
          "\"2027-01-08T12:00-05:00\"},{\"open\":\"2027-01-08T13:00-05:00\",\"close\":\"2027-01-08T17:00-05:00\"}]},\n"
          "  {\"date\":\"2027-01-09\",\"openings\":[],\"closed\":\"weekend\"}\n]\n",
-         0, ""},
-        {{"hours", "--cal", cal("ny"), "list", "2027-01-09", "2027-01-08"}, "", "", 2,
+         0,
+         ""},
+        {{"hours", "--cal", cal("ny"), "list", "2027-01-09", "2027-01-08"},
+         "",
+         "",
+         2,
          "TO '2027-01-08': before FROM 2027-01-09"},
-        {{"hours", "--cal", cal("ny"), "list", "2027-01-09", "2027-01-10", "--format", "ics"}, "", "", 2,
+        {{"hours", "--cal", cal("ny"), "list", "2027-01-09", "2027-01-10", "--format", "ics"},
+         "",
+         "",
+         2,
          "--format 'ics': not text, csv or json"},
     };
     check_cases(cases);
@@ -290,45 +327,93 @@ TEST(HoursCommand, Faults) {
         {{"hours"}, "", "", 2, "a question is needed (questions: add, between, check, next-open, next-close, list)"},
         {{"hours", "ad", "x"}, "", "", 2, "unknown question 'ad' (questions: add, between"},
         {{"hours", "add", "2027-01-08T16:00", "1h"}, "", "", 2, us_has_none},
-        {{"hours", "--hours", "09:00-09:00", "check", "2027-01-08T16:00"}, "", "", 2,
+        {{"hours", "--hours", "09:00-09:00", "check", "2027-01-08T16:00"},
+         "",
+         "",
+         2,
          "--hours '09:00-09:00': an opening ends where it starts: write 00:00-24:00 for the whole day"},
-        {{"hours", "--hours", "9-17", "--zone", "Mars/Olympus_Mons", "check", "2027-01-08T16:00"}, "", "", 2,
+        {{"hours", "--hours", "9-17", "--zone", "Mars/Olympus_Mons", "check", "2027-01-08T16:00"},
+         "",
+         "",
+         2,
          "--hours '9-17': '9' is no time of day"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "Mars/Olympus_Mons", "check", "2027-01-08T16:00"}, "", "", 2,
+        {{"hours", "--hours", "09:00-17:00", "--zone", "Mars/Olympus_Mons", "check", "2027-01-08T16:00"},
+         "",
+         "",
+         2,
          "--zone 'Mars/Olympus_Mons': unknown time zone: zone names come from the IANA time zone database"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "2027-01-08T16:00"}, "", "", 2,
+        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "2027-01-08T16:00"},
+         "",
+         "",
+         2,
          "expected the operands T DURATION (see: daycalc hours --help)"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "check", "2027-01-08T16:00", "x"}, "", "", 2,
+        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "check", "2027-01-08T16:00", "x"},
+         "",
+         "",
+         2,
          "unexpected argument 'x' (operands: T)"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "2027-01-08T16:00", "1.5h"}, "", "", 2,
+        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "2027-01-08T16:00", "1.5h"},
+         "",
+         "",
+         2,
          "DURATION '1.5h': a duration counts whole hours, minutes and seconds: 1h30m, not 1.5h"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "2027-01-08T25:00", "1h"}, "", "", 2,
+        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "2027-01-08T25:00", "1h"},
+         "",
+         "",
+         2,
          "T '2027-01-08T25:00': no such time of day"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "1500-01-08T10:00", "1h"}, "", "", 2,
+        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "1500-01-08T10:00", "1h"},
+         "",
+         "",
+         2,
          "T '1500-01-08T10:00': outside the years of calendar 'us' (1971-9999), the default calendar"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "9999-12-31T16:00", "2h"}, "", "", 2,
+        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "9999-12-31T16:00", "2h"},
+         "",
+         "",
+         2,
          "the result of 9999-12-31T16:00+00:00 + 2:00 lies outside the years of calendar 'us' (1971-9999), the "
          "default calendar"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "2027-01-08T10:00", "1h", "--seconds"}, "", "",
-         2, "--seconds goes with between"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "check", "2027-01-08T10:00", "--format", "csv"}, "",
-         "", 2, "--format goes with list"},
-        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "check", "2027-01-08T10:00", "--count", "1h"}, "", "",
-         2, "--count needs --csv"},
-        {{"hours", "--cal", "nyse", "--zone", "Europe/Paris", "check", "2027-01-08T10:00"}, "", "", 2,
+        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "add", "2027-01-08T10:00", "1h", "--seconds"},
+         "",
+         "",
+         2,
+         "--seconds goes with between"},
+        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "check", "2027-01-08T10:00", "--format", "csv"},
+         "",
+         "",
+         2,
+         "--format goes with list"},
+        {{"hours", "--hours", "09:00-17:00", "--zone", "UTC", "check", "2027-01-08T10:00", "--count", "1h"},
+         "",
+         "",
+         2,
+         "--count needs --csv"},
+        {{"hours", "--cal", "nyse", "--zone", "Europe/Paris", "check", "2027-01-08T10:00"},
+         "",
+         "",
+         2,
          "--zone 'Europe/Paris': calendar 'nyse' counts its hours in its own zone, America/New_York"},
         // Good ones beside them: the calendar's zone named again, --hours on a calendar with its own.
         {{"hours", "--cal", "nyse", "--zone", "America/New_York", "check", "2027-01-08T10:00"}, "", "open\n", 0, ""},
-        {{"hours", "--cal", "nyse", "--hours", "10:00-11:00", "next-close", "2027-01-08T09:00"}, "",
-         "2027-01-08T11:00-05:00\n", 0, ""},
+        {{"hours", "--cal", "nyse", "--hours", "10:00-11:00", "next-close", "2027-01-08T09:00"},
+         "",
+         "2027-01-08T11:00-05:00\n",
+         0,
+         ""},
         // A joint calendar takes none of its parts' hours; given, they count on its days off.
-        {{"hours", "--cal", "nyse+uk", "check", "2027-01-08T10:00"}, "", "", 2,
+        {{"hours", "--cal", "nyse+uk", "check", "2027-01-08T10:00"},
+         "",
+         "",
+         2,
          "calendar 'nyse+uk' has no opening hours: a joint calendar takes none of its parts' (their zones and "
          "sessions may differ); give them (--hours and --zone, such as 09:30-16:00 and America/New_York) or in "
          "[hours] and zone of a calendar file that extends them"},
         {{"hours", "--cal", "nyse+uk", "--hours", "09:30-11:30", "--zone", "America/New_York", "add",
           "2026-12-24T11:00", "1h"},
-         "", "2026-12-29T10:00-05:00\n", 0, ""},
+         "",
+         "2026-12-29T10:00-05:00\n",
+         0,
+         ""},
     };
     check_cases(cases);
 }

@@ -88,8 +88,7 @@ TEST(InputUnits, CsvRecordsWhereverTheReadsSplit) {
         const std::vector<Row> want = records_of(whole);
         for (std::size_t i = 0; i <= text.size(); ++i) {
             for (std::size_t j = i; j <= text.size(); ++j) {
-                const std::vector<std::string_view> pieces = {text.substr(0, i), text.substr(i, j - i),
-                                                              text.substr(j)};
+                const std::vector<std::string_view> pieces = {text.substr(0, i), text.substr(i, j - i), text.substr(j)};
                 const std::vector<std::string> rounds = handed_on(InputUnit::CSV_RECORD, pieces);
                 ASSERT_EQ(records_in_rounds(rounds), want) << "'" << text << "' cut at " << i << " and " << j;
                 // Only the last round holds a record without its line end.
@@ -103,8 +102,7 @@ TEST(InputUnits, CsvRecordsWhereverTheReadsSplit) {
 
 // A record complete in a round is handed on in that round, not later.
 TEST(InputUnits, CompleteRecordsGoOnAtOnce) {
-    const std::vector<std::string> rounds =
-        handed_on(InputUnit::CSV_RECORD, {"a,\"b\nc\"\nd,", "e\n\"f", "\"\n", "g"});
+    const std::vector<std::string> rounds = handed_on(InputUnit::CSV_RECORD, {"a,\"b\nc\"\nd,", "e\n\"f", "\"\n", "g"});
     EXPECT_EQ(rounds, (std::vector<std::string>{"a,\"b\nc\"\n", "d,e\n", "\"f\"\n", "g"}));
     const std::vector<std::string> lines = handed_on(InputUnit::LINE, {"a 1\nb", " 2\r", "\n", "\"c\n\"", ""});
     EXPECT_EQ(lines, (std::vector<std::string>{"a 1\n", "", "b 2\r\n", "\"c\n", "\""}));
@@ -286,8 +284,9 @@ TEST(ReadUnits, AFailedReadIsReported) {
     close(fd);
     const std::string said = err.finish();
     EXPECT_FALSE(called);
-    EXPECT_EQ(said, "daycalc: cannot read standard input: Is a directory\n"
-                    "daycalc: cannot read 'in.csv': Is a directory\n");
+    EXPECT_EQ(said,
+              "daycalc: cannot read standard input: Is a directory\n"
+              "daycalc: cannot read 'in.csv': Is a directory\n");
 }
 
 }  // namespace

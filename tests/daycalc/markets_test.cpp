@@ -52,9 +52,13 @@ std::string text_of(Days day) {
 }
 
 // The listings' codes for the conventions, in the order of adjust.txt's columns.
-const std::vector<std::pair<std::string, std::string>> CODES = {
-    {"F", "following"},  {"MF", "modified-following"}, {"P", "preceding"},
-    {"MP", "modified-preceding"}, {"N", "nearest"}, {"U", "unadjusted"}, {"HMMF", "half-month-modified-following"}};
+const std::vector<std::pair<std::string, std::string>> CODES = {{"F", "following"},
+                                                                {"MF", "modified-following"},
+                                                                {"P", "preceding"},
+                                                                {"MP", "modified-preceding"},
+                                                                {"N", "nearest"},
+                                                                {"U", "unadjusted"},
+                                                                {"HMMF", "half-month-modified-following"}};
 
 std::string convention_of(const std::string& code) {
     for (const auto& [c, name] : CODES)
@@ -171,9 +175,19 @@ TEST(MarketsGolden, SchedulesAsQuantLibMakesThem) {
     int runs = 0;
     for (const auto& row : golden("schedule.txt")) {
         // CAL FROM TO EVERY DIR FIRST NEXT_TO_LAST CONV END_CONV EOM : dates
-        std::vector<std::string> args = {"schedule", "--cal", row[0], row[1], row[2], "--every", row[3],
-                                         "--convention", convention_of(row[7]), "--end-convention",
-                                         convention_of(row[8]), "--format", "json"};
+        std::vector<std::string> args = {"schedule",
+                                         "--cal",
+                                         row[0],
+                                         row[1],
+                                         row[2],
+                                         "--every",
+                                         row[3],
+                                         "--convention",
+                                         convention_of(row[7]),
+                                         "--end-convention",
+                                         convention_of(row[8]),
+                                         "--format",
+                                         "json"};
         if (row[4] == "b") args.push_back("--backward");
         if (row[5] != "-") args.insert(args.end(), {"--first", row[5]});
         if (row[6] != "-") args.insert(args.end(), {"--next-to-last", row[6]});
@@ -223,19 +237,32 @@ TEST(Markets, AdjustEachConvention) {
         // A month's first day a Saturday: preceding would leave it.
         {{"adjust", "--cal", "nyse", "--convention", "modified_preceding", "2023-07-01"}, "", "2023-07-03\n", 0, ""},
         // Saturday the 15th: following crosses to the second half of the month.
-        {{"adjust", "--cal", "nyse", "--convention", "half-month-modified-following", "2023-07-15"}, "",
-         "2023-07-14\n", 0, ""},
+        {{"adjust", "--cal", "nyse", "--convention", "half-month-modified-following", "2023-07-15"},
+         "",
+         "2023-07-14\n",
+         0,
+         ""},
         {{"adjust", "--cal", "nyse", "2023-06-12"}, "", "2023-06-12\n", 0, ""},  // a working day stays
         // A spreadsheet's weekend code: Sunday alone off.
         {{"adjust", "--cal", "none", "--weekend", "intl:11", "2023-06-10"}, "", "2023-06-10\n", 0, ""},
         {{"adjust", "--cal", "none", "--weekend", "intl:11", "2023-06-11"}, "", "2023-06-12\n", 0, ""},
         // outside the years, given or as answer
-        {{"adjust", "--cal", "nyse", "1989-12-29"}, "", "", 2, "DATE '1989-12-29': outside the years of calendar 'nyse'"},
-        {{"adjust", "--cal", "nyse", "--convention", "preceding", "1990-01-01"}, "", "", 2,
+        {{"adjust", "--cal", "nyse", "1989-12-29"},
+         "",
+         "",
+         2,
+         "DATE '1989-12-29': outside the years of calendar 'nyse'"},
+        {{"adjust", "--cal", "nyse", "--convention", "preceding", "1990-01-01"},
+         "",
+         "",
+         2,
          "the result of 1990-01-01 (preceding) lies outside the years of calendar 'nyse' (1990-9999)"},
         // Batches of dates, with a fault in the middle.
-        {{"adjust", "--cal", "nyse", "--convention", "nearest", "-"}, "2023-06-10\nnot a date\n2023-06-11\n",
-         "2023-06-09\n\n2023-06-12\n", 1, "line 2: expected DATE"},
+        {{"adjust", "--cal", "nyse", "--convention", "nearest", "-"},
+         "2023-06-10\nnot a date\n2023-06-11\n",
+         "2023-06-09\n\n2023-06-12\n",
+         1,
+         "line 2: expected DATE"},
     });
 }
 
@@ -248,8 +275,11 @@ TEST(Markets, AddPeriodsAndConventions) {
         {{"add", "--cal", "nyse", "2023-04-28", "1m"}, "", "2023-05-30\n", 0, ""},  // May 29 Memorial Day
         // End of month: from the month's last working day to the last working day.
         {{"add", "--cal", "nyse", "--end-of-month", "2023-04-28", "1m"}, "", "2023-05-31\n", 0, ""},
-        {{"add", "--cal", "nyse", "--end-of-month", "--convention", "unadjusted", "2023-08-31", "1m"}, "",
-         "2023-09-29\n", 0, ""},
+        {{"add", "--cal", "nyse", "--end-of-month", "--convention", "unadjusted", "2023-08-31", "1m"},
+         "",
+         "2023-09-29\n",
+         0,
+         ""},
         {{"add", "--cal", "nyse", "--end-of-month", "2023-04-27", "1m"}, "", "2023-05-30\n", 0, ""},
         {{"add", "--cal", "nyse", "--end-of-month", "2023-04-28", "4w"}, "", "2023-05-26\n", 0, ""},  // not weeks
         {{"add", "--cal", "nyse", "2023-06-09", "1d"}, "", "2023-06-12\n", 0, ""},  // calendar days, then following
@@ -263,24 +293,39 @@ TEST(Markets, AddPeriodsAndConventions) {
         {{"add", "--cal", "nyse", "--convention", "following", "2023-06-10", "0"}, "", "2023-06-12\n", 0, ""},
         {{"add", "--cal", "nyse", "--convention", "nearest", "2023-06-10", "1"}, "", "2023-06-12\n", 0, ""},
         // Calendar days with a convention instead of --land.
-        {{"add", "--cal", "nyse", "--calendar-days", "--convention", "modified-following", "2023-09-20", "10"}, "",
-         "2023-09-29\n", 0, ""},
+        {{"add", "--cal", "nyse", "--calendar-days", "--convention", "modified-following", "2023-09-20", "10"},
+         "",
+         "2023-09-29\n",
+         0,
+         ""},
         {{"add", "--cal", "nyse", "2023-01-31", "0m"}, "", "2023-01-31\n", 0, ""},
-        {{"add", "--cal", "nyse", "9999-12-01", "1m"}, "", "", 2,
+        {{"add", "--cal", "nyse", "9999-12-01", "1m"},
+         "",
+         "",
+         2,
          "the result of 9999-12-01 1m lies outside the years of calendar 'nyse' (1990-9999)"},
         // Batches: periods and counts mixed, a period for every line, CSV rows.
-        {{"add", "--cal", "nyse", "-"}, "2023-01-31 1m\n2023-06-09 1\n2023-06-10 0\n2023-06-09 1x\n",
-         "2023-02-28\n2023-06-12\n2023-06-10\n\n", 1, "line 4: N '1x': 'x' is no unit"},
-        {{"add", "--cal", "nyse", "--end-of-month", "-", "1m"}, "2023-04-28\n2023-04-27\n", "2023-05-31\n2023-05-30\n", 0,
+        {{"add", "--cal", "nyse", "-"},
+         "2023-01-31 1m\n2023-06-09 1\n2023-06-10 0\n2023-06-09 1x\n",
+         "2023-02-28\n2023-06-12\n2023-06-10\n\n",
+         1,
+         "line 4: N '1x': 'x' is no unit"},
+        {{"add", "--cal", "nyse", "--end-of-month", "-", "1m"},
+         "2023-04-28\n2023-04-27\n",
+         "2023-05-31\n2023-05-30\n",
+         0,
          ""},
-        {{"add", "--cal", "nyse", "--csv", "--date-column", "d", "--count", "3m"}, "d\n2023-01-31\n",
-         "d,result\n2023-01-31,2023-05-01\n", 0, ""},
+        {{"add", "--cal", "nyse", "--csv", "--date-column", "d", "--count", "3m"},
+         "d\n2023-01-31\n",
+         "d,result\n2023-01-31,2023-05-01\n",
+         0,
+         ""},
     });
 }
 
 TEST(Markets, SchedulesInEachFormat) {
-    const std::vector<std::string> quarterly = {"schedule", "--cal", "nyse", "--every", "3m", "--convention",
-                                                "modified-following", "2023-03-15", "2024-03-31"};
+    const std::vector<std::string> quarterly = {
+        "schedule", "--cal", "nyse", "--every", "3m", "--convention", "modified-following", "2023-03-15", "2024-03-31"};
     auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = quarterly;
         args.insert(args.end(), more.begin(), more.end());
@@ -304,16 +349,22 @@ TEST(Markets, SchedulesInEachFormat) {
          "]\n",
          0, ""},
         // Backward with end of month: FROM moves to its month's last working day.
-        {with({"--backward", "--end-of-month"}), "", "2023-03-31\n2023-06-30\n2023-09-29\n2023-12-29\n2024-03-28\n",
-         0, ""},
+        {with({"--backward", "--end-of-month"}), "", "2023-03-31\n2023-06-30\n2023-09-29\n2023-12-29\n2024-03-28\n", 0,
+         ""},
         // ... with the convention unadjusted, inner dates on calendar month ends.
         {{"schedule", "--cal", "nyse", "--every", "3m", "--backward", "--end-of-month", "--convention", "unadjusted",
           "--end-convention", "modified-following", "2023-03-15", "2024-03-31"},
-         "", "2023-03-31\n2023-06-30\n2023-09-30\n2023-12-31\n2024-03-28\n", 0, ""},
+         "",
+         "2023-03-31\n2023-06-30\n2023-09-30\n2023-12-31\n2024-03-28\n",
+         0,
+         ""},
         {with({"--first", "2023-04-03", "--next-to-last", "2024-01-31"}), "",
          "2023-03-15\n2023-04-03\n2023-07-03\n2023-10-03\n2024-01-03\n2024-01-31\n2024-03-28\n", 0, ""},
-        {{"schedule", "--cal", "nyse", "--every", "1w", "2023-12-20", "2024-01-04"}, "",
-         "2023-12-20\n2023-12-27\n2024-01-03\n2024-01-04\n", 0, ""},
+        {{"schedule", "--cal", "nyse", "--every", "1w", "2023-12-20", "2024-01-04"},
+         "",
+         "2023-12-20\n2023-12-27\n2024-01-03\n2024-01-04\n",
+         0,
+         ""},
     });
 }
 
@@ -321,7 +372,8 @@ TEST(Markets, SchedulesInEachFormat) {
 
 TEST(Markets, JointCalendarsNameTheirDaysOff) {
     check_cases({
-        {{"holidays", "--cal", "nyse+uk", "2026"}, "",
+        {{"holidays", "--cal", "nyse+uk", "2026"},
+         "",
          "2026-01-01  Thu  New Year's Day (nyse, uk)\n"
          "2026-01-19  Mon  Martin Luther King, Jr. Day (nyse)\n"
          "2026-02-16  Mon  Washington's Birthday (nyse)\n"
@@ -337,9 +389,13 @@ TEST(Markets, JointCalendarsNameTheirDaysOff) {
          "2026-11-26  Thu  Thanksgiving Day (nyse)\n"
          "2026-12-25  Fri  Christmas Day (nyse, uk)\n"
          "2026-12-28  Mon  Boxing Day (uk)  (observed; falls on Saturday, 2026-12-26)\n",
-         0, ""},
-        {{"days", "--off", "--cal", "nyse+uk", "2026-05-23", "2026-05-25"}, "",
-         "2026-05-23 weekend\n2026-05-24 weekend\n2026-05-25 Memorial Day (nyse); Spring bank holiday (uk)\n", 0, ""},
+         0,
+         ""},
+        {{"days", "--off", "--cal", "nyse+uk", "2026-05-23", "2026-05-25"},
+         "",
+         "2026-05-23 weekend\n2026-05-24 weekend\n2026-05-25 Memorial Day (nyse); Spring bank holiday (uk)\n",
+         0,
+         ""},
         {{"check", "--cal", "uk+nyse", "2026-12-28"}, "", "Boxing Day (uk)\n", 1, ""},
         {{"check", "--cal", "nyse+uk", "2026-12-29"}, "", "working day\n", 0, ""},
         // Open where both are: two days after a London holiday that New York works.
@@ -348,13 +404,16 @@ TEST(Markets, JointCalendarsNameTheirDaysOff) {
         {{"adjust", "--cal", "nyse+uk", "2026-05-25"}, "", "2026-05-26\n", 0, ""},
         // --weekend is every part's, each part observing off it as its rules say:
         // nyse's Christmas on the nearer Thursday, uk's on the next free days.
-        {{"days", "--off", "--cal", "nyse+uk", "--weekend", "fri,sat", "2026-12-24", "2026-12-28"}, "",
+        {{"days", "--off", "--cal", "nyse+uk", "--weekend", "fri,sat", "2026-12-24", "2026-12-28"},
+         "",
          "2026-12-24 Christmas Day (nyse)\n2026-12-25 weekend\n2026-12-26 weekend\n2026-12-27 Christmas Day (uk)\n"
          "2026-12-28 Boxing Day (uk)\n",
-         0, ""},
+         0,
+         ""},
     });
     // x+x and x+none are x: uk+uk+none lists uk's holidays as uk alone does.
-    EXPECT_EQ(daycalc({"holidays", "--cal", "uk+uk+none", "2026"}).out, daycalc({"holidays", "--cal", "uk", "2026"}).out);
+    EXPECT_EQ(daycalc({"holidays", "--cal", "uk+uk+none", "2026"}).out,
+              daycalc({"holidays", "--cal", "uk", "2026"}).out);
 }
 
 TEST(Markets, AJointCalendarShownIsAFileThatLoadsTheSameDays) {
@@ -368,8 +427,9 @@ TEST(Markets, AJointCalendarShownIsAFileThatLoadsTheSameDays) {
     for (const char* year : {"1990", "2026", "2100"})
         EXPECT_EQ(daycalc({"holidays", "--cal", file, year}).out, daycalc({"holidays", "--cal", "nyse+uk", year}).out);
     // A file of its own on top of two calendars.
-    std::ofstream(dir.path + "/office.toml") << "name = \"office\"\ndescription = \"ours\"\nextends = [\"nyse\", \"uk\"]\n"
-                                                "[[holiday]]\nname = \"Picnic\"\nmonth = 7\nday = 1\n";
+    std::ofstream(dir.path + "/office.toml")
+        << "name = \"office\"\ndescription = \"ours\"\nextends = [\"nyse\", \"uk\"]\n"
+           "[[holiday]]\nname = \"Picnic\"\nmonth = 7\nday = 1\n";
     const ProgramRun r = daycalc({"days", "--off", "--cal", dir.path + "/office.toml", "2026-07-01", "2026-07-03"});
     EXPECT_EQ(r.out, "2026-07-01 Picnic (office)\n2026-07-03 Independence Day (nyse)\n");
 }
@@ -383,9 +443,10 @@ TEST(Markets, AWeekendDayOfSomePartsIsNamedByEveryPath) {
     std::ofstream(dir.path + "/gulf.toml") << "name = \"gulf\"\ndescription = \"d\"\nweekend = [\"Fri\", \"Sat\"]\n";
     const std::string cal = "nyse+" + dir.path + "/gulf.toml";
     // 2021-01-07 Thursday, 08 Friday (gulf's weekend), 09 Saturday (both), 10 Sunday (nyse's).
-    const std::vector<std::pair<std::string, std::string>> days = {
-        {"2021-01-07", "working day"}, {"2021-01-08", "weekend (gulf)"}, {"2021-01-09", "weekend"},
-        {"2021-01-10", "weekend (nyse)"}};
+    const std::vector<std::pair<std::string, std::string>> days = {{"2021-01-07", "working day"},
+                                                                   {"2021-01-08", "weekend (gulf)"},
+                                                                   {"2021-01-09", "weekend"},
+                                                                   {"2021-01-10", "weekend (nyse)"}};
     std::string lines, answers, rows = "date\n", answered_rows = "date,result\n";
     for (int i = 0; i < 5000; ++i) {
         const auto& [day, answer] = days[static_cast<std::size_t>(i) % days.size()];
@@ -397,7 +458,8 @@ TEST(Markets, AWeekendDayOfSomePartsIsNamedByEveryPath) {
     for (const auto& [day, answer] : days) EXPECT_EQ(daycalc({"check", "--cal", cal, day}).out, answer + "\n") << day;
     // (Compared whole, but not printed whole: 5,000 lines.)
     EXPECT_TRUE(daycalc({"check", "--cal", cal, "-"}, with_input(lines)).out == answers);
-    EXPECT_TRUE(daycalc({"check", "--cal", cal, "--csv", "--date-column", "date"}, with_input(rows)).out == answered_rows);
+    EXPECT_TRUE(daycalc({"check", "--cal", cal, "--csv", "--date-column", "date"}, with_input(rows)).out ==
+                answered_rows);
     EXPECT_EQ(daycalc({"days", "--off", "--cal", cal, "2021-01-07", "2021-01-10"}).out,
               "2021-01-08 weekend (gulf)\n2021-01-09 weekend\n2021-01-10 weekend (nyse)\n");
 }
@@ -418,10 +480,14 @@ TEST(Markets, BadInputNamesItsOption) {
         return args;
     };
     check_cases({
-        {{"adjust", "--convention", "forward", "2023-06-10"}, "", "", 2,
+        {{"adjust", "--convention", "forward", "2023-06-10"},
+         "",
+         "",
+         2,
          "--convention 'forward': no such convention; the conventions are following, modified-following, preceding"},
         {{"add", "--convention", "", "2023-06-10", "1m"}, "", "", 2, "--convention '': empty; the conventions are"},
-        {schedule({"--every", "3m", "--end-convention", "nope"}), "", "", 2, "--end-convention 'nope': no such convention"},
+        {schedule({"--every", "3m", "--end-convention", "nope"}), "", "", 2,
+         "--end-convention 'nope': no such convention"},
         {{"add", "2023-06-10", "3q"}, "", "", 2, "N '3q': 'q' is no unit; a period is a count and a unit"},
         {{"add", "-", "3q"}, "2023-06-10\n", "", 2, "N '3q': 'q' is no unit"},
         {schedule({"--every", "3q"}), "", "", 2, "--every '3q': 'q' is no unit"},
@@ -437,19 +503,30 @@ TEST(Markets, BadInputNamesItsOption) {
         {schedule({"--every", "3m", "--first", "2023-09-01", "--next-to-last", "2023-08-01"}), "", "", 2,
          "--next-to-last '2023-08-01': must lie after the first date (2023-09-01)"},
         {schedule({"--every", "3m", "--first", "2023-13-01"}), "", "", 2, "--first '2023-13-01'"},
-        {{"schedule", "--cal", "nyse", "--every", "3m", "2024-03-31", "2023-03-15"}, "", "", 2,
+        {{"schedule", "--cal", "nyse", "--every", "3m", "2024-03-31", "2023-03-15"},
+         "",
+         "",
+         2,
          "TO '2023-03-15': must lie after FROM (2024-03-31)"},
         {{"schedule", "--every", "3m", "-"}, "", "", 2, "schedule takes FROM TO, not -"},
-        {{"add", "--convention", "following", "--land", "after", "--calendar-days", "2023-06-10", "1"}, "", "", 2,
+        {{"add", "--convention", "following", "--land", "after", "--calendar-days", "2023-06-10", "1"},
+         "",
+         "",
+         2,
          "--convention and --land: give one of them"},
         // Joint calendars: a part unknown or broken, no year in common.
-        {{"adjust", "--cal", "nyse+atlantis", "2023-06-10"}, "", "", 2,
+        {{"adjust", "--cal", "nyse+atlantis", "2023-06-10"},
+         "",
+         "",
+         2,
          "--cal: joint calendar 'nyse+atlantis': unknown calendar 'atlantis' (known: "},
-        {{"adjust", "--cal", "nyse+", "2023-06-10"}, "", "", 2, "--cal: joint calendar 'nyse+': a calendar's name is missing"},
-        {{"adjust", "--cal", "nyse+" + broken, "2023-06-10"}, "", "", 2,
-         "broken.toml:3: 'Caturday' is not a weekday"},
-        {{"adjust", "--cal", "uk+" + old, "2023-06-10"}, "", "", 2,
-         "have no year in common"},
+        {{"adjust", "--cal", "nyse+", "2023-06-10"},
+         "",
+         "",
+         2,
+         "--cal: joint calendar 'nyse+': a calendar's name is missing"},
+        {{"adjust", "--cal", "nyse+" + broken, "2023-06-10"}, "", "", 2, "broken.toml:3: 'Caturday' is not a weekday"},
+        {{"adjust", "--cal", "uk+" + old, "2023-06-10"}, "", "", 2, "have no year in common"},
     });
     // The help names what --weekend takes, the conventions and their rules.
     EXPECT_NE(daycalc({"adjust", "--help"}).out.find("intl:11"), std::string::npos);

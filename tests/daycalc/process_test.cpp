@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "dates.h"
+#include "daycalc_runs.h"
 #include "message_text.h"
 #include "run_program.h"
-#include "daycalc_runs.h"
 
 using namespace daycount::engine;
 using namespace daycount::calendars;
@@ -27,8 +27,8 @@ TEST(Add, Table) {
         {{"add", "2026-01-05", "+10"}, "", "2026-01-20\n", 0, ""},
         {{"add", "2026-01-05", "-3"}, "", "2025-12-30\n", 0, ""},  // New Years skipped
         {{"add", "2026-01-05", "0"}, "", "2026-01-05\n", 0, ""},
-        {{"add", "2026-01-03", "0"}, "", "2026-01-03\n", 0, ""},   // a Saturday stays
-        {{"add", "2026-01-03", "1"}, "", "2026-01-05\n", 0, ""},   // the start is never counted
+        {{"add", "2026-01-03", "0"}, "", "2026-01-03\n", 0, ""},  // a Saturday stays
+        {{"add", "2026-01-03", "1"}, "", "2026-01-05\n", 0, ""},  // the start is never counted
         {{"add", "2026-01-03", "-1"}, "", "2026-01-02\n", 0, ""},
         {{"add", "01/05/2026", "1"}, "", "2026-01-06\n", 0, ""},
         {{"add", "-3", "2026-01-05"}, "", "", 2, "DATE '-3'"},
@@ -72,7 +72,7 @@ TEST(Add, Table) {
 
 TEST(Operands, ZerosInFrontCountForNothing) {
     check_cases({
-        {{"add", "2000-01-03", "0000000000000000005"}, "", "2000-01-10\n", 0, ""},  // once "too large"
+        {{"add", "2000-01-03", "0000000000000000005"}, "", "2000-01-10\n", 0, ""},   // once "too large"
         {{"add", "--cal", "fed", "0001583-01-03", "0"}, "", "1583-01-03\n", 0, ""},  // once "outside 1583-9999"
         {{"add", "--cal", "fed", "001583-01-03", "0"}, "", "1583-01-03\n", 0, ""},
         {{"between", "0002026-01-05", "01/020/2026"}, "", "10\n", 0, ""},
@@ -80,9 +80,15 @@ TEST(Operands, ZerosInFrontCountForNothing) {
         {{"add", "2000-01-03", "0001000000000"}, "", "", 2, "N '0001000000000': too large"},
         {{"add", "00000-01-03", "1"}, "", "", 2, "DATE '00000-01-03': the year is outside 1583-9999"},
         // Messages name such values as they were read, not at their length.
-        {{"add", "--cal", "fed", "9999-12-30", std::string(1000, '0') + "5"}, "", "", 2,
+        {{"add", "--cal", "fed", "9999-12-30", std::string(1000, '0') + "5"},
+         "",
+         "",
+         2,
          "daycalc: the result of 9999-12-30 5 lies outside the years of calendar 'fed' (1583-9999)\n"},
-        {{"holidays", std::string(1000, '0') + "2027", "2026"}, "", "", 2,
+        {{"holidays", std::string(1000, '0') + "2027", "2026"},
+         "",
+         "",
+         2,
          "daycalc: LAST_YEAR '2026': before YEAR 2027\n"},
     });
 }
@@ -107,8 +113,9 @@ TEST(Check, Table) {
         {{"check", "2026-01-05"}, "", "working day\n", 0, ""},
         {{"check", "2026-01-03"}, "", "weekend\n", 1, ""},
         {{"check", "2026-12-25"}, "", "Christmas Day\n", 1, ""},
-        {{"check", "--cal", "fed", "2026-07-04"}, "", "July 4th\n", 1, ""},  // a holiday on a weekend day is the holiday
-        {{"check", "2026-07-04"}, "", "weekend\n", 1, ""},  // us: observed on Friday the 3rd
+        {{"check", "--cal", "fed", "2026-07-04"}, "", "July 4th\n", 1, ""},  // a holiday on a weekend day is the
+                                                                             // holiday
+        {{"check", "2026-07-04"}, "", "weekend\n", 1, ""},                   // us: observed on Friday the 3rd
         {{"check", "--cal", "none", "2026-12-25"}, "", "working day\n", 0, ""},
         {{"check", "--cal", "ca", "2026-02-12"}, "", "Lincoln Day\n", 1, ""},
         {{"check", "--cal", "ca", "2026-07-03"}, "", "July 4th\n", 1, ""},  // observed on the Friday
@@ -154,7 +161,8 @@ TEST(Holidays, CsvAndJson) {
     EXPECT_EQ(r.out.substr(0, csv.size()), csv);
     r = daycalc({"holidays", "--format", "json", "--cal", "ca", "2026"});
     EXPECT_EQ(r.status, 0);
-    const std::string json = "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\",\"actual\":null},";
+    const std::string json =
+        "[\n  {\"date\":\"2026-01-01\",\"weekday\":\"Thursday\",\"name\":\"New Years\",\"actual\":null},";
     EXPECT_EQ(r.out.substr(0, json.size()), json);
 }
 
@@ -231,24 +239,34 @@ TEST(Batch, AddLinesStayInStep) {
         {{"add", "-"}, "9999-12-31 1\n2026-01-05 1\n", "\n2026-01-06\n", 1, "line 1: the result"},
     });
     const ProgramRun r = daycalc({"add", "-"}, with_input("2026-01-05 x\n2026-01-05 1\n2026-13-01 1\n"));
-    EXPECT_EQ(r.err, "daycalc: line 1: N 'x': not a whole number of days\n"
-                     "daycalc: line 3: DATE '2026-13-01': there is no month 13\n");
+    EXPECT_EQ(r.err,
+              "daycalc: line 1: N 'x': not a whole number of days\n"
+              "daycalc: line 3: DATE '2026-13-01': there is no month 13\n");
 }
 
 TEST(Batch, BetweenAndCheck) {
     check_cases({
-        {{"between", "-"}, "2026-01-05 2026-01-20\n2026-01-20,2026-01-05\n2026-01-05\n", "10\n-10\n\n", 1,
+        {{"between", "-"},
+         "2026-01-05 2026-01-20\n2026-01-20,2026-01-05\n2026-01-05\n",
+         "10\n-10\n\n",
+         1,
          "line 3: expected DATE1 DATE2"},
         // Days off are answers, not failures.
         {{"check", "-"}, "2026-01-05\r\n2026-01-03\n2026-12-25\n", "working day\nweekend\nChristmas Day\n", 0, ""},
         {{"check", "-"}, "2026-01-05\nnope\n2026-12-25", "working day\n\nChristmas Day\n", 1, "line 2: DATE 'nope'"},
         // --inclusive counts the first date too, in lines and rows of the
         // common shape as in any other (a start on a weekend adds nothing).
-        {{"between", "--inclusive", "-"}, "2026-01-05 2026-01-20\n2026-01-20 2026-01-05\n2026-01-03 2026-01-20\n",
-         "11\n-11\n11\n", 0, ""},
+        {{"between", "--inclusive", "-"},
+         "2026-01-05 2026-01-20\n2026-01-20 2026-01-05\n2026-01-03 2026-01-20\n",
+         "11\n-11\n11\n",
+         0,
+         ""},
         {{"between", "--inclusive", "--csv", "--date-column", "a", "--end-column", "b"},
-         "a,b\n2026-01-05,2026-01-20\n2026-01-20,2026-01-05\n", "a,b,result\n2026-01-05,2026-01-20,11\n"
-         "2026-01-20,2026-01-05,-11\n", 0, ""},
+         "a,b\n2026-01-05,2026-01-20\n2026-01-20,2026-01-05\n",
+         "a,b,result\n2026-01-05,2026-01-20,11\n"
+         "2026-01-20,2026-01-05,-11\n",
+         0,
+         ""},
     });
 }
 
@@ -257,8 +275,10 @@ TEST(Batch, ManyLinesInBlocks) {
     std::string input, expected;
     for (int i = 0; i < 60000; ++i) {
         input += i % 1000 == 500 ? "bad 1\n" : "2026-01-05 " + std::to_string(i % 5) + "\n";
-        expected += i % 1000 == 500 ? "\n" : std::vector<std::string>{"2026-01-05", "2026-01-06", "2026-01-07",
-                                                                       "2026-01-08", "2026-01-09"}[i % 5] + "\n";
+        expected += i % 1000 == 500 ? "\n"
+                                    : std::vector<std::string>{"2026-01-05", "2026-01-06", "2026-01-07", "2026-01-08",
+                                                               "2026-01-09"}[i % 5] +
+                                          "\n";
     }
     const ProgramRun r = daycalc({"add", "-", "--cal", "none"}, with_input(input));
     EXPECT_EQ(r.status, 1);
@@ -299,8 +319,10 @@ TEST(Batch, ALineTooLongIsABadLineInBoundedMemory) {
         const ProgramRun r = run_program({"/bin/sh", "-c", c.script, DAYCALC_PATH}, opt);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "\n\n2026-01-06\n");
-        EXPECT_EQ(r.err, "daycalc: line 1: expected DATE N, found 'a'\n"
-                         "daycalc: line 2: a line longer than 65536 bytes: '" + c.quoted + "...'\n");
+        EXPECT_EQ(r.err,
+                  "daycalc: line 1: expected DATE N, found 'a'\n"
+                  "daycalc: line 2: a line longer than 65536 bytes: '" +
+                      c.quoted + "...'\n");
     }
 }
 
@@ -324,8 +346,18 @@ TEST(Input, AsPeopleHaveIt) {
         "YYYY-MM-DD)";
     check_cases({
         // Once "line 1: DATE '\xef\xbb\xbf2026-01-05'".
-        {{"add", "-"}, "\xEF\xBB\xBF" "2026-01-05 1\n2026-01-05 2\n", "2026-01-06\n2026-01-07\n", 0, ""},
-        {{"check", "-"}, "\xEF\xBB\xBF" "2026-01-05", "working day\n", 0, ""},
+        {{"add", "-"},
+         "\xEF\xBB\xBF"
+         "2026-01-05 1\n2026-01-05 2\n",
+         "2026-01-06\n2026-01-07\n",
+         0,
+         ""},
+        {{"check", "-"},
+         "\xEF\xBB\xBF"
+         "2026-01-05",
+         "working day\n",
+         0,
+         ""},
         // Blank lines, the last one too: an empty answer each, no message, status 0 (once 1).
         {{"add", "-"}, "2026-01-05 1\n\n  \n\t\r\n2026-01-05 2\n\n", "2026-01-06\n\n\n\n2026-01-07\n\n", 0, ""},
         // A year of two digits: refused, saying how to save four.
@@ -336,13 +368,18 @@ TEST(Input, AsPeopleHaveIt) {
         {{"add", "2026-12-24 10:00:00", "1"}, "", "2026-12-28\n", 0, ""},
         {{"add", "2026-12-24T23:59:59.5-08:00", "1"}, "", "2026-12-28\n", 0, ""},
         {{"add", "2026/12/24", "1"}, "", "2026-12-28\n", 0, ""},
-        {{"add", "-"}, "2026-12-24 10:00 1\n2026-12-24T10:00Z,1\n2026/12/24\t1\n",
-         "2026-12-28\n2026-12-28\n2026-12-28\n", 0, ""},
+        {{"add", "-"},
+         "2026-12-24 10:00 1\n2026-12-24T10:00Z,1\n2026/12/24\t1\n",
+         "2026-12-28\n2026-12-28\n2026-12-28\n",
+         0,
+         ""},
         {{"between", "-"}, "2026-12-24 08:00 2026-12-31 17:30\n", "4\n", 0, ""},
         {{"add", "2026-12-24T25:00", "1"}, "", "", 2, "daycalc: DATE '2026-12-24T25:00': not a time of day"},
         // One count for every date read (once "no other operand").
-        {{"add", "-", "10"}, "2026-01-05\n2026-01-05T09:00\n\nnope\n2026-01-05 3\n2026-01-20",
-         "2026-01-20\n2026-01-20\n\n\n\n2026-02-03\n", 1,
+        {{"add", "-", "10"},
+         "2026-01-05\n2026-01-05T09:00\n\nnope\n2026-01-05 3\n2026-01-20",
+         "2026-01-20\n2026-01-20\n\n\n\n2026-02-03\n",
+         1,
          "daycalc: line 4: DATE 'nope': not a date (YYYY-MM-DD, YYYY/MM/DD, MM/DD/YYYY, today, tomorrow or "
          "yesterday)\ndaycalc: line 5: expected DATE, found '2026-01-05 3'\n"},
         {{"add", "--calendar-days", "-", "-5"}, "2026-01-05\n", "2025-12-31\n", 0, ""},
@@ -351,9 +388,9 @@ TEST(Input, AsPeopleHaveIt) {
     // today, tomorrow and yesterday in any letter case.
     const ProgramRun today = daycalc({"add", "--calendar-days", "today", "0"});
     ASSERT_EQ(today.status, 0);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"add", "--calendar-days", "TODAY", "0"}, {"add", "--calendar-days", "Tomorrow", "-1"},
-          {"add", "--calendar-days", "yesterDAY", "1"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"add", "--calendar-days", "TODAY", "0"},
+                                                 {"add", "--calendar-days", "Tomorrow", "-1"},
+                                                 {"add", "--calendar-days", "yesterDAY", "1"}}) {
         const ProgramRun r = daycalc(args);
         EXPECT_EQ(r.out, today.out) << args[2];
         EXPECT_EQ(r.status, 0) << args[2];
@@ -368,38 +405,65 @@ TEST(Csv, AsProgramsSaveIt) {
         // Blanks around a field are no part of it; the row comes back as it came.
         {{"add", "--csv", "--date-column", "start", "--count-column", "n"},
          "start , n\n 2026-01-05 ,\t10\n  \"2026-01-05\" , \"-3\"\n",
-         "start , n,result\n 2026-01-05 ,\t10,2026-01-20\n  \"2026-01-05\" , \"-3\",2025-12-30\n", 0, ""},
+         "start , n,result\n 2026-01-05 ,\t10,2026-01-20\n  \"2026-01-05\" , \"-3\",2025-12-30\n",
+         0,
+         ""},
         // Empty and blank lines, before the header too, come back as they stand.
-        {{"check", "--csv", "--date-column", "d"}, "\nd\n  \n2026-01-05\n\r\n", "\nd,result\n  \n2026-01-05,working day\n\r\n",
-         0, ""},
+        {{"check", "--csv", "--date-column", "d"},
+         "\nd\n  \n2026-01-05\n\r\n",
+         "\nd,result\n  \n2026-01-05,working day\n\r\n",
+         0,
+         ""},
         // Delimiters, for reading and for the field appended (quoted when it holds one).
         {{"add", "--csv", "--delimiter", ";", "--date-column", "start", "--count-column", "n", "--result-column",
           "due;date"},
-         "id;start;n\n1,5;2026-01-05;10\n", "id;start;n;\"due;date\"\n1,5;2026-01-05;10;2026-01-20\n", 0, ""},
-        {{"check", "--csv", "--delimiter", "tab", "--date-column", "2"}, "a b\td\nx y\t2026-12-25\n",
-         "a b\td\tresult\nx y\t2026-12-25\tChristmas Day\n", 0, ""},
+         "id;start;n\n1,5;2026-01-05;10\n",
+         "id;start;n;\"due;date\"\n1,5;2026-01-05;10;2026-01-20\n",
+         0,
+         ""},
+        {{"check", "--csv", "--delimiter", "tab", "--date-column", "2"},
+         "a b\td\nx y\t2026-12-25\n",
+         "a b\td\tresult\nx y\t2026-12-25\tChristmas Day\n",
+         0,
+         ""},
         {{"between", "--csv", "--delimiter", "|", "--date-column", "a", "--end-column", "b"},
-         "a|b\n2026-01-05|2026-01-20\n", "a|b|result\n2026-01-05|2026-01-20|10\n", 0, ""},
+         "a|b\n2026-01-05|2026-01-20\n",
+         "a|b|result\n2026-01-05|2026-01-20|10\n",
+         0,
+         ""},
         // A CR alone ends a record, and is written back as it came.
-        {{"check", "--csv", "--date-column", "d"}, "d\r2026-01-05\r2026-12-25\r\n2026-01-03\r",
-         "d,result\r2026-01-05,working day\r2026-12-25,Christmas Day\r\n2026-01-03,weekend\r", 0, ""},
+        {{"check", "--csv", "--date-column", "d"},
+         "d\r2026-01-05\r2026-12-25\r\n2026-01-03\r",
+         "d,result\r2026-01-05,working day\r2026-12-25,Christmas Day\r\n2026-01-03,weekend\r",
+         0,
+         ""},
         // One count for every row.
-        {{"add", "--csv", "--date-column", "start", "--count", "-3"}, "start\n2026-01-05\nx\n",
-         "start,result\n2026-01-05,2025-12-30\nx,\n", 1, "daycalc: line 3: DATE 'x'"},
+        {{"add", "--csv", "--date-column", "start", "--count", "-3"},
+         "start\n2026-01-05\nx\n",
+         "start,result\n2026-01-05,2025-12-30\nx,\n",
+         1,
+         "daycalc: line 3: DATE 'x'"},
         // A column by its exact name first, then in any letter case.
-        {{"add", "--csv", "--date-column", "start", "--count-column", "days"}, "Start,DAYS\n2026-01-05,1\n",
-         "Start,DAYS,result\n2026-01-05,1,2026-01-06\n", 0, ""},
-        {{"check", "--csv", "--date-column", "date"}, "Date,date\n2026-01-03,2026-01-05\n",
-         "Date,date,result\n2026-01-03,2026-01-05,working day\n", 0, ""},
-        {{"check", "--csv", "--date-column", "date"}, "Date,DATE\n2026-01-05,2026-01-05\n", "", 2,
+        {{"add", "--csv", "--date-column", "start", "--count-column", "days"},
+         "Start,DAYS\n2026-01-05,1\n",
+         "Start,DAYS,result\n2026-01-05,1,2026-01-06\n",
+         0,
+         ""},
+        {{"check", "--csv", "--date-column", "date"},
+         "Date,date\n2026-01-03,2026-01-05\n",
+         "Date,date,result\n2026-01-03,2026-01-05,working day\n",
+         0,
+         ""},
+        {{"check", "--csv", "--date-column", "date"},
+         "Date,DATE\n2026-01-05,2026-01-05\n",
+         "",
+         2,
          "daycalc: --date-column 'date': names 2 columns in other letter cases ('Date, DATE')"},
     });
     // --csv FILE: the file read, standard input left alone; - or no FILE: standard input.
     TempDir dir("daycalc-csv");
     const std::string file = dir.file("in.csv");
-    {
-        std::ofstream(file) << "d\n2026-12-25\n";
-    }
+    { std::ofstream(file) << "d\n2026-12-25\n"; }
     const std::vector<std::string> columns = {"--date-column", "d"};
     std::vector<std::string> args = {"check", "--csv", file, "--date-column", "d"};
     ProgramRun r = daycalc(args, with_input("d\n2026-01-05\n"));
@@ -410,9 +474,15 @@ TEST(Csv, AsProgramsSaveIt) {
     args = {"check", "--csv", "-", "--date-column", "d"};
     EXPECT_EQ(daycalc(args, with_input("d\n2026-01-05\n")).out, "d,result\n2026-01-05,working day\n");
     check_cases({
-        {{"check", "--csv", dir.file("none.csv"), "--date-column", "d"}, "", "", 2,
+        {{"check", "--csv", dir.file("none.csv"), "--date-column", "d"},
+         "",
+         "",
+         2,
          "daycalc: cannot open '" + dir.file("none.csv") + "': No such file or directory\n"},
-        {{"check", "--csv", dir.path, "--date-column", "d"}, "", "", 2,
+        {{"check", "--csv", dir.path, "--date-column", "d"},
+         "",
+         "",
+         2,
          "daycalc: cannot read '" + dir.path + "': Is a directory\n"},
     });
 }
@@ -436,29 +506,48 @@ TEST(Csv, RowsComeBackUnchangedWithAResult) {
          1,
          "daycalc: line 4: DATE '2026-02-30': February 2026 has 28 days\n"
          "daycalc: line 6: the row has 2 fields, the columns need 3\n"},
-        {{"between", "--csv", "--date-column", "a", "--end-column", "b"}, "a,b\n2026-01-05,2026-01-20\n",
-         "a,b,result\n2026-01-05,2026-01-20,10\n", 0, ""},
-        {{"check", "--csv", "--date-column", "d"}, "d\n2026-01-05\n2026-12-25\n",
-         "d,result\n2026-01-05,working day\n2026-12-25,Christmas Day\n", 0, ""},
-        {{"add", "--csv", "--date-column", "when", "--count-column", "n"}, "start,n\n2026-01-05,1\n", "", 2,
+        {{"between", "--csv", "--date-column", "a", "--end-column", "b"},
+         "a,b\n2026-01-05,2026-01-20\n",
+         "a,b,result\n2026-01-05,2026-01-20,10\n",
+         0,
+         ""},
+        {{"check", "--csv", "--date-column", "d"},
+         "d\n2026-01-05\n2026-12-25\n",
+         "d,result\n2026-01-05,working day\n2026-12-25,Christmas Day\n",
+         0,
+         ""},
+        {{"add", "--csv", "--date-column", "when", "--count-column", "n"},
+         "start,n\n2026-01-05,1\n",
+         "",
+         2,
          "--date-column 'when': no such column"},
-        {{"add", "--csv", "--date-column", "start", "--count-column", "3"}, "start,n\n2026-01-05,1\n", "", 2,
+        {{"add", "--csv", "--date-column", "start", "--count-column", "3"},
+         "start,n\n2026-01-05,1\n",
+         "",
+         2,
          "--count-column '3': no such column"},
         {{"add", "--csv", "--date-column", "start"}, "start,n\n", "", 2, "--count-column"},
         {{"add", "--csv", "--date-column", "start", "--count-column", "n"}, "", "", 2, "header"},
         {{"add", "--date-column", "start", "-"}, "", "", 2, "need --csv"},
         // A header whose quote never closes: once status 0, no row answered and
         // ",result" glued to the end of the input.
-        {{"check", "--csv", "--date-column", "1"}, "\"d,n\n2026-01-05,1\n", "", 2,
+        {{"check", "--csv", "--date-column", "1"},
+         "\"d,n\n2026-01-05,1\n",
+         "",
+         2,
          "daycalc: the header (line 1): a quoted field has no closing quote\n"},
-        {{"check", "--csv", "--date-column", "1"}, "\"d\"\"\n", "", 2,
+        {{"check", "--csv", "--date-column", "1"},
+         "\"d\"\"\n",
+         "",
+         2,
          "daycalc: the header (line 1): a quoted field has no closing quote\n"},
     });
     check_cases({{{"add", "--csv", "--date-column", "start", "--count-column", "n"},
                   "start,n\n2026-01-05,1\n2026-01-05,9999999\n2026-01-05,2\n\"2026-01-05,3\n",
                   "start,n,result\n2026-01-05,1,2026-01-06\n2026-01-05,9999999,\n2026-01-05,2,2026-01-07\n"
                   "\"2026-01-05,3\n,",
-                  1, "line 5: a quoted field has no closing quote"}});
+                  1,
+                  "line 5: a quoted field has no closing quote"}});
 }
 
 TEST(Messages, InputIsQuotedShortAndEscaped) {
@@ -470,9 +559,15 @@ TEST(Messages, InputIsQuotedShortAndEscaped) {
     const std::string sixty(60, '7');
     const Case cases[] = {
         {{"add", "-"}, "\x1b]0;pwned\x07 5\n", "\n", 1, "daycalc: line 1: DATE '\\x1b]0;pwned\\x07': not a date"},
-        {{"check", "-"}, "2026-01-05 \x1b[2J\n", "\n", 1,
+        {{"check", "-"},
+         "2026-01-05 \x1b[2J\n",
+         "\n",
+         1,
          "daycalc: line 1: expected DATE, found '2026-01-05 \\x1b[2J'"},
-        {{"check", "--csv", "--date-column", "d"}, "d\n" + field + "\n", "d,result\n" + field + ",\n", 1,
+        {{"check", "--csv", "--date-column", "d"},
+         "d\n" + field + "\n",
+         "d,result\n" + field + ",\n",
+         1,
          "daycalc: line 2: DATE '" + sixty + "...': not a date"},
         {{"add", "2026-01-05", std::string(100'000, '7')}, "", "", 2, "daycalc: N '" + sixty + "...': too large"},
         {{"\x1b[31m"}, "", "", 2, "daycalc: unknown command '\\x1b[31m' (commands:"},
@@ -494,32 +589,73 @@ TEST(Messages, InputIsQuotedShortAndEscaped) {
 // command's help, and the calendar is looked up before any of them.
 TEST(Usage, CombinationsRefusedWithTheCommandsHelp) {
     check_cases({
-        {{"add", "--csv", "in.csv", "2026-01-05"}, "", "", 2,
+        {{"add", "--csv", "in.csv", "2026-01-05"},
+         "",
+         "",
+         2,
          "daycalc: --csv reads FILE or standard input: no operand but - (see: daycalc add --help)\n"},
-        {{"add", "--csv", "--date-column", "a", "--count-column", "b", "-", "1"}, "", "", 2,
+        {{"add", "--csv", "--date-column", "a", "--count-column", "b", "-", "1"},
+         "",
+         "",
+         2,
          "daycalc: --csv reads FILE or standard input: no operand but - (see: daycalc add --help)\n"},
-        {{"add", "--csv", "--date-column", "a"}, "", "", 2,
+        {{"add", "--csv", "--date-column", "a"},
+         "",
+         "",
+         2,
          "daycalc: --csv needs --count-column or --count (see: daycalc add --help)\n"},
-        {{"add", "--csv", "--date-column", "a", "--count-column", "b", "--count", "1"}, "", "", 2,
+        {{"add", "--csv", "--date-column", "a", "--count-column", "b", "--count", "1"},
+         "",
+         "",
+         2,
          "daycalc: --count and --count-column: give one of them (see: daycalc add --help)\n"},
-        {{"add", "--csv", "--date-column", "a", "--count", "1x"}, "", "", 2,
-         "daycalc: --count '1x': 'x' is no unit; a period is a count and a unit: d days, w weeks, m months, y years (10d, 2w, 3m, 1y)\n"},
-        {{"add", "--count", "1", "-"}, "", "", 2,
+        {{"add", "--csv", "--date-column", "a", "--count", "1x"},
+         "",
+         "",
+         2,
+         "daycalc: --count '1x': 'x' is no unit; a period is a count and a unit: d days, w weeks, m months, y years "
+         "(10d, 2w, 3m, 1y)\n"},
+        {{"add", "--count", "1", "-"},
+         "",
+         "",
+         2,
          "daycalc: --count needs --csv (in a batch: daycalc add - N) (see: daycalc add --help)\n"},
-        {{"check", "--delimiter", ";", "-"}, "", "", 2, "daycalc: --delimiter needs --csv (see: daycalc check --help)\n"},
+        {{"check", "--delimiter", ";", "-"},
+         "",
+         "",
+         2,
+         "daycalc: --delimiter needs --csv (see: daycalc check --help)\n"},
         {{"check", "--csv"}, "", "", 2, "daycalc: --csv needs --date-column (see: daycalc check --help)\n"},
-        {{"between", "--csv", "--date-column", "a"}, "", "", 2,
+        {{"between", "--csv", "--date-column", "a"},
+         "",
+         "",
+         2,
          "daycalc: --csv needs --end-column (see: daycalc between --help)\n"},
-        {{"add", "--count-column", "n", "2026-01-05", "1"}, "", "", 2,
+        {{"add", "--count-column", "n", "2026-01-05", "1"},
+         "",
+         "",
+         2,
          "daycalc: the column options need --csv (see: daycalc add --help)\n"},
-        {{"between", "--end-column", "b", "-"}, "", "", 2,
+        {{"between", "--end-column", "b", "-"},
+         "",
+         "",
+         2,
          "daycalc: the column options need --csv (see: daycalc between --help)\n"},
         // Once ignored, with status 0.
-        {{"add", "--result-column", "r", "-"}, "2026-01-05 1\n", "", 2,
+        {{"add", "--result-column", "r", "-"},
+         "2026-01-05 1\n",
+         "",
+         2,
          "daycalc: the column options need --csv (see: daycalc add --help)\n"},
-        {{"check", "--result-column", "r", "2026-01-05"}, "", "", 2,
+        {{"check", "--result-column", "r", "2026-01-05"},
+         "",
+         "",
+         2,
          "daycalc: the column options need --csv (see: daycalc check --help)\n"},
-        {{"between", "-", "2026-01-05"}, "", "", 2,
+        {{"between", "-", "2026-01-05"},
+         "",
+         "",
+         2,
          "daycalc: '-' reads the operands from standard input: no other operand (see: daycalc between --help)\n"},
         {{"between"}, "", "", 2, "daycalc: expected the operands DATE1 DATE2 (see: daycalc between --help)\n"},
         {{"check"}, "", "", 2, "daycalc: expected the operands DATE (see: daycalc check --help)\n"},
@@ -538,14 +674,19 @@ TEST(Usage, CommandLineFaultsInDaycalcsWords) {
         std::vector<std::string> args;
         std::string err;  // all of standard error
     } cases[] = {
-        {{}, "a command is needed (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) (see: daycalc --help)"},
+        {{},
+         "a command is needed (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) "
+         "(see: daycalc --help)"},
         {{"ad", "2026-01-05", "1"},
-         "unknown command 'ad' (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) (see: daycalc --help)"},
+         "unknown command 'ad' (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) "
+         "(see: daycalc --help)"},
         {{"--cal", "us", "add", "2026-01-05", "1"},
-         "the command comes first, before '--cal' (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) "
+         "the command comes first, before '--cal' (commands: add, adjust, between, days, check, holidays, schedule, "
+         "calendars, hours) "
          "(see: daycalc --help)"},
         {{"--help-all"},
-         "the command comes first, before '--help-all' (commands: add, adjust, between, days, check, holidays, schedule, calendars, hours) "
+         "the command comes first, before '--help-all' (commands: add, adjust, between, days, check, holidays, "
+         "schedule, calendars, hours) "
          "(see: daycalc --help)"},
         {{"holidays", "--format", "csv", "2026", "2027", "json"},
          "unexpected argument 'json' (operands: YEAR [LAST_YEAR]) (see: daycalc holidays --help)"},
@@ -576,7 +717,8 @@ TEST(Usage, CommandLineFaultsInDaycalcsWords) {
         {{"add", "--land", "after", "2026-01-05", "1"}, "--land needs --calendar-days (see: daycalc add --help)"},
         {{"between", "--per", "quarter", "2026-01-01", "2026-12-31"},
          "--per 'quarter': not month, week or year (see: daycalc between --help)"},
-        {{"between", "--format", "csv", "2026-01-01", "2026-12-31"}, "--format needs --per (see: daycalc between --help)"},
+        {{"between", "--format", "csv", "2026-01-01", "2026-12-31"},
+         "--format needs --per (see: daycalc between --help)"},
         {{"days", "--first-per", "month", "--last-per", "month", "2026-01-01", "2026-12-31"},
          "--first-per and --last-per: give one of them (see: daycalc days --help)"},
         {{"days", "--off", "--last-per", "week", "2026-01-01", "2026-12-31"},
@@ -598,12 +740,11 @@ TEST(Usage, CommandLineFaultsInDaycalcsWords) {
 TEST(Csv, RowsStreamInBoundedMemory) {
     RunOptions opt;
     opt.address_space = address_limit(32 << 20);
-    const ProgramRun r = run_program(
-        {"/bin/sh", "-c",
-         "{ echo id,start,n; yes 1,2026-01-05,3 | head -n 3000000; } | "
-         "\"$0\" add --cal none --csv --date-column start --count-column n | uniq -c",
-         DAYCALC_PATH},
-        opt);
+    const ProgramRun r = run_program({"/bin/sh", "-c",
+                                      "{ echo id,start,n; yes 1,2026-01-05,3 | head -n 3000000; } | "
+                                      "\"$0\" add --cal none --csv --date-column start --count-column n | uniq -c",
+                                      DAYCALC_PATH},
+                                     opt);
     EXPECT_EQ(r.out, "      1 id,start,n,result\n3000000 1,2026-01-05,3,2026-01-08\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -621,9 +762,7 @@ TEST(Csv, QuotedLineEndsAcrossReadBlocks) {
     int line = 3;  // of the next row: the header takes two
     int bad_line = 0;
     for (int i = 0; i < 50000; ++i) {
-        const std::string note = i % 3 == 0   ? "\"a, \"\"b\"\"\nc\""
-                                 : i % 3 == 1 ? "\"x\r\ny\r\nz\""
-                                              : "plain";
+        const std::string note = i % 3 == 0 ? "\"a, \"\"b\"\"\nc\"" : i % 3 == 1 ? "\"x\r\ny\r\nz\"" : "plain";
         const bool bad = i == 40000;
         const std::string row = note + "," + (bad ? "2026-02-30" : "2026-01-05") + "," + std::to_string(i % 3);
         input += row + "\r\n";
@@ -636,8 +775,7 @@ TEST(Csv, QuotedLineEndsAcrossReadBlocks) {
         daycalc({"add", "--cal", "none", "--csv", "--date-column", "start", "--count-column", "n"}, with_input(input));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.out == expected) << r.out.size() << " bytes, not " << expected.size();
-    EXPECT_EQ(r.err, "daycalc: line " + std::to_string(bad_line) +
-                         ": DATE '2026-02-30': February 2026 has 28 days\n");
+    EXPECT_EQ(r.err, "daycalc: line " + std::to_string(bad_line) + ": DATE '2026-02-30': February 2026 has 28 days\n");
 }
 
 TEST(Environment, DaycalcCalSetsTheDefault) {
@@ -687,7 +825,10 @@ TEST(Output, FailedWritesAreReported) {
     const Case cases[] = {
         {{"add", "2026-01-05", "1"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
         {{"add", "-"}, many, StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
-        {{"holidays", "--cal", "fed", "1583", "9999"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
+        {{"holidays", "--cal", "fed", "1583", "9999"},
+         "",
+         StdoutTo::DEV_FULL,
+         "cannot write to standard output: No space left"},
         {{"--help"}, "", StdoutTo::DEV_FULL, "cannot write to standard output: No space left"},
         {{"add", "2026-01-05", "1"}, "", StdoutTo::CLOSED, "cannot write to standard output: Bad file descriptor"},
         {{"check", "-"}, "2026-01-05\n", StdoutTo::CLOSED, "cannot write to standard output: Bad file descriptor"},
@@ -732,10 +873,12 @@ TEST(Help, EveryCommandHasHelpWithExamples) {
         {"days",
          {"--cal", "--weekend", "--holidays", "--off", "--first-per", "--last-per", "--format",
           "Usage: daycalc days [OPTIONS] FROM TO\n"}},
-        {"check", {"--cal", "--weekend", "--holidays", "--csv", "--delimiter", "--date-column", "--result-column",
-                   "Usage: daycalc check [OPTIONS] DATE\n"}},
-        {"holidays", {"--cal", "--weekend", "--holidays", "--format", "YEAR", "LAST_YEAR",
-                      "Usage: daycalc holidays [OPTIONS] YEAR [LAST_YEAR]\n"}},
+        {"check",
+         {"--cal", "--weekend", "--holidays", "--csv", "--delimiter", "--date-column", "--result-column",
+          "Usage: daycalc check [OPTIONS] DATE\n"}},
+        {"holidays",
+         {"--cal", "--weekend", "--holidays", "--format", "YEAR", "LAST_YEAR",
+          "Usage: daycalc holidays [OPTIONS] YEAR [LAST_YEAR]\n"}},
     };
     for (const auto& [command, names] : options) {
         const ProgramRun r = daycalc({command, "--help"});

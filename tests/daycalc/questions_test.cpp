@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "daycalc_runs.h"
 #include "dates.h"
+#include "daycalc_runs.h"
 #include "test_files.h"
 
 using namespace daycount::engine;
@@ -48,14 +48,28 @@ TEST(DefaultCalendar, IsTodaysFederalHolidays) {
         {{"check", "2027-12-31"}, "", "New Year's Day\n", 1, ""},
         {{"check", "--cal", "fed", "2027-12-31"}, "", "working day\n", 0, ""},
         {{"check", "-"}, "2027-06-18\n2027-06-21\n", "Juneteenth National Independence Day\nworking day\n", 0, ""},
-        {{"between", "--csv", "--date-column", "1", "--end-column", "2"}, "a,b\n2027-12-23,2027-12-27\n",
-         "a,b,result\n2027-12-23,2027-12-27,1\n", 0, ""},
-        {{"add", "1960-01-04", "1"}, "", "", 2,
+        {{"between", "--csv", "--date-column", "1", "--end-column", "2"},
+         "a,b\n2027-12-23,2027-12-27\n",
+         "a,b,result\n2027-12-23,2027-12-27,1\n",
+         0,
+         ""},
+        {{"add", "1960-01-04", "1"},
+         "",
+         "",
+         2,
          "daycalc: DATE '1960-01-04': outside the years of calendar 'us' (1971-9999), the default calendar; fed, "
          "ca, none cover 1960 (choose one with --cal)\n"},
         {{"add", "--cal", "fed", "1960-01-04", "1"}, "", "1960-01-05\n", 0, ""},
-        {{"holidays", "1960"}, "", "", 2, "daycalc: YEAR '1960': outside the years of calendar 'us' (1971-9999), the default calendar; fed"},
-        {{"days", "1970-12-30", "1971-01-05"}, "", "", 2, "daycalc: FROM '1970-12-30': outside the years of calendar 'us' (1971-9999), the default calendar; fed"},
+        {{"holidays", "1960"},
+         "",
+         "",
+         2,
+         "daycalc: YEAR '1960': outside the years of calendar 'us' (1971-9999), the default calendar; fed"},
+        {{"days", "1970-12-30", "1971-01-05"},
+         "",
+         "",
+         2,
+         "daycalc: FROM '1970-12-30': outside the years of calendar 'us' (1971-9999), the default calendar; fed"},
     });
     // The help names the default and how to choose another.
     for (const std::vector<std::string>& args :
@@ -80,7 +94,10 @@ TEST(Between, InclusiveCountsBothEnds) {
         {{"between", "--inclusive", "2027-02-15", "2027-02-16"}, "", "1\n", 0, ""},  // Washington's Birthday
         {{"between", "--inclusive", "-"}, "2027-02-01 2027-02-28\n2027-02-28 2027-02-01\n", "19\n-19\n", 0, ""},
         {{"between", "--inclusive", "--csv", "--date-column", "a", "--end-column", "b"},
-         "a,b\n2027-02-01,2027-02-28\n", "a,b,result\n2027-02-01,2027-02-28,19\n", 0, ""},
+         "a,b\n2027-02-01,2027-02-28\n",
+         "a,b,result\n2027-02-01,2027-02-28,19\n",
+         0,
+         ""},
     });
     const ProgramRun help = daycalc({"between", "--help"});
     EXPECT_NE(help.out.find("Without --inclusive DATE1 is not counted"), std::string::npos);
@@ -93,26 +110,45 @@ TEST(Between, InclusiveCountsBothEnds) {
 // the days each period has in the span.
 TEST(Between, PerPeriodLines) {
     check_cases({
-        {{"between", "--per", "week", "2026-12-24", "2027-01-12"}, "",
-         "2026-W52 1\n2026-W53 4\n2027-W01 5\n2027-W02 2\n", 0, ""},
+        {{"between", "--per", "week", "2026-12-24", "2027-01-12"},
+         "",
+         "2026-W52 1\n2026-W53 4\n2027-W01 5\n2027-W02 2\n",
+         0,
+         ""},
         {{"between", "--per", "month", "2027-01-15", "2027-03-01"}, "", "2027-01 10\n2027-02 19\n2027-03 1\n", 0, ""},
         {{"between", "--per", "year", "2027-06-19", "2027-06-19"}, "", "2027 0\n", 0, ""},  // a Saturday
-        {{"between", "--per", "week", "--format", "csv", "2026-12-24", "2027-01-05"}, "",
+        {{"between", "--per", "week", "--format", "csv", "2026-12-24", "2027-01-05"},
+         "",
          "period,from,to,working_days\r\n2026-W52,2026-12-24,2026-12-27,1\r\n2026-W53,2026-12-28,2027-01-03,4\r\n"
          "2027-W01,2027-01-04,2027-01-05,2\r\n",
-         0, ""},
-        {{"between", "--per", "year", "--format", "json", "2026-12-24", "2027-01-12"}, "",
+         0,
+         ""},
+        {{"between", "--per", "year", "--format", "json", "2026-12-24", "2027-01-12"},
+         "",
          "[\n  {\"period\":\"2026\",\"from\":\"2026-12-24\",\"to\":\"2026-12-31\",\"working_days\":5},\n"
          "  {\"period\":\"2027\",\"from\":\"2027-01-01\",\"to\":\"2027-01-12\",\"working_days\":7}\n]\n",
-         0, ""},
-        {{"between", "--per", "month", "2027-03-01", "2027-02-01"}, "", "", 2,
+         0,
+         ""},
+        {{"between", "--per", "month", "2027-03-01", "2027-02-01"},
+         "",
+         "",
+         2,
          "daycalc: DATE2 '2027-02-01': before DATE1 2027-03-01\n"},
         {{"between", "--per", "month", "2027-03-01", "2027-02-30"}, "", "", 2, "daycalc: DATE2 '2027-02-30'"},
-        {{"between", "--per", "month", "-"}, "", "", 2,
+        {{"between", "--per", "month", "-"},
+         "",
+         "",
+         2,
          "daycalc: --per takes DATE1 DATE2, not - (see: daycalc between --help)\n"},
-        {{"between", "--per", "month", "--csv", "--date-column", "a", "--end-column", "b"}, "", "", 2,
+        {{"between", "--per", "month", "--csv", "--date-column", "a", "--end-column", "b"},
+         "",
+         "",
+         2,
          "daycalc: --per takes DATE1 DATE2, not --csv (see: daycalc between --help)\n"},
-        {{"between", "--per", "month", "2027-03-01"}, "", "", 2,
+        {{"between", "--per", "month", "2027-03-01"},
+         "",
+         "",
+         2,
          "daycalc: expected the operands DATE1 DATE2 (see: daycalc between --help)\n"},
     });
 }
@@ -123,7 +159,7 @@ TEST(Between, PerPeriodLinesAddUpToTheInclusiveCount) {
     const struct {
         const char *cal, *from, *to;
     } spans[] = {
-        {"fed", "1583-01-01", "9999-12-31"}, {"us", "1971-01-01", "9999-12-31"}, {"uk", "1978-01-01", "2100-12-31"},
+        {"fed", "1583-01-01", "9999-12-31"},  {"us", "1971-01-01", "9999-12-31"}, {"uk", "1978-01-01", "2100-12-31"},
         {"none", "1583-01-03", "1583-01-03"}, {"us", "2026-12-30", "2027-01-04"}, {"ca", "2000-02-29", "2004-02-29"},
     };
     for (const auto& span : spans) {
@@ -146,28 +182,50 @@ TEST(Between, PerPeriodLinesAddUpToTheInclusiveCount) {
 // has no line); in CSV and JSON with the weekday and the period.
 TEST(Days, ListsTheDaysOfASpan) {
     check_cases({
-        {{"days", "2026-12-24", "2027-01-05"}, "",
-         "2026-12-24\n2026-12-28\n2026-12-29\n2026-12-30\n2026-12-31\n2027-01-04\n2027-01-05\n", 0, ""},
-        {{"days", "--off", "2026-12-24", "2027-01-03"}, "",
+        {{"days", "2026-12-24", "2027-01-05"},
+         "",
+         "2026-12-24\n2026-12-28\n2026-12-29\n2026-12-30\n2026-12-31\n2027-01-04\n2027-01-05\n",
+         0,
+         ""},
+        {{"days", "--off", "2026-12-24", "2027-01-03"},
+         "",
          "2026-12-25 Christmas Day\n2026-12-26 weekend\n2026-12-27 weekend\n2027-01-01 New Year's Day\n"
          "2027-01-02 weekend\n2027-01-03 weekend\n",
-         0, ""},
-        {{"days", "--off", "--cal", "fed", "2026-07-03", "2026-07-05"}, "", "2026-07-04 July 4th\n2026-07-05 weekend\n",
-         0, ""},  // a holiday on a weekend day is named
-        {{"days", "--first-per", "week", "2026-12-24", "2027-01-12"}, "", "2026-12-24\n2026-12-28\n2027-01-04\n2027-01-11\n",
-         0, ""},
-        {{"days", "--last-per", "month", "2027-01-01", "2027-06-30"}, "",
-         "2027-01-29\n2027-02-26\n2027-03-31\n2027-04-30\n2027-05-28\n2027-06-30\n", 0, ""},
+         0,
+         ""},
+        {{"days", "--off", "--cal", "fed", "2026-07-03", "2026-07-05"},
+         "",
+         "2026-07-04 July 4th\n2026-07-05 weekend\n",
+         0,
+         ""},  // a holiday on a weekend day is named
+        {{"days", "--first-per", "week", "2026-12-24", "2027-01-12"},
+         "",
+         "2026-12-24\n2026-12-28\n2027-01-04\n2027-01-11\n",
+         0,
+         ""},
+        {{"days", "--last-per", "month", "2027-01-01", "2027-06-30"},
+         "",
+         "2027-01-29\n2027-02-26\n2027-03-31\n2027-04-30\n2027-05-28\n2027-06-30\n",
+         0,
+         ""},
         {{"days", "--last-per", "year", "2026-06-01", "2028-02-01"}, "", "2026-12-31\n2027-12-30\n2028-02-01\n", 0, ""},
         {{"days", "--first-per", "month", "2027-01-01", "2027-01-01"}, "", "", 0, ""},  // no working day
-        {{"days", "--format", "csv", "--off", "2026-12-24", "2026-12-26"}, "",
-         "date,weekday,off\r\n2026-12-25,Friday,Christmas Day\r\n2026-12-26,Saturday,weekend\r\n", 0, ""},
-        {{"days", "--format", "csv", "2026-12-31", "2027-01-04"}, "",
-         "date,weekday\r\n2026-12-31,Thursday\r\n2027-01-04,Monday\r\n", 0, ""},
-        {{"days", "--format", "json", "--first-per", "week", "2026-12-31", "2027-01-04"}, "",
+        {{"days", "--format", "csv", "--off", "2026-12-24", "2026-12-26"},
+         "",
+         "date,weekday,off\r\n2026-12-25,Friday,Christmas Day\r\n2026-12-26,Saturday,weekend\r\n",
+         0,
+         ""},
+        {{"days", "--format", "csv", "2026-12-31", "2027-01-04"},
+         "",
+         "date,weekday\r\n2026-12-31,Thursday\r\n2027-01-04,Monday\r\n",
+         0,
+         ""},
+        {{"days", "--format", "json", "--first-per", "week", "2026-12-31", "2027-01-04"},
+         "",
          "[\n  {\"date\":\"2026-12-31\",\"weekday\":\"Thursday\",\"period\":\"2026-W53\"},\n"
          "  {\"date\":\"2027-01-04\",\"weekday\":\"Monday\",\"period\":\"2027-W01\"}\n]\n",
-         0, ""},
+         0,
+         ""},
         {{"days", "--format", "json", "--off", "2027-01-04", "2027-01-08"}, "", "[]\n", 0, ""},
         {{"days", "--format", "csv", "2027-01-02", "2027-01-03"}, "", "date,weekday\r\n", 0, ""},
         {{"days", "2027-01-05", "2027-01-04"}, "", "", 2, "daycalc: TO '2027-01-04': before FROM 2027-01-05\n"},
@@ -203,7 +261,8 @@ TEST(Days, WorkingAndOffTogetherAreEveryDay) {
         for (std::size_t at = 0; at < off.out.size(); at = off.out.find('\n', at) + 1)
             all.push_back(off.out.substr(at, DATE_TEXT_SIZE) + " o");
         std::sort(all.begin(), all.end());
-        ASSERT_EQ(all.size(), static_cast<std::size_t>(days_from_civil(2031, 12, 31) - days_from_civil(2020, 1, 1) + 1));
+        ASSERT_EQ(all.size(),
+                  static_cast<std::size_t>(days_from_civil(2031, 12, 31) - days_from_civil(2020, 1, 1) + 1));
         for (std::size_t i = 0; i < all.size(); ++i)
             ASSERT_EQ(all[i].substr(0, DATE_TEXT_SIZE), date_text(days_from_civil(2020, 1, 1) + static_cast<Days>(i)));
         EXPECT_EQ(daycalc({"days", "--cal", cal, "--first-per", "month", "2020-01-01", "2031-12-31"}).out,
@@ -230,7 +289,9 @@ TEST(Days, LongListingsAndFailedWrites) {
             opt.stdout_to = to;
             const ProgramRun r = daycalc(args, opt);
             EXPECT_EQ(r.status, 2) << args[0];
-            EXPECT_EQ(r.err, to == StdoutTo::BROKEN_PIPE ? "" : "daycalc: cannot write to standard output: No space left on device\n");
+            EXPECT_EQ(r.err, to == StdoutTo::BROKEN_PIPE
+                                 ? ""
+                                 : "daycalc: cannot write to standard output: No space left on device\n");
         }
     }
 }
@@ -245,7 +306,8 @@ TEST(Holidays, MarkADayObservedElsewhere) {
         {"text", "2027-07-05  Mon  Independence Day  (observed; falls on Sunday, 2027-07-04)\n",
          "2027-11-11  Thu  Veterans Day\n"},
         {"csv", "\r\n2027-07-05,Monday,Independence Day,2027-07-04\r\n", "\r\n2027-11-11,Thursday,Veterans Day,\r\n"},
-        {"json", "{\"date\":\"2027-07-05\",\"weekday\":\"Monday\",\"name\":\"Independence Day\",\"actual\":\"2027-07-04\"}",
+        {"json",
+         "{\"date\":\"2027-07-05\",\"weekday\":\"Monday\",\"name\":\"Independence Day\",\"actual\":\"2027-07-04\"}",
          "{\"date\":\"2027-11-11\",\"weekday\":\"Thursday\",\"name\":\"Veterans Day\",\"actual\":null}"},
         {"ics", "SUMMARY:Independence Day\r\nDESCRIPTION:Observed\\; falls on Sunday\\, 2027-07-04\r\n",
          "SUMMARY:Veterans Day\r\nTRANSP"},
@@ -272,20 +334,38 @@ TEST(DaysOff, WeekendOfOnesOwn) {
         {{"between", "--weekend=sun", "--cal", "none", "--inclusive", "2027-12-20", "2027-12-26"}, "", "6\n", 0, ""},
         {{"check", "--weekend", "fri,sat", "2027-12-26"}, "", "Christmas Day\n", 1, ""},
         {{"check", "--weekend", "fri,sat", "-"}, "2027-12-24\n2027-12-27\n", "weekend\nworking day\n", 0, ""},
-        {{"days", "--weekend", "1100000", "--cal", "none", "2027-12-20", "2027-12-26"}, "", "2027-12-20\n2027-12-21\n", 0,
+        {{"days", "--weekend", "1100000", "--cal", "none", "2027-12-20", "2027-12-26"},
+         "",
+         "2027-12-20\n2027-12-21\n",
+         0,
          ""},
-        {{"add", "--weekend", "fr", "2027-12-23", "1"}, "", "", 2,
+        {{"add", "--weekend", "fr", "2027-12-23", "1"},
+         "",
+         "",
+         2,
          "daycalc: --weekend 'fr': 'fr' is no day name; a weekend is day names or their first three letters (fri,sat), "
          "none, or seven digits from Monday, 1 a working day (1111100)\n"},
         {{"add", "--weekend", "", "2027-12-23", "1"}, "", "", 2, "daycalc: --weekend '': empty; a weekend is"},
-        {{"add", "--weekend", "mon,,tue", "2027-12-23", "1"}, "", "", 2, "daycalc: --weekend 'mon,,tue': an empty day name"},
-        {{"add", "--weekend", "0000000", "2027-12-23", "1"}, "", "", 2,
+        {{"add", "--weekend", "mon,,tue", "2027-12-23", "1"},
+         "",
+         "",
+         2,
+         "daycalc: --weekend 'mon,,tue': an empty day name"},
+        {{"add", "--weekend", "0000000", "2027-12-23", "1"},
+         "",
+         "",
+         2,
          "daycalc: --weekend '0000000': every day of the week would be a day off\n"},
-        {{"add", "--weekend", "sat", "--weekend", "sun", "2027-12-23", "1"}, "", "", 2, "daycalc: --weekend given twice"},
+        {{"add", "--weekend", "sat", "--weekend", "sun", "2027-12-23", "1"},
+         "",
+         "",
+         2,
+         "daycalc: --weekend given twice"},
     });
     // The holidays listed are those observed off the new weekend.
     const ProgramRun r = daycalc({"holidays", "--weekend", "fri,sat", "2027"});
-    EXPECT_NE(r.out.find("2027-12-26  Sun  Christmas Day  (observed; falls on Saturday, 2027-12-25)\n"), std::string::npos)
+    EXPECT_NE(r.out.find("2027-12-26  Sun  Christmas Day  (observed; falls on Saturday, 2027-12-25)\n"),
+              std::string::npos)
         << r.out;
 }
 
@@ -313,14 +393,18 @@ TEST(DaysOff, ExtraDaysFromFiles) {
         {with({"between", "--per", "month", "2027-12-01", "2027-12-31"}), "", "2027-12 18\n", 0, ""},
         // On uk the office's day lies beside the substitute Christmas Day:
         // neither moves the other.
-        {{"days", "--cal", "uk", "--holidays", office, "--off", "2027-12-27", "2027-12-28"}, "",
-         "2027-12-27 Christmas Day; Office closed\n2027-12-28 Boxing Day; Inventory\n", 0, ""},
+        {{"days", "--cal", "uk", "--holidays", office, "--off", "2027-12-27", "2027-12-28"},
+         "",
+         "2027-12-27 Christmas Day; Office closed\n2027-12-28 Boxing Day; Inventory\n",
+         0,
+         ""},
         // A day that uk takes out (the Early May bank holiday of 1995 moved
         // to VE Day) stays the office's.
         {{"check", "--cal", "uk", "--holidays", dir.file("ve.txt"), "1995-05-01"}, "", "", 2, "cannot read"},
     });
     std::ofstream(dir.file("ve.txt")) << "1995-05-01 Office closed\n";
-    check_cases({{{"check", "--cal", "uk", "--holidays", dir.file("ve.txt"), "1995-05-01"}, "", "Office closed\n", 1, ""}});
+    check_cases(
+        {{{"check", "--cal", "uk", "--holidays", dir.file("ve.txt"), "1995-05-01"}, "", "Office closed\n", 1, ""}});
     const ProgramRun listed = daycalc(with({"holidays", "--format", "csv", "2027"}));
     EXPECT_NE(listed.out.find("\r\n2027-12-27,Monday,Office closed,\r\n2027-12-28,Tuesday,Inventory,\r\n"
                               "2027-12-29,Wednesday,Day off,\r\n"),
@@ -353,7 +437,8 @@ TEST(DaysOff, FaultsOfTheFiles) {
         const std::string file = dir.file("days" + std::to_string(++n) + ".txt");
         std::ofstream(file, std::ios::binary) << c.text;
         for (const char* command : {"check", "holidays"}) {
-            const ProgramRun r = daycalc({command, "--holidays", file, command == std::string("check") ? "2027-12-27" : "2027"});
+            const ProgramRun r =
+                daycalc({command, "--holidays", file, command == std::string("check") ? "2027-12-27" : "2027"});
             SCOPED_TRACE(c.text);
             EXPECT_EQ(r.status, 2);
             EXPECT_EQ(r.out, "");

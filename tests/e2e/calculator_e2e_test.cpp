@@ -28,7 +28,8 @@ class Pane {
 public:
     // A pane of columns x rows; nothing runs in it before start().
     Pane(int columns, int rows)
-        : columns_(columns), rows_(rows),
+        : columns_(columns),
+          rows_(rows),
           pane_(std::string("e2e-") + testing::UnitTest::GetInstance()->current_test_info()->name()) {}
     // Run `script` (sh) in the pane, then record its exit status in rc and
     // stay open, the screen as the script left it.
@@ -54,8 +55,7 @@ public:
 
     // Wait until `text` stands at (column, row).
     bool shows(int column, int row, const std::string& text) const {
-        return eventually([&] { return screen().text(column, row, static_cast<int>(text.size())) == text; },
-                          DEADLINE);
+        return eventually([&] { return screen().text(column, row, static_cast<int>(text.size())) == text; }, DEADLINE);
     }
     // The wrapped program's exit status, once it has ended; -1 on timeout.
     int status() const {

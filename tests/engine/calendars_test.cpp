@@ -31,16 +31,15 @@ struct Ymd {
 // computus (python3's dateutil.easter) for a spread of years: the earliest
 // (March 22) and latest (April 25) dates, century years and the range's ends.
 constexpr Ymd EASTERS[] = {
-    {1583, 4, 10}, {1584, 4, 1},  {1600, 4, 2},  {1666, 4, 25}, {1700, 4, 11}, {1730, 4, 9},
-    {1761, 3, 22}, {1814, 4, 10}, {1818, 3, 22}, {1886, 4, 25}, {1900, 4, 15}, {1943, 4, 25},
-    {1954, 4, 18}, {1961, 4, 2},  {1970, 3, 29}, {1981, 4, 19}, {2000, 4, 23}, {2008, 3, 23},
-    {2011, 4, 24}, {2019, 4, 21}, {2024, 3, 31}, {2025, 4, 20}, {2038, 4, 25}, {2049, 4, 18},
-    {2076, 4, 19}, {2100, 3, 28}, {2247, 3, 28}, {2262, 4, 6},  {2285, 3, 22}, {2400, 4, 16},
-    {2424, 4, 21}, {3000, 4, 13}, {3025, 4, 10}, {3508, 4, 12}, {3554, 4, 11}, {3871, 4, 23},
-    {4200, 4, 20}, {4372, 4, 9},  {4435, 4, 1},  {4701, 3, 31}, {4900, 4, 25}, {5000, 3, 30},
-    {6000, 4, 23}, {7777, 4, 6},  {7956, 4, 8},  {8000, 4, 2},  {8114, 4, 1},  {8512, 4, 17},
-    {8977, 4, 6},  {9166, 4, 24}, {9332, 4, 13}, {9402, 3, 28}, {9528, 4, 15}, {9834, 4, 20},
-    {9869, 3, 28}, {9920, 3, 28}, {9948, 4, 18}, {9979, 4, 8},  {9998, 4, 5},  {9999, 3, 28},
+    {1583, 4, 10}, {1584, 4, 1},  {1600, 4, 2},  {1666, 4, 25}, {1700, 4, 11}, {1730, 4, 9},  {1761, 3, 22},
+    {1814, 4, 10}, {1818, 3, 22}, {1886, 4, 25}, {1900, 4, 15}, {1943, 4, 25}, {1954, 4, 18}, {1961, 4, 2},
+    {1970, 3, 29}, {1981, 4, 19}, {2000, 4, 23}, {2008, 3, 23}, {2011, 4, 24}, {2019, 4, 21}, {2024, 3, 31},
+    {2025, 4, 20}, {2038, 4, 25}, {2049, 4, 18}, {2076, 4, 19}, {2100, 3, 28}, {2247, 3, 28}, {2262, 4, 6},
+    {2285, 3, 22}, {2400, 4, 16}, {2424, 4, 21}, {3000, 4, 13}, {3025, 4, 10}, {3508, 4, 12}, {3554, 4, 11},
+    {3871, 4, 23}, {4200, 4, 20}, {4372, 4, 9},  {4435, 4, 1},  {4701, 3, 31}, {4900, 4, 25}, {5000, 3, 30},
+    {6000, 4, 23}, {7777, 4, 6},  {7956, 4, 8},  {8000, 4, 2},  {8114, 4, 1},  {8512, 4, 17}, {8977, 4, 6},
+    {9166, 4, 24}, {9332, 4, 13}, {9402, 3, 28}, {9528, 4, 15}, {9834, 4, 20}, {9869, 3, 28}, {9920, 3, 28},
+    {9948, 4, 18}, {9979, 4, 8},  {9998, 4, 5},  {9999, 3, 28},
 };
 
 TEST(Easter, MatchesAnIndependentList) {
@@ -158,7 +157,10 @@ TEST(ObservedDay, WeekendsAndRules) {
         {"Saturday off, previous: Thursday", {2024, 6, 8}, Observe::PREVIOUS, FRIDAY_SATURDAY, {2024, 6, 6}},
         {"Sunday works then", {2024, 6, 9}, Observe::NEAREST, FRIDAY_SATURDAY, {2024, 6, 9}},
         // Across a year's end: Saturday January 1, 2022.
-        {"New Years on Saturday, nearest: December 31", {2022, 1, 1}, Observe::NEAREST, SATURDAY_SUNDAY,
+        {"New Years on Saturday, nearest: December 31",
+         {2022, 1, 1},
+         Observe::NEAREST,
+         SATURDAY_SUNDAY,
          {2021, 12, 31}},
         // Three days off in a row (Friday to Sunday): the middle one is a tie.
         {"Saturday of three, nearest tie: Monday", {2024, 6, 8}, Observe::NEAREST, 0b1100001, {2024, 6, 10}},
@@ -661,8 +663,7 @@ std::vector<RuleHoliday> plain_rule_year(const CalendarRules& cal, int year) {
         for (Given& g : *list) {
             if (!g.to_place) continue;
             Days day = g.day + 1;
-            while (day <= g.day + SUBSTITUTE_REACH &&
-                   (((cal.weekend >> weekday_of_day(day)) & 1) || taken.count(day)))
+            while (day <= g.day + SUBSTITUTE_REACH && (((cal.weekend >> weekday_of_day(day)) & 1) || taken.count(day)))
                 ++day;
             if (day > g.day + SUBSTITUTE_REACH) day = g.day;
             g.day = day;
@@ -687,8 +688,8 @@ std::vector<RuleHoliday> plain_rule_year(const CalendarRules& cal, int year) {
 TEST(Substitutes, AsThePlainWayPlacesThem) {
     std::mt19937 rng(20270104);
     const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const Observe ways[] = {Observe::NONE, Observe::NEXT_FREE, Observe::NEXT_FREE, Observe::NEAREST,
-                            Observe::PREVIOUS, Observe::BY_DAY};
+    const Observe ways[] = {Observe::NONE,    Observe::NEXT_FREE, Observe::NEXT_FREE,
+                            Observe::NEAREST, Observe::PREVIOUS,  Observe::BY_DAY};
     const WeekdayMask weekends[] = {SATURDAY_SUNDAY, FRIDAY_SATURDAY, SUNDAY_ONLY, WeekdayMask{0b0111111}};
     for (int round = 0; round < 24; ++round) {
         CalendarRules cal;
@@ -697,8 +698,10 @@ TEST(Substitutes, AsThePlainWayPlacesThem) {
         cal.last_year = 2010;
         const int rules = uniform(1, round < 12 ? 12 : 200);
         for (int i = 0; i < rules; ++i) {
-            HolidayRule rule = fixed_rule(i % 3 == 0 ? "A" : i % 3 == 1 ? "B" : "C", uniform(1, 12), uniform(1, 28),
-                                          ways[uniform(0, 5)]);
+            HolidayRule rule = fixed_rule(i % 3 == 0   ? "A"
+                                          : i % 3 == 1 ? "B"
+                                                       : "C",
+                                          uniform(1, 12), uniform(1, 28), ways[uniform(0, 5)]);
             if (rule.observe == Observe::BY_DAY)
                 for (Observe& way : rule.by_weekday) way = ways[uniform(0, 4)];
             if (uniform(0, 5) == 0) rule.offset = static_cast<std::int16_t>(uniform(-RULE_MAX_OFFSET, RULE_MAX_OFFSET));
@@ -715,8 +718,8 @@ TEST(Substitutes, AsThePlainWayPlacesThem) {
         for (int i = uniform(0, 3); i > 0; --i)
             calendar_add_extra_day(cal, days_from_civil(uniform(1998, 2010), uniform(1, 12), uniform(1, 28)), "X");
         for (int i = uniform(0, 4); i > 0; --i)
-            cal.removals.push_back({days_from_civil(uniform(1998, 2010), uniform(1, 12), uniform(1, 28)),
-                                    i % 2 ? "" : "A"});
+            cal.removals.push_back(
+                {days_from_civil(uniform(1998, 2010), uniform(1, 12), uniform(1, 28)), i % 2 ? "" : "A"});
         std::sort(cal.removals.begin(), cal.removals.end(),
                   [](const Removal& a, const Removal& b) { return a.day < b.day; });
         std::vector<int> order;

@@ -34,8 +34,7 @@ std::tm utc_parts(std::time_t t) {
 }
 
 DateRec date(int year, int month, int day) {
-    return DateRec{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day),
-                   static_cast<std::int8_t>(month)};
+    return DateRec{static_cast<std::int16_t>(year), static_cast<std::int8_t>(day), static_cast<std::int8_t>(month)};
 }
 
 // ------------------------------------------------------------ whole domain
@@ -47,8 +46,7 @@ TEST_F(CalendarTest, EveryMidnightMatchesTheCLibrary) {
         const std::tm want = utc_parts(t);
         SCOPED_TRACE("day " + std::to_string(d));
 
-        ASSERT_EQ(date_to_caltime(date(want.tm_year + 1900, want.tm_mon + 1, want.tm_mday), MIDNIGHT),
-                  t);
+        ASSERT_EQ(date_to_caltime(date(want.tm_year + 1900, want.tm_mon + 1, want.tm_mday), MIDNIGHT), t);
         const DayParts& p = caltime_parts(t);
         ASSERT_EQ(p.year, want.tm_year);
         ASSERT_EQ(p.month, want.tm_mon);
@@ -70,8 +68,7 @@ TEST_F(CalendarTest, TimesOfDayMatchTheCLibrary) {
             if (d == LAST_DAY && secs > 11647) continue;  // past 03:14:07
             const std::tm want = utc_parts(t);
             SCOPED_TRACE(std::to_string(t));
-            const ClockRec clock{static_cast<std::uint8_t>(want.tm_min),
-                                 static_cast<std::uint8_t>(want.tm_hour), 99,
+            const ClockRec clock{static_cast<std::uint8_t>(want.tm_min), static_cast<std::uint8_t>(want.tm_hour), 99,
                                  static_cast<std::uint8_t>(want.tm_sec)};
             ASSERT_EQ(date_to_caltime(date(want.tm_year + 1900, want.tm_mon + 1, want.tm_mday), clock),
                       t);  // hundredths are ignored
@@ -203,11 +200,9 @@ TEST_F(CalendarTest, NthWeekdayEveryMonthMatchesChrono) {
 // ------------------------------------------------------------ name tables
 
 TEST_F(CalendarTest, NameTablesAreNineCharactersAtAStrideOfTen) {
-    const char* days[7] = {" Sunday  ", " Monday  ", " Tuesday ", "Wednesday",
-                           "Thursday ", " Friday  ", "Saturday "};
-    const char* months[12] = {"  January", " February", "    March", "    April",
-                              "      May", "     June", "     July", "   August",
-                              "September", "  October", " November", " December"};
+    const char* days[7] = {" Sunday  ", " Monday  ", " Tuesday ", "Wednesday", "Thursday ", " Friday  ", "Saturday "};
+    const char* months[12] = {"  January", " February", "    March", "    April", "      May", "     June",
+                              "     July", "   August", "September", "  October", " November", " December"};
     const char* day_bytes = &day_names[0][0];
     const char* month_bytes = &month_names[0][0];
     for (int i = 0; i < 7; ++i) {

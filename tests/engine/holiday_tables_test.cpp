@@ -31,17 +31,15 @@ void build(Cal cal, int first_year, HolidayTable& table) {
 }
 
 CalTime midnight(int y, int m, int d) {
-    return static_cast<CalTime>(sys_days{year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)}}
-                                    .time_since_epoch()
-                                    .count() *
-                                SECONDS_PER_DAY);
+    return static_cast<CalTime>(
+        sys_days{year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)}}.time_since_epoch().count() *
+        SECONDS_PER_DAY);
 }
 
 std::string ymd_of(CalTime t) {
     const year_month_day ymd{sys_days{days{t / SECONDS_PER_DAY}}};
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int{ymd.year()}, unsigned{ymd.month()},
-                  unsigned{ymd.day()});
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int{ymd.year()}, unsigned{ymd.month()}, unsigned{ymd.day()});
     return buf;
 }
 
@@ -73,16 +71,31 @@ struct Golden {
 
 // 1990: January 1 and February 12 are Mondays, November 11 a Sunday.
 const Golden FEDERAL_1990[] = {
-    {"New Years", 1, 1, 1},         {"M.L. King Birthday", 1, 15, 1}, {"Washington Birthday", 2, 19, 1},
-    {"Memorial Day", 5, 28, 1},     {"July 4th", 7, 4, 3},            {"Labor Day", 9, 3, 1},
-    {"Columbus Day", 10, 8, 1},     {"Veterans Day", 11, 12, 1},      {"Thanksgiving", 11, 22, 4},
-    {"Day After Thanksgiving", 11, 23, 5}, {"Christmas", 12, 25, 2},
+    {"New Years", 1, 1, 1},
+    {"M.L. King Birthday", 1, 15, 1},
+    {"Washington Birthday", 2, 19, 1},
+    {"Memorial Day", 5, 28, 1},
+    {"July 4th", 7, 4, 3},
+    {"Labor Day", 9, 3, 1},
+    {"Columbus Day", 10, 8, 1},
+    {"Veterans Day", 11, 12, 1},
+    {"Thanksgiving", 11, 22, 4},
+    {"Day After Thanksgiving", 11, 23, 5},
+    {"Christmas", 12, 25, 2},
 };
 const Golden CALIFORNIA_1990[] = {
-    {"New Years", 1, 1, 1},         {"M.L. King Birthday", 1, 15, 1}, {"Lincoln Day", 2, 12, 1},
-    {"Washington Birthday", 2, 19, 1}, {"Memorial Day", 5, 28, 1},    {"July 4th", 7, 4, 3},
-    {"Labor Day", 9, 3, 1},         {"Columbus Day", 10, 8, 1},       {"Veterans Day", 11, 12, 1},
-    {"Thanksgiving", 11, 22, 4},    {"Day After Thanksgiving", 11, 23, 5}, {"Christmas", 12, 25, 2},
+    {"New Years", 1, 1, 1},
+    {"M.L. King Birthday", 1, 15, 1},
+    {"Lincoln Day", 2, 12, 1},
+    {"Washington Birthday", 2, 19, 1},
+    {"Memorial Day", 5, 28, 1},
+    {"July 4th", 7, 4, 3},
+    {"Labor Day", 9, 3, 1},
+    {"Columbus Day", 10, 8, 1},
+    {"Veterans Day", 11, 12, 1},
+    {"Thanksgiving", 11, 22, 4},
+    {"Day After Thanksgiving", 11, 23, 5},
+    {"Christmas", 12, 25, 2},
 };
 
 TEST_F(HolidayTest, Golden1990BothCalendars) {
@@ -130,11 +143,9 @@ TEST_F(HolidayTest, ObservanceCases) {
         {"New Years 2022 in a 2019 table", Cal::CA, 2019, 3 * 12, "New Years", "2021-12-31"},
         {"New Years 2023, a Sunday", Cal::CA, 2023, 0, "New Years", "2023-01-02"},
         {"Thanksgiving 2024", Cal::FED, 2024, 8, "Thanksgiving", "2024-11-28"},
-        {"Day After Thanksgiving 2024, the fourth Friday", Cal::FED, 2024, 9, "Day After Thanksgiving",
-         "2024-11-22"},
+        {"Day After Thanksgiving 2024, the fourth Friday", Cal::FED, 2024, 9, "Day After Thanksgiving", "2024-11-22"},
         {"Thanksgiving 2024", Cal::CA, 2024, 9, "Thanksgiving", "2024-11-28"},
-        {"Day After Thanksgiving 2024, the fourth Friday", Cal::CA, 2024, 10, "Day After Thanksgiving",
-         "2024-11-22"},
+        {"Day After Thanksgiving 2024, the fourth Friday", Cal::CA, 2024, 10, "Day After Thanksgiving", "2024-11-22"},
         {"Christmas 2037 ends a table built for 2040", Cal::FED, 2040, 43, "Christmas", "2037-12-25"},
         {"Christmas 2037 ends a table built for 2040", Cal::CA, 2040, 47, "Christmas", "2037-12-25"},
     };
@@ -170,9 +181,7 @@ TEST_F(HolidayTest, ALateFirstYearGivesTheTableFor2034) {
 // j of `cal` in year y.
 CalTime oracle(Cal cal, int j, int y) {
     const year yy{y};
-    auto nth = [&](unsigned m, unsigned wd, unsigned n) {
-        return sys_days{yy / month{m} / weekday{wd}[n]};
-    };
+    auto nth = [&](unsigned m, unsigned wd, unsigned n) { return sys_days{yy / month{m} / weekday{wd}[n]}; };
     auto last = [&](unsigned m, unsigned wd) { return sys_days{yy / month{m} / weekday{wd}[std::chrono::last]}; };
     auto fixed = [&](unsigned m, unsigned d, int sat, int sun) {
         sys_days t{yy / month{m} / day{d}};

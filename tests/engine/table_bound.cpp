@@ -19,7 +19,7 @@ constexpr auto RULES = [] {
 #if defined(TOO_LONG_A_NAME)
     rules[0].name = "A holiday of a long name!";  // 25 bytes: no room for the NUL
 #else
-    rules[0].name = "A holiday of a long name";  // 24 bytes: the longest that fits
+    rules[0].name = "A holiday of a long name";                  // 24 bytes: the longest that fits
 #endif
 #if defined(TOO_LONG_A_RUN)
     rules[1].days = 2;  // a slot for each of its days: one too many
@@ -27,5 +27,5 @@ constexpr auto RULES = [] {
     return rules;
 }();
 
-static_assert(calendar_fits_the_tables(
-    BuiltinCalendar{CalendarId::NONE, "test", "a calendar of the tables' size", SATURDAY_SUNDAY, RULES}));
+static_assert(calendar_fits_the_tables(BuiltinCalendar{CalendarId::NONE, "test", "a calendar of the tables' size",
+                                                       SATURDAY_SUNDAY, RULES}));

@@ -50,37 +50,40 @@ struct Flood {
                 break;
             case 2: {  // keys the terminal sends
                 static const char* const keys[] = {
-                    "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1bOA", "\x1bOP", "\x1b[15~", "\x1b[24~",
-                    "\x1b[1;5A", "\x1b[1;3P", "\x1b[5;5~", "\x1b[3~", "\x1b[Z", "\x1b[[A", "\x1b[11^",
-                    "\x1b[23$", "\x1b[200~", "\x1b[201~", "\x1b[12;40R", "\x1bOM", "\x1bOp", "\x1bx",
-                    "\x1b\x1b[A", "\x1b\x1bOP", "\x1b\x7f", "\x1b\r", "\x1b\xc3\xa9", "\x1b[M !!",
-                    "\x1b[?1;2c", "\x1b]0;title\x07",
+                    "\x1b[A",      "\x1b[B",   "\x1b[C",       "\x1b[D",    "\x1bOA",     "\x1bOP",
+                    "\x1b[15~",    "\x1b[24~", "\x1b[1;5A",    "\x1b[1;3P", "\x1b[5;5~",  "\x1b[3~",
+                    "\x1b[Z",      "\x1b[[A",  "\x1b[11^",     "\x1b[23$",  "\x1b[200~",  "\x1b[201~",
+                    "\x1b[12;40R", "\x1bOM",   "\x1bOp",       "\x1bx",     "\x1b\x1b[A", "\x1b\x1bOP",
+                    "\x1b\x7f",    "\x1b\r",   "\x1b\xc3\xa9", "\x1b[M !!", "\x1b[?1;2c", "\x1b]0;title\x07",
                 };
                 add(out, keys[below(sizeof keys / sizeof keys[0])]);
                 break;
             }
             case 3: {  // CSI with random parameters and intermediates, maybe broken off
                 add(out, below(2) ? "\x1b[" : "\x1bO");
-                for (unsigned i = 0, n = below(20); i < n; ++i) out.push_back(static_cast<unsigned char>(0x20 + below(32)));
-                out.push_back(below(4) ? static_cast<unsigned char>(0x40 + below(63)) : static_cast<unsigned char>(below(27)));
+                for (unsigned i = 0, n = below(20); i < n; ++i)
+                    out.push_back(static_cast<unsigned char>(0x20 + below(32)));
+                out.push_back(below(4) ? static_cast<unsigned char>(0x40 + below(63))
+                                       : static_cast<unsigned char>(below(27)));
                 break;
             }
             case 4: {  // overlong runs of parameters
                 add(out, below(2) ? "\x1b[" : "\x1bO");
-                for (unsigned i = 0, n = 20 + below(80); i < n; ++i) out.push_back(static_cast<unsigned char>('0' + below(10)));
+                for (unsigned i = 0, n = 20 + below(80); i < n; ++i)
+                    out.push_back(static_cast<unsigned char>('0' + below(10)));
                 out.push_back(static_cast<unsigned char>("~APR"[below(4)]));
                 break;
             }
             case 5: {  // broken UTF-8
-                static const char* const broken[] = {"\xc3", "\xe2\x94", "\xf0\x9f\x98", "\x80", "\xbf\xbf",
-                                                     "\xc0\x80", "\xed\xa0\x80", "\xf5\x80\x80\x80", "\xff\xfe",
-                                                     "\xe0\x80\xaf", "\xf4\x90\x80\x80"};
+                static const char* const broken[] = {"\xc3",     "\xe2\x94",     "\xf0\x9f\x98",    "\x80",
+                                                     "\xbf\xbf", "\xc0\x80",     "\xed\xa0\x80",    "\xf5\x80\x80\x80",
+                                                     "\xff\xfe", "\xe0\x80\xaf", "\xf4\x90\x80\x80"};
                 add(out, broken[below(sizeof broken / sizeof broken[0])]);
                 break;
             }
             case 6: {  // characters beyond ASCII, whole
-                static const char* const whole[] = {"\xc3\xa9", "\xc2\xb1", "\xe2\x95\x94", "\xe2\x96\x88",
-                                                    "\xf0\x9f\x98\x80", "\xc2\xa0", "\xc3\xbf", "\xe2\x82\xac"};
+                static const char* const whole[] = {"\xc3\xa9",         "\xc2\xb1", "\xe2\x95\x94", "\xe2\x96\x88",
+                                                    "\xf0\x9f\x98\x80", "\xc2\xa0", "\xc3\xbf",     "\xe2\x82\xac"};
                 add(out, whole[below(sizeof whole / sizeof whole[0])]);
                 break;
             }
@@ -97,7 +100,8 @@ struct Flood {
                 out.assign(100 + below(900), static_cast<unsigned char>("0123456789/\r+-yn \x7f\x08"[below(19)]));
                 break;
             case 9:  // printable text
-                for (unsigned i = 0, n = 1 + below(60); i < n; ++i) out.push_back(static_cast<unsigned char>(0x20 + below(95)));
+                for (unsigned i = 0, n = 1 + below(60); i < n; ++i)
+                    out.push_back(static_cast<unsigned char>(0x20 + below(95)));
                 break;
         }
         return out;
@@ -119,8 +123,9 @@ TEST(KeyFlood, DaycountSurvivesAndStillCountsRight) {
             sent += chunk.size();
             chunk.clear();
             ASSERT_TRUE(p.settled()) << "after " << sent << " bytes, " << p.status() << "\n" << p.screen();
-            ASSERT_FALSE(pane::process_gone(p.pid)) << "ended by the flood after " << sent << " bytes, "
-                                                    << p.status() << "\n" << p.sanitizer_reports();
+            ASSERT_FALSE(pane::process_gone(p.pid))
+                << "ended by the flood after " << sent << " bytes, " << p.status() << "\n"
+                << p.sanitizer_reports();
         }
         chunk.insert(chunk.end(), piece.begin(), piece.end());
     }
@@ -139,10 +144,12 @@ TEST(KeyFlood, DaycountSurvivesAndStillCountsRight) {
     p.keys({"Escape"});
     ASSERT_TRUE(pane::eventually([&] {
         const std::string s = p.screen();
-        return s != before_esc && (s.find("Press ESC to Exit") != std::string::npos ||
-                                   s.find("INVALID OPERATION") != std::string::npos || s.find(" 19") != std::string::npos ||
-                                   s.find(" 20") != std::string::npos);
-    })) << "before Esc:\n" << before_esc << "\nafter:\n" << p.screen();
+        return s != before_esc &&
+               (s.find("Press ESC to Exit") != std::string::npos || s.find("INVALID OPERATION") != std::string::npos ||
+                s.find(" 19") != std::string::npos || s.find(" 20") != std::string::npos);
+    })) << "before Esc:\n"
+        << before_esc << "\nafter:\n"
+        << p.screen();
     ASSERT_TRUE(p.settled());
     p.text("x");
     ASSERT_TRUE(p.screen_shows("Enter starting date")) << p.screen();

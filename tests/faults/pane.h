@@ -43,8 +43,8 @@ using ::eventually;
 using ::process_gone;
 using ::process_state;
 using ::read_file;
-using ::signal_pending;
 using ::sh_quoted;
+using ::signal_pending;
 using ::trimmed;
 
 // ---------------------------------------------------------------- the pane
@@ -52,10 +52,10 @@ using ::trimmed;
 struct Pane {
     std::unique_ptr<TmuxPane> pane;    // the private tmux server and its pane
     std::unique_ptr<TempDir> scratch;  // the test's directory
-    std::string dir;     // its path: script, pid, status, stty, sanitizer reports
-    pid_t pid = -1;      // the program
+    std::string dir;                   // its path: script, pid, status, stty, sanitizer reports
+    pid_t pid = -1;                    // the program
     pid_t launcher = -1;
-    pid_t shell = -1;    // the pane's sh
+    pid_t shell = -1;  // the pane's sh
     // Shell lines run before the program, after the default environment
     // (LC_ALL=C.UTF-8: the pane inherits the tmux server's, not the test's);
     // set before start().
@@ -85,15 +85,22 @@ struct Pane {
         const std::string script =
             std::string(shell_survives_hangup ? "trap : HUP\n" : "") +
             "ulimit -c 0\n"
-            "cd " + sh_quoted(dir) + " || exit 1\n"
+            "cd " +
+            sh_quoted(dir) +
+            " || exit 1\n"
             "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path=$PWD/sanitizer\"\n"
             "export UBSAN_OPTIONS=\"${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}log_path=$PWD/sanitizer\"\n"
-            "export LC_ALL=C.UTF-8\n"
-            + environment + "\n"
-            "stty -g > stty.before\n"
-            + sh_quoted(FAULT_LAUNCHER_PATH) + (orphaned ? " --orphaned" : "") + " \"$PWD\" " + sh_quoted(program) + " " + sh_quoted(argument) + "\n"
+            "export LC_ALL=C.UTF-8\n" +
+            environment +
+            "\n"
+            "stty -g > stty.before\n" +
+            sh_quoted(FAULT_LAUNCHER_PATH) + (orphaned ? " --orphaned" : "") + " \"$PWD\" " + sh_quoted(program) + " " +
+            sh_quoted(argument) +
+            "\n"
             "stty -g > stty.after.new && mv stty.after.new stty.after\n"
-            "printf '%s\\n' " + std::string(MARKER) + "\n"
+            "printf '%s\\n' " +
+            std::string(MARKER) +
+            "\n"
             "touch finished\n"
             "stty -g > /dev/null 2>&1 && exec sleep 600\n";  // waits only while there is a terminal
         std::ofstream(dir + "/pane.sh") << script;

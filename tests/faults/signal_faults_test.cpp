@@ -24,8 +24,8 @@ using namespace std::chrono_literals;
 
 // By number, as the real-time ones have no constant: SIGRTMIN and SIGRTMAX
 // are known only at run time.
-const int ENDING[] = {SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGXFSZ, SIGXCPU, SIGSYS,
-                      SIGTRAP, SIGIO, SIGPWR, SIGSTKFLT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, -1, -2};
+const int ENDING[] = {SIGUSR1, SIGUSR2, SIGPIPE,   SIGALRM, SIGVTALRM, SIGPROF, SIGXFSZ, SIGXCPU, SIGSYS, SIGTRAP,
+                      SIGIO,   SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGABRT, -1,     -2};
 
 int resolved(int sig) { return sig == -1 ? SIGRTMIN : sig == -2 ? SIGRTMAX : sig; }
 
@@ -100,8 +100,7 @@ TEST_P(Stopped, StormOfStopsAndContinues) {
     for (int i = 0; i < 10000; ++i) {
         kill(p.pid, SIGCONT);
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 256);
-        while (std::chrono::steady_clock::now() < until) {
-        }
+        while (std::chrono::steady_clock::now() < until) {}
         kill(p.pid, SIGTSTP);
     }
     // The storm ends on a stop, and one under way when a SIGCONT came stops
@@ -115,7 +114,8 @@ TEST_P(Stopped, StormOfStopsAndContinues) {
             return false;
         }
         return p.quiet();
-    })) << "state " << pane::process_state(p.pid) << ", signal pending " << pane::signal_pending(p.pid);
+    })) << "state "
+        << pane::process_state(p.pid) << ", signal pending " << pane::signal_pending(p.pid);
     EXPECT_EQ(p.stty_now(), raw) << "the keyboard is not raw after the storm";
     EXPECT_EQ(p.pane_format("#{alternate_on}"), program.framed ? "1" : "0");
     pane::expect_calculation_works(p);

@@ -20,10 +20,10 @@ using namespace std::chrono_literals;
 
 using pane::DAYCOUNT;
 using pane::DAYCOUNT_PLAIN;
-using pane::Program;
 using pane::expect_calculation_works;
 using pane::expect_clean_run;
 using pane::expect_terminal_given_back;
+using pane::Program;
 
 // Esc at the result ends the calculator.
 void leave(const Pane& p) { p.keys({"Escape"}); }
@@ -78,9 +78,8 @@ void expect_ends_when_pane_killed(const Program& program, bool shell_survives_ha
     const long long cpu_before = pane::cpu_ticks(p.pid);
     p.tmux({"kill-pane", "-t", p.target()});
     const bool ended = pane::eventually([&] { return pane::process_gone(p.pid); }, 1s);
-    EXPECT_TRUE(ended) << "still running a second after its terminal went away, state "
-                       << pane::process_state(p.pid) << ", CPU ticks used meanwhile "
-                       << pane::cpu_ticks(p.pid) - cpu_before;
+    EXPECT_TRUE(ended) << "still running a second after its terminal went away, state " << pane::process_state(p.pid)
+                       << ", CPU ticks used meanwhile " << pane::cpu_ticks(p.pid) - cpu_before;
     EXPECT_TRUE(pane::eventually([&] { return !p.status().empty(); })) << "the launcher saw no end";
     expect_clean_run(p);
 }
@@ -154,8 +153,9 @@ TEST_P(TerminalFault, ResizedWhileRunning) {
         ASSERT_TRUE(p.settled());
         ASSERT_FALSE(pane::process_gone(p.pid)) << "ended by a resize to " << columns << "x" << rows;
     }
-    EXPECT_TRUE(pane::eventually([&] { return p.screen() == first; }))
-        << "before:\n" << first << "\nafter:\n" << p.screen();
+    EXPECT_TRUE(pane::eventually([&] { return p.screen() == first; })) << "before:\n"
+                                                                       << first << "\nafter:\n"
+                                                                       << p.screen();
     expect_calculation_works(p);
     leave(p);
     expect_terminal_given_back(p);

@@ -69,8 +69,8 @@ inline std::string calendar_file(const std::string& name, const std::vector<std:
             std::string item;
             int n = 0;
             while (std::getline(in, item, ';'))
-                shorts += "\n[[holiday]]\nname = \"short day " + std::to_string(++n) + "\"\ndate = " +
-                          item.substr(0, 10) + "\nhours = [\"" + item.substr(11) + "\"]\n";
+                shorts += "\n[[holiday]]\nname = \"short day " + std::to_string(++n) +
+                          "\"\ndate = " + item.substr(0, 10) + "\nhours = [\"" + item.substr(11) + "\"]\n";
         } else {  // a weekday's openings
             hours += key + " = [\"" + value + "\"]\n";
         }

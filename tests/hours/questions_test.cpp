@@ -32,10 +32,10 @@ protected:
 };
 
 TEST_F(PinnedQuestions, AddEndsAtTheCloseAndZeroStays) {
-    EXPECT_EQ(add("2027-01-08T16:00", hours{1}), ok("2027-01-08T17:00"));  // Fri 17:00, not Monday
-    EXPECT_EQ(add("2027-01-08T16:30", hours{1}), ok("2027-01-11T09:30"));  // Mon 09:30
-    EXPECT_EQ(add("2027-01-09T10:00", hours{1}), ok("2027-01-11T10:00"));  // Sat 10:00 + 1h: Mon 10:00
-    EXPECT_EQ(add("2027-01-11T08:00", hours{1}), ok("2027-01-11T10:00"));  // Mon 08:00 + 1h: Mon 10:00
+    EXPECT_EQ(add("2027-01-08T16:00", hours{1}), ok("2027-01-08T17:00"));   // Fri 17:00, not Monday
+    EXPECT_EQ(add("2027-01-08T16:30", hours{1}), ok("2027-01-11T09:30"));   // Mon 09:30
+    EXPECT_EQ(add("2027-01-09T10:00", hours{1}), ok("2027-01-11T10:00"));   // Sat 10:00 + 1h: Mon 10:00
+    EXPECT_EQ(add("2027-01-11T08:00", hours{1}), ok("2027-01-11T10:00"));   // Mon 08:00 + 1h: Mon 10:00
     EXPECT_EQ(add("2027-01-11T09:00", hours{-1}), ok("2027-01-08T16:00"));  // Mon 09:00 - 1h: Fri 16:00
     EXPECT_EQ(add("2027-01-09T10:00", hours{0}), ok("2027-01-09T10:00"));   // closed, and unchanged
     EXPECT_EQ(add("2027-01-08T12:00", hours{0}), ok("2027-01-08T12:00"));   // open, and unchanged
@@ -240,15 +240,22 @@ TEST(CaseTable, EveryAnswerByIndexAndByReference) {
 struct Sample {
     const char* name;
     std::unique_ptr<Counted> (*make)();
-    int first_year, last_year;  // where the instants fall
+    int first_year, last_year;       // where the instants fall
     std::int64_t most_hours = 2000;  // the longest durations
 };
 
 std::unique_ptr<Counted> make_from(std::vector<std::string> keys) { return calendar_from(keys); }
 
 const Sample SAMPLES[] = {
-    {"ny", [] { return make_from({"days=none", "zone=America/New_York", "hours=09:00-17:00"}); }, 2020, 2031},
-    {"fed_break", [] { return make_from({"days=fed", "zone=America/New_York", "hours=09:00-12:00,13:00-17:00"}); },
+    {"ny",
+     [] {
+         return make_from({"days=none", "zone=America/New_York", "hours=09:00-17:00"});
+     },
+     2020, 2031},
+    {"fed_break",
+     [] {
+         return make_from({"days=fed", "zone=America/New_York", "hours=09:00-12:00,13:00-17:00"});
+     },
      2020, 2031},
     {"helpdesk",
      [] {
@@ -256,8 +263,15 @@ const Sample SAMPLES[] = {
                            "wed=08:00-18:00", "thu=08:00-18:00", "fri=08:00-18:00", "sat=09:00-13:00"});
      },
      2020, 2031},
-    {"night", [] { return make_from({"days=ca", "zone=Europe/Berlin", "hours=22:00-06:00"}); }, 2020, 2031},
-    {"all_ny", [] { return make_from({"days=fed", "weekend=none", "zone=America/New_York", "hours=00:00-24:00"}); },
+    {"night",
+     [] {
+         return make_from({"days=ca", "zone=Europe/Berlin", "hours=22:00-06:00"});
+     },
+     2020, 2031},
+    {"all_ny",
+     [] {
+         return make_from({"days=fed", "weekend=none", "zone=America/New_York", "hours=00:00-24:00"});
+     },
      2020, 2031},
     {"overlapping",
      [] {
@@ -272,37 +286,63 @@ const Sample SAMPLES[] = {
                            "2025-11-28=09:30-13:00;2025-12-24=09:30-13:00;2026-03-09=02:00-03:00,12:00-13:00"});
      },
      2024, 2026},
-    {"many", [] {
+    {"many",
+     [] {
          return make_from({"days=none", "zone=Europe/Berlin",
                            "hours=06:00-07:00,08:00-09:00,10:00-11:00,12:00-13:00,14:00-15:00,16:00-17:00"});
      },
      2020, 2031},
-    {"apia", [] { return make_from({"days=none", "zone=Pacific/Apia", "hours=09:00-17:00"}); }, 2010, 2013},
+    {"apia",
+     [] {
+         return make_from({"days=none", "zone=Pacific/Apia", "hours=09:00-17:00"});
+     },
+     2010, 2013},
     // Open without end but for the end of their years.
     {"all_apia",
-     [] { return make_from({"days=none", "weekend=none", "years=2011-2012", "zone=Pacific/Apia", "hours=00:00-24:00"}); },
+     [] {
+         return make_from({"days=none", "weekend=none", "years=2011-2012", "zone=Pacific/Apia", "hours=00:00-24:00"});
+     },
      2011, 2012},
     {"cairo",
      [] {
-         return make_from({"days=none", "weekend=none", "years=2012-2017", "zone=Africa/Cairo",
-                           "hours=00:00-01:00,23:00-24:00"});
+         return make_from(
+             {"days=none", "weekend=none", "years=2012-2017", "zone=Africa/Cairo", "hours=00:00-01:00,23:00-24:00"});
      },
      2013, 2016},
     // Past the years for which the zone library lists transitions (2437):
     // the rest by the 400-year cycle.
-    {"far", [] { return make_from({"days=fed", "zone=America/New_York", "hours=09:00-17:00"}); }, 2430, 2445},
-    {"last_years", [] { return make_from({"days=fed", "weekend=none", "zone=Europe/Berlin", "hours=00:00-24:00"}); },
+    {"far",
+     [] {
+         return make_from({"days=fed", "zone=America/New_York", "hours=09:00-17:00"});
+     },
+     2430, 2445},
+    {"last_years",
+     [] {
+         return make_from({"days=fed", "weekend=none", "zone=Europe/Berlin", "hours=00:00-24:00"});
+     },
      9990, 9999},
-    {"lord_howe", [] { return make_from({"days=none", "weekend=none", "zone=Australia/Lord_Howe", "hours=01:00-03:00"}); },
+    {"lord_howe",
+     [] {
+         return make_from({"days=none", "weekend=none", "zone=Australia/Lord_Howe", "hours=01:00-03:00"});
+     },
      2020, 2031},
-    {"kathmandu", [] { return make_from({"days=none", "weekend=sat", "zone=Asia/Kathmandu", "hours=10:00-17:00"}); },
+    {"kathmandu",
+     [] {
+         return make_from({"days=none", "weekend=sat", "zone=Asia/Kathmandu", "hours=10:00-17:00"});
+     },
      1984, 1988},
     {"short_years",
-     [] { return make_from({"days=none", "years=2021-2022", "zone=America/Chicago", "hours=07:00-19:00"}); }, 2021,
-     2022},
+     [] {
+         return make_from({"days=none", "years=2021-2022", "zone=America/Chicago", "hours=07:00-19:00"});
+     },
+     2021, 2022},
     // Half an hour a week: a sample of the index's table every few minutes
     // of working time, and a week between openings, longer than its window.
-    {"rare", [] { return make_from({"days=none", "zone=UTC", "wed=12:00-12:30"}); }, 2020, 2031, 100},
+    {"rare",
+     [] {
+         return make_from({"days=none", "zone=UTC", "wed=12:00-12:30"});
+     },
+     2020, 2031, 100},
 };
 
 std::string show(const Counted& c, Instant t) { return time_stamp_text(t, c.zone); }
@@ -312,10 +352,10 @@ class AgainstReference : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(AgainstReference, RandomQuestions) {
     const Sample& sample = SAMPLES[GetParam()];
     const std::unique_ptr<Counted> c = sample.make();
-    const std::int64_t lo = Instant{std::chrono::sys_days{std::chrono::year{sample.first_year} / 1 / 1}}
-                                .time_since_epoch().count();
-    const std::int64_t hi = Instant{std::chrono::sys_days{std::chrono::year{sample.last_year + 1} / 1 / 1}}
-                                .time_since_epoch().count();
+    const std::int64_t lo =
+        Instant{std::chrono::sys_days{std::chrono::year{sample.first_year} / 1 / 1}}.time_since_epoch().count();
+    const std::int64_t hi =
+        Instant{std::chrono::sys_days{std::chrono::year{sample.last_year + 1} / 1 / 1}}.time_since_epoch().count();
     std::mt19937_64 rng(20270108 + GetParam());
     std::uniform_int_distribution<std::int64_t> instants(lo, hi - 1);
     std::uniform_int_distribution<std::int64_t> long_durations(-sample.most_hours * 3600, sample.most_hours * 3600),
@@ -327,8 +367,8 @@ TEST_P(AgainstReference, RandomQuestions) {
     for (int i = 0; i < QUESTIONS; ++i) {
         const Instant t{seconds{snapped(instants(rng), 1800)}};
         const seconds d{snapped(i % 2 ? long_durations(rng) : short_durations(rng), 1800)};
-        const Instant u{seconds{snapped(t.time_since_epoch().count() + (i % 2 ? long_durations(rng) : short_durations(rng)) * 3,
-                                        1800)}};
+        const Instant u{seconds{
+            snapped(t.time_since_epoch().count() + (i % 2 ? long_durations(rng) : short_durations(rng)) * 3, 1800)}};
         SCOPED_TRACE(std::string(sample.name) + " t=" + show(*c, t) + " d=" + duration_text(d) + " u=" + show(*c, u));
         const Counted& k = *c;
         // Every other question on a fresh index, so that the stretch is
@@ -357,7 +397,8 @@ INSTANTIATE_TEST_SUITE_P(Calendars, AgainstReference, ::testing::Range<std::size
 // Every half hour of the day either side of each clock change: where a
 // day's intervals meet the zone's transitions.
 TEST(ClockChanges, EveryHalfHourAroundThemAgainstReference) {
-    for (const char* zone : {"America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Pacific/Apia", "Africa/Cairo"}) {
+    for (const char* zone :
+         {"America/New_York", "Europe/Berlin", "Australia/Lord_Howe", "Pacific/Apia", "Africa/Cairo"}) {
         for (const char* hours_text : {"00:00-24:00", "01:00-03:00", "22:00-02:30"}) {
             const std::unique_ptr<Counted> c =
                 make_from({"days=none", "weekend=none", "years=2010-2016", std::string("zone=") + zone,

@@ -111,11 +111,20 @@ TEST(DurationText, ReadsAndWrites) {
         std::int64_t read;
         const char* written;
     } const cases[] = {
-        {"8h", 8 * H, "8:00"},           {"90m", 90 * M, "1:30"},        {"1h30m", 90 * M, "1:30"},
-        {"45s", 45, "0:00:45"},          {"-2h", -2 * H, "-2:00"},       {"+2h", 2 * H, "2:00"},
-        {"1h30m15s", 5415, "1:30:15"},   {"1H30M", 90 * M, "1:30"},      {"0h", 0, "0:00"},
-        {"200000h", 200000LL * H, "200000:00"}, {"1h0m1s", H + 1, "1:00:01"}, {"-45s", -45, "-0:00:45"},
-        {"2h45s", 2 * H + 45, "2:00:45"}, {"1500m", 1500 * M, "25:00"},
+        {"8h", 8 * H, "8:00"},
+        {"90m", 90 * M, "1:30"},
+        {"1h30m", 90 * M, "1:30"},
+        {"45s", 45, "0:00:45"},
+        {"-2h", -2 * H, "-2:00"},
+        {"+2h", 2 * H, "2:00"},
+        {"1h30m15s", 5415, "1:30:15"},
+        {"1H30M", 90 * M, "1:30"},
+        {"0h", 0, "0:00"},
+        {"200000h", 200000LL * H, "200000:00"},
+        {"1h0m1s", H + 1, "1:00:01"},
+        {"-45s", -45, "-0:00:45"},
+        {"2h45s", 2 * H + 45, "2:00:45"},
+        {"1500m", 1500 * M, "25:00"},
     };
     for (const auto& c : cases) {
         seconds d;
@@ -177,10 +186,10 @@ TEST(TimeStampText, Reads) {
         {"2027-01-08T16:00-0530", utc(2027, 1, 8, 21, 30)},
         {"2027-01-08T16:00:59+05", utc(2027, 1, 8, 11, 0, 59)},
         {"1583-01-03T09:03:58-04:56:02", utc(1583, 1, 3, 14)},  // as an offset of seconds is written
-        {"2027-11-07T01:30", utc(2027, 11, 7, 5, 30)},        // the first of two 01:30s
-        {"2027-11-07T01:30-05:00", utc(2027, 11, 7, 6, 30)},  // the second, by its offset
-        {"2027-03-14T02:30-05:00", utc(2027, 3, 14, 7, 30)},  // skipped on the clock, but an instant all the same
-        {"1583-01-03T09:03:58", utc(1583, 1, 3, 14)},         // before 1883: local mean time
+        {"2027-11-07T01:30", utc(2027, 11, 7, 5, 30)},          // the first of two 01:30s
+        {"2027-11-07T01:30-05:00", utc(2027, 11, 7, 6, 30)},    // the second, by its offset
+        {"2027-03-14T02:30-05:00", utc(2027, 3, 14, 7, 30)},    // skipped on the clock, but an instant all the same
+        {"1583-01-03T09:03:58", utc(1583, 1, 3, 14)},           // before 1883: local mean time
     };
     for (const auto& c : cases) {
         Instant t;
@@ -202,8 +211,9 @@ TEST(TimeStampText, RefusesBadTimeStamps) {
         {"2027-01-08T16:61", "no such time of day: times run from 00:00:00 to 23:59:59"},
         {"2027-01-08T16:00:00.5", "fractions of a second are not counted: write whole seconds"},
         {"2027-01-08T16:00+24:00", "an offset from UTC is less than a day: -23:59 to +23:59"},
-        {"2027-01-08T16:00+1", "an offset from UTC is Z, +HH:MM, +HHMM or +HH (or -): write a time stamp such as "
-                               "2027-01-08T16:00 or 2027-01-08 16:00:30-05:00"},
+        {"2027-01-08T16:00+1",
+         "an offset from UTC is Z, +HH:MM, +HHMM or +HH (or -): write a time stamp such as "
+         "2027-01-08T16:00 or 2027-01-08 16:00:30-05:00"},
         {"2027-1-8", "write a time stamp such as 2027-01-08T16:00 or 2027-01-08 16:00:30-05:00"},
         {"2027-01-08T4pm", "write a time stamp such as 2027-01-08T16:00 or 2027-01-08 16:00:30-05:00"},
         {"tomorrow", "write a time stamp such as 2027-01-08T16:00 or 2027-01-08 16:00:30-05:00"},

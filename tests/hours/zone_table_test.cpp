@@ -10,15 +10,17 @@ namespace {
 using namespace daycount::hours;
 
 TEST(ZoneTable, AnswersAsTheZoneAroundEveryTransition) {
-    for (const char* name : {"America/New_York", "Australia/Lord_Howe", "Pacific/Apia", "Africa/Cairo", "Asia/Kathmandu",
-                             "Europe/Berlin", "UTC"}) {
+    for (const char* name : {"America/New_York", "Australia/Lord_Howe", "Pacific/Apia", "Africa/Cairo",
+                             "Asia/Kathmandu", "Europe/Berlin", "UTC"}) {
         SCOPED_TRACE(name);
         Zone zone;
         std::string reason;
         ASSERT_TRUE(load_zone(name, zone, reason)) << reason;
         ZoneTable table(zone);
         // 2011-2016, then grown back to 2005 and on to 2030.
-        const auto at = [](int y) { return Instant{std::chrono::sys_days{std::chrono::year{y} / 1 / 1}}.time_since_epoch().count(); };
+        const auto at = [](int y) {
+            return Instant{std::chrono::sys_days{std::chrono::year{y} / 1 / 1}}.time_since_epoch().count();
+        };
         extend(table, at(2011), at(2016));
         extend(table, at(2005), at(2006));
         extend(table, at(2029), at(2030));

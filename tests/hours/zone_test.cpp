@@ -69,8 +69,8 @@ TEST(Zone, LoadsByNameAndRefusesWhatIsNoZoneName) {
     EXPECT_EQ(zone("Asia/Kathmandu"), zone("Asia/Kathmandu"));
     EXPECT_FALSE(zone("Asia/Kathmandu") == zone("Europe/Berlin"));
 
-    for (const char* bad : {"Mars/Olympus_Mons", "america/new_york", "America/", "", "/etc/localtime", "../zoneinfo/UTC",
-                            "America//New_York", ":America/New_York", "America/New York"}) {
+    for (const char* bad : {"Mars/Olympus_Mons", "america/new_york", "America/", "", "/etc/localtime",
+                            "../zoneinfo/UTC", "America//New_York", ":America/New_York", "America/New York"}) {
         Zone z = zone("Europe/Berlin");
         std::string reason;
         EXPECT_FALSE(load_zone(bad, z, reason)) << bad;
@@ -150,7 +150,7 @@ TEST(Zone, InstantsToCivilTimes) {
     EXPECT_TIME(ny, utc(2027, 1, 8, 21), civil(2027, 1, 8, 16), -18000, false, "EST");
     EXPECT_TIME(ny, utc(2027, 3, 14, 6, 59, 59), civil(2027, 3, 14, 1, 59, 59), -18000, false, "EST");
     EXPECT_TIME(ny, utc(2027, 3, 14, 7), civil(2027, 3, 14, 3), -14400, true, "EDT");
-    EXPECT_TIME(ny, utc(2027, 11, 7, 5, 30), civil(2027, 11, 7, 1, 30), -14400, true, "EDT");  // the first 01:30
+    EXPECT_TIME(ny, utc(2027, 11, 7, 5, 30), civil(2027, 11, 7, 1, 30), -14400, true, "EDT");   // the first 01:30
     EXPECT_TIME(ny, utc(2027, 11, 7, 6, 30), civil(2027, 11, 7, 1, 30), -18000, false, "EST");  // the second
     EXPECT_TIME(ny, utc(1583, 1, 3, 14), civil(1583, 1, 3, 9, 3, 58), -17762, false, "LMT");    // -4:56:02
     EXPECT_TIME(ny, utc(9999, 12, 31, 22), civil(9999, 12, 31, 17), -18000, false, "EST");      // by its rule

@@ -39,9 +39,8 @@ std::vector<KeyCode> keys_of(std::string_view script) {
         KeyCode key;
     };
     static const Named named[] = {
-        {"<esc>", KEY_ESC}, {"<enter>", 0x1C0D},  {"<bs>", 0x0E08},   {"<up>", KEY_UP},
-        {"<f1>", KEY_F1},   {"<altx>", KEY_ALT_X}, {"<break>", KEY_CTRL_BREAK},
-        {"<T>", KEY_CTRL_T}, {"<L>", KEY_CTRL_L},   {"<ff>", 0x00FF},
+        {"<esc>", KEY_ESC},    {"<enter>", 0x1C0D},         {"<bs>", 0x0E08},    {"<up>", KEY_UP},    {"<f1>", KEY_F1},
+        {"<altx>", KEY_ALT_X}, {"<break>", KEY_CTRL_BREAK}, {"<T>", KEY_CTRL_T}, {"<L>", KEY_CTRL_L}, {"<ff>", 0x00FF},
     };
     std::vector<KeyCode> keys;
     while (!script.empty()) {
@@ -119,14 +118,9 @@ TEST_F(Input, GetKeySwallowsKeysWithoutACharacter) {
         std::size_t keys_read;
     };
     const Case cases[] = {
-        {"a", 'a', 1},
-        {"<up>a", 'a', 2},
-        {"<f1><altx><break><up>5", '5', 5},
-        {"<esc>", 27, 1},
-        {"<enter>", '\r', 1},
-        {"<bs>", 8, 1},
-        {"<ff>", 255, 1},
-        {"<T>", 0x14, 1},  // no handler registered: just its character
+        {"a", 'a', 1},    {"<up>a", 'a', 2},    {"<f1><altx><break><up>5", '5', 5},
+        {"<esc>", 27, 1}, {"<enter>", '\r', 1}, {"<bs>", 8, 1},
+        {"<ff>", 255, 1}, {"<T>", 0x14, 1},  // no handler registered: just its character
     };
     for (const Case& c : cases) {
         start_script(c.script);
@@ -244,8 +238,8 @@ TEST_F(Input, ASwitchedOffSlotIsReusedByItsKeyOrTakenByAnother) {
     EXPECT_EQ(hot_keys[2].key, KEY_CTRL_T);
 
     // A key switched off finds its own slot even with a free slot before it.
-    set_hot_key(KEY_F1, nullptr);       // slot 0 free
-    set_hot_key(KEY_CTRL_L, nullptr);   // slot 1 free
+    set_hot_key(KEY_F1, nullptr);      // slot 0 free
+    set_hot_key(KEY_CTRL_L, nullptr);  // slot 1 free
     EXPECT_EQ(set_hot_key(KEY_CTRL_L, handler_b), 0);
     EXPECT_EQ(hot_keys[1].key, KEY_CTRL_L);
     EXPECT_EQ(hot_keys[1].handler, handler_b);
@@ -358,12 +352,12 @@ TEST_F(Input, GetYesNoTable) {
         {'Y', "<esc>", INPUT_ESC, 1},
         {'Y', "abz1 <up><bs>/n", 0, 9},
         {'N', "<enter>", 0, 1},
-        {'y', "<enter>", 1, 1},            // the default is folded like a key
-        {0x1E4E, "<enter>", 0, 1},         // only the low byte: 'N'
-        {0x4E59, "<enter>", 1, 1},         // 'Y' under an 'N'
-        {'x', "<enter><enter>y", 1, 3},    // a default that is no answer: Enter is ignored
-        {27, "<enter>n", 0, 2},            // a default of Esc's character does not escape
-        {'Y', "<T>y", 1, 2},               // a hot key's -1 is ignored
+        {'y', "<enter>", 1, 1},          // the default is folded like a key
+        {0x1E4E, "<enter>", 0, 1},       // only the low byte: 'N'
+        {0x4E59, "<enter>", 1, 1},       // 'Y' under an 'N'
+        {'x', "<enter><enter>y", 1, 3},  // a default that is no answer: Enter is ignored
+        {27, "<enter>n", 0, 2},          // a default of Esc's character does not escape
+        {'Y', "<T>y", 1, 2},             // a hot key's -1 is ignored
         {'Y', "<ff>~n", 0, 3},
     };
     for (const Case& c : cases) {

@@ -105,7 +105,8 @@ TEST(HoursTable, EveryCaseThroughTheLibrary) {
 // The hours and zone a calendar has or is given, and every fault of them.
 TEST(HoursOfACalendar, OwnGivenAndRefused) {
     const Calendar none = Calendar::named("none");
-    const WorkingHours given = WorkingHours::of(none, {.openings = "13:00-17:00, 09:00-12:00", .zone = "Europe/Berlin"});
+    const WorkingHours given =
+        WorkingHours::of(none, {.openings = "13:00-17:00, 09:00-12:00", .zone = "Europe/Berlin"});
     EXPECT_EQ(given.zone(), "Europe/Berlin");
     EXPECT_EQ(given.weekday_openings(1), "09:00-12:00,13:00-17:00");
     EXPECT_EQ(given.weekday_openings(0), "09:00-12:00,13:00-17:00");  // Sunday's too: it counts when it works
@@ -125,7 +126,8 @@ hours = ["09:30-13:00"]
 )");
     const WorkingHours own = WorkingHours::of(nyse);
     EXPECT_EQ(own.zone(), "America/New_York");
-    EXPECT_EQ(own.between(own.read_time_stamp("2027-12-24T00:00"), own.read_time_stamp("2027-12-25T00:00")), 3h + 30min);
+    EXPECT_EQ(own.between(own.read_time_stamp("2027-12-24T00:00"), own.read_time_stamp("2027-12-25T00:00")),
+              3h + 30min);
     // Given hours replace the calendar's, its short days with them; its zone stays.
     const WorkingHours other = WorkingHours::of(nyse, {.openings = "08:00-18:00"});
     EXPECT_EQ(other.between(other.read_time_stamp("2027-12-24T00:00"), other.read_time_stamp("2027-12-25T00:00")), 10h);
@@ -139,13 +141,15 @@ hours = ["09:30-13:00"]
             EXPECT_EQ(e.message(), message);
         }
     };
-    refused(none, {}, "calendar 'none' has no opening hours: give them (--hours, such as 09:00-17:00) or in [hours] of "
-                      "its calendar file");
+    refused(none, {},
+            "calendar 'none' has no opening hours: give them (--hours, such as 09:00-17:00) or in [hours] of "
+            "its calendar file");
     refused(none, {.openings = "9-17", .zone = "UTC"},
             "--hours '9-17': '9' is no time of day: write HH:MM, such as 09:00");
     refused(none, {.openings = "09:00-17:00", .zone = "Mars/Olympus_Mons"},
             "--zone 'Mars/Olympus_Mons': unknown time zone: zone names come from the IANA time zone database (read "
-            "from TZDIR, " + std::string(std::getenv("TZDIR")) + "), such as America/New_York, Europe/Berlin or UTC");
+            "from TZDIR, " +
+                std::string(std::getenv("TZDIR")) + "), such as America/New_York, Europe/Berlin or UTC");
     refused(nyse, {.zone = "Europe/Paris"},
             "--zone 'Europe/Paris': calendar 'x' counts its hours in its own zone, America/New_York");
     refused(Calendar::from_toml("name = \"z\"\ndescription = \"d\"\nweekend = []\nzone = \"Nowhere/City\"\n[hours]\n"
@@ -153,7 +157,8 @@ hours = ["09:30-13:00"]
                                 "z.toml"),
             {},
             "z.toml:4: zone 'Nowhere/City': unknown time zone: zone names come from the IANA time zone database (read "
-            "from TZDIR, " + std::string(std::getenv("TZDIR")) + "), such as America/New_York, Europe/Berlin or UTC");
+            "from TZDIR, " +
+                std::string(std::getenv("TZDIR")) + "), such as America/New_York, Europe/Berlin or UTC");
 
     // Without the local zone to fall back on, a calendar that names no zone
     // needs one given; one that names its own counts in it as before.
@@ -174,9 +179,10 @@ hours = ["09:30-13:00"]
 
 // The faults of the questions, each naming the operand or the element.
 TEST(HoursOfACalendar, FaultsNameTheOperandAndTheElement) {
-    const Calendar cal = Calendar::from_toml("name = \"y\"\ndescription = \"d\"\nextends = \"none\"\nfirst_year = 2020\n"
-                                             "last_year = 2030\nzone = \"America/New_York\"\n[hours]\n"
-                                             "working = [\"09:00-17:00\"]\n");
+    const Calendar cal = Calendar::from_toml(
+        "name = \"y\"\ndescription = \"d\"\nextends = \"none\"\nfirst_year = 2020\n"
+        "last_year = 2030\nzone = \"America/New_York\"\n[hours]\n"
+        "working = [\"09:00-17:00\"]\n");
     const WorkingHours h = WorkingHours::of(cal);
     const auto message = [](auto&& call) -> std::string {
         try {
@@ -189,7 +195,8 @@ TEST(HoursOfACalendar, FaultsNameTheOperandAndTheElement) {
     const sys_seconds inside = h.read_time_stamp("2030-12-31T16:00"), before = h.read_time_stamp("2019-12-31T12:00");
     EXPECT_EQ(message([&] { h.add(inside, 2h); }),
               "the result of 2030-12-31T16:00-05:00 + 2:00 lies outside the years of calendar 'y' (2020-2030)");
-    EXPECT_EQ(message([&] { h.add(before, 2h); }), "T '2019-12-31T12:00-05:00': outside the years of calendar 'y' (2020-2030)");
+    EXPECT_EQ(message([&] { h.add(before, 2h); }),
+              "T '2019-12-31T12:00-05:00': outside the years of calendar 'y' (2020-2030)");
     EXPECT_EQ(message([&] { h.between(inside, before); }),
               "T2 '2019-12-31T12:00-05:00': outside the years of calendar 'y' (2020-2030)");
     EXPECT_EQ(message([&] { h.next_close(h.read_time_stamp("2030-12-31T17:00")); }),
@@ -227,8 +234,9 @@ TEST(HoursOfACalendar, ZoneClockSpansAsSingles) {
         SCOPED_TRACE(zone);
         const WorkingHours h = WorkingHours::of(none, {.openings = "09:00-17:00", .zone = zone});
         std::mt19937_64 random(7);
-        std::uniform_int_distribution<std::int64_t> any(sys_seconds{sys_days{1990y / 1 / 1}}.time_since_epoch().count(),
-                                                        sys_seconds{sys_days{2060y / 1 / 1}}.time_since_epoch().count());
+        std::uniform_int_distribution<std::int64_t> any(
+            sys_seconds{sys_days{1990y / 1 / 1}}.time_since_epoch().count(),
+            sys_seconds{sys_days{2060y / 1 / 1}}.time_since_epoch().count());
         std::vector<sys_seconds> t(5000);
         for (auto& x : t) x = sys_seconds{seconds{any(random)}};
         std::vector<local_seconds> local(t.size());
@@ -248,8 +256,8 @@ TEST(HoursOfACalendar, ZoneClockSpansAsSingles) {
 // Spans answer as single queries, from threads sharing one WorkingHours
 // (shared holds of the index's lock, and exclusive ones where it grows).
 TEST(HoursOfACalendar, SpansFromThreadsAsSingles) {
-    const WorkingHours h = WorkingHours::of(Calendar::named("us"), {.openings = "09:00-12:00,13:00-17:00",
-                                                                    .zone = "America/Chicago"});
+    const WorkingHours h =
+        WorkingHours::of(Calendar::named("us"), {.openings = "09:00-12:00,13:00-17:00", .zone = "America/Chicago"});
     std::mt19937_64 random(11);
     std::uniform_int_distribution<std::int64_t> any(sys_seconds{sys_days{1975y / 1 / 1}}.time_since_epoch().count(),
                                                     sys_seconds{sys_days{2090y / 1 / 1}}.time_since_epoch().count());
@@ -271,8 +279,8 @@ TEST(HoursOfACalendar, SpansFromThreadsAsSingles) {
             h.between(t, u, between[k]);
         });
     for (std::thread& th : threads) th.join();
-    const WorkingHours fresh = WorkingHours::of(Calendar::named("us"), {.openings = "09:00-12:00,13:00-17:00",
-                                                                        .zone = "America/Chicago"});
+    const WorkingHours fresh =
+        WorkingHours::of(Calendar::named("us"), {.openings = "09:00-12:00,13:00-17:00", .zone = "America/Chicago"});
     for (std::size_t i = 0; i < N; ++i) {
         const sys_seconds a = fresh.add(t[i], d[i]);
         const seconds b = fresh.between(t[i], u[i]);
@@ -297,16 +305,17 @@ TEST(ShippedHours, NyseEarlyClosingsAsNoticedAndTargetsDay) {
         ASSERT_EQ(d.openings.size(), 1u) << date_text(d.date);
         const std::string open = nyse.time_stamp(d.openings[0].begin), close = nyse.time_stamp(d.openings[0].end);
         EXPECT_EQ(open.substr(10, 6), "T09:30") << open;
-        if (close.substr(10, 6) == "T13:00") early.push_back(date_text(d.date));
-        else EXPECT_EQ(close.substr(10, 6), "T16:00") << close;
+        if (close.substr(10, 6) == "T13:00")
+            early.push_back(date_text(d.date));
+        else
+            EXPECT_EQ(close.substr(10, 6), "T16:00") << close;
         EXPECT_EQ(d.short_day, close.substr(10, 6) == "T13:00") << date_text(d.date);
         ++sessions;
     }
     const std::vector<std::string> noticed = {
-        "2018-07-03", "2018-11-23", "2018-12-24", "2019-07-03", "2019-11-29", "2019-12-24", "2020-11-27",
-        "2020-12-24", "2021-11-26", "2022-11-25", "2023-07-03", "2023-11-24", "2024-07-03", "2024-11-29",
-        "2024-12-24", "2025-07-03", "2025-11-28", "2025-12-24", "2026-11-27", "2026-12-24", "2027-11-26",
-        "2028-07-03", "2028-11-24"};
+        "2018-07-03", "2018-11-23", "2018-12-24", "2019-07-03", "2019-11-29", "2019-12-24", "2020-11-27", "2020-12-24",
+        "2021-11-26", "2022-11-25", "2023-07-03", "2023-11-24", "2024-07-03", "2024-11-29", "2024-12-24", "2025-07-03",
+        "2025-11-28", "2025-12-24", "2026-11-27", "2026-12-24", "2027-11-26", "2028-07-03", "2028-11-24"};
     EXPECT_EQ(early, noticed);
     EXPECT_GT(sessions, 2700);
     // None before the notices' years: 2017's day after Thanksgiving is a whole session.
@@ -368,13 +377,15 @@ hours = ["08:00-12:00"]
               "2027-12-29T08:00+01:00");  // Christmas and Boxing Day observed (and nyse's Christmas Eve)
 
     // Extending a shipped calendar: its zone, session and early closings come with it.
-    const WorkingHours extended = WorkingHours::of(Calendar::from_toml(
-        "name = \"mine\"\ndescription = \"d\"\nextends = \"nyse\"\n[[holiday]]\nname = \"Closed\"\ndate = 2027-11-24\n"));
+    const WorkingHours extended =
+        WorkingHours::of(Calendar::from_toml("name = \"mine\"\ndescription = \"d\"\nextends = "
+                                             "\"nyse\"\n[[holiday]]\nname = \"Closed\"\ndate = 2027-11-24\n"));
     EXPECT_EQ(extended.zone(), "America/New_York");
     EXPECT_EQ(extended.time_stamp(extended.add(extended.read_time_stamp("2027-11-23T15:00"), 2h)),
               "2027-11-26T10:30-05:00");  // the 24th off, Thanksgiving, then the early close's day
-    EXPECT_EQ(extended.between(extended.read_time_stamp("2027-11-26T00:00"), extended.read_time_stamp("2027-11-27T00:00")),
-              3h + 30min);
+    EXPECT_EQ(
+        extended.between(extended.read_time_stamp("2027-11-26T00:00"), extended.read_time_stamp("2027-11-27T00:00")),
+        3h + 30min);
 }
 
 }  // namespace

@@ -11,11 +11,11 @@
 #include <random>
 #include <thread>
 
-#include "daycount/daycount.h"
 #include "dates.h"
-#include "span_kernel.h"
+#include "daycount/daycount.h"
 #include "looping_calendars.h"
 #include "run_program.h"
+#include "span_kernel.h"
 #include "state.h"
 #include "test_files.h"
 #include "workdays.h"
@@ -133,9 +133,8 @@ TEST(LibraryCalls, ListingsOfHolidaysAndDaysGiveDaycalcsNames) {
     EXPECT_EQ(us.working_days(day(2027, 7, 1), day(2027, 7, 6)),
               (std::vector<sys_days>{day(2027, 7, 1), day(2027, 7, 2), day(2027, 7, 6)}));
     EXPECT_EQ(us.days_off(day(2027, 7, 1), day(2027, 7, 6)),
-              (std::vector<daycount::Holiday>{{day(2027, 7, 3), "weekend"},
-                                              {day(2027, 7, 4), "weekend"},
-                                              {day(2027, 7, 5), "Independence Day"}}));
+              (std::vector<daycount::Holiday>{
+                  {day(2027, 7, 3), "weekend"}, {day(2027, 7, 4), "weekend"}, {day(2027, 7, 5), "Independence Day"}}));
     EXPECT_EQ(us.working_days(day(2027, 7, 3), day(2027, 7, 3)), std::vector<sys_days>{});
     EXPECT_EQ(fault([&] { us.days_off(day(2027, 7, 6), day(2027, 7, 1)); }), "TO '2027-07-01': before FROM 2027-07-06");
     EXPECT_EQ(fault([&] { us.working_days(day(1970, 1, 1), day(2027, 7, 1)); }),
@@ -149,7 +148,8 @@ TEST(LibraryCalls, ShippedReadsNoFileAndIgnoresTheUsersFolder) {
     const TempDir home("shipped");
     const std::string folder = home.path + "/daycount/calendars";
     std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/us.toml") << "name = \"us\"\ndescription = \"mine\"\nweekend = []\nfirst_year = 2000\nlast_year = 2030\n";
+    std::ofstream(folder + "/us.toml")
+        << "name = \"us\"\ndescription = \"mine\"\nweekend = []\nfirst_year = 2000\nlast_year = 2030\n";
     setenv("XDG_CONFIG_HOME", home.path.c_str(), 1);
     EXPECT_EQ(Calendar::named("us").description(), "mine");
     EXPECT_EQ(Calendar::shipped("US").description(), "US federal holidays as federal offices observe them, from 1971");
@@ -252,10 +252,8 @@ TEST(LibraryCalls, InclusiveCountAtTheEndsOfTheYears) {
         sys_days from, to;
         std::int64_t count;
     } cases[] = {
-        {day(1583, 1, 1), day(1583, 1, 1), 0},
-        {day(1583, 1, 1), day(1583, 1, 3), 1},     // Saturday to Monday
-        {day(1583, 1, 3), day(1583, 1, 1), -1},
-        {day(9999, 12, 31), day(9999, 12, 31), 1},
+        {day(1583, 1, 1), day(1583, 1, 1), 0},      {day(1583, 1, 1), day(1583, 1, 3), 1},  // Saturday to Monday
+        {day(1583, 1, 3), day(1583, 1, 1), -1},     {day(9999, 12, 31), day(9999, 12, 31), 1},
         {day(9999, 12, 31), day(9999, 12, 27), -5},  // Friday back to Monday
         {day(9999, 12, 27), day(9999, 12, 31), 5},
     };
@@ -273,7 +271,8 @@ TEST(LibraryCalls, InclusiveCountAtTheEndsOfTheYears) {
 TEST(LibraryCalls, RunsThatReachTwoYearsOn) {
     const std::string head = "name = \"far\"\ndescription = \"d\"\nweekend = []\n";
     const Calendar closed = Calendar::from_toml(
-        head + "[[holiday]]\nname = \"Closed\"\nmonth = 12\nday = 31\noffset = 1\ndays = 366\nfrom = 2025\nto = 2025\n");
+        head +
+        "[[holiday]]\nname = \"Closed\"\nmonth = 12\nday = 31\noffset = 1\ndays = 366\nfrom = 2025\nto = 2025\n");
     const Calendar closure =
         Calendar::from_toml(head + "[[holiday]]\nname = \"Closure\"\ndate = 2025-12-31\noffset = 180\ndays = 366\n");
     EXPECT_FALSE(closed.is_working_day(day(2027, 1, 1)));
@@ -301,14 +300,12 @@ TEST(LibraryFaults, MessagesAreDaycalcs) {
         std::string message;
     } cases[] = {
         {"add from before", [&] { us.add(day(1970, 12, 31), 1); }, "DATE '1970-12-31': " + years},
-        {"add past the end", [&] { us.add(day(9999, 12, 30), 5); },
-         "the result of 9999-12-30 5 lies " + years},
+        {"add past the end", [&] { us.add(day(9999, 12, 30), 5); }, "the result of 9999-12-30 5 lies " + years},
         {"calendar days past the start", [&] { us.add_calendar_days(day(1971, 1, 2), -2, Land::ANY); },
          "the result of 1971-01-02 -2 lies " + years},
         {"a landing past the start", [&] { us.add_calendar_days(day(1971, 1, 3), -2, Land::BEFORE); },
          "the result of 1971-01-03 -2 lies " + years},  // lands on January 1, New Year's Day
-        {"between, first date", [&] { us.between(day(1583, 1, 1), day(2000, 1, 1)); },
-         "DATE1 '1583-01-01': " + years},
+        {"between, first date", [&] { us.between(day(1583, 1, 1), day(2000, 1, 1)); }, "DATE1 '1583-01-01': " + years},
         {"between, second date", [&] { us.between_inclusive(day(2000, 1, 1), day(10000, 1, 1)); },
          "DATE2 '10000-01-01': " + years},
         {"far beyond any year", [&] { us.is_working_day(from_days(std::int64_t{1} << 40)); },
@@ -328,7 +325,9 @@ TEST(LibraryFaults, MessagesAreDaycalcs) {
          },
          "the spans differ in length: 2 inputs for 3 results"},
         {"an extra day outside",
-         [&] { us.with_extra_days(std::vector<daycount::ExtraDay>{{day(1970, 6, 1), "x"}}); },
+         [&] {
+             us.with_extra_days(std::vector<daycount::ExtraDay>{{day(1970, 6, 1), "x"}});
+         },
          "extra day off '1970-06-01': " + years},
         {"a weekend of every day", [&] { us.with_weekend(daycount::Weekend{0x7f}); },
          "weekend: every day of the week would be a day off"},
@@ -461,11 +460,16 @@ TEST(LibraryDayNumbers, MissingDaysPassThroughAddOnly) {
         std::size_t index;
         const char* message;
     } cases[] = {
-        {"between from NaT", [&](std::int64_t* o) { return us.try_between(3, {starts}, {&end, 0}, {o}); }, 1,
-         "DATE1 is NaT (not a time)"},
+        {"between from NaT",
+         [&](std::int64_t* o) {
+             return us.try_between(3, {starts}, {&end, 0}, {o});
+         },
+         1, "DATE1 is NaT (not a time)"},
         {"inclusive to NaT",
-         [&](std::int64_t* o) { return us.try_between_inclusive(3, {&end, 0}, {&missing, 0}, {o}); }, 0,
-         "DATE2 is NaT (not a time)"},
+         [&](std::int64_t* o) {
+             return us.try_between_inclusive(3, {&end, 0}, {&missing, 0}, {o});
+         },
+         0, "DATE2 is NaT (not a time)"},
         {"is_working_day",
          [&](std::int64_t* o) {
              bool flags[3] = {false, false, false};
@@ -482,7 +486,9 @@ TEST(LibraryDayNumbers, MissingDaysPassThroughAddOnly) {
         ASSERT_TRUE(f);
         EXPECT_EQ(f.index, c.index);
         EXPECT_EQ(f.message, c.message);
-        if (c.index == 1) { EXPECT_NE(answers[0], -5); }
+        if (c.index == 1) {
+            EXPECT_NE(answers[0], -5);
+        }
         EXPECT_EQ(answers[c.index == 1 ? 1 : 0], -5);
     }
 }
@@ -494,8 +500,8 @@ TEST(LibraryDayNumbers, FaultsAreAnsweredNotThrown) {
     const Calendar us = Calendar::from_file(US);
     for (std::size_t size : {std::size_t{5}, std::size_t{200}}) {  // answered as single queries, and built
         SCOPED_TRACE(size);
-        for (const auto& [start, n] : {std::pair{number(1960, 5, 1), std::int64_t{1}},
-                                       std::pair{number(9999, 12, 30), std::int64_t{5}}}) {
+        for (const auto& [start, n] :
+             {std::pair{number(1960, 5, 1), std::int64_t{1}}, std::pair{number(9999, 12, 30), std::int64_t{5}}}) {
             std::vector<std::int64_t> starts(size, number(2027, 12, 23)), counts(size, 1), out(size, 0);
             starts[3] = start;
             counts[3] = n;
@@ -628,11 +634,22 @@ TEST(LibraryWeekend, ReadsTheSpreadsheetCodes) {
         const char* text;
         std::uint8_t days;  // bit 0 = Sunday
     } cases[] = {
-        {"intl:1", 0b1000001},  {"intl:2", 0b0000011},  {"intl:3", 0b0000110},  {"intl:4", 0b0001100},
-        {"intl:5", 0b0011000},  {"intl:6", 0b0110000},  {"intl:7", 0b1100000},  {"intl:11", 0b0000001},
-        {"intl:12", 0b0000010}, {"intl:13", 0b0000100}, {"intl:14", 0b0001000}, {"intl:15", 0b0010000},
-        {"intl:16", 0b0100000}, {"intl:17", 0b1000000},
-        {"intl:0000011", 0b1000001},  // Saturday and Sunday off
+        {"intl:1", 0b1000001},
+        {"intl:2", 0b0000011},
+        {"intl:3", 0b0000110},
+        {"intl:4", 0b0001100},
+        {"intl:5", 0b0011000},
+        {"intl:6", 0b0110000},
+        {"intl:7", 0b1100000},
+        {"intl:11", 0b0000001},
+        {"intl:12", 0b0000010},
+        {"intl:13", 0b0000100},
+        {"intl:14", 0b0001000},
+        {"intl:15", 0b0010000},
+        {"intl:16", 0b0100000},
+        {"intl:17", 0b1000000},
+        {"intl:0000011", 0b1000001},  // Saturday and Sunday
+                                      // off
         {"intl:1000000", 0b0000010},  // the first digit is Monday
         {"intl:0000001", 0b0000001},  // the last is Sunday
         {"intl:0000000", 0},          // no weekend
@@ -653,10 +670,12 @@ TEST(LibraryWeekend, ReadsTheSpreadsheetCodes) {
 }
 
 TEST(LibraryWeekend, RefusesWithTheFieldNamed) {
-    const std::string forms = "; a weekend is day names or their first three letters (fri,sat), none, or seven "
-                              "digits from Monday, 1 a working day (1111100)";
-    const std::string intl = "after intl: come the weekend codes of WORKDAY.INTL and NETWORKDAYS.INTL, 1-7 and "
-                             "11-17, or seven digits from Monday, 1 a day off (0000011)";
+    const std::string forms =
+        "; a weekend is day names or their first three letters (fri,sat), none, or seven "
+        "digits from Monday, 1 a working day (1111100)";
+    const std::string intl =
+        "after intl: come the weekend codes of WORKDAY.INTL and NETWORKDAYS.INTL, 1-7 and "
+        "11-17, or seven digits from Monday, 1 a day off (0000011)";
     struct Case {
         const char* text;
         std::string message;
@@ -682,8 +701,9 @@ TEST(LibraryWeekend, RefusesWithTheFieldNamed) {
         {"intl:sat,sun", "--weekend 'intl:sat,sun': 'sat,sun' is no weekend code; " + intl},
         {"intl:1111111", "--weekend 'intl:1111111': every day of the week would be a day off"},
         {"intl1", "--weekend 'intl1': 'intl1' is no day name" + forms},
-        {"mon,tue,wed,thu,fri,sat,sun", "--weekend 'mon,tue,wed,thu,fri,sat,sun': every day of the week would be a "
-                                        "day off"},
+        {"mon,tue,wed,thu,fri,sat,sun",
+         "--weekend 'mon,tue,wed,thu,fri,sat,sun': every day of the week would be a "
+         "day off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -704,7 +724,7 @@ TEST(LibraryWeekend, HolidaysAreObservedOffTheNewWeekend) {
     EXPECT_EQ(gulf.holidays(2027, 2027).back(), (daycount::Holiday{day(2027, 12, 26), "Christmas Day"}));
     EXPECT_EQ(us.holidays(2027, 2027).at(10), (daycount::Holiday{day(2027, 12, 24), "Christmas Day"}));  // as it was
     const Calendar every_day = us.with_weekend(daycount::parse_weekend("none"));
-    EXPECT_TRUE(every_day.is_working_day(day(2027, 12, 24)));   // Christmas stays on its Saturday
+    EXPECT_TRUE(every_day.is_working_day(day(2027, 12, 24)));  // Christmas stays on its Saturday
     EXPECT_FALSE(every_day.is_working_day(day(2027, 12, 25)));
     EXPECT_EQ(every_day.between(day(2027, 12, 20), day(2027, 12, 31)), 10);
 }
@@ -712,13 +732,14 @@ TEST(LibraryWeekend, HolidaysAreObservedOffTheNewWeekend) {
 // ---------------------------------------------------------------- extra days off
 
 TEST(LibraryExtraDays, ReadsTheListedDays) {
-    const std::string text = "\xEF\xBB\xBF# the office's own days\n"
-                             "2027-12-24 Office closed\r\n"
-                             "\n"
-                             "   \t\n"
-                             "2027-12-31\n"
-                             "2028-01-03\t  Inventory  \n"
-                             "2027-12-24 Office closed";  // repeated, no line end
+    const std::string text =
+        "\xEF\xBB\xBF# the office's own days\n"
+        "2027-12-24 Office closed\r\n"
+        "\n"
+        "   \t\n"
+        "2027-12-31\n"
+        "2028-01-03\t  Inventory  \n"
+        "2027-12-24 Office closed";  // repeated, no line end
     const std::vector<daycount::ExtraDay> days = daycount::parse_extra_days(text, "days.txt");
     const std::vector<daycount::ExtraDay> expected = {{day(2027, 12, 24), "Office closed"},
                                                       {day(2027, 12, 31), std::string(daycount::EXTRA_DAY_NAME)},
@@ -763,7 +784,8 @@ TEST(LibraryExtraDays, CountAsHolidays) {
     const Calendar us = Calendar::from_file(US);
     const Calendar office = us.with_extra_days(daycount::read_extra_days(path));
     EXPECT_EQ(office.add(day(2027, 12, 23), 1), day(2027, 12, 28));
-    EXPECT_EQ(office.between(day(2027, 12, 23), day(2027, 12, 31)), us.between(day(2027, 12, 23), day(2027, 12, 31)) - 1);
+    EXPECT_EQ(office.between(day(2027, 12, 23), day(2027, 12, 31)),
+              us.between(day(2027, 12, 23), day(2027, 12, 31)) - 1);
     const std::vector<daycount::Holiday> h = office.holidays(2027, 2027);
     ASSERT_EQ(h.size(), 14u);
     EXPECT_EQ(h[10], (daycount::Holiday{day(2027, 12, 24), "Christmas Day"}));
@@ -866,9 +888,8 @@ date = 2021-12-27
 
 TEST(LibraryDefinitions, DefineGivesTheSameCalendarBack) {
     const Calendar us = Calendar::from_file(US);
-    const Calendar office =
-        us.with_weekend(daycount::parse_weekend("sun")).with_extra_days(std::vector<daycount::ExtraDay>{
-            {day(2027, 12, 27), "Shutdown"}});
+    const Calendar office = us.with_weekend(daycount::parse_weekend("sun"))
+                                .with_extra_days(std::vector<daycount::ExtraDay>{{day(2027, 12, 27), "Shutdown"}});
     const daycount::CalendarDefinition def = office.definition();
     EXPECT_EQ(def.source, US);
     ASSERT_TRUE(def.weekend.has_value());
@@ -895,7 +916,10 @@ TEST(LibraryDefinitions, NamedFindsTheUsersFolderAndFromFileAnyName) {
     const std::string before = saved ? saved : "";
     setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
     const Calendar office = Calendar::named("office");
-    if (saved) setenv("XDG_CONFIG_HOME", before.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    if (saved)
+        setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(office.origin(), dir.path + "/daycount/calendars/office.toml");
     EXPECT_EQ(office.add(day(2027, 12, 23), 1), day(2027, 12, 27));
 
@@ -928,7 +952,10 @@ TEST(LibraryDefinitions, APathsFileExtendsACalendarOfTheUsersFolder) {
         EXPECT_EQ(branch.name(), "branch");
         EXPECT_EQ(branch.add(day(2027, 12, 23), 1), day(2027, 12, 27));
     });
-    if (saved) setenv("XDG_CONFIG_HOME", before.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    if (saved)
+        setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(message, "");
 }
 
@@ -986,8 +1013,6 @@ TEST(LibraryThreads, SharedCalendarGivesTheSerialAnswers) {
     }
 }
 
-TEST(LibraryVersion, IsTheProjects) {
-    EXPECT_STREQ(daycount::version(), DAYCOUNT_VERSION_STRING);
-}
+TEST(LibraryVersion, IsTheProjects) { EXPECT_STREQ(daycount::version(), DAYCOUNT_VERSION_STRING); }
 
 }  // namespace

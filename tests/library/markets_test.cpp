@@ -64,13 +64,16 @@ TEST(LibraryMarkets, OneDateAsTheManualSays) {
     EXPECT_EQ(daycount::convention_name(Convention::HALF_MONTH_MODIFIED_FOLLOWING), "half-month-modified-following");
     EXPECT_EQ(daycount::convention_names().size(), 7u);
     EXPECT_EQ(daycount::period_text({-2, TimeUnit::WEEKS}), "-2w");
-    EXPECT_EQ(fault([] { daycount::convention_named("forward"); }).message().rfind("convention 'forward': no such", 0), 0u);
+    EXPECT_EQ(fault([] { daycount::convention_named("forward"); }).message().rfind("convention 'forward': no such", 0),
+              0u);
     EXPECT_EQ(fault([] { daycount::period_named("3q"); }).message().rfind("period '3q': 'q' is no unit", 0), 0u);
     EXPECT_EQ(fault([&] { adjust(nyse, 1989y / 12 / 29); }).message(),
               "DATE '1989-12-29': outside the years of calendar 'nyse' (1990-9999)");
     EXPECT_EQ(fault([&] { adjust(nyse, 1990y / 1 / 1, Convention::PRECEDING); }).message(),
               "the result of 1990-01-01 (preceding) lies outside the years of calendar 'nyse' (1990-9999)");
-    EXPECT_EQ(fault([&] { add_period(nyse, 9999y / 12 / 1, {1, TimeUnit::MONTHS}); }).message(),
+    EXPECT_EQ(fault([&] {
+                  add_period(nyse, 9999y / 12 / 1, {1, TimeUnit::MONTHS});
+              }).message(),
               "the result of 9999-12-01 1m lies outside the years of calendar 'nyse' (1990-9999)");
 }
 
@@ -118,7 +121,9 @@ TEST(LibraryMarkets, SpansStopAtTheFirstFault) {
     EXPECT_EQ(text(out[2499]), "2023-06-12");
     EXPECT_EQ(out[2500], sys_days{});
     in[2500] = sys_days{9999y / 12 / 31};
-    EXPECT_EQ(fault([&] { add_period(nyse, in, {1, TimeUnit::DAYS}, Convention::FOLLOWING, false, out); }).index(),
+    EXPECT_EQ(fault([&] {
+                  add_period(nyse, in, {1, TimeUnit::DAYS}, Convention::FOLLOWING, false, out);
+              }).index(),
               2500u);
     in[2500] = sys_days{2023y / 6 / 10};
     EXPECT_EQ(fault([&] { adjust(nyse, in, Convention::FOLLOWING, out); }).index(), 2600u);
@@ -153,9 +158,9 @@ TEST(LibraryMarkets, DayNumberFormsAnswerAsTheSpansAndSayTheFirstFault) {
     const struct {
         std::int64_t count;
         TimeUnit unit;
-        DayNumber day;          // the element
-        std::size_t index;      // the fault's place, NO_INDEX for none
-        const char* message;    // the fault's words
+        DayNumber day;        // the element
+        std::size_t index;    // the fault's place, NO_INDEX for none
+        const char* message;  // the fault's words
     } cases[] = {
         {2, TimeUnit::WEEKS, number(2023y / 6 / 10), Error::NO_INDEX, ""},
         {-3, TimeUnit::YEARS, number(1991y / 6 / 10), 1,
@@ -194,7 +199,9 @@ TEST(LibraryMarkets, DayNumberFormsAnswerAsTheSpansAndSayTheFirstFault) {
 
 TEST(LibraryMarkets, SchedulesAndTheirRefusals) {
     const Calendar nyse = Calendar::named("nyse");
-    daycount::ScheduleRequest rq{.from = 2023y / 3 / 15, .to = 2024y / 3 / 31, .every = {3, TimeUnit::MONTHS},
+    daycount::ScheduleRequest rq{.from = 2023y / 3 / 15,
+                                 .to = 2024y / 3 / 31,
+                                 .every = {3, TimeUnit::MONTHS},
                                  .convention = Convention::MODIFIED_FOLLOWING};
     std::string dates;
     for (const daycount::ScheduleDate& d : schedule(nyse, rq)) dates += text(d.date) + " ";
@@ -252,8 +259,9 @@ TEST(LibraryMarkets, JointCalendarsByNameAndJoined) {
     const Calendar old = Calendar::from_toml("name = \"old\"\ndescription = \"d\"\nweekend = []\nlast_year = 1900\n");
     EXPECT_EQ(fault([&] { joined(old, uk); }).message(),
               "the calendars 'old' (1583-1900), 'uk' (1978-9999) have no year in common");
-    EXPECT_EQ(fault([] { Calendar::named("nyse+atlantis"); }).message().rfind(
-                  "joint calendar 'nyse+atlantis': unknown calendar 'atlantis'", 0),
+    EXPECT_EQ(fault([] { Calendar::named("nyse+atlantis"); })
+                  .message()
+                  .rfind("joint calendar 'nyse+atlantis': unknown calendar 'atlantis'", 0),
               0u);
 }
 

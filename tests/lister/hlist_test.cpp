@@ -143,11 +143,11 @@ Year holidays_of(int y) {
         if (weekday{t} == Sunday) t += days{sun};
         return t;
     };
-    Year h{{fixed(1, 1, 0, 0), nth(1, 1, 3), nth(2, 1, 3), last_monday_of_may(), fixed(7, 4, 0, 0), nth(9, 1, 1),
-            nth(10, 1, 2), fixed(11, 11, 2, 1), nth(11, 4, 4), nth(11, 5, 4), fixed(12, 25, 0, 0)},
-           {fixed(1, 1, -1, 1), nth(1, 1, 3), fixed(2, 12, -1, 1), nth(2, 1, 3), last_monday_of_may(),
-            fixed(7, 4, -1, 1), nth(9, 1, 1), nth(10, 1, 2), fixed(11, 11, -1, 1), nth(11, 4, 4), nth(11, 5, 4),
-            fixed(12, 25, -1, 1)}};
+    Year h{
+        {fixed(1, 1, 0, 0), nth(1, 1, 3), nth(2, 1, 3), last_monday_of_may(), fixed(7, 4, 0, 0), nth(9, 1, 1),
+         nth(10, 1, 2), fixed(11, 11, 2, 1), nth(11, 4, 4), nth(11, 5, 4), fixed(12, 25, 0, 0)},
+        {fixed(1, 1, -1, 1), nth(1, 1, 3), fixed(2, 12, -1, 1), nth(2, 1, 3), last_monday_of_may(), fixed(7, 4, -1, 1),
+         nth(9, 1, 1), nth(10, 1, 2), fixed(11, 11, -1, 1), nth(11, 4, 4), nth(11, 5, 4), fixed(12, 25, -1, 1)}};
     return h;
 }
 
@@ -165,7 +165,8 @@ struct Line {
 // The weekday centred in 9 columns (the odd blank on the right), the month
 // right-aligned in 9, the day right-aligned in 2; from `column` on.
 void put_date(Line& line, int column, sys_days d) {
-    static const char* const weekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
     static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};
     const year_month_day ymd{d};
@@ -177,10 +178,9 @@ void put_date(Line& line, int column, sys_days d) {
 }
 
 std::string expected_report(int y) {
-    static const char* const federal_names[] = {"New Years",    "M.L. King Birthday", "Washington Birthday",
-                                                "Memorial Day", "July 4th",           "Labor Day",
-                                                "Columbus Day", "Veterans Day",       "Thanksgiving",
-                                                "Day After Thanksgiving", "Christmas"};
+    static const char* const federal_names[] = {
+        "New Years",    "M.L. King Birthday", "Washington Birthday", "Memorial Day",           "July 4th", "Labor Day",
+        "Columbus Day", "Veterans Day",       "Thanksgiving",        "Day After Thanksgiving", "Christmas"};
     const Year h = holidays_of(y);
     std::vector<std::string> lines{""};
     Line heading;

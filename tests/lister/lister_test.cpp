@@ -43,10 +43,10 @@ TEST(ReadYear, LenientDecimalReading) {
         {"abc", 0},
         {"", 0},
         {"+", 0},
-        {"+-1990", 0},   // one sign only
-        {"+ 1990", 0},   // no blank after the sign
+        {"+-1990", 0},  // one sign only
+        {"+ 1990", 0},  // no blank after the sign
         {"x1990", 0},
-        {"67506", 67506},  // 1970 + 65536: must not wrap into 1970
+        {"67506", 67506},                 // 1970 + 65536: must not wrap into 1970
         {"4294969266", YEAR_READ_LIMIT},  // 1970 + 2^32
         {"99999999999", YEAR_READ_LIMIT},
         {"-99999999999", -YEAR_READ_LIMIT},

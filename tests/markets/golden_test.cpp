@@ -42,9 +42,12 @@ std::vector<std::string> golden_lines(const std::string& file) {
 
 Convention convention_of(const std::string& code) {
     static const std::map<std::string, Convention> codes = {
-        {"F", Convention::FOLLOWING},          {"MF", Convention::MODIFIED_FOLLOWING},
-        {"P", Convention::PRECEDING},          {"MP", Convention::MODIFIED_PRECEDING},
-        {"N", Convention::NEAREST},            {"U", Convention::UNADJUSTED},
+        {"F", Convention::FOLLOWING},
+        {"MF", Convention::MODIFIED_FOLLOWING},
+        {"P", Convention::PRECEDING},
+        {"MP", Convention::MODIFIED_PRECEDING},
+        {"N", Convention::NEAREST},
+        {"U", Convention::UNADJUSTED},
         {"HMMF", Convention::HALF_MONTH_MODIFIED_FOLLOWING},
     };
     return codes.at(code);
@@ -142,7 +145,8 @@ TEST_P(Golden, Schedules) {
                 ours += text_of(d.date);
             }
         }
-        if (ours != line.substr(colon + 3)) differ(line, ours + (r.status != ScheduleStatus::OK ? " (" + r.fault.reason + ")" : ""));
+        if (ours != line.substr(colon + 3))
+            differ(line, ours + (r.status != ScheduleStatus::OK ? " (" + r.fault.reason + ")" : ""));
     }
 }
 

@@ -35,9 +35,9 @@ inline std::string text_of(Days day) {
 // ("start outside" when the date given does).
 inline std::string text_of(DayResult r) {
     switch (r.status) {
-    case CountStatus::OK: return text_of(r.day);
-    case CountStatus::RESULT_OUTSIDE: return "-";
-    case CountStatus::START_OUTSIDE: return "start outside";
+        case CountStatus::OK: return text_of(r.day);
+        case CountStatus::RESULT_OUTSIDE: return "-";
+        case CountStatus::START_OUTSIDE: return "start outside";
     }
     return "?";
 }
@@ -49,7 +49,8 @@ struct MarketFixture {
     DayCount count;
     MarketCalendar market;
 
-    explicit MarketFixture(daycount::engine::CalendarRules cal) : calendar(std::move(cal)), count(calendar), market(count) {}
+    explicit MarketFixture(daycount::engine::CalendarRules cal)
+        : calendar(std::move(cal)), count(calendar), market(count) {}
     MarketFixture(const MarketFixture&) = delete;
     MarketFixture& operator=(const MarketFixture&) = delete;
 };
@@ -75,8 +76,8 @@ inline daycount::engine::CalendarRules corners_calendar() {
     cal.last_year = 2030;
     const struct {
         int year, month, day, days;
-    } holidays[] = {{2020, 1, 1, 1},  {2020, 1, 2, 1},   {2024, 3, 15, 1}, {2024, 5, 31, 1},
-                    {2024, 7, 1, 1},  {2024, 12, 25, 1}, {2026, 1, 1, 200}, {2030, 12, 31, 1}};
+    } holidays[] = {{2020, 1, 1, 1}, {2020, 1, 2, 1},   {2024, 3, 15, 1},  {2024, 5, 31, 1},
+                    {2024, 7, 1, 1}, {2024, 12, 25, 1}, {2026, 1, 1, 200}, {2030, 12, 31, 1}};
     for (const auto& h : holidays) {
         HolidayRule r;
         r.name = "Day off";

@@ -13,8 +13,8 @@
 #include "market_calendar.h"
 #include "market_fixtures.h"
 #include "periods.h"
-#include "span_kernels.h"
 #include "schedule.h"
+#include "span_kernels.h"
 
 namespace {
 
@@ -60,8 +60,9 @@ TEST(ConventionTable, ReadsTheSpellingsOfOtherTools) {
 }
 
 TEST(ConventionTable, RefusesOtherTextListingTheNames) {
-    const std::string names = "following, modified-following, preceding, modified-preceding, nearest, unadjusted, "
-                              "half-month-modified-following";
+    const std::string names =
+        "following, modified-following, preceding, modified-preceding, nearest, unadjusted, "
+        "half-month-modified-following";
     const struct {
         const char* text;
         std::string reason;
@@ -98,23 +99,33 @@ TEST_P(Adjust, MovesEachDayAsItsConventionSays) {
         const char* moved[CONVENTION_COUNT];
     } cases[] = {
         // a working day stays
-        {"2024-12-24", {"2024-12-24", "2024-12-24", "2024-12-24", "2024-12-24", "2024-12-24", "2024-12-24", "2024-12-24"}},
+        {"2024-12-24",
+         {"2024-12-24", "2024-12-24", "2024-12-24", "2024-12-24", "2024-12-24", "2024-12-24", "2024-12-24"}},
         // Saturday: Friday is nearer
-        {"2024-03-09", {"2024-03-11", "2024-03-11", "2024-03-08", "2024-03-08", "2024-03-08", "2024-03-09", "2024-03-11"}},
+        {"2024-03-09",
+         {"2024-03-11", "2024-03-11", "2024-03-08", "2024-03-08", "2024-03-08", "2024-03-09", "2024-03-11"}},
         // a Wednesday off between two working days: a tie, the later day
-        {"2024-12-25", {"2024-12-26", "2024-12-26", "2024-12-24", "2024-12-24", "2024-12-26", "2024-12-25", "2024-12-26"}},
+        {"2024-12-25",
+         {"2024-12-26", "2024-12-26", "2024-12-24", "2024-12-24", "2024-12-26", "2024-12-25", "2024-12-26"}},
         // the 15th off: following crosses into the second half
-        {"2024-03-15", {"2024-03-18", "2024-03-18", "2024-03-14", "2024-03-14", "2024-03-14", "2024-03-15", "2024-03-14"}},
+        {"2024-03-15",
+         {"2024-03-18", "2024-03-18", "2024-03-14", "2024-03-14", "2024-03-14", "2024-03-15", "2024-03-14"}},
         // the 16th is the second half already; Friday the 15th is off, a tie
-        {"2024-03-16", {"2024-03-18", "2024-03-18", "2024-03-14", "2024-03-14", "2024-03-18", "2024-03-16", "2024-03-18"}},
+        {"2024-03-16",
+         {"2024-03-18", "2024-03-18", "2024-03-14", "2024-03-14", "2024-03-18", "2024-03-16", "2024-03-18"}},
         // the month's last day off: following leaves the month
-        {"2024-05-31", {"2024-06-03", "2024-05-30", "2024-05-30", "2024-05-30", "2024-05-30", "2024-05-31", "2024-05-30"}},
+        {"2024-05-31",
+         {"2024-06-03", "2024-05-30", "2024-05-30", "2024-05-30", "2024-05-30", "2024-05-31", "2024-05-30"}},
         // the month's first day a Saturday: preceding leaves it
-        {"2024-06-01", {"2024-06-03", "2024-06-03", "2024-05-30", "2024-06-03", "2024-06-03", "2024-06-01", "2024-06-03"}},
-        {"2024-06-30", {"2024-07-02", "2024-06-28", "2024-06-28", "2024-06-28", "2024-07-02", "2024-06-30", "2024-06-28"}},
-        {"2024-07-01", {"2024-07-02", "2024-07-02", "2024-06-28", "2024-07-02", "2024-07-02", "2024-07-01", "2024-07-02"}},
+        {"2024-06-01",
+         {"2024-06-03", "2024-06-03", "2024-05-30", "2024-06-03", "2024-06-03", "2024-06-01", "2024-06-03"}},
+        {"2024-06-30",
+         {"2024-07-02", "2024-06-28", "2024-06-28", "2024-06-28", "2024-07-02", "2024-06-30", "2024-06-28"}},
+        {"2024-07-01",
+         {"2024-07-02", "2024-07-02", "2024-06-28", "2024-07-02", "2024-07-02", "2024-07-01", "2024-07-02"}},
         // inside a run of 200 days off: moves beyond a table's byte
-        {"2026-03-01", {"2026-07-20", "2025-12-31", "2025-12-31", "2026-07-20", "2025-12-31", "2026-03-01", "2025-12-31"}},
+        {"2026-03-01",
+         {"2026-07-20", "2025-12-31", "2025-12-31", "2026-07-20", "2025-12-31", "2026-03-01", "2025-12-31"}},
         // the years' first days off: nothing before them is known; the
         // nearer day may lie before the years (January 1) or not (January 2)
         {"2020-01-01", {"2020-01-03", "2020-01-03", "-", "2020-01-03", "-", "2020-01-01", "2020-01-03"}},
@@ -122,8 +133,9 @@ TEST_P(Adjust, MovesEachDayAsItsConventionSays) {
         // the years' last day off: the day after it would be as near
         {"2030-12-31", {"-", "2030-12-30", "2030-12-30", "2030-12-30", "-", "2030-12-31", "2030-12-30"}},
         // outside the years
-        {"2019-12-31", {"start outside", "start outside", "start outside", "start outside", "start outside",
-                        "start outside", "start outside"}},
+        {"2019-12-31",
+         {"start outside", "start outside", "start outside", "start outside", "start outside", "start outside",
+          "start outside"}},
     };
     for (const auto& c : cases) {
         for (const ConventionInfo& info : CONVENTIONS) {
@@ -231,8 +243,7 @@ TEST(MarketSpans, StopAtTheFirstFaultWithItsPlace) {
     EXPECT_EQ(text_of(ends[1]), "2023-05-31");
 
     const std::vector<std::int32_t> counts = {1, -1};
-    r = add_period(f->market, std::span(starts).first(2), counts, TimeUnit::MONTHS, Convention::FOLLOWING, false,
-                   ends);
+    r = add_period(f->market, std::span(starts).first(2), counts, TimeUnit::MONTHS, Convention::FOLLOWING, false, ends);
     EXPECT_EQ(r.status, CountStatus::OK);
     EXPECT_EQ(text_of(ends[0]), "2023-02-28");
     EXPECT_EQ(text_of(ends[1]), "2023-03-28");
@@ -282,8 +293,8 @@ TEST(MarketSpans, AnswerAsOneDateAtATime) {
         for (const Period p : {Period{3, TimeUnit::MONTHS}, Period{-1, TimeUnit::YEARS}, Period{10, TimeUnit::DAYS},
                                Period{2, TimeUnit::WEEKS}}) {
             for (const bool eom : {false, true}) {
-                const SpanResult r = add_period(f->market, std::span(days).subspan(200, days.size() - 400), p,
-                                                c.convention, eom, out);
+                const SpanResult r =
+                    add_period(f->market, std::span(days).subspan(200, days.size() - 400), p, c.convention, eom, out);
                 ASSERT_EQ(r.status, CountStatus::OK) << period_text(p) << " " << c.name;
                 for (std::size_t i = 0; i < r.index; ++i)
                     ASSERT_EQ(out[i], add_period(f->market, days[i + 200], p, c.convention, eom).day)
@@ -301,11 +312,16 @@ TEST(Periods, ReadTheirText) {
         Period period;
         const char* written;
     } cases[] = {
-        {"3m", {3, TimeUnit::MONTHS}, "3m"},    {"3M", {3, TimeUnit::MONTHS}, "3m"},
-        {"2w", {2, TimeUnit::WEEKS}, "2w"},     {"1y", {1, TimeUnit::YEARS}, "1y"},
-        {"10d", {10, TimeUnit::DAYS}, "10d"},   {"10D", {10, TimeUnit::DAYS}, "10d"},
-        {"-2w", {-2, TimeUnit::WEEKS}, "-2w"},  {"+1y", {1, TimeUnit::YEARS}, "1y"},
-        {"0m", {0, TimeUnit::MONTHS}, "0m"},    {"007d", {7, TimeUnit::DAYS}, "7d"},
+        {"3m", {3, TimeUnit::MONTHS}, "3m"},
+        {"3M", {3, TimeUnit::MONTHS}, "3m"},
+        {"2w", {2, TimeUnit::WEEKS}, "2w"},
+        {"1y", {1, TimeUnit::YEARS}, "1y"},
+        {"10d", {10, TimeUnit::DAYS}, "10d"},
+        {"10D", {10, TimeUnit::DAYS}, "10d"},
+        {"-2w", {-2, TimeUnit::WEEKS}, "-2w"},
+        {"+1y", {1, TimeUnit::YEARS}, "1y"},
+        {"0m", {0, TimeUnit::MONTHS}, "0m"},
+        {"007d", {7, TimeUnit::DAYS}, "7d"},
         {"999999999d", {999'999'999, TimeUnit::DAYS}, "999999999d"},
     };
     for (const auto& c : cases) {
@@ -547,8 +563,8 @@ TEST(Schedules, DropTheDateNextToAnEndThatMovedOntoIt) {
     } cases[] = {
         // the next-to-last date, June 6, moves to June 30, TO's day
         {"uk",
-         {"2014-03-31", "2014-06-30", "1m", FWD, "", "2014-06-06", true, N, N, "2014-03-31 2014-04-30 2014-05-31 2014-06-30",
-          "2014-03-31 R2014-04-30 R2014-05-30 R2014-06-30"}},
+         {"2014-03-31", "2014-06-30", "1m", FWD, "", "2014-06-06", true, N, N,
+          "2014-03-31 2014-04-30 2014-05-31 2014-06-30", "2014-03-31 R2014-04-30 R2014-05-30 R2014-06-30"}},
         // the first date, January 10, moves to January 31, where FROM moves
         {"us",
          {"2000-01-02", "2002-03-31", "12m", BWD, "2000-01-10", "", true, U, Convention::MODIFIED_PRECEDING,
@@ -645,9 +661,7 @@ TEST(Schedules, RefuseBadRequestsNamingTheField) {
          ScheduleStatus::BAD_REQUEST, ScheduleField::TO, "2023-06-11",
          "gives a schedule of a single date: FROM (2023-06-10) and TO fall on one working day once adjusted"},
         // ... also when TO stays unadjusted (QuantLib: "degenerate single date")
-        {with([](ScheduleRow& r) {
-             r.from = "2023-06-10", r.to = "2023-06-12", r.every = "1w", r.end_convention = U;
-         }),
+        {with([](ScheduleRow& r) { r.from = "2023-06-10", r.to = "2023-06-12", r.every = "1w", r.end_convention = U; }),
          ScheduleStatus::BAD_REQUEST, ScheduleField::TO, "2023-06-12",
          "gives a schedule of a single date: FROM (2023-06-10) and TO fall on one working day once adjusted"},
         // January 1, 1990 is a holiday and the calendar's first day

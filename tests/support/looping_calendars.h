@@ -47,10 +47,11 @@ inline void write_folder(const std::string& folder) {
     };
     write("side_a", listing("side_a", "\"uk\", \"side_b\""));
     write("side_b", listing("side_b", "\"nyse\", \"SIDE_A\""));
-    write("whole", "name = \"whole\"\ndescription = \"two parts\"\nweekend = []\n"
-                   "[[part]]\nname = \"a\"\nweekend = [\"Sat\", \"Sun\"]\n"
-                   "[[part]]\nname = \"b\"\nweekend = [\"Fri\"]\n"
-                   "[[holiday]]\nname = \"A Day\"\nmonth = 5\nday = 5\npart = \"a\"\n");
+    write("whole",
+          "name = \"whole\"\ndescription = \"two parts\"\nweekend = []\n"
+          "[[part]]\nname = \"a\"\nweekend = [\"Sat\", \"Sun\"]\n"
+          "[[part]]\nname = \"b\"\nweekend = [\"Fri\"]\n"
+          "[[holiday]]\nname = \"A Day\"\nmonth = 5\nday = 5\npart = \"a\"\n");
     write("whole_loop", listing("whole_loop", "\"whole\", \"whole_loop\""));
 }
 
@@ -67,9 +68,9 @@ inline std::vector<Case> cases(const std::string& folder) {
     const std::string unknown_su = f + "typo.toml:3: extends 'su': unknown calendar 'su' (known: fed, ca, none, ";
     const std::string known_tail = ", nyse, target, uk, us); calendar files are looked for in " + f;
     const auto loop = [&](const std::string& name, const std::string& base) {
-        return Case{name, f + name + ".toml:3: extends " + base.substr(0, 10),
-                    "': calendars that extend one another in a loop: " + f + name + ".toml extends " + f + name +
-                        ".toml"};
+        return Case{
+            name, f + name + ".toml:3: extends " + base.substr(0, 10),
+            "': calendars that extend one another in a loop: " + f + name + ".toml extends " + f + name + ".toml"};
     };
     return {
         {"typo", unknown_su, known_tail},
@@ -80,7 +81,8 @@ inline std::vector<Case> cases(const std::string& folder) {
         loop("itself", "'itself'"),
         loop("upper", "'UPPER'"),
         loop("own_path", "'" + f + "own_path.toml"),  // the base quoted short
-        {ring_name(0), f + ring_name(7) + ".toml:3: extends '" + ring_name(8) + "': more than 8 calendars extend one another: ",
+        {ring_name(0),
+         f + ring_name(7) + ".toml:3: extends '" + ring_name(8) + "': more than 8 calendars extend one another: ",
          f + ring_name(0) + ".toml extends " + f + ring_name(1) + ".toml extends "},
         // Joint calendars: the loop found through a part, a list, a name.
         {"self_joint", f + "self_joint.toml:3: extends 'us+self_joint': joint calendar 'us+self_joint': ",
@@ -90,10 +92,12 @@ inline std::vector<Case> cases(const std::string& folder) {
         {"whole_loop", f + "whole_loop.toml:3: extends 'whole_loop': calendars that extend one another in a loop: ",
          f + "whole_loop.toml extends " + f + "whole_loop.toml"},
         {"whole+good+typo", "joint calendar 'whole+good+typo': " + unknown_su, known_tail},
-        {"whole+" + ring_name(5), "joint calendar 'whole+" + ring_name(5) + "': " + f + ring_name(12) +
-             ".toml:3: extends '" + ring_name(13) + "': more than 8 calendars extend one another: ",
+        {"whole+" + ring_name(5),
+         "joint calendar 'whole+" + ring_name(5) + "': " + f + ring_name(12) + ".toml:3: extends '" + ring_name(13) +
+             "': more than 8 calendars extend one another: ",
          f + ring_name(5) + ".toml extends "},
-        {"RING199", f + ring_name(6) + ".toml:3: extends '" + ring_name(7) + "': more than 8 calendars extend one another: ",
+        {"RING199",
+         f + ring_name(6) + ".toml:3: extends '" + ring_name(7) + "': more than 8 calendars extend one another: ",
          f + ring_name(199) + ".toml extends " + f + ring_name(0) + ".toml extends "},
     };
 }

@@ -45,8 +45,10 @@ public:
     // (and for a redirected descriptor, every stdio stream).
     std::string text() {
         if (!file_) return {};
-        if (fd_ >= 0) std::fflush(nullptr);
-        else std::fflush(file_);
+        if (fd_ >= 0)
+            std::fflush(nullptr);
+        else
+            std::fflush(file_);
         std::string all(size_now(), '\0');
         std::size_t got = 0;
         while (got < all.size()) {

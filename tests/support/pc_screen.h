@@ -22,7 +22,7 @@ struct ScreenCell {
     bool default_fg = true;   // drawn in the terminal's own foreground colour
     bool default_bg = true;   // drawn in the terminal's own background colour
     bool bold = false;
-    std::string other;        // further SGR codes in force, as "4 7 "; empty for none
+    std::string other;  // further SGR codes in force, as "4 7 "; empty for none
 
     // The glyph as a code point.
     char32_t code() const {
@@ -83,19 +83,29 @@ struct Screen {
                             fg = bg = -1;
                             bold = blink = false;
                             other.clear();
-                        } else if (n == 1) bold = true;
-                        else if (n == 5) blink = true;
-                        else if (n >= 30 && n <= 37) fg = n - 30;
-                        else if (n == 39) fg = -1;
-                        else if (n >= 40 && n <= 47) bg = n - 40;
-                        else if (n == 49) bg = -1;
-                        else if (n >= 90 && n <= 97) fg = 8 + n - 90;
+                        } else if (n == 1)
+                            bold = true;
+                        else if (n == 5)
+                            blink = true;
+                        else if (n >= 30 && n <= 37)
+                            fg = n - 30;
+                        else if (n == 39)
+                            fg = -1;
+                        else if (n >= 40 && n <= 47)
+                            bg = n - 40;
+                        else if (n == 49)
+                            bg = -1;
+                        else if (n >= 90 && n <= 97)
+                            fg = 8 + n - 90;
                         else if (n == 22) {
                             bold = false;
                             drop([](int k) { return k == 2; });
-                        } else if (n == 25) blink = false;
-                        else if (n >= 23 && n <= 29) drop([n](int k) { return k == n - 20; });
-                        else other.push_back(n);
+                        } else if (n == 25)
+                            blink = false;
+                        else if (n >= 23 && n <= 29)
+                            drop([n](int k) { return k == n - 20; });
+                        else
+                            other.push_back(n);
                         if (semi == std::string::npos) break;
                         from = semi + 1;
                     }

@@ -58,7 +58,7 @@ enum class StdoutTo {
 struct PseudoTerminal {
     int columns = 80;  // the window size [1:65535]
     int rows = 25;
-    std::vector<std::string> keys;        // typed one after another, the first key_gap after the start
+    std::vector<std::string> keys;           // typed one after another, the first key_gap after the start
     std::chrono::milliseconds key_gap{300};  // between two keys
     std::chrono::steady_clock::duration deadline = eventually_defaults::DEADLINE;  // then it is killed
 };
@@ -129,8 +129,7 @@ inline int serve_terminal(pid_t pid, int master, const std::string& input, const
         terminal.deadline);
     if (!ended) {
         kill(pid, SIGKILL);
-        while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
         run.killed = true;
     }
     take_terminal_output(master, run.out);  // what it sent just before it ended
@@ -217,8 +216,7 @@ inline ProgramRun run_program(const std::vector<std::string>& args, const RunOpt
         if (on_terminal) {
             wstatus = run_program_detail::serve_terminal(pid, master, options.input, *options.terminal, run);
         } else {
-            while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-            }
+            while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
         }
         run.exited = WIFEXITED(wstatus);
         if (run.exited) run.status = WEXITSTATUS(wstatus);

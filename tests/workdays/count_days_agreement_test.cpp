@@ -39,7 +39,8 @@ TEST_P(CountDaysAgreement, EveryStartEveryFlagWord) {
     WorkdayIndex index(cal);
     workday_index_build(index);
     use_calendar(GetParam());
-    const std::int16_t counts[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 13, 20, 22, 31, 64, 100, 183, 250, 365, 500, 777, 999};
+    const std::int16_t counts[] = {0,  1,  2,  3,  4,   5,   6,   7,   8,   10,  13,
+                                   20, 22, 31, 64, 100, 183, 250, 365, 500, 777, 999};
     const Days first = days_from_civil(1973, 1, 1), last = days_from_civil(2034, 12, 31);
     for (Days start = first; start <= last; ++start) {
         for (std::int16_t count : counts) {
@@ -57,7 +58,8 @@ TEST_P(CountDaysAgreement, EveryStartEveryFlagWord) {
                     ours = add_calendar_days(index, start, n, land);
                 }
                 ASSERT_EQ(got % SECONDS_PER_DAY, 0);
-                ASSERT_EQ(ours.status, CountStatus::OK) << "start " << start << " count " << count << " flags " << flags;
+                ASSERT_EQ(ours.status, CountStatus::OK)
+                    << "start " << start << " count " << count << " flags " << flags;
                 ASSERT_EQ(ours.day, got / SECONDS_PER_DAY)
                     << "start " << start << " count " << count << " flags " << flags;
             }

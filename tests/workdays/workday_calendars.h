@@ -68,7 +68,7 @@ inline HolidayRule offset(HolidayRule r, int days) {
 }
 
 inline CalendarRules custom(const char* name, WeekdayMask weekend, int first_year, int last_year,
-                           std::vector<HolidayRule> rules) {
+                            std::vector<HolidayRule> rules) {
     CalendarRules cal;
     cal.name = name;
     cal.weekend = weekend;
@@ -199,23 +199,23 @@ inline HolidayRule run(HolidayRule r, int days) {
 // shutdown of eight days, removed days and a day moved in one year.
 inline CalendarRules substitute_calendar() {
     CalendarRules cal = custom("substitutes", SATURDAY_SUNDAY, 1950, 2100,
-                          {
-                              fixed("New Year", 1, 1, Observe::NEXT_FREE),
-                              easter("Good Friday", -2),
-                              easter("Easter Monday", 1),
-                              observe_by_day(fixed("Founders", 7, 4), Observe::NONE, Observe::NEXT),
-                              observe_by_day(fixed("Harvest", 9, 30), Observe::PREVIOUS, Observe::NEXT_FREE),
-                              fixed("Eve", 12, 31, Observe::NEXT_FREE),
-                              fixed("Christmas", 12, 25, Observe::NEXT_FREE),
-                              fixed("Boxing Day", 12, 26, Observe::NEXT_FREE),
-                              years(run(fixed("Shutdown", 12, 24), 8), 2000, 2010),
-                              one_day("Jubilee", 2002, 6, 3),
-                              run(one_day("Storm", 2012, 10, 29), 2),
-                          });
-    cal.removals = {{days_from_civil(1977, 1, 3), ""},            // a substitute New Year taken back
-                    {days_from_civil(2002, 5, 27), ""},           // nothing that day: a weekday in May
-                    {days_from_civil(2005, 12, 27), "Christmas"}, // one of two holidays that day
-                    {days_from_civil(2012, 10, 30), ""}};         // the second day of a run
+                               {
+                                   fixed("New Year", 1, 1, Observe::NEXT_FREE),
+                                   easter("Good Friday", -2),
+                                   easter("Easter Monday", 1),
+                                   observe_by_day(fixed("Founders", 7, 4), Observe::NONE, Observe::NEXT),
+                                   observe_by_day(fixed("Harvest", 9, 30), Observe::PREVIOUS, Observe::NEXT_FREE),
+                                   fixed("Eve", 12, 31, Observe::NEXT_FREE),
+                                   fixed("Christmas", 12, 25, Observe::NEXT_FREE),
+                                   fixed("Boxing Day", 12, 26, Observe::NEXT_FREE),
+                                   years(run(fixed("Shutdown", 12, 24), 8), 2000, 2010),
+                                   one_day("Jubilee", 2002, 6, 3),
+                                   run(one_day("Storm", 2012, 10, 29), 2),
+                               });
+    cal.removals = {{days_from_civil(1977, 1, 3), ""},             // a substitute New Year taken back
+                    {days_from_civil(2002, 5, 27), ""},            // nothing that day: a weekday in May
+                    {days_from_civil(2005, 12, 27), "Christmas"},  // one of two holidays that day
+                    {days_from_civil(2012, 10, 30), ""}};          // the second day of a run
     return cal;
 }
 
@@ -278,7 +278,8 @@ inline CalendarRules far_run_calendar() {
         years(run(fixed("Summer On", 6, 20), 200), 1990, 1992),
         fixed("Old Year's Eve", 12, 31),
     };
-    for (int i = 0; i < 40; ++i) rules.push_back(fixed(names[static_cast<std::size_t>(i)].c_str(), 1 + i % 12, 2 + i % 27));
+    for (int i = 0; i < 40; ++i)
+        rules.push_back(fixed(names[static_cast<std::size_t>(i)].c_str(), 1 + i % 12, 2 + i % 27));
     CalendarRules cal = custom("far-runs", SATURDAY_SUNDAY, 1980, 2040, std::move(rules));
     cal.removals = {{days_from_civil(2026, 12, 24), ""}};
     return cal;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "workday_calendars.h"
 #include "bits.h"
+#include "workday_calendars.h"
 #include "workdays.h"
 
 using namespace daycount::engine;
@@ -49,8 +49,7 @@ std::string show_day(std::int64_t d) {
     if (d < CIVIL_FIRST_DAY || d > CIVIL_LAST_DAY) return "day " + std::to_string(d);
     const CivilDate c = civil_from_days(static_cast<Days>(d));
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d (day %lld)", c.year, c.month, c.day,
-                  static_cast<long long>(d));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d (day %lld)", c.year, c.month, c.day, static_cast<long long>(d));
     return text;
 }
 
@@ -216,8 +215,8 @@ TEST(BitDeposit, FastWhereTheProcessorSaysSo) {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(1), "c"(0));
     const unsigned family = ((eax >> 8) & 0xF) + ((eax >> 20) & 0xFF);
-    const bool fast = __builtin_cpu_supports("bmi2") &&
-                      (__builtin_cpu_is("intel") || (__builtin_cpu_is("amd") && family >= 0x19));
+    const bool fast =
+        __builtin_cpu_supports("bmi2") && (__builtin_cpu_is("intel") || (__builtin_cpu_is("amd") && family >= 0x19));
     EXPECT_EQ(detail::deposit_is_fast(), fast);
 }
 #endif
@@ -236,7 +235,7 @@ TEST(WorkdaysNames, SharedDaysAndNames) {
         const char* names;
     } const cases[] = {
         {day(2021, 5, 1), DayKind::HOLIDAY, "Labour Day; Bank Holiday Monday; Bank Holiday"},  // Saturday
-        {day(2019, 12, 30), DayKind::HOLIDAY, "Shared; Other"},                               // Monday
+        {day(2019, 12, 30), DayKind::HOLIDAY, "Shared; Other"},                                // Monday
         {day(2022, 12, 30), DayKind::HOLIDAY, "Shared"},  // Friday: the other two move on
         {day(2022, 12, 31), DayKind::WEEKEND, ""},
         {day(2023, 1, 1), DayKind::HOLIDAY, "New Year; Shared; Other; Year End"},  // Sunday
@@ -303,7 +302,8 @@ TEST(WorkdaysEdges, LongRunsOfHolidays) {
     for (std::int64_t i = 0; i < count; i += 7) {
         for (std::int64_t j = 0; j < count; j += 5) {
             if (i == j) continue;
-            ASSERT_EQ(add_working_days(index, working[i], j - i).day, working[j]) << show_day(working[i]) << " " << j - i;
+            ASSERT_EQ(add_working_days(index, working[i], j - i).day, working[j])
+                << show_day(working[i]) << " " << j - i;
             ASSERT_EQ(working_days_between(index, working[i], working[j]).count, j - i) << show_day(working[i]);
         }
         ASSERT_EQ(add_working_days(index, working[i], count - i).status, CountStatus::RESULT_OUTSIDE);
@@ -370,11 +370,9 @@ TEST(WorkdaysEdges, EndsOfTheWholeRange) {
     EXPECT_EQ(add_working_days(index, CIVIL_LAST_DAY + 1, 0).status, CountStatus::START_OUTSIDE);
     EXPECT_EQ(add_calendar_days(index, CIVIL_FIRST_DAY - 1, 5, Land::ANY).status, CountStatus::START_OUTSIDE);
     EXPECT_EQ(add_calendar_days(index, CIVIL_LAST_DAY, 1, Land::ANY).status, CountStatus::RESULT_OUTSIDE);
-    EXPECT_EQ(add_calendar_days(index, CIVIL_FIRST_DAY, INT64_MAX, Land::ANY).status,
-              CountStatus::RESULT_OUTSIDE);
+    EXPECT_EQ(add_calendar_days(index, CIVIL_FIRST_DAY, INT64_MAX, Land::ANY).status, CountStatus::RESULT_OUTSIDE);
     EXPECT_EQ(add_working_days(index, CIVIL_FIRST_DAY, INT64_MIN).status, CountStatus::RESULT_OUTSIDE);
-    EXPECT_EQ(working_days_between(index, CIVIL_FIRST_DAY, CIVIL_LAST_DAY + 1).status,
-              CountStatus::START_OUTSIDE);
+    EXPECT_EQ(working_days_between(index, CIVIL_FIRST_DAY, CIVIL_LAST_DAY + 1).status, CountStatus::START_OUTSIDE);
     EXPECT_EQ(check_day(index, CIVIL_FIRST_DAY - 1).status, CountStatus::START_OUTSIDE);
     // 9999-12-31 is a Friday; 1583-01-01 a Saturday, New Years besides.
     EXPECT_EQ(add_calendar_days(index, CIVIL_LAST_DAY - 10, 10, Land::AFTER).day, CIVIL_LAST_DAY);
