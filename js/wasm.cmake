@@ -90,6 +90,8 @@ add_library(daycount_absl_time STATIC
   ${absl_sources}/time/internal/cctz/src/time_zone_posix.cc
   ${absl_sources}/time/internal/cctz/src/zone_info_source.cc)
 target_include_directories(daycount_absl_time SYSTEM PUBLIC ${absl_folder})
+# The time zone code's own headers: Debian's, of the same release.
+target_include_directories(daycount_absl_time SYSTEM PRIVATE ${absl_folder}/absl/time/internal/cctz/src)
 target_compile_options(daycount_absl_time PRIVATE -Os)
 set(DAYCOUNT_WITH_HOURS ON)
 
