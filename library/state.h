@@ -105,8 +105,10 @@ decltype(auto) with_years(const CalendarState& state, Query&& query) {
 }
 
 // Whether a day number lies in the index's years (then it fits Days).
+// (Unsigned arithmetic: a missing day, INT64_MIN, wraps instead of
+// overflowing.)
 inline bool inside(const WorkdayIndex& index, std::int64_t day) {
-    return static_cast<std::uint64_t>(day - index.first_day) <=
+    return static_cast<std::uint64_t>(day) - static_cast<std::uint64_t>(static_cast<std::int64_t>(index.first_day)) <=
            static_cast<std::uint64_t>(static_cast<std::int64_t>(index.last_day) - index.first_day);
 }
 
