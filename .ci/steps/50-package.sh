@@ -178,12 +178,14 @@ pg_depends=$(dpkg-deb -f "$pg_deb" Depends)
 [[ $pg_depends == *"postgresql-$pg_major"* ]] || fail "$pg_package: Depends '$pg_depends' does not name postgresql-$pg_major"
 [[ $pg_depends == *"libstdc++6 (>="* ]] || fail "$pg_package: Depends '$pg_depends' was not computed from the shared object"
 [[ $pg_depends != *daycount* ]] || fail "$pg_package: Depends '$pg_depends' names daycount, whose files it does not read"
-expected_dev="./usr/include/daycount/calendar.h
-./usr/include/daycount/daycount.h
-./usr/include/daycount/days_off.h
-./usr/include/daycount/error.h
-./usr/include/daycount/export.h
-./usr/include/daycount/version.h
+# The public headers: every one of include/daycount/, and version.h made
+# from its .in.
+expected_headers=$(
+  for f in include/daycount/*.h include/daycount/*.h.in; do
+    [ -e "$f" ] && echo "./usr/include/daycount/$(basename "${f%.in}")"
+  done | sort
+)
+expected_dev="$expected_headers
 ./usr/lib/$multiarch/cmake/daycount/daycount-config-version.cmake
 ./usr/lib/$multiarch/cmake/daycount/daycount-config.cmake
 ./usr/lib/$multiarch/cmake/daycount/daycount-shared-targets-release.cmake
@@ -196,10 +198,13 @@ expected_dev="./usr/include/daycount/calendar.h
 ./usr/share/doc/libdaycount-dev/changelog.gz
 ./usr/share/doc/libdaycount-dev/copyright"
 python_so=$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
-expected_python="./usr/lib/python3/dist-packages/daycount/__init__.py
-./usr/lib/python3/dist-packages/daycount/_daycount$python_so
-./usr/share/doc/python3-daycount/changelog.gz
-./usr/share/doc/python3-daycount/copyright"
+# The module: its Python files, and the compiled part.
+expected_python=$(
+  for f in python/daycount/*.py; do echo "./usr/lib/python3/dist-packages/daycount/$(basename "$f")"; done
+  printf '%s\n' "./usr/lib/python3/dist-packages/daycount/_daycount$python_so" \
+    "./usr/share/doc/python3-daycount/changelog.gz" "./usr/share/doc/python3-daycount/copyright"
+)
+expected_python=$(sort <<<"$expected_python")
 expected_lib="./usr/lib/$multiarch/libdaycount.so.2
 ./usr/lib/$multiarch/libdaycount.so.2.0.0
 ./usr/share/doc/libdaycount2/changelog.gz
