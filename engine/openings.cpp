@@ -4,29 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ascii.h"
+
 namespace daycount::engine {
 
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// Exactly `n` digits at s[at...]: their value, or -1.
-int digits(std::string_view s, std::size_t at, std::size_t n) {
-    if (at + n > s.size()) return -1;
-    int v = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-        if (!is_digit(s[i])) return -1;
-        v = v * 10 + (s[i] - '0');
-    }
-    return v;
-}
 
 // A time of day "H:MM", "HH:MM" or with ":SS": seconds since midnight
 // [0, DAY_SECONDS] (24:00 allowed here; the caller decides where).
@@ -38,12 +20,12 @@ bool parse_time_of_day(std::string_view text, DaySeconds& out, std::string& reas
                               : quoted + " is no time of day: write HH:MM, such as 09:00";
         return false;
     }
-    const int hour = digits(text, 0, colon);
-    const int minute = digits(text, colon + 1, 2);
+    const int hour = fixed_digits(text, 0, colon);
+    const int minute = fixed_digits(text, colon + 1, 2);
     int second = 0;
     bool shape = hour >= 0 && minute >= 0;
     if (shape && text.size() != colon + 3) {
-        second = text.size() == colon + 6 && text[colon + 3] == ':' ? digits(text, colon + 4, 2) : -1;
+        second = text.size() == colon + 6 && text[colon + 3] == ':' ? fixed_digits(text, colon + 4, 2) : -1;
         shape = second >= 0;
     }
     if (!shape) {
@@ -90,7 +72,7 @@ void normalize_openings(DayOpenings& openings) {
 }
 
 bool parse_opening(std::string_view text, Opening& out, std::string& reason) {
-    text = trim(text);
+    text = trim_blanks(text);
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos) {
         DaySeconds alone = 0;
@@ -98,8 +80,8 @@ bool parse_opening(std::string_view text, Opening& out, std::string& reason) {
         return false;
     }
     DaySeconds begin = 0, end = 0;
-    if (!parse_time_of_day(trim(text.substr(0, dash)), begin, reason) ||
-        !parse_time_of_day(trim(text.substr(dash + 1)), end, reason))
+    if (!parse_time_of_day(trim_blanks(text.substr(0, dash)), begin, reason) ||
+        !parse_time_of_day(trim_blanks(text.substr(dash + 1)), end, reason))
         return false;
     if (begin == DAY_SECONDS) {
         reason = "an opening starts before 24:00 (00:00 is the start of a day)";
@@ -115,13 +97,13 @@ bool parse_opening(std::string_view text, Opening& out, std::string& reason) {
 
 bool parse_openings(std::string_view text, DayOpenings& out, std::string& reason) {
     DayOpenings openings;
-    if (trim(text).empty()) {
+    if (trim_blanks(text).empty()) {
         reason = "no openings: write one or more such as 09:00-12:00,13:00-17:00";
         return false;
     }
     while (true) {
         const std::size_t comma = text.find(',');
-        const std::string_view part = trim(text.substr(0, comma));
+        const std::string_view part = trim_blanks(text.substr(0, comma));
         if (part.empty()) {
             reason = "an opening is missing between commas: write them such as 09:00-12:00,13:00-17:00";
             return false;

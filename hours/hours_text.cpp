@@ -4,31 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ascii.h"
+
 namespace daycount::hours {
 
 namespace {
 
 using std::chrono::seconds;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// Exactly `n` digits at s[at...]: their value, or -1.
-int digits(std::string_view s, std::size_t at, std::size_t n) {
-    if (at + n > s.size()) return -1;
-    int v = 0;
-    for (std::size_t i = at; i < at + n; ++i) {
-        if (!is_digit(s[i])) return -1;
-        v = v * 10 + (s[i] - '0');
-    }
-    return v;
-}
+using engine::fixed_digits;
+using engine::is_blank;
+using engine::is_digit;
+using engine::trim_blanks;
 
 }  // namespace
 
@@ -37,7 +24,7 @@ int digits(std::string_view s, std::size_t at, std::size_t n) {
 bool parse_duration(std::string_view text, seconds& out, std::string& reason) {
     const std::string_view units = "hms";
     constexpr std::int64_t unit_seconds[] = {3600, 60, 1};
-    text = trim(text);
+    text = trim_blanks(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -135,17 +122,17 @@ bool parse_offset(std::string_view text, seconds& out, std::string& reason) {
     int hours = -1, minutes = 0, secs = 0;
     if (sign_ok) {
         if (text.size() == 3) {
-            hours = digits(text, 1, 2);
+            hours = fixed_digits(text, 1, 2);
         } else if (text.size() == 5) {
-            hours = digits(text, 1, 2);
-            minutes = digits(text, 3, 2);
+            hours = fixed_digits(text, 1, 2);
+            minutes = fixed_digits(text, 3, 2);
         } else if (text.size() == 6 && text[3] == ':') {
-            hours = digits(text, 1, 2);
-            minutes = digits(text, 4, 2);
+            hours = fixed_digits(text, 1, 2);
+            minutes = fixed_digits(text, 4, 2);
         } else if (text.size() == 9 && text[3] == ':' && text[6] == ':') {  // as an offset of seconds is written
-            hours = digits(text, 1, 2);
-            minutes = digits(text, 4, 2);
-            secs = digits(text, 7, 2);
+            hours = fixed_digits(text, 1, 2);
+            minutes = fixed_digits(text, 4, 2);
+            secs = fixed_digits(text, 7, 2);
         }
     }
     if (hours < 0 || minutes < 0 || secs < 0) {
@@ -164,10 +151,10 @@ bool parse_offset(std::string_view text, seconds& out, std::string& reason) {
 }  // namespace
 
 bool parse_time_stamp(std::string_view text, TimeStamp& out, std::string& reason) {
-    text = trim(text);
-    const int year = digits(text, 0, 4);
-    const int month = text.size() > 4 && text[4] == '-' ? digits(text, 5, 2) : -1;
-    const int day = text.size() > 7 && text[7] == '-' ? digits(text, 8, 2) : -1;
+    text = trim_blanks(text);
+    const int year = fixed_digits(text, 0, 4);
+    const int month = text.size() > 4 && text[4] == '-' ? fixed_digits(text, 5, 2) : -1;
+    const int day = text.size() > 7 && text[7] == '-' ? fixed_digits(text, 8, 2) : -1;
     if (year < 0 || month < 0 || day < 0) {
         reason = STAMP_SHAPE;
         return false;
@@ -191,8 +178,8 @@ bool parse_time_stamp(std::string_view text, TimeStamp& out, std::string& reason
         reason = STAMP_SHAPE;
         return false;
     }
-    const int hour = digits(text, at, 2);
-    const int minute = text.size() > at + 2 && text[at + 2] == ':' ? digits(text, at + 3, 2) : -1;
+    const int hour = fixed_digits(text, at, 2);
+    const int minute = text.size() > at + 2 && text[at + 2] == ':' ? fixed_digits(text, at + 3, 2) : -1;
     if (hour < 0 || minute < 0) {
         reason = STAMP_SHAPE;
         return false;
@@ -200,7 +187,7 @@ bool parse_time_stamp(std::string_view text, TimeStamp& out, std::string& reason
     at += 5;
     int second = 0;
     if (at < text.size() && text[at] == ':') {
-        second = digits(text, at + 1, 2);
+        second = fixed_digits(text, at + 1, 2);
         if (second < 0) {
             reason = STAMP_SHAPE;
             return false;

@@ -33,14 +33,6 @@ constexpr std::string_view WEEKEND_FORMS =
     "day names or their first three letters (fri,sat), none, or seven "
     "digits from Monday, 1 a working day (1111100)";
 
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Whether `text` is seven digits 0 and 1: numpy's weekmask.
 bool weekmask_shape(std::string_view text) {
     return text.size() == 7 && std::all_of(text.begin(), text.end(), [](char c) { return c == '0' || c == '1'; });
@@ -112,14 +104,14 @@ Weekend parse_weekend(std::string_view text, std::string_view field) {
         // Monday first: digit i is weekday (i + 1) % 7.
         for (int i = 0; i < 7; ++i)
             if (text[i] == '0') days |= static_cast<std::uint8_t>(1u << ((i + 1) % 7));
-    } else if (equal_ignoring_case(trim(text), "none")) {
+    } else if (equal_ignoring_case(engine::trim_blanks(text), "none")) {
         days = 0;
     } else {
-        if (trim(text).empty()) fail("empty; a weekend is " + std::string(WEEKEND_FORMS));
+        if (engine::trim_blanks(text).empty()) fail("empty; a weekend is " + std::string(WEEKEND_FORMS));
         std::string_view rest = text;
         for (;;) {
             const std::size_t comma = rest.find(',');
-            const std::string_view item = trim(rest.substr(0, comma));
+            const std::string_view item = engine::trim_blanks(rest.substr(0, comma));
             const int w = weekday_by_name(item);
             if (w < 0)
                 fail((item.empty() ? std::string("an empty day name") : quoted_input(item) + " is no day name") +
@@ -153,11 +145,11 @@ std::vector<ExtraDay> parse_extra_days(std::string_view text, std::string_view f
         const auto fail = [&](const std::string& reason) {
             throw Error(shown_file_name(file) + ":" + std::to_string(line) + ": " + reason);
         };
-        if (trim(row).empty() || row.front() == '#') continue;
+        if (engine::trim_blanks(row).empty() || row.front() == '#') continue;
         std::size_t cut = 0;
-        while (cut < row.size() && !blank(row[cut])) ++cut;
+        while (cut < row.size() && !engine::is_blank(row[cut])) ++cut;
         const std::string_view date = row.substr(0, cut);
-        const std::string_view name = trim(row.substr(cut));
+        const std::string_view name = engine::trim_blanks(row.substr(cut));
         Days day = 0;
         std::string reason;
         if (!iso_shape(date)) fail(field_error("date", date, "not a date (YYYY-MM-DD)"));
