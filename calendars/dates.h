@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "ascii.h"
 #include "civil.h"
 
 namespace daycount::calendars {
@@ -64,16 +65,7 @@ std::string field_error(std::string_view field, std::string_view value, std::str
 
 namespace detail {
 
-// "00" to "99", two bytes each.
-inline constexpr struct DigitPairs {
-    char pairs[200];
-    constexpr DigitPairs() : pairs() {
-        for (int i = 0; i < 100; ++i) {
-            pairs[2 * i] = static_cast<char>('0' + i / 10);
-            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-} DIGIT_PAIRS;
+using engine::DIGIT_PAIRS;
 
 // Writes v [0:99] as two digits at out.
 [[gnu::always_inline]] inline void two_digits(std::uint32_t v, char* out) {

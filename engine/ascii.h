@@ -1,4 +1,4 @@
-// ascii.h - text as the suite reads it, whatever the locale: names in any
+// ascii.h - text as the suite reads and writes it, whatever the locale: names in any
 // letter case of ASCII (calendar names, weekdays, the words of a calendar
 // file, a weekend, a CSV header's columns, a market convention), and the
 // digits and blanks of dates, times and durations.
@@ -35,6 +35,17 @@ constexpr int fixed_digits(std::string_view s, std::size_t at, std::size_t n) {
     }
     return v;
 }
+
+// "00" to "99", two bytes each.
+inline constexpr struct DigitPairs {
+    char pairs[200];
+    constexpr DigitPairs() : pairs() {
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} DIGIT_PAIRS;
 
 // Whether `a` and `b` are the same without regard to ASCII letter case.
 constexpr bool equal_ignoring_case(std::string_view a, std::string_view b) {

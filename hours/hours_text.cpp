@@ -229,18 +229,7 @@ bool read_time_stamp(std::string_view text, const Zone& zone, Instant& out, std:
 
 namespace {
 
-// "00" to "99".
-constexpr struct DigitPairs {
-    char pairs[200];
-    constexpr DigitPairs() : pairs() {
-        for (int i = 0; i < 100; ++i) {
-            pairs[2 * i] = static_cast<char>('0' + i / 10);
-            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-} DIGIT_PAIRS;
-
-void pair_at(char* out, std::uint32_t v) { std::memcpy(out, DIGIT_PAIRS.pairs + 2 * v, 2); }
+void pair_at(char* out, std::uint32_t v) { std::memcpy(out, engine::DIGIT_PAIRS.pairs + 2 * v, 2); }
 
 char* two_digits(char* out, int v) {
     out[0] = static_cast<char>('0' + v / 10);
